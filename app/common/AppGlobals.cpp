@@ -1,0 +1,11 @@
+#include "common/AppGlobals.h"
+
+namespace tolva {
+
+AppGlobals &globals()
+{
+    static AppGlobals g;
+    return g;
+}
+
+} // namespace tolva

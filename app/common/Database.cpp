@@ -1,0 +1,190 @@
+#include "common/Database.h"
+
+#include "common/AppGlobals.h"
+#include "common/DbError.h"
+#include "common/Services.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+
+namespace tolva {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void restoreCursor()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+}
+
+QSqlQuery prepared(const BoundSql &q)
+{
+    QSqlQuery query(Database::instance().handle());
+    query.setForwardOnly(true);
+    if (!query.prepare(q.sql))
+        throw DbError(query.lastError().text() + QStringLiteral(" [") + q.sql + QLatin1Char(']'));
+    for (const QVariant &v : q.values)
+        query.addBindValue(v);
+    if (!query.exec())
+        throw DbError(query.lastError().text());
+    return query;
+}
+
+} // namespace
+
+Database &Database::instance()
+{
+    static Database d;
+    return d;
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(connectionName(), false);
+}
+
+bool Database::isOpen() const
+{
+    return m_exists && handle().isOpen();
+}
+
+void Database::close()
+{
+    if (m_exists) {
+        QSqlDatabase h = handle();
+        if (h.isOpen())
+            h.close();
+    }
+}
+
+bool Database::fileCheck(QWidget *parent)
+{
+    bool found = false;
+    try {
+        const QString path = globals().dbPath;
+        found = !path.isEmpty() && QFileInfo::exists(path);
+    } catch (...) {
+        found = false;
+    }
+    if (found)
+        return true;
+    restoreCursor();
+    Services::messages().warning(parent, globals().appTitle + QStringLiteral("(ＤＢ参照チェック)"),
+                                 QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
+    return false;
+}
+
+void Database::open(QWidget *parent)
+{
+    close();
+    if (!fileCheck(parent))
+        return;
+
+    QString failure;
+    if (!m_exists) {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
+        m_exists = true;
+    }
+    QSqlDatabase h = handle();
+    // mode=rw: a missing file is an error, never a new empty database.
+    const QString absolute = QFileInfo(globals().dbPath).absoluteFilePath();
+    const QString uri = QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")) + QStringLiteral("?mode=rw");
+    h.setDatabaseName(uri);
+    h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
+    if (!h.open()) {
+        failure = h.lastError().text();
+    } else {
+        // open() succeeds on any file; the first statement tells whether it is a database.
+        QSqlQuery probe(h);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
+            || !probe.next()) {
+            failure = probe.lastError().text();
+        } else {
+            probe.finish();
+            QSqlQuery pragma(h);
+            // Rollback journal: the file may sit on a share that several PCs use.
+            if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
+                failure = pragma.lastError().text();
+            pragma.finish();
+        }
+        if (!failure.isEmpty())
+            h.close();
+    }
+    if (failure.isEmpty())
+        return;
+
+    restoreCursor();
+    Services::messages().critical(parent, QStringLiteral("データベース認識エラー"),
+                                  QStringLiteral("データベースファイルを認識できません。") + kCrLf
+                                      + QStringLiteral("データベースが破損している可能性があります。") + kCrLf
+                                      + QStringLiteral("バックアップをされていましたら、バックアップファイルを復元してください。"));
+}
+
+void Database::connect(QWidget *parent)
+{
+    if (!isOpen())
+        open(parent);
+}
+
+RowSet Database::select(const BoundSql &q) const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    QSqlQuery query = prepared(q);
+    std::vector<QSqlRecord> rows;
+    while (query.next())
+        rows.push_back(query.record());
+    if (query.lastError().isValid())
+        throw DbError(query.lastError().text());
+    query.finish();
+    return RowSet(std::move(rows));
+}
+
+int Database::exec(const BoundSql &q) const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    QSqlQuery query = prepared(q);
+    const int n = query.numRowsAffected();
+    query.finish();
+    return n;
+}
+
+QVariant Database::scalar(const BoundSql &q) const
+{
+    const RowSet rows = select(q);
+    if (rows.isEmpty() || rows.row(0).count() == 0)
+        return {};
+    return rows.value(0, 0);
+}
+
+void Database::begin() const
+{
+    exec(BoundSql(QStringLiteral("BEGIN IMMEDIATE")));
+}
+
+void Database::commit() const
+{
+    exec(BoundSql(QStringLiteral("COMMIT")));
+}
+
+void Database::rollback() const
+{
+    try {
+        if (isOpen() && !handle().isOpen())
+            return;
+        QSqlQuery q(handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+}
+
+} // namespace tolva

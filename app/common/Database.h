@@ -1,0 +1,77 @@
+#pragma once
+#include "common/BoundSql.h"
+#include "common/RowSet.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QWidget;
+
+namespace tolva {
+
+// DBConn: the one shared connection to the database file at globals().dbPath.
+// SQLite in rollback-journal mode; the file is never created here (URI mode=rw).
+class Database
+{
+public:
+    static Database &instance();
+
+    // Closes any open connection and opens a new one; failures end in its own boxes.
+    void open(QWidget *parent = nullptr);
+    // Opens the connection when there is none or it is closed.
+    void connect(QWidget *parent = nullptr);
+    // True when an entry named dbPath exists; otherwise the "(ＤＢ参照チェック)" warning.
+    bool fileCheck(QWidget *parent = nullptr);
+
+    bool exists() const { return m_exists; }
+    bool isOpen() const;
+    void close();
+    QSqlDatabase handle() const;
+
+    // Statements. Each throws DbError on failure.
+    RowSet select(const BoundSql &query) const;
+    int exec(const BoundSql &statement) const; // rows changed
+    QVariant scalar(const BoundSql &query) const; // first column of the first row, or null
+
+    // A write transaction that takes the write lock at once (BEGIN IMMEDIATE), so a
+    // read-then-update inside it cannot lose updates to another PC.
+    void begin() const;
+    void commit() const;
+    void rollback() const; // never throws
+
+    static QString connectionName() { return QStringLiteral("DBConn"); }
+
+private:
+    Database() = default;
+    bool m_exists = false;
+};
+
+// The names the windows call.
+inline void DBOpen(QWidget *parent = nullptr) { Database::instance().open(parent); }
+inline void DBConnect(QWidget *parent = nullptr) { Database::instance().connect(parent); }
+inline bool DBFileCheck(QWidget *parent = nullptr) { return Database::instance().fileCheck(parent); }
+inline Database &db() { return Database::instance(); }
+
+// Rolls back on scope exit unless commit() was called.
+class Transaction
+{
+public:
+    Transaction() { db().begin(); }
+    ~Transaction()
+    {
+        if (!m_done)
+            db().rollback();
+    }
+    void commit()
+    {
+        db().commit();
+        m_done = true;
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    bool m_done = false;
+};
+
+} // namespace tolva

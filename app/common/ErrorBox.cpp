@@ -1,0 +1,56 @@
+#include "common/ErrorBox.h"
+
+#include "common/AppSettings.h"
+#include "common/Services.h"
+
+#include <stdexcept>
+
+namespace tolva {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+QString standardErrorText(const QString &description)
+{
+    const QString address = AppSettings::get(QString::fromLatin1(kSectionSetup),
+                                             QStringLiteral("SUPPORT_ADDRESS"),
+                                             QStringLiteral("support@tolva.example"));
+    return QStringLiteral("申し訳ございません。処理中にエラーが発生しました。") + kCrLf
+        + QStringLiteral("お手数ですが、下記のエラー内容とこの画面のタイトル、操作していた内容を")
+        + address + QStringLiteral(" までご連絡ください。") + kCrLf
+        + QStringLiteral("【") + description + QStringLiteral("】");
+}
+
+void showStandardError(QWidget *parent, const QString &windowName, const QString &procName,
+                       const QString &description)
+{
+    Services::messages().critical(parent, windowName + QLatin1Char('(') + procName + QLatin1Char(')'),
+                                  standardErrorText(description));
+}
+
+QString readerErrorText(const QString &description)
+{
+    return QStringLiteral("エラーが発生しました") + kCrLf
+        + QStringLiteral("エラー内容、エラー発生場所をシステム担当者へご連絡ください。") + kCrLf
+        + QStringLiteral("【") + description + QStringLiteral("】");
+}
+
+void showReaderError(QWidget *parent, const QString &title, const QString &description)
+{
+    Services::messages().critical(parent, title, readerErrorText(description));
+}
+
+QString describeException(const std::exception_ptr &e)
+{
+    try {
+        if (e)
+            std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+    }
+    return QStringLiteral("不明なエラー");
+}
+
+} // namespace tolva

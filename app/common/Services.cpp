@@ -1,0 +1,101 @@
+#include "common/Services.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QThread>
+
+namespace tolva {
+
+void MessageService::information(QWidget *parent, const QString &title, const QString &text)
+{
+    show(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void MessageService::warning(QWidget *parent, const QString &title, const QString &text)
+{
+    show(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void MessageService::critical(QWidget *parent, const QString &title, const QString &text)
+{
+    show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool MessageService::askYesNo(QWidget *parent, const QString &title, const QString &text,
+                              QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                defaultButton)
+        == QMessageBox::Yes;
+}
+
+namespace {
+
+class QtMessageService : public MessageService
+{
+public:
+    QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                     const QString &text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton) override
+    {
+        QMessageBox box(icon, title, text, buttons, parent);
+        box.setDefaultButton(defaultButton);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+};
+
+class SystemClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void sleepMs(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
+};
+
+class QtFileDialogs : public FileDialogService
+{
+public:
+    QString openFile(QWidget *parent, const QString &caption, const QString &dir,
+                     const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString saveFile(QWidget *parent, const QString &caption, const QString &dir,
+                     const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
+};
+
+class DesktopUrlOpener : public UrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+QtMessageService g_defaultMessages;
+SystemClock g_defaultClock;
+QtFileDialogs g_defaultFiles;
+DesktopUrlOpener g_defaultUrls;
+
+MessageService *g_messages = &g_defaultMessages;
+Clock *g_clock = &g_defaultClock;
+FileDialogService *g_files = &g_defaultFiles;
+UrlOpener *g_urls = &g_defaultUrls;
+
+} // namespace
+
+MessageService &Services::messages() { return *g_messages; }
+Clock &Services::clock() { return *g_clock; }
+FileDialogService &Services::files() { return *g_files; }
+UrlOpener &Services::urls() { return *g_urls; }
+
+void Services::setMessages(MessageService *s) { g_messages = s ? s : &g_defaultMessages; }
+void Services::setClock(Clock *c) { g_clock = c ? c : &g_defaultClock; }
+void Services::setFiles(FileDialogService *f) { g_files = f ? f : &g_defaultFiles; }
+void Services::setUrls(UrlOpener *u) { g_urls = u ? u : &g_defaultUrls; }
+
+} // namespace tolva

@@ -1,0 +1,125 @@
+#include "common/AppGlobals.h"
+#include "common/Database.h"
+#include "common/DbError.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace tolva;
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+    QString dir() const { return test::isolatedRoot(); }
+
+    QString makeDb(const QString &name)
+    {
+        const QString path = dir() + QLatin1Char('/') + name;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+            d.setDatabaseName(path);
+            d.open();
+            QSqlQuery(d).exec(QStringLiteral("CREATE TABLE T (v TEXT)"));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("mk"));
+        return path;
+    }
+
+private slots:
+    void missingFileIsNeverCreated()
+    {
+        test::ScopedServices s;
+        globals().dbPath = dir() + QStringLiteral("/nothing/CORA-CustData.mdb");
+        DBOpen();
+        QVERIFY(!db().isOpen());
+        QVERIFY(!QFile::exists(globals().dbPath));
+        QCOMPARE(s.messages.shown.size(), 1);
+        QCOMPARE(s.messages.last().title, globals().appTitle + QStringLiteral("(ＤＢ参照チェック)"));
+        QCOMPARE(s.messages.last().icon, QMessageBox::Warning);
+    }
+
+    void unreadableEntriesGiveRecognitionError_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("text file") << "text";
+        QTest::newRow("corrupt database") << "corrupt";
+    }
+    void unreadableEntriesGiveRecognitionError()
+    {
+        QFETCH(QString, kind);
+        test::ScopedServices s;
+        const QString path = dir() + QStringLiteral("/bad-") + kind + QStringLiteral(".mdb");
+        if (kind == QLatin1String("folder")) {
+            QDir().mkpath(path);
+        } else if (kind == QLatin1String("text")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("顧客,電話\n山田,03-1234-5678\n");
+        } else {
+            const QString good = makeDb(QStringLiteral("good-for-corrupt.mdb"));
+            QFile f(good);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            for (int i = 0; i < 100; ++i)
+                bytes[i] = char(0x5A);
+            f.seek(0);
+            f.write(bytes);
+            f.close();
+            QVERIFY(QFile::rename(good, path));
+        }
+        globals().dbPath = path;
+        DBOpen();
+        QVERIFY(!db().isOpen());
+        QCOMPARE(s.messages.shown.size(), 1);
+        QCOMPARE(s.messages.last().title, QStringLiteral("データベース認識エラー"));
+        QCOMPARE(s.messages.last().icon, QMessageBox::Critical);
+        QVERIFY(s.messages.last().text.contains(QStringLiteral("バックアップファイルを復元してください。")));
+    }
+
+    void connectReopensOnlyWhenClosed()
+    {
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("日本語の名前.mdb"));
+        DBConnect();
+        QVERIFY(db().isOpen());
+        db().exec(BoundSql(QStringLiteral("INSERT INTO T (v) VALUES (?)"), {QStringLiteral("00123")}));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT v FROM T")).toString(), QStringLiteral("00123"));
+        // An open connection is left alone even when the file went away meanwhile.
+        const QString moved = globals().dbPath + QStringLiteral(".moved");
+        QVERIFY(QFile::rename(globals().dbPath, moved));
+        DBConnect();
+        QVERIFY(s.messages.shown.isEmpty());
+        QVERIFY(QFile::rename(moved, globals().dbPath));
+        db().close();
+        DBConnect();
+        QVERIFY(db().isOpen());
+        QCOMPARE(db().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QVERIFY(s.messages.shown.isEmpty());
+    }
+
+    void failedStatementThrowsAndTransactionRollsBack()
+    {
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("tx.mdb"));
+        DBOpen();
+        try {
+            Transaction t;
+            db().exec(BoundSql(QStringLiteral("INSERT INTO T (v) VALUES (?)"), {QStringLiteral("a")}));
+            db().exec(QStringLiteral("INSERT INTO Missing VALUES (1)"));
+            t.commit();
+            QFAIL("no error");
+        } catch (const DbError &) {
+        }
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
+    }
+};
+
+TOLVA_TEST_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,1 @@
+// placeholder for a folder whose classes come in later

@@ -1,0 +1,19 @@
+#!/bin/bash
+# Installs every Debian package the build, the program and the tests need (idempotent).
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+PKGS="cmake ninja-build g++ pkg-config ccache git ca-certificates
+      qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev
+      fonts-ipafont-gothic fonts-ipafont-mincho xdg-utils
+      poppler-utils python3-aiosmtpd dovecot-pop3d xvfb xauth"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "installing:$missing"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 $PKGS >/dev/null
+fi

@@ -1,0 +1,54 @@
+#include "testsupport/ScriptedServices.h"
+
+namespace tolva::test {
+
+QMessageBox::StandardButton ScriptedMessages::show(QWidget *, QMessageBox::Icon icon,
+                                                   const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    shown.append({icon, title, text, buttons});
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    return defaultButton == QMessageBox::NoButton ? QMessageBox::Ok : defaultButton;
+}
+
+QString ScriptedFiles::next(const QString &caption, const QString &dir)
+{
+    captions << caption;
+    dirs << dir;
+    return answers.isEmpty() ? QString() : answers.dequeue();
+}
+
+QString ScriptedFiles::openFile(QWidget *, const QString &caption, const QString &dir, const QString &)
+{
+    return next(caption, dir);
+}
+
+QString ScriptedFiles::saveFile(QWidget *, const QString &caption, const QString &dir, const QString &)
+{
+    return next(caption, dir);
+}
+
+QString ScriptedFiles::chooseFolder(QWidget *, const QString &caption, const QString &dir)
+{
+    return next(caption, dir);
+}
+
+ScopedServices::ScopedServices()
+{
+    Services::setMessages(&messages);
+    Services::setClock(&clock);
+    Services::setFiles(&files);
+    Services::setUrls(&urls);
+}
+
+ScopedServices::~ScopedServices()
+{
+    Services::setMessages(nullptr);
+    Services::setClock(nullptr);
+    Services::setFiles(nullptr);
+    Services::setUrls(nullptr);
+}
+
+} // namespace tolva::test

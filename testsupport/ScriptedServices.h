@@ -1,0 +1,87 @@
+#pragma once
+#include "common/Services.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+// Test doubles for the injectable services: they record what a window showed and answer
+// from a script. Install them with ScopedServices.
+namespace tolva::test {
+
+struct ShownBox
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+class ScriptedMessages : public MessageService
+{
+public:
+    QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                     const QString &text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton) override;
+
+    // Answers for the next boxes, in order; when none is queued a box answers its default
+    // button (Ok for a plain box).
+    QQueue<QMessageBox::StandardButton> answers;
+    QList<ShownBox> shown;
+
+    void clear() { shown.clear(); answers.clear(); }
+    const ShownBox &last() const { return shown.last(); }
+};
+
+class FakeClock : public Clock
+{
+public:
+    QDateTime current = QDateTime(QDate(2026, 4, 1), QTime(9, 30, 0));
+    QList<int> sleeps; // every sleep in ms, in order; a sleep advances the clock
+    QDateTime now() const override { return current; }
+    void sleepMs(int ms) override
+    {
+        sleeps << ms;
+        current = current.addMSecs(ms);
+    }
+};
+
+class ScriptedFiles : public FileDialogService
+{
+public:
+    QQueue<QString> answers; // empty text = cancel
+    QStringList captions;
+    QStringList dirs;
+    QString openFile(QWidget *, const QString &caption, const QString &dir, const QString &) override;
+    QString saveFile(QWidget *, const QString &caption, const QString &dir, const QString &) override;
+    QString chooseFolder(QWidget *, const QString &caption, const QString &dir) override;
+
+private:
+    QString next(const QString &caption, const QString &dir);
+};
+
+class RecordingUrls : public UrlOpener
+{
+public:
+    QList<QUrl> opened;
+    bool result = true;
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url;
+        return result;
+    }
+};
+
+// Installs the doubles for one scope and restores the production services after it.
+class ScopedServices
+{
+public:
+    ScopedServices();
+    ~ScopedServices();
+    ScriptedMessages messages;
+    FakeClock clock;
+    ScriptedFiles files;
+    RecordingUrls urls;
+};
+
+} // namespace tolva::test
