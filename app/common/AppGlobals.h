@@ -20,6 +20,10 @@ struct AppGlobals
     int custSubWinFlg = 0;
     int rirekiKind = 0;
     int custUpdFlg = 0;
+
+    // CustPrtDB: the customer-list work table while a list print runs, else empty.
+    // Written by the search workbench, read by the customer-list report.
+    QString custPrtDB;
 };
 
 AppGlobals &globals();
