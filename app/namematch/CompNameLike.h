@@ -1,0 +1,49 @@
+#pragma once
+#include "common/BoundSql.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tolva {
+
+// The company-name condition over T_CUST_MAIN.CompName_Kanji: " AND (" followed by one LIKE
+// test per spelling of the typed name (as typed, then each single variant-kanji exchange),
+// joined by " OR ", then ")". Every pattern is a bound value.
+class CompNameLike
+{
+public:
+    enum Mode : short { Prefix = 1, Contains = 2 }; // any mode but 1 behaves as Contains
+
+    explicit CompNameLike(short mode) : m_mode(mode == Prefix ? Prefix : Contains) {}
+
+    Mode mode() const { return m_mode; }
+
+    // The LIKE patterns of the name tests, in clause order.
+    const QStringList &patterns() const { return m_patterns; }
+
+    // Adds an alternative of the caller's own (such as a test of the kana reading) to the
+    // group, after the name tests: " OR " + condition.
+    CompNameLike &orAlternative(const BoundSql &condition);
+
+    // The complete condition, group closed, to append after a WHERE clause.
+    BoundSql sql() const;
+
+    // `column` with its first half-width blank removed, wherever it stands; NULL stays NULL.
+    static QString firstBlankRemoved(const QString &column);
+
+    // Used by MakeCompNameLike.
+    void addPattern(const QString &pattern);
+
+private:
+    Mode m_mode;
+    QStringList m_patterns;
+    BoundSql m_group; // " AND (" and the tests so far, not closed
+};
+
+// Builds the condition for `text` as typed (blanks are dropped from the name; a stored name
+// is compared with its first half-width blank removed). Mode 1 matches names that begin with
+// a spelling, any other mode names that contain one. Typed "%" and "_" stay wildcards.
+// Throws std::runtime_error when the variant table is not loaded and `text` is not empty.
+CompNameLike MakeCompNameLike(const QString &text, short mode);
+
+} // namespace tolva
