@@ -1,0 +1,110 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QInputMethodEvent;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// The data-entry behaviour every window gives its fields, configured once per control:
+//
+//   FieldBehaviour::attach(ui->txt_ID, {.kind = InputKind::Digits, .captionLabel = ui->lbl_ID});
+//   FieldBehaviour::attach(ui->txt_CompName_Kanji, {.ime = ImeMode::On,
+//                          .captionLabel = ui->lbl_CompName, .readingBox = ui->txt_CompName_Kana});
+//   FieldBehaviour::attach(ui->cmd_OK, {});            // a button: focus colours only
+//
+// It provides, through an event filter on the control:
+// - the key filter by input kind (TxtKeyCheck): only typed characters and input-method commits
+//   are filtered; pasting passes; Enter and Esc never reach the box, and Esc still reaches the
+//   window, so its cancel button works;
+// - Enter moving the focus to the next control;
+// - the focus pair (CtlGotFocus/CtlLostFocus): select all and light yellow while focused, the
+//   caption label red; on leaving, outer half-width blanks trimmed and "'" stored as "’";
+// - a typing limit that never cuts text code puts into the box;
+// - input method on/off per field, a half-width katakana field converting typed kana on leaving,
+//   and the reading capture of a kanji name box into its reading box.
+namespace tolva {
+
+enum class InputKind {
+    Any = 0,          // no key filter
+    Decimal = 3,      // "0"-"9" and at most one "."
+    Digits = 4,       // "0"-"9"
+    DigitsHyphen = 5, // "0"-"9" and "-"
+    AlphaNum = 6,     // "a"-"z", "A"-"Z", "0"-"9"
+};
+
+enum class ImeMode {
+    NoControl, // leave the input method as the control has it
+    On,        // input method enabled while the field has the focus
+    Off,       // input method disabled
+    HalfKana,  // enabled; typed kana become half-width katakana when the field is left
+};
+
+struct FieldOptions
+{
+    InputKind kind = InputKind::Any;
+    ImeMode ime = ImeMode::NoControl;
+    int maxLength = 0;             // typing limit in characters (0 = none); text set by code is kept whole
+    bool enterMovesOn = true;      // Enter moves to the next control (Tab order); not in
+                                   // multi-line boxes or on buttons
+    bool focusLook = true;         // CtlGotFocus/CtlLostFocus on focus in/out
+    bool cleanOnLeave = true;      // part of CtlLostFocus: trim half-width blanks, "'" -> "’"
+    QLabel *captionLabel = nullptr; // red while the field has the focus and takes input
+    QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
+};
+
+class FieldBehaviour : public QObject
+{
+    Q_OBJECT
+public:
+    // Attaches (or re-configures) the behaviour of one control; the helper lives as long as
+    // the control. Works on QLineEdit, QPlainTextEdit, QTextEdit, buttons, combo boxes and
+    // other controls (only what applies to the control is done).
+    static FieldBehaviour *attach(QWidget *control, const FieldOptions &options = {});
+    // The helper attached to a control, or nullptr.
+    static FieldBehaviour *of(const QWidget *control);
+
+    const FieldOptions &options() const { return m_options; }
+    void setOptions(const FieldOptions &options);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    FieldBehaviour(QWidget *control, const FieldOptions &options);
+    bool handleKeyPress(QWidget *w, QKeyEvent *e);
+    bool handleInputMethod(QWidget *w, QInputMethodEvent *e);
+    void focusIn(QWidget *w);
+    void focusOut(QWidget *w);
+    void onTextEdited(const QString &text);
+    void rememberText(const QString &text);
+
+    FieldOptions m_options;
+    QString m_lastText;      // QLineEdit text now and before its latest change (typing limit)
+    QString m_previousText;
+    bool m_limiting = false;
+    bool m_capturing = false;
+};
+
+// The routines behind the helper, for windows that call them directly.
+
+// TxtKeyCheck's character rule: may a typed character c enter a box of this kind whose text
+// (before the key, a selection included) is currentText?
+bool keyAllowed(InputKind kind, QChar c, const QString &currentText);
+// Whether the box takes input: enabled and not read-only (locked).
+bool TxtIsEditable(const QWidget *box);
+// Focus-in look: an editable text box gets its text selected and background &H9CFFFF;
+// a push button gets &H9CFFFF; anything else is left alone.
+void CtlGotFocus(QWidget *control);
+// Focus-out: an editable text box is cleaned (outer half-width blanks, "'" -> "’") and turns
+// white; a push button turns &HE0E0E0; anything else is left alone.
+void CtlLostFocus(QWidget *control);
+// The cleaning CtlLostFocus applies: only U+0020 is trimmed, then "'" becomes "’".
+QString cleanFieldText(const QString &text);
+// Caption label colour of a field: red (&HFF) when focused, dark grey (&H404040) otherwise.
+void setCaptionFocused(QLabel *label, bool focused);
+
+} // namespace tolva

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+
+class QInputMethodEvent;
+class QWidget;
+
+namespace tolva {
+
+// Reading capture of a kanji name box. The platform gives no "result reading", so the reading of
+// each committed conversion is taken from the input-method events: the last all-kana preedit
+// before the commit, stored as half-width katakana. One capture at a time, program-wide.
+//
+// The field helper (FieldBehaviour with readingBox set) drives it: start when the name box gets
+// the focus, end and append buffer() to the reading box when it loses it.
+class ImeReading
+{
+public:
+    // ImeReadStart: begins watching the box (ending any earlier capture) and empties the buffer.
+    static void start(QWidget *box);
+    // ImeReadEnd: stops watching; the buffer keeps its content until the next start or clear.
+    static void end();
+    static bool isCapturing();
+    static QWidget *box();
+
+    // ImeReadBuf: the readings collected since start(), in commit order.
+    static QString buffer();
+    static void clear(); // the customer window's field reset empties it too
+
+    // One input-method event of the watched box (called by the capture's event filter).
+    static void feed(const QInputMethodEvent &event);
+};
+
+} // namespace tolva

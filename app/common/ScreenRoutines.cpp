@@ -1,0 +1,161 @@
+#include "common/ScreenRoutines.h"
+
+#include "common/MasterCache.h"
+#include "common/VbColor.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace tolva {
+
+namespace {
+
+const char kSortOrderProperty[] = "tolvaLsvSortOrder";
+
+// The window's own controls: parts inside composite controls (the line edit of a combo box or a
+// date picker, a list's scroll bars) are not controls of the window.
+QList<QWidget *> controlsOf(QWidget *window)
+{
+    QList<QWidget *> out;
+    const auto all = window->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        bool inner = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+            if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p)
+                || qobject_cast<QAbstractItemView *>(p) || qobject_cast<QTextEdit *>(p)
+                || qobject_cast<QPlainTextEdit *>(p)) {
+                inner = true;
+                break;
+            }
+        }
+        if (!inner && w->isWindow() == false)
+            out << w;
+    }
+    return out;
+}
+
+bool isTextBox(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+        || qobject_cast<const QTextEdit *>(w);
+}
+
+bool isButton(const QWidget *w)
+{
+    return qobject_cast<const QPushButton *>(w) || qobject_cast<const QToolButton *>(w);
+}
+
+void setBackground(QWidget *w, std::uint32_t bbggrr)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, vbColor(bbggrr));
+    p.setColor(QPalette::Button, vbColor(bbggrr));
+    w->setPalette(p);
+}
+
+} // namespace
+
+void FormDisableAll(QWidget *window)
+{
+    if (!window)
+        return;
+    for (QWidget *w : controlsOf(window)) {
+        if (isTextBox(w) || qobject_cast<QLabel *>(w) || isButton(w) || qobject_cast<QComboBox *>(w)
+            || qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w)
+            || qobject_cast<QDateTimeEdit *>(w))
+            w->setEnabled(false);
+    }
+}
+
+void FormReadOnly(QWidget *window)
+{
+    if (!window)
+        return;
+    const QList<QWidget *> controls = controlsOf(window);
+    for (QWidget *w : controls) {
+        if (qobject_cast<QComboBox *>(w) || isButton(w) || qobject_cast<QRadioButton *>(w)
+            || qobject_cast<QCheckBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+            || qobject_cast<QAbstractItemView *>(w))
+            w->setEnabled(false);
+    }
+    for (QWidget *w : controls) {
+        if (qobject_cast<QComboBox *>(w))
+            setBackground(w, vbcolors::ReadOnlyBack);
+    }
+    for (QWidget *w : controls) {
+        if (isTextBox(w)) {
+            w->setProperty("readOnly", true);
+            setBackground(w, vbcolors::ReadOnlyBack);
+        }
+    }
+}
+
+void CtlSetFocus(QWidget *control)
+{
+    if (control && control->isVisible() && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void LsvSort(QTreeWidget *list, int column)
+{
+    if (!list)
+        return;
+    const QVariant stored = list->property(kSortOrderProperty);
+    const Qt::SortOrder current = stored.isValid() ? Qt::SortOrder(stored.toInt()) : Qt::AscendingOrder;
+    const Qt::SortOrder next = current == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    list->setProperty(kSortOrderProperty, int(next));
+    list->setSortingEnabled(true);
+    list->sortByColumn(column, next);
+}
+
+void enableLsvSort(QTreeWidget *list)
+{
+    if (!list)
+        return;
+    list->header()->setSectionsClickable(true);
+    QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
+                     [list](int column) { LsvSort(list, column); });
+}
+
+void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku, const MasterList<ShikuRec> &shikuList)
+{
+    if (!todo || !shiku)
+        return;
+    shiku->clear();
+    shiku->addItem(QString(), 0);
+    if (todo->currentIndex() > 0) {
+        const QString name = todo->currentText();
+        for (const ShikuRec &r : shikuList) {
+            if (r.TodoName == name)
+                shiku->addItem(r.ShikuName);
+        }
+    }
+    shiku->setCurrentIndex(0);
+}
+
+void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku)
+{
+    Set_ShikuCombo(todo, shiku, masterCache().shikuList);
+}
+
+void bindShikuCombo(QComboBox *todo, QComboBox *shiku)
+{
+    if (!todo || !shiku)
+        return;
+    QObject::connect(todo, &QComboBox::currentIndexChanged, shiku,
+                     [todo, shiku](int) { Set_ShikuCombo(todo, shiku); });
+}
+
+} // namespace tolva
