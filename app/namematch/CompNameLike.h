@@ -6,6 +6,9 @@
 
 namespace tolva {
 
+class CompNameLike;
+CompNameLike MakeCompNameLike(const QString &text, short mode);
+
 // The company-name condition over T_CUST_MAIN.CompName_Kanji: " AND (" followed by one LIKE
 // test per spelling of the typed name (as typed, then each single variant-kanji exchange),
 // joined by " OR ", then ")". Every pattern is a bound value.
@@ -31,10 +34,10 @@ public:
     // `column` with its first half-width blank removed, wherever it stands; NULL stays NULL.
     static QString firstBlankRemoved(const QString &column);
 
-    // Used by MakeCompNameLike.
+private:
+    friend CompNameLike MakeCompNameLike(const QString &text, short mode);
     void addPattern(const QString &pattern);
 
-private:
     Mode m_mode;
     QStringList m_patterns;
     BoundSql m_group; // " AND (" and the tests so far, not closed
@@ -43,6 +46,8 @@ private:
 // Builds the condition for `text` as typed (blanks are dropped from the name; a stored name
 // is compared with its first half-width blank removed). Mode 1 matches names that begin with
 // a spelling, any other mode names that contain one. Typed "%" and "_" stay wildcards.
+// An empty or all-blank text gives the single test "%" (or "%%"), which every named customer
+// passes: callers refuse such names first. The group takes alternatives in every case.
 // Throws std::runtime_error when the variant table is not loaded and `text` is not empty.
 CompNameLike MakeCompNameLike(const QString &text, short mode);
 
