@@ -1,13 +1,10 @@
-#include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "namematch/CompNameLike.h"
 #include "namematch/KanjiTbl.h"
-#include "testsupport/ScriptedServices.h"
+#include "testsupport/FixtureDb.h"
 #include "testsupport/TestMain.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <memory>
 
 using namespace tolva;
 
@@ -99,34 +96,25 @@ class TestCompNameLike : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<test::FixtureDb> m_fx;
+
 private slots:
     void initTestCase()
     {
-        const QString path = test::isolatedRoot() + QStringLiteral("/CORA-CustData.mdb");
-        {
-            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
-            d.setDatabaseName(path);
-            QVERIFY(d.open());
-            QSqlQuery q(d);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T_CUST_MAIN (CustNo INTEGER PRIMARY KEY,"
-                                          " CompName_Kana TEXT, CompName_Kanji TEXT, DelDate TEXT)")));
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO T_CUST_MAIN VALUES (?, ?, ?, ?)")));
-            for (const Customer &c : kCustomers) {
-                q.addBindValue(c.custNo);
-                q.addBindValue(c.kana.isNull() ? QVariant(QMetaType::fromType<QString>()) : c.kana);
-                q.addBindValue(c.kanji.isNull() ? QVariant(QMetaType::fromType<QString>()) : c.kanji);
-                q.addBindValue(c.deleted ? QVariant(QStringLiteral("2026/01/05 10:00:00"))
-                                         : QVariant(QMetaType::fromType<QString>()));
-                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            }
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("mk"));
-        globals().dbPath = path;
-        DBOpen();
+        m_fx = std::make_unique<test::FixtureDb>();
         QVERIFY(db().isOpen());
+        db().exec(BoundSql("DELETE FROM T_CUST_MAIN"));
+        const QVariant null(QMetaType::fromType<QString>());
+        for (const Customer &c : kCustomers) {
+            db().exec(BoundSql(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kana, CompName_Kanji, DelDate)"
+                                              " VALUES (?, ?, ?, ?)"),
+                               {c.custNo, c.kana.isNull() ? null : c.kana, c.kanji.isNull() ? null : c.kanji,
+                                c.deleted ? QVariant(QStringLiteral("2026/01/05 10:00:00")) : null}));
+        }
         initKanjiTable();
     }
+
+    void cleanupTestCase() { m_fx.reset(); }
 
     void matchesStoredNames_data()
     {
