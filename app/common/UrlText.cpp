@@ -1,9 +1,7 @@
 #include "common/UrlText.h"
 
+#include "common/Cp932Codec.h"
 #include "common/Services.h"
-
-#include <cerrno>
-#include <iconv.h>
 
 namespace tolva {
 
@@ -19,39 +17,6 @@ const QByteArray kAgentC =
 constexpr int kPauseAfterFetchMs = 1000;
 
 } // namespace
-
-QString decodeCp932(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("iconv: CP932 is not available");
-
-    QString out;
-    out.reserve(bytes.size());
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    char16_t buf[4096];
-    while (inLeft > 0) {
-        char *outPtr = reinterpret_cast<char *>(buf);
-        size_t outLeft = sizeof(buf);
-        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(reinterpret_cast<const QChar *>(buf),
-                   static_cast<qsizetype>((sizeof(buf) - outLeft) / sizeof(char16_t)));
-        if (rc == static_cast<size_t>(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // Invalid or truncated sequence: mark it and go on with the next byte.
-            out.append(QChar::ReplacementCharacter);
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
 
 HttpRequest urlTextRequest(NetProfile profile, const QString &url, const NetSettings &settings)
 {
@@ -99,7 +64,7 @@ QString GetUrlText(const QString &url)
         if (!resp.completed)
             failure = resp.error.isEmpty() ? QStringLiteral("通信に失敗しました。") : resp.error;
         else if (resp.statusOk())
-            text = decodeCp932(resp.body);
+            text = Cp932Codec::toUnicode(resp.body);
         break;
     }
     case 1:
@@ -107,7 +72,7 @@ QString GetUrlText(const QString &url)
         const NetProfile p = settings.netMode == 1 ? NetProfile::TypeB : NetProfile::TypeC;
         const HttpResponse resp = HttpTransport::perform(urlTextRequest(p, url, settings));
         if (resp.statusOk())
-            text = decodeCp932(resp.body);
+            text = Cp932Codec::toUnicode(resp.body);
         break;
     }
     default:

@@ -16,7 +16,8 @@
 //   Any other NetMode:  the empty text.
 //
 // An answer whose final status (after redirects) lies outside 200-399 gives the empty text
-// for every type. The body is decoded from CP932. Every call ends with a 1000 ms pause.
+// for every type. The body is decoded from CP932 as the Windows
+// conversion did (an undecodable byte sequence becomes "・"). Every call ends with a 1000 ms pause.
 namespace tolva {
 
 class HttpFetchError : public std::runtime_error
@@ -31,8 +32,5 @@ enum class NetProfile { TypeA = 0, TypeB = 1, TypeC = 2 };
 HttpRequest urlTextRequest(NetProfile profile, const QString &url, const NetSettings &settings);
 
 QString GetUrlText(const QString &url);
-
-// CP932 bytes to text; a byte sequence that is not CP932 becomes U+FFFD.
-QString decodeCp932(const QByteArray &bytes);
 
 } // namespace tolva

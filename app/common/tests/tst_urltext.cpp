@@ -310,12 +310,6 @@ private slots:
         QCOMPARE(server.requestCount(), 0);
         QCOMPARE(m_services->clock.sleeps, QList<int>{1000});
     }
-
-    void invalidCp932BytesAreMarkedNotDropped()
-    {
-        QCOMPARE(decodeCp932(QByteArray("ab\x81\x7F") + "cd"), QStringLiteral("ab\uFFFD\x7F" "cd"));
-        QCOMPARE(decodeCp932(QByteArray("ab\x82")), QStringLiteral("ab\uFFFD"));
-    }
 };
 
 TOLVA_TEST_MAIN(TestUrlText)
