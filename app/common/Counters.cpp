@@ -1,0 +1,120 @@
+#include "common/Counters.h"
+
+#include "common/AppGlobals.h"
+#include "common/Database.h"
+#include "common/Services.h"
+
+#include <limits>
+
+namespace tolva {
+
+namespace {
+
+struct CounterTable
+{
+    const char *table;
+    const char *column;
+};
+
+CounterTable tableOf(CounterKind kind)
+{
+    switch (kind) {
+    case CounterKind::CustNo: return {"T_MAX_CustNo", "CustNo_MAX"};
+    case CounterKind::MemoKnrNo: return {"T_MAX_MEMO_KnrNo", "MEMO_KnrNo_MAX"};
+    case CounterKind::DMKnrNo: return {"T_MAX_DM_KnrNo", "DM_KnrNo_MAX"};
+    case CounterKind::FAXKnrNo: return {"T_MAX_FAX_KnrNo", "FAX_KnrNo_MAX"};
+    case CounterKind::MailKnrNo: return {"T_MAX_MAIL_KnrNo", "MAIL_KnrNo_MAX"};
+    case CounterKind::NomalKnrNo: return {"T_MAX_Nomal_KnrNo", "Nomal_KnrNo_MAX"};
+    case CounterKind::NoteKnrNo: return {"T_MAX_NOTE_KnrNo", "NOTE_KnrNo_MAX"};
+    }
+    return {"", ""};
+}
+
+// The claim: advances the counter and stamps the time in one statement, only while the
+// flag is clear and the next number fits in 32 bits. RETURNING reads the new value within
+// the same statement, so no other writer can come between. Names are fixed texts.
+QString claimStatement(CounterKind kind)
+{
+    const CounterTable t = tableOf(kind);
+    const QString c = QString::fromLatin1(t.column);
+    QString next = c + QStringLiteral(" + 1");
+    QString fits = c + QStringLiteral(" < 2147483647");
+    if (kind == CounterKind::CustNo) {
+        // The counter unless it stands above the highest customer number (then that number
+        // is the base), and never a number a stored customer already holds.
+        const QString maxCust = QStringLiteral("(SELECT MAX(CustNo) FROM T_CUST_MAIN)");
+        const QString base = QStringLiteral("(CASE WHEN %1 IS NOT NULL AND %2 > %1 THEN %1 ELSE %2 END)")
+                                 .arg(maxCust, c);
+        next = QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM T_CUST_MAIN WHERE CustNo = %1 + 1) "
+                              "THEN %2 + 1 ELSE %1 + 1 END)")
+                   .arg(base, maxCust);
+        fits += QStringLiteral(" AND COALESCE(%1, 0) < 2147483647").arg(maxCust);
+    }
+    return QStringLiteral("UPDATE %1 SET %2 = %3, LastDate = ?, LockFlg = 0 "
+                          "WHERE LockFlg = 0 AND %2 IS NOT NULL AND %4 RETURNING %2")
+        .arg(QString::fromLatin1(t.table), c, next, fits);
+}
+
+} // namespace
+
+bool allocateNumber(CounterKind kind, qint32 &number)
+{
+    number = 0;
+    const QString table = QString::fromLatin1(tableOf(kind).table);
+    try {
+        for (int attempt = 1;; ++attempt) {
+            if (attempt == kCounterAttempts + 1) {
+                // Our own allocations never leave the flag set: whatever set it has stopped.
+                db().exec(QStringLiteral("UPDATE %1 SET LockFlg = 0").arg(table));
+                return false;
+            }
+            DBConnect();
+            const QString stamp = Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            const RowSet claimed = db().select(BoundSql(claimStatement(kind), {stamp}));
+            if (claimed.count() == 1) {
+                bool ok = false;
+                const qint64 n = claimed.value(0, 0).toLongLong(&ok);
+                if (!ok || n <= 0 || n > std::numeric_limits<qint32>::max())
+                    return false;
+                number = static_cast<qint32>(n);
+                return true;
+            }
+            // Not claimed: the flag is set or the row is missing (wait), or the row is free
+            // but its counter is unusable (NULL or at the 32-bit limit: fail at once).
+            const int freeRows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LockFlg = 0").arg(table)).toInt();
+            if (freeRows > 0)
+                return false;
+            Services::clock().sleepMs(kCounterPauseMs);
+        }
+    } catch (...) {
+        number = 0;
+        return false;
+    }
+}
+
+QString counterKindText(CounterKind kind)
+{
+    switch (kind) {
+    case CounterKind::CustNo: return QStringLiteral("顧客番号");
+    case CounterKind::MemoKnrNo: return QStringLiteral("メモ情報管理番号");
+    case CounterKind::DMKnrNo: return QStringLiteral("DM情報管理番号");
+    case CounterKind::FAXKnrNo: return QStringLiteral("FAX情報管理番号");
+    case CounterKind::MailKnrNo: return QStringLiteral("メール情報管理番号");
+    case CounterKind::NomalKnrNo: return QStringLiteral("スケジュール情報管理番号");
+    case CounterKind::NoteKnrNo: return QStringLiteral("連絡メモ管理番号");
+    }
+    return {};
+}
+
+QString counterFailureText(CounterKind kind)
+{
+    return counterKindText(kind) + QStringLiteral("の取得でエラーが発生しました。処理を終了します。")
+        + QStringLiteral("\r\n") + QStringLiteral("再度、ログインしてやり直しをしてください");
+}
+
+void showCounterFailure(QWidget *parent, CounterKind kind)
+{
+    Services::messages().critical(parent, globals().appTitle, counterFailureText(kind));
+}
+
+} // namespace tolva

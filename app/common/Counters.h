@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+
+// Next-number counters: one-row T_MAX_ tables, each with the last number handed out and a
+// lock flag. An allocation is one conditional UPDATE that advances the counter only while
+// the flag is clear, so no other PC ever sees the flag of an allocation in progress and two
+// PCs never receive the same number. A flag found set (left behind by an older program or
+// a crash) is waited for nine times 300 ms and then cleared by force, failing that one call.
+namespace tolva {
+
+enum class CounterKind { CustNo, MemoKnrNo, DMKnrNo, FAXKnrNo, MailKnrNo, NomalKnrNo, NoteKnrNo };
+
+// On true, number holds the new number; on false it is 0 and nothing was handed out.
+bool allocateNumber(CounterKind kind, qint32 &number);
+
+inline bool GetNewCustNo(qint32 &n) { return allocateNumber(CounterKind::CustNo, n); }
+inline bool GetNewMemoKnrNo(qint32 &n) { return allocateNumber(CounterKind::MemoKnrNo, n); }
+inline bool GetNewDMKnrNo(qint32 &n) { return allocateNumber(CounterKind::DMKnrNo, n); }
+inline bool GetNewFAXKnrNo(qint32 &n) { return allocateNumber(CounterKind::FAXKnrNo, n); }
+inline bool GetNewMailKnrNo(qint32 &n) { return allocateNumber(CounterKind::MailKnrNo, n); }
+inline bool GetNewNomalKnrNo(qint32 &n) { return allocateNumber(CounterKind::NomalKnrNo, n); }
+inline bool GetNewNoteKnrNo(qint32 &n) { return allocateNumber(CounterKind::NoteKnrNo, n); }
+
+// "顧客番号", "メモ情報管理番号", …: the kind named in the failure box.
+QString counterKindText(CounterKind kind);
+// The box a caller shows when an allocation failed (critical icon, title AppTitle).
+QString counterFailureText(CounterKind kind);
+void showCounterFailure(QWidget *parent, CounterKind kind);
+
+inline constexpr int kCounterAttempts = 9;
+inline constexpr int kCounterPauseMs = 300;
+
+} // namespace tolva

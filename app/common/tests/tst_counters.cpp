@@ -1,0 +1,284 @@
+#include "common/AppGlobals.h"
+#include "common/Counters.h"
+#include "common/Database.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include <cstring>
+
+using namespace tolva;
+
+Q_DECLARE_METATYPE(tolva::CounterKind)
+
+namespace {
+
+QString counterRow(const QString &table, const QString &column)
+{
+    const RowSet r = db().select(QStringLiteral("SELECT %1, LockFlg, LastDate FROM %2").arg(column, table));
+    return r.isEmpty() ? QString()
+                       : r.value(0, 0).toString() + QLatin1Char('|') + r.value(0, 1).toString() + QLatin1Char('|')
+            + r.text(0, QStringLiteral("LastDate"));
+}
+
+void addCustomers(const QList<int> &numbers)
+{
+    for (int n : numbers)
+        db().exec(BoundSql(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji) VALUES (?, ?)"),
+                           {n, QStringLiteral("顧客%1").arg(n)}));
+}
+
+// Child mode of the two-process test: takes `count` memo numbers from the file and prints
+// one per line ("F" for a failed call), after waiting for the go file to appear.
+int runChild(const QString &path, int count, const QString &goFile)
+{
+    test::ScopedServices s;
+    globals().dbPath = path;
+    DBOpen();
+    while (!QFile::exists(goFile))
+        QThread::msleep(1);
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        qint32 n = 0;
+        out += GetNewMemoKnrNo(n) ? QByteArray::number(n) : QByteArray("F");
+        out += '\n';
+    }
+    QFile f;
+    f.open(stdout, QIODevice::WriteOnly);
+    f.write(out);
+    return s.messages.shown.isEmpty() ? 0 : 3;
+}
+
+} // namespace
+
+class TestCounters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstNumberOfANewDatabaseIsOne_data()
+    {
+        QTest::addColumn<CounterKind>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("customer") << CounterKind::CustNo << "T_MAX_CustNo" << "CustNo_MAX";
+        QTest::newRow("memo") << CounterKind::MemoKnrNo << "T_MAX_MEMO_KnrNo" << "MEMO_KnrNo_MAX";
+        QTest::newRow("labels") << CounterKind::DMKnrNo << "T_MAX_DM_KnrNo" << "DM_KnrNo_MAX";
+        QTest::newRow("fax") << CounterKind::FAXKnrNo << "T_MAX_FAX_KnrNo" << "FAX_KnrNo_MAX";
+        QTest::newRow("mail") << CounterKind::MailKnrNo << "T_MAX_MAIL_KnrNo" << "MAIL_KnrNo_MAX";
+        QTest::newRow("schedule") << CounterKind::NomalKnrNo << "T_MAX_Nomal_KnrNo" << "Nomal_KnrNo_MAX";
+        QTest::newRow("notice") << CounterKind::NoteKnrNo << "T_MAX_NOTE_KnrNo" << "NOTE_KnrNo_MAX";
+    }
+    void firstNumberOfANewDatabaseIsOne()
+    {
+        QFETCH(CounterKind, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        qint32 n = -1;
+        QVERIFY(allocateNumber(kind, n));
+        QCOMPARE(n, 1);
+        QCOMPARE(counterRow(table, column), QStringLiteral("1|0|2026/04/01 09:30:00"));
+        s.clock.current = s.clock.current.addSecs(61);
+        QVERIFY(allocateNumber(kind, n));
+        QCOMPARE(n, 2);
+        QCOMPARE(counterRow(table, column), QStringLiteral("2|0|2026/04/01 09:31:01"));
+        QVERIFY(s.clock.sleeps.isEmpty());
+    }
+
+    void customerNumberAgainstStoredCustomers_data()
+    {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QList<int>>("customers");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("counter above the highest customer") << 125 << QList<int>{119, 120} << 121;
+        QTest::newRow("counter below, next number free") << 125 << QList<int>{120, 130} << 126;
+        QTest::newRow("counter below, next number taken") << 125 << QList<int>{126, 130} << 131;
+        QTest::newRow("imported customers ahead of a new counter") << 0 << QList<int>{1, 2, 3} << 4;
+        QTest::newRow("no customers") << 125 << QList<int>{} << 126;
+    }
+    void customerNumberAgainstStoredCustomers()
+    {
+        QFETCH(int, counter);
+        QFETCH(QList<int>, customers);
+        QFETCH(int, expected);
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_CustNo SET CustNo_MAX = ?"), {counter}));
+        addCustomers(customers);
+        qint32 n = 0;
+        QVERIFY(GetNewCustNo(n));
+        QCOMPARE(n, expected);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo")).toInt(), expected);
+    }
+
+    void stuckFlagFailsOneCallOnly()
+    {
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        db().exec(QStringLiteral("UPDATE T_MAX_MEMO_KnrNo SET MEMO_KnrNo_MAX = 41, LockFlg = 1"));
+        qint32 n = -1;
+        QVERIFY(!GetNewMemoKnrNo(n));
+        QCOMPARE(n, 0);
+        QCOMPARE(s.clock.sleeps, QList<int>(9, 300));
+        QCOMPARE(counterRow(QStringLiteral("T_MAX_MEMO_KnrNo"), QStringLiteral("MEMO_KnrNo_MAX")), QStringLiteral("41|0|"));
+        s.clock.sleeps.clear();
+        QVERIFY(GetNewMemoKnrNo(n));
+        QCOMPARE(n, 42);
+        QVERIFY(s.clock.sleeps.isEmpty());
+    }
+
+    void missingRowFailsEveryCall()
+    {
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        db().exec(QStringLiteral("DELETE FROM T_MAX_DM_KnrNo"));
+        for (int call = 0; call < 2; ++call) {
+            s.clock.sleeps.clear();
+            qint32 n = -1;
+            QVERIFY(!GetNewDMKnrNo(n));
+            QCOMPARE(n, 0);
+            QCOMPARE(s.clock.sleeps.size(), 9);
+        }
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_MAX_DM_KnrNo")).toInt(), 0);
+    }
+
+    void unusableCounterFailsAtOnce_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("NULL counter") << "UPDATE T_MAX_FAX_KnrNo SET FAX_KnrNo_MAX = NULL";
+        QTest::newRow("32-bit limit") << "UPDATE T_MAX_FAX_KnrNo SET FAX_KnrNo_MAX = 2147483647";
+        QTest::newRow("table missing") << "DROP TABLE T_MAX_FAX_KnrNo";
+    }
+    void unusableCounterFailsAtOnce()
+    {
+        QFETCH(QString, setup);
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        db().exec(BoundSql(setup));
+        const QString before = setup.startsWith(QLatin1String("DROP"))
+            ? QString()
+            : counterRow(QStringLiteral("T_MAX_FAX_KnrNo"), QStringLiteral("FAX_KnrNo_MAX"));
+        qint32 n = -1;
+        QVERIFY(!GetNewFAXKnrNo(n));
+        QCOMPARE(n, 0);
+        if (!before.isEmpty())
+            QCOMPARE(counterRow(QStringLiteral("T_MAX_FAX_KnrNo"), QStringLiteral("FAX_KnrNo_MAX")), before);
+        QVERIFY(s.messages.shown.isEmpty());
+    }
+
+    // Inside a caller's transaction (the import) the allocation takes part in it.
+    void allocationInsideAnOpenTransaction()
+    {
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        qint32 a = 0, b = 0;
+        {
+            Transaction t;
+            QVERIFY(GetNewCustNo(a));
+            addCustomers({a});
+            QVERIFY(GetNewCustNo(b));
+            addCustomers({b});
+            t.commit();
+        }
+        QCOMPARE(a, 1);
+        QCOMPARE(b, 2);
+        {
+            Transaction t;
+            qint32 c = 0;
+            QVERIFY(GetNewCustNo(c));
+            QCOMPARE(c, 3);
+        } // rolled back: the number goes back with the caller's work
+        QVERIFY(GetNewCustNo(a));
+        QCOMPARE(a, 3);
+    }
+
+    void failureBoxNamesTheKind_data()
+    {
+        QTest::addColumn<CounterKind>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("customer") << CounterKind::CustNo << "顧客番号";
+        QTest::newRow("memo") << CounterKind::MemoKnrNo << "メモ情報管理番号";
+        QTest::newRow("labels") << CounterKind::DMKnrNo << "DM情報管理番号";
+        QTest::newRow("fax") << CounterKind::FAXKnrNo << "FAX情報管理番号";
+        QTest::newRow("mail") << CounterKind::MailKnrNo << "メール情報管理番号";
+        QTest::newRow("schedule") << CounterKind::NomalKnrNo << "スケジュール情報管理番号";
+        QTest::newRow("notice") << CounterKind::NoteKnrNo << "連絡メモ管理番号";
+    }
+    void failureBoxNamesTheKind()
+    {
+        QFETCH(CounterKind, kind);
+        QFETCH(QString, name);
+        test::ScopedServices s;
+        showCounterFailure(nullptr, kind);
+        QCOMPARE(s.messages.shown.size(), 1);
+        QCOMPARE(s.messages.last().icon, QMessageBox::Critical);
+        QCOMPARE(s.messages.last().title, QStringLiteral("TOLVA 顧客管理システム"));
+        QCOMPARE(s.messages.last().text,
+                 name + QStringLiteral("の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください"));
+    }
+
+    void twoProcessesGetDistinctConsecutiveNumbers()
+    {
+        test::FixtureDb fx;
+        db().close(); // the children own the file
+        const QString go = fx.folder() + QStringLiteral("/go");
+        QList<QProcess *> children;
+        for (int i = 0; i < 2; ++i) {
+            auto *p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--counter-child"), fx.path(), QStringLiteral("500"), go});
+            QVERIFY(p->waitForStarted());
+            children << p;
+        }
+        QThread::msleep(200); // both children open the file and wait for the go file
+        QFile(go).open(QIODevice::WriteOnly);
+        QList<int> all;
+        for (QProcess *p : children) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            const QList<QByteArray> lines = p->readAllStandardOutput().split('\n');
+            int last = 0;
+            for (const QByteArray &l : lines) {
+                if (l.isEmpty())
+                    continue;
+                QVERIFY2(l != "F", "an allocation failed");
+                const int n = l.toInt();
+                QVERIFY(n > last); // each process sees its numbers rise
+                last = n;
+                all << n;
+            }
+        }
+        QCOMPARE(all.size(), 1000);
+        const QSet<int> distinct(all.begin(), all.end());
+        QCOMPARE(distinct.size(), 1000);
+        QCOMPARE(*std::min_element(all.begin(), all.end()), 1);
+        QCOMPARE(*std::max_element(all.begin(), all.end()), 1000);
+        DBOpen();
+        QCOMPARE(db().scalar(QStringLiteral("SELECT MEMO_KnrNo_MAX FROM T_MAX_MEMO_KnrNo")).toInt(), 1000);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT LockFlg FROM T_MAX_MEMO_KnrNo")).toInt(), 0);
+    }
+};
+
+// The two-process test starts this binary again as a child.
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && std::strcmp(argv[1], "--counter-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                        QString::fromLocal8Bit(argv[4]));
+    }
+    tolva::test::isolateEnvironment();
+    QApplication app(argc, argv);
+    TestCounters tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_counters.moc"
