@@ -1,0 +1,153 @@
+#include "report/PageRenderer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tolva::report {
+
+namespace {
+
+// Offset of a text box's drop shadow.
+constexpr int kShadowTwips = 45;
+
+Qt::PenStyle penStyle(LineStyle s)
+{
+    switch (s) {
+    case LineStyle::Transparent:
+        return Qt::NoPen;
+    case LineStyle::Solid:
+        return Qt::SolidLine;
+    case LineStyle::Dash:
+        return Qt::DashLine;
+    case LineStyle::Dot:
+        return Qt::DotLine;
+    case LineStyle::DashDot:
+        return Qt::DashDotLine;
+    case LineStyle::DashDotDot:
+        return Qt::DashDotDotLine;
+    }
+    return Qt::SolidLine;
+}
+
+QPen penOf(const Stroke &s)
+{
+    if (!s.drawn())
+        return QPen(Qt::NoPen);
+    QPen pen(s.color, penWidthTwips(s.weight), penStyle(s.style), Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(false);
+    return pen;
+}
+
+void drawText(QPainter &p, const PageElement &e)
+{
+    const TextStyle &s = e.textStyle;
+    const QRectF r(e.rect);
+    if (s.shadow) {
+        p.fillRect(r.translated(kShadowTwips, kShadowTwips), Qt::black);
+    }
+    if (s.backStyle == BackStyle::Opaque)
+        p.fillRect(r, s.backColor);
+    if (!e.text.isEmpty()) {
+        p.save();
+        p.setFont(reportFont(s));
+        p.setPen(s.foreColor);
+        p.drawText(r, textFlags(s), printableText(e.text));
+        p.restore();
+    }
+    const QLineF edges[4] = {QLineF(r.topLeft(), r.bottomLeft()), QLineF(r.topLeft(), r.topRight()),
+                             QLineF(r.topRight(), r.bottomRight()),
+                             QLineF(r.bottomLeft(), r.bottomRight())};
+    for (int i = 0; i < 4; ++i) {
+        const Stroke &b = s.borders[static_cast<size_t>(i)];
+        if (b.drawn()) {
+            p.setPen(penOf(b));
+            p.drawLine(edges[i]);
+        }
+    }
+}
+
+void drawShape(QPainter &p, const PageElement &e)
+{
+    const ShapeStyle &s = e.shapeStyle;
+    p.setPen(penOf(s.outline));
+    p.setBrush(s.backStyle == BackStyle::Opaque ? QBrush(s.backColor) : QBrush(Qt::NoBrush));
+    const QRectF r(e.rect);
+    switch (s.form) {
+    case ShapeForm::Rectangle:
+        p.drawRect(r);
+        break;
+    case ShapeForm::RoundRect: {
+        const double radius = qMin(r.width(), r.height()) * 0.1;
+        p.drawRoundedRect(r, radius, radius);
+        break;
+    }
+    case ShapeForm::Ellipse:
+        p.drawEllipse(r);
+        break;
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+} // namespace
+
+QFont reportFont(const TextStyle &style)
+{
+    QFont f(style.fontName);
+    f.setPixelSize(qMax(1, qRound(style.fontSize * kTwipsPerPoint)));
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+int textFlags(const TextStyle &style)
+{
+    int flags = int(style.hAlign | style.vAlign);
+    if (style.multiLine)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+QString printableText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+void paintPage(QPainter &p, const Page &page)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const PageElement &e : page.elements) {
+        switch (e.kind) {
+        case PageElement::Kind::Fill:
+            p.fillRect(e.rect, e.shapeStyle.backColor);
+            break;
+        case PageElement::Kind::Text:
+            drawText(p, e);
+            break;
+        case PageElement::Kind::Line:
+            p.setPen(penOf(e.stroke));
+            p.drawLine(e.line);
+            break;
+        case PageElement::Kind::Shape:
+            drawShape(p, e);
+            break;
+        }
+    }
+    p.restore();
+}
+
+void paintPageAtDpi(QPainter &p, const Page &page, double dpiX, double dpiY)
+{
+    p.save();
+    p.scale(dpiX / kTwipsPerInch, dpiY / kTwipsPerInch);
+    paintPage(p, page);
+    p.restore();
+}
+
+} // namespace tolva::report

@@ -1,0 +1,23 @@
+#include "report/ReportItems.h"
+
+namespace tolva::report {
+
+QColor vbColor(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+double penWidthTwips(int weight)
+{
+    return weight <= 0 ? 0.0 : weight * 15.0;
+}
+
+bool effectivelyVisible(const Item &item)
+{
+    for (const Item *i = &item; i; i = i->frame())
+        if (!i->visible)
+            return false;
+    return true;
+}
+
+} // namespace tolva::report

@@ -1,0 +1,261 @@
+#include "report/ReportRunner.h"
+
+#include "report/PageRenderer.h"
+#include "report/ReportFonts.h"
+
+#include <QFontMetricsF>
+
+namespace tolva::report {
+
+namespace {
+
+class Layouter
+{
+public:
+    explicit Layouter(ReportBase &r) : m_report(r)
+    {
+        m_model.paper = r.pageSettings.paper;
+        m_model.orientation = r.pageSettings.orientation;
+        m_model.paperTwips = r.pageSettings.paperTwips();
+        m_left = r.pageSettings.leftMargin;
+        m_bottom = m_model.paperTwips.height() - r.pageSettings.bottomMargin;
+    }
+
+    void detailRecord()
+    {
+        Band &d = m_report.detail;
+        if (!d.visible)
+            return;
+        if (m_pendingBreak) {
+            endPage();
+            m_pendingBreak = false;
+        }
+        ensurePage();
+        const int columns = qMax(1, d.columnCount);
+        const int colWidth = (m_report.printWidth - (columns - 1) * d.columnSpacing) / columns;
+        const int h = bandHeight(d, colWidth);
+        if (m_column == 0 && m_y + h > contentBottom() && m_y > m_pageTop) {
+            endPage();
+            ensurePage();
+        }
+        const int x = m_left + m_column * (colWidth + d.columnSpacing);
+        place(d, x, m_y, columns > 1 ? colWidth : m_report.printWidth, h);
+        m_rowHeight = qMax(m_rowHeight, h);
+        if (++m_column >= columns) {
+            m_column = 0;
+            m_y += m_rowHeight;
+            m_rowHeight = 0;
+        }
+        if (d.newPageAfter)
+            m_pendingBreak = true;
+    }
+
+    PageModel finish()
+    {
+        closeColumnRow();
+        Band &rf = m_report.reportFooter;
+        if (rf.visible && rf.height > 0) {
+            if (m_pendingBreak)
+                endPage();
+            ensurePage();
+            const int h = bandHeight(rf, m_report.printWidth);
+            if (m_y + h > contentBottom() && m_y > m_pageTop) {
+                endPage();
+                ensurePage();
+            }
+            place(rf, m_left, m_y, m_report.printWidth, h);
+            m_y += h;
+        }
+        ensurePage(); // a run without records still prints its headers and footer
+        endPage();
+        resolvePageNumbers();
+        m_model.documentTitle = m_report.documentTitle;
+        return std::move(m_model);
+    }
+
+private:
+    int footerHeight() const
+    {
+        const Band &f = m_report.pageFooter;
+        return f.visible ? f.height : 0;
+    }
+    int contentBottom() const { return m_bottom - footerHeight(); }
+
+    void closeColumnRow()
+    {
+        if (m_column != 0) {
+            m_column = 0;
+            m_y += m_rowHeight;
+            m_rowHeight = 0;
+        }
+    }
+
+    void ensurePage()
+    {
+        if (m_open)
+            return;
+        m_model.pages.emplace_back();
+        m_model.pages.back().number = m_model.pageCount();
+        m_open = true;
+        m_y = m_report.pageSettings.topMargin;
+        if (m_model.pageCount() == 1 && m_report.reportHeader.visible) {
+            const int h = bandHeight(m_report.reportHeader, m_report.printWidth);
+            place(m_report.reportHeader, m_left, m_y, m_report.printWidth, h);
+            m_y += h;
+        }
+        if (m_report.pageHeader.visible) {
+            const int h = bandHeight(m_report.pageHeader, m_report.printWidth);
+            place(m_report.pageHeader, m_left, m_y, m_report.printWidth, h);
+            m_y += h;
+        }
+        m_pageTop = m_y;
+        m_column = 0;
+        m_rowHeight = 0;
+    }
+
+    void endPage()
+    {
+        if (!m_open)
+            return;
+        const Band &f = m_report.pageFooter;
+        if (f.visible)
+            place(f, m_left, m_bottom - f.height, m_report.printWidth, f.height);
+        m_open = false;
+    }
+
+    // The band's height for the current values: its own height, or more when it may grow
+    // and a growing text box needs more.
+    int bandHeight(const Band &band, int width) const
+    {
+        int h = band.height;
+        if (!band.canGrow)
+            return h;
+        for (const auto &item : band.items()) {
+            const auto *t = dynamic_cast<const TextBox *>(item.get());
+            if (!t || !t->canGrow || !effectivelyVisible(*t))
+                continue;
+            h = qMax(h, t->top() + neededHeight(*t, textOf(*t)));
+        }
+        (void)width;
+        return h;
+    }
+
+    static int neededHeight(const TextBox &t, const QString &text)
+    {
+        const QFontMetricsF fm(reportFont(t));
+        const QRectF r = fm.boundingRect(QRectF(0, 0, t.rect().width(), 1e7),
+                                         textFlags(t), printableText(text));
+        return qMax(t.rect().height(), int(std::ceil(r.height())));
+    }
+
+    QString textOf(const TextBox &t) const
+    {
+        if (t.content == TextBox::Content::Field)
+            return m_report.fields.text(t.dataField);
+        return t.text;
+    }
+
+    void place(const Band &band, int x0, int y0, int width, int height)
+    {
+        Page &page = m_model.pages.back();
+        if (band.backStyle == BackStyle::Opaque && height > 0) {
+            PageElement fill;
+            fill.kind = PageElement::Kind::Fill;
+            fill.name = band.name();
+            fill.band = band.name();
+            fill.rect = QRect(x0, y0, width, height);
+            fill.shapeStyle.backStyle = BackStyle::Opaque;
+            fill.shapeStyle.backColor = band.backColor;
+            fill.shapeStyle.outline = Stroke::none();
+            page.elements.push_back(fill);
+        }
+        for (const auto &item : band.items()) {
+            if (!effectivelyVisible(*item))
+                continue;
+            PageElement e;
+            e.name = item->name();
+            e.band = band.name();
+            switch (item->kind()) {
+            case Item::Kind::Text: {
+                const auto &t = static_cast<const TextBox &>(*item);
+                e.kind = PageElement::Kind::Text;
+                e.rect = t.rect().translated(x0, y0);
+                e.text = textOf(t);
+                e.textStyle = t;
+                e.content = t.content;
+                if (t.canGrow && band.canGrow)
+                    e.rect.setHeight(neededHeight(t, e.text));
+                break;
+            }
+            case Item::Kind::Line: {
+                const auto &l = static_cast<const Line &>(*item);
+                if (!l.stroke.drawn())
+                    continue;
+                e.kind = PageElement::Kind::Line;
+                e.line = l.line().translated(x0, y0);
+                e.stroke = l.stroke;
+                break;
+            }
+            case Item::Kind::Shape: {
+                const auto &s = static_cast<const Shape &>(*item);
+                e.kind = PageElement::Kind::Shape;
+                e.rect = s.rect().translated(x0, y0);
+                e.shapeStyle = s;
+                break;
+            }
+            case Item::Kind::Frame:
+                continue;
+            }
+            page.elements.push_back(std::move(e));
+        }
+    }
+
+    void resolvePageNumbers()
+    {
+        const QString count = QString::number(m_model.pageCount());
+        for (Page &p : m_model.pages)
+            for (PageElement &e : p.elements) {
+                if (e.content == TextBox::Content::PageNumber)
+                    e.text = QString::number(p.number);
+                else if (e.content == TextBox::Content::PageCount)
+                    e.text = count;
+            }
+    }
+
+    ReportBase &m_report;
+    PageModel m_model;
+    int m_left = 0;
+    int m_bottom = 0;
+    int m_y = 0;
+    int m_pageTop = 0;
+    int m_column = 0;
+    int m_rowHeight = 0;
+    bool m_open = false;
+    bool m_pendingBreak = false;
+};
+
+} // namespace
+
+PageModel ReportRunner::run(ReportBase &report)
+{
+    installReportFonts();
+    if (!report.m_initialized) {
+        report.ActiveReport_Initialize();
+        report.m_initialized = true;
+    }
+    report.fields.clear();
+    report.ActiveReport_ReportStart();
+    report.ActiveReport_DataInitialize();
+
+    Layouter layouter(report);
+    for (;;) {
+        bool eof = true;
+        report.ActiveReport_FetchData(eof);
+        if (eof)
+            break;
+        layouter.detailRecord();
+    }
+    return layouter.finish();
+}
+
+} // namespace tolva::report
