@@ -14,6 +14,7 @@ struct AppGlobals
     QString loginChagName;
     QString captionSuffix;     // " (" + DBTitle + ")" of the own-company record, or empty
     int dbViewOK = 0;          // 1 after the administrator-ID prompt accepted the ID
+    int compInitMode = 0;      // 1 while the own company must be registered before the menu
 
     // Customer-window hand-over values.
     long selCustNo = 0;

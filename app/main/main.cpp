@@ -1,8 +1,6 @@
-#include <QApplication>
+#include "shell/StartProcedure.h"
 
-// Start procedure comes with the shell; until then the program only starts Qt.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    return tolva::shell::runMain(argc, argv);
 }

@@ -1,0 +1,153 @@
+#include "shell/F30_SYSTEM_MENU.h"
+
+#include "common/AppGlobals.h"
+#include "common/VbColor.h"
+#include "common/WindowCaption.h"
+#include "shell/ShellLinks.h"
+#include "shell/ShellStyle.h"
+#include "shell/WindowService.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+
+namespace tolva::shell {
+
+namespace {
+constexpr int kWidth = 420;
+}
+
+F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("F30_SYSTEM_MENU"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(uiFont(9));
+    setBackground(this, vbColor(0xE4DCCB));
+    setWindowTitle(windowCaption(QStringLiteral("環境設定メニュー")));
+
+    auto *top = new QWidget(this);
+    top->setGeometry(0, 0, kWidth, 52);
+    setBackground(top, Qt::white);
+    Image1 = new QLabel(globals().appTitle, top);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(10, 6, 300, 40);
+    Image1->setFont(uiFont(14, true));
+    setTextColor(Image1, vbColor(0x5A3A10));
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+    auto *close = new QPushButton(QStringLiteral("閉じる"), top);
+    close->setObjectName(QStringLiteral("Cmd_Close"));
+    close->setGeometry(kWidth - 96, 8, 86, 36);
+    close->setToolTip(QStringLiteral("環境設定メニューを閉じます。"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
+
+    auto *strip = new QLabel(QStringLiteral(" 環境設定メニュー"), this);
+    strip->setObjectName(QStringLiteral("lbl_Title"));
+    strip->setGeometry(0, 52, kWidth, 28);
+    strip->setFont(uiFont(11, true));
+    setBackground(strip, vbColor(0x336600));
+    setTextColor(strip, Qt::white);
+    auto *help = new QPushButton(QStringLiteral("ヘルプ"), strip);
+    help->setObjectName(QStringLiteral("Cmd_HELP"));
+    help->setGeometry(kWidth - 76, 2, 70, 24);
+    connect(help, &QPushButton::clicked, this,
+            [this] { openWebPage(helpBaseUrl() + QStringLiteral("help/es.html"), this); });
+
+    auto *notice = new QLabel(
+        QStringLiteral("各設定を変更される場合は、他のパソコンで使用していないかを確認してください。"), this);
+    notice->setObjectName(QStringLiteral("Lbl_GyoInfo"));
+    notice->setGeometry(10, 84, kWidth - 20, 38);
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setFont(uiFont(9, true));
+    setTextColor(notice, Qt::red);
+
+    struct Entry
+    {
+        const char *name;
+        QString caption;
+        QString tip;
+        QString window;
+    };
+    const Entry entries[] = {
+        {"Cmd_Comp", QStringLiteral("自社・店舗情報"), QStringLiteral("自社・自店舗情報を管理します。"),
+         QStringLiteral("F31_CompMst")},
+        {"Cmd_Back", QStringLiteral("バックアップ"), QStringLiteral("データベースをバックアップします。"),
+         QStringLiteral("F04_DBBack")},
+        {"Cmd_Gyo", QStringLiteral("マスターデータ更新"), QStringLiteral("マスターデータを更新します。"),
+         QStringLiteral("F33_GyoMST")},
+        {"Cmd_Zip", QStringLiteral("郵便番号管理"), QStringLiteral("郵便番号を管理します。"),
+         QStringLiteral("F32_ZIPMST")},
+        {"Cmd_Import", QStringLiteral("顧客データインポート"), QStringLiteral("顧客データをインポートします。"),
+         QStringLiteral("F52_Import")},
+    };
+    int y = 128;
+    for (const Entry &e : entries) {
+        QPushButton *b = addButton(e.name, e.caption, e.tip, QRect(60, y, 300, 44));
+        const QString window = e.window;
+        connect(b, &QPushButton::clicked, this, [this, window] { openModal(window); });
+        y += 52;
+    }
+    QPushButton *net = addButton("Cmd_Net", QStringLiteral("通信設定"), QString(),
+                                 QRect(kWidth - 110, y + 2, 100, 30));
+    net->setFont(uiFont(9));
+    connect(net, &QPushButton::clicked, this, &F30_SYSTEM_MENU::Cmd_Net_Click);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    auto *panel1 = new QLabel(versionText(), StatusBar1);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *panel2 = new QLabel(QStringLiteral("環境設定メニュー"), StatusBar1);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    StatusBar1->addWidget(panel1, 1);
+    StatusBar1->addWidget(panel2, 0);
+    const int height = y + 44 + 26;
+    StatusBar1->setGeometry(0, height - 26, kWidth, 26);
+    setFixedSize(kWidth, height);
+}
+
+QPushButton *F30_SYSTEM_MENU::addButton(const char *name, const QString &caption, const QString &tip,
+                                        QRect geometry)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setFont(uiFont(12, true));
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+void F30_SYSTEM_MENU::openModal(const QString &name)
+{
+    if (name == QLatin1String("F31_CompMst"))
+        globals().compInitMode = 0; // opened from here it is never the first registration
+    runModal(name, this);
+}
+
+void F30_SYSTEM_MENU::Cmd_Net_Click()
+{
+    // Modeless and without parent: it may stay open after the settings menu has closed.
+    QWidget *w = WindowService::instance().create(QStringLiteral("F92_Net_Info"), nullptr);
+    if (!w)
+        return;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+
+bool F30_SYSTEM_MENU::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        openWebPage(homePageUrl(), this);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tolva::shell

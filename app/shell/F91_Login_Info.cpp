@@ -1,0 +1,119 @@
+#include "shell/F91_Login_Info.h"
+
+#include "common/AppGlobals.h"
+#include "common/AppSettings.h"
+#include "common/DataFolder.h"
+#include "common/ShippedDatabase.h"
+#include "common/VbColor.h"
+#include "common/WindowCaption.h"
+#include "shell/AdminSecrets.h"
+#include "shell/ShellLinks.h"
+#include "shell/ShellStyle.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace tolva::shell {
+
+F91_Login_Info::F91_Login_Info(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F91_Login_Info"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(uiFont(9));
+    setWindowTitle(windowCaption(QStringLiteral("はじめに"), false));
+
+    Image1 = new QLabel(globals().appTitle, this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 520, 50);
+    Image1->setFont(uiFont(15, true));
+    Image1->setIndent(12);
+    setBackground(Image1, vbColor(0x5A3A10));
+    setTextColor(Image1, Qt::white);
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+
+    auto *heading = new QLabel(QStringLiteral("「顧客管理システム」のご利用ありがとうございます。"), this);
+    heading->setObjectName(QStringLiteral("lbl_Heading"));
+    heading->setGeometry(12, 58, 496, 22);
+    heading->setFont(uiFont(11, true));
+    auto *memo = new QLabel(QStringLiteral("以下の内容をメモに残して保管してください。"), this);
+    memo->setObjectName(QStringLiteral("lbl_Memo"));
+    memo->setGeometry(12, 82, 496, 20);
+    setTextColor(memo, Qt::red);
+
+    Text2 = new QPlainTextEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setGeometry(12, 106, 496, 210);
+    Text2->setReadOnly(true);
+    setBackground(Text2, vbColor(0xE9F7FE));
+    Text2->setPlainText(instructions());
+
+    Chk_No_Info = new QCheckBox(QStringLiteral("今後このメッセージを表示しない。"), this);
+    Chk_No_Info->setObjectName(QStringLiteral("Chk_No_Info"));
+    Chk_No_Info->setGeometry(12, 326, 300, 24);
+    cmd_Close = new QPushButton(QStringLiteral("O  K"), this);
+    cmd_Close->setObjectName(QStringLiteral("cmd_Close"));
+    cmd_Close->setGeometry(398, 322, 110, 32);
+    cmd_Close->setToolTip(QStringLiteral("システムを起動します。"));
+    cmd_Close->setDefault(true);
+    connect(cmd_Close, &QPushButton::clicked, this, &F91_Login_Info::cmd_Close_Click);
+    setFixedSize(520, 364);
+}
+
+QString F91_Login_Info::instructions()
+{
+    const QString initial = AppSettings::get(QString::fromLatin1(kSectionSetup),
+                                             QLatin1String(ShippedDatabase::kInitialPasswordKey));
+    const QString password = initial.isEmpty()
+        ? QStringLiteral("（セットアップ時に作成された管理者の初期パスワード）")
+        : initial;
+    const QString folder = QDir::toNativeSeparators(dataFolder()) + QLatin1Char('/');
+    return QStringLiteral("■はじめてご利用になる場合\r\n"
+                          "　ログインID「1」、パスワード「%1」でログインしてください。"
+                          "管理者としてログインします。\r\n"
+                          "　ログイン後、従業員マスタで従業員（社員）を登録してください。"
+                          "以後は登録したログインID（社員番号）でログインします。\r\n\r\n"
+                          "■データベースの参照先を変更する場合\r\n"
+                          "　ログイン画面の「DB参照↓」ボタンを押し、管理者ID「%2」を入力してください。\r\n"
+                          "　データベースファイルをネットワーク上の共有フォルダに置くと、"
+                          "複数のパソコンで顧客データを共有できます。\r\n\r\n"
+                          "■データベースファイルの場所\r\n"
+                          "　データベースファイル「CORA-CustData.mdb」は、最初は次のフォルダにあります。\r\n"
+                          "　%3")
+        .arg(password, AdminSecrets::adminId().toLower(), folder);
+}
+
+void F91_Login_Info::cmd_Close_Click()
+{
+    if (Chk_No_Info->isChecked())
+        AppSettings::save(QString::fromLatin1(kSectionSetup), QStringLiteral("INIT"),
+                          QStringLiteral("1"));
+    accept();
+}
+
+// Esc works as the OK button; only the close box leaves without writing.
+void F91_Login_Info::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmd_Close_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool F91_Login_Info::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        openWebPage(homePageUrl(), this);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tolva::shell

@@ -1,0 +1,107 @@
+#include "shell/FS01_DBVIEWID.h"
+
+#include "common/AppGlobals.h"
+#include "common/FieldBehaviour.h"
+#include "common/VbColor.h"
+#include "common/WindowCaption.h"
+#include "shell/AdminSecrets.h"
+#include "shell/ShellStyle.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tolva::shell {
+
+FS01_DBVIEWID::FS01_DBVIEWID(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FS01_DBVIEWID"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(uiFont(9));
+    setWindowTitle(versionText() + QStringLiteral(" (IDチェック)"));
+
+    Lbl_ID = new QLabel(QStringLiteral("管理IDを入力してください"), this);
+    Lbl_ID->setObjectName(QStringLiteral("Lbl_ID"));
+    Lbl_ID->setGeometry(12, 14, 170, 24);
+    setTextColor(Lbl_ID, vbColor(vbcolors::CaptionNormal));
+    Txt_ID = new QLineEdit(this);
+    Txt_ID->setObjectName(QStringLiteral("Txt_ID"));
+    Txt_ID->setGeometry(186, 12, 60, 28);
+    Txt_ID->setMaxLength(2);
+    Txt_ID->setToolTip(QStringLiteral("データベース参照用の管理IDを入力します。"));
+    Cmd_OK = new QPushButton(QStringLiteral("O K"), this);
+    Cmd_OK->setObjectName(QStringLiteral("Cmd_OK"));
+    Cmd_OK->setGeometry(256, 10, 80, 30);
+    Cmd_OK->setToolTip(QStringLiteral("データベース状況（接続先）を参照します。"));
+    Cmd_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cmd_Cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
+    Cmd_Cancel->setGeometry(342, 10, 80, 30);
+    Cmd_Cancel->setToolTip(QStringLiteral("データベース情報参照を取り消します。"));
+    Lbl_Info = new QLabel(this);
+    Lbl_Info->setObjectName(QStringLiteral("Lbl_Info"));
+    Lbl_Info->setGeometry(12, 46, 410, 20);
+    setTextColor(Lbl_Info, Qt::red);
+
+    auto *notes = new QLabel(this);
+    notes->setObjectName(QStringLiteral("lbl_Notes"));
+    notes->setGeometry(12, 72, 410, 120);
+    notes->setWordWrap(true);
+    notes->setTextFormat(Qt::RichText);
+    setBackground(notes, Qt::white);
+    notes->setText(QStringLiteral(
+        "<b>共有機能をご利用される前に、必ずご確認ください。</b><br><font color=\"#0000ff\">"
+        "１．Windowsユーザーは管理者権限でご利用ください。<br>"
+        "２．参照先のフォルダが、書き込み可能に設定されているかを確認してください。<br>"
+        "３．ネットワークで参照される場合は、パソコンからネットワーク共有フォルダが参照できるかを確認してください。"
+        "</font>"));
+    setFixedSize(434, 202);
+
+    // Own look: the box turns yellow (&HFFFF) while focused; no key filter, no trimming.
+    FieldOptions options;
+    options.focusLook = false;
+    options.cleanOnLeave = false;
+    options.captionLabel = Lbl_ID;
+    FieldBehaviour::attach(Txt_ID, options);
+    Txt_ID->installEventFilter(this);
+    Cmd_OK->setAutoDefault(true);
+    Cmd_Cancel->setAutoDefault(true);
+
+    connect(Cmd_OK, &QPushButton::clicked, this, &FS01_DBVIEWID::Cmd_OK_Click);
+    connect(Cmd_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FS01_DBVIEWID::Cmd_OK_Click()
+{
+    Lbl_Info->clear();
+    if (Txt_ID->text().trimmed().isEmpty()) {
+        Txt_ID->setFocus();
+        Lbl_Info->setText(QStringLiteral("IDを入力してください"));
+        return;
+    }
+    // Upper-cased but not trimmed: a blank around the ID makes it wrong.
+    if (AdminSecrets::isAdminId(Txt_ID->text().toUpper())) {
+        globals().dbViewOK = 1;
+        accept();
+        return;
+    }
+    Lbl_Info->setText(QStringLiteral("管理者IDが違います"));
+    Txt_ID->setFocus();
+}
+
+bool FS01_DBVIEWID::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Txt_ID) {
+        if (event->type() == QEvent::FocusIn) {
+            setBackground(Txt_ID, vbColor(0x00FFFF));
+            QTimer::singleShot(0, Txt_ID, &QLineEdit::selectAll);
+        } else if (event->type() == QEvent::FocusOut) {
+            setBackground(Txt_ID, Qt::white);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tolva::shell

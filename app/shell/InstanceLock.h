@@ -1,0 +1,29 @@
+#pragma once
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+namespace tolva::shell {
+
+// One running main program per user: a lock file in the user's runtime folder (or the temp
+// folder with the user name). The lock is held until the object is destroyed; a lock left by
+// a crashed process is taken over (QLockFile tells stale locks by their process id).
+class InstanceLock
+{
+public:
+    static QString defaultPath();
+    explicit InstanceLock(const QString &path = defaultPath());
+    // True when this process now holds the lock; false when another instance holds it.
+    bool acquire();
+    bool held() const { return m_held; }
+    QLockFile::LockError error() const { return m_lock->error(); }
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_held = false;
+};
+
+// CheckPrevInstance: true after the warning when another instance runs; takes the lock otherwise.
+bool checkPrevInstance(InstanceLock &lock);
+
+} // namespace tolva::shell

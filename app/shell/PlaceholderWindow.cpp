@@ -1,0 +1,96 @@
+#include "shell/PlaceholderWindow.h"
+
+#include "common/AppGlobals.h"
+#include "common/Services.h"
+#include "common/WindowCaption.h"
+#include "shell/ShellStyle.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tolva::shell {
+
+namespace {
+const QHash<QString, QString> &screens()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("F01_CUST_MAIN"), QStringLiteral("顧客情報管理")},
+        {QStringLiteral("F13_CUST_SR_INFO"), QStringLiteral("顧客情報検索")},
+        {QStringLiteral("F12_MEMO_SR"), QStringLiteral("メモ検索")},
+        {QStringLiteral("F06_Schedule"), QStringLiteral("スケジュール")},
+        {QStringLiteral("F40_Note"), QStringLiteral("連絡メモ")},
+        {QStringLiteral("F20_RIREKI"), QStringLiteral("送信・印刷履歴")},
+        {QStringLiteral("F03_EmpMst"), QStringLiteral("従業員マスタ")},
+        {QStringLiteral("F31_CompMst"), QStringLiteral("自社・店舗情報")},
+        {QStringLiteral("F04_DBBack"), QStringLiteral("データベースバックアップ")},
+        {QStringLiteral("F33_GyoMST"), QStringLiteral("マスターデータ更新")},
+        {QStringLiteral("F32_ZIPMST"), QStringLiteral("郵便番号マスタ")},
+        {QStringLiteral("F52_Import"), QStringLiteral("顧客データインポート")},
+        {QStringLiteral("F92_Net_Info"), QStringLiteral("通信設定")},
+    };
+    return names;
+}
+} // namespace
+
+bool PlaceholderWindow::knows(const QString &name)
+{
+    return screens().contains(name);
+}
+
+QString PlaceholderWindow::screenName(const QString &name)
+{
+    return screens().value(name, name);
+}
+
+PlaceholderWindow::PlaceholderWindow(const QString &name, QWidget *parent)
+    : QDialog(parent), m_name(name)
+{
+    setObjectName(name);
+    setFont(uiFont(10));
+    setWindowTitle(windowCaption(screenName(name)));
+    auto *layout = new QVBoxLayout(this);
+    auto *text = new QLabel(screenName(name) + QStringLiteral("\n\nこの画面は準備中です。"), this);
+    text->setObjectName(QStringLiteral("lbl_Placeholder"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    const bool firstRegistration = name == QLatin1String("F31_CompMst") && globals().compInitMode == 1;
+    if (firstRegistration) {
+        auto *save = new QPushButton(QStringLiteral("登録"), this);
+        save->setObjectName(QStringLiteral("cmd_up"));
+        layout->addWidget(save);
+        connect(save, &QPushButton::clicked, this, [this] {
+            globals().compInitMode = 0;
+            m_done = true;
+            accept();
+        });
+    }
+    auto *close = new QPushButton(QStringLiteral("閉じる"), this);
+    close->setObjectName(QStringLiteral("Cmd_Close"));
+    layout->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    resize(tw(6000), tw(3000));
+}
+
+bool PlaceholderWindow::confirmLeave()
+{
+    if (m_done || m_name != QLatin1String("F31_CompMst") || globals().compInitMode != 1)
+        return true;
+    return Services::messages().askYesNo(
+        this, globals().appTitle,
+        QStringLiteral("自社・自店舗情報が登録されていません。\r\n"
+                       "※ご利用される場合、最初に自社・自店舗情報の登録が必要です。\r\n\r\n"
+                       "終了してもよろしいですか？"),
+        QMessageBox::Yes);
+}
+
+void PlaceholderWindow::reject()
+{
+    if (!confirmLeave())
+        return;
+    m_done = true;
+    QDialog::reject();
+}
+
+} // namespace tolva::shell

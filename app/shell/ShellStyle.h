@@ -1,0 +1,48 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+// Small look helpers of the shell windows: VB colours (&HBBGGRR), twips and the UI font.
+namespace tolva::shell {
+
+inline QColor vbColor(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// Twips of the window layouts to pixels at 96 dpi.
+inline int tw(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+inline void setBackground(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+inline void setTextColor(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
+    w->setPalette(p);
+}
+
+// The Japanese UI font (IPA Gothic from Debian), so captions never depend on fallback.
+inline QFont uiFont(double pointSize = 9, bool bold = false)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace tolva::shell

@@ -1,0 +1,55 @@
+#include "shell/StartProcedure.h"
+
+#include "common/AppGlobals.h"
+#include "common/Services.h"
+#include "common/WindowCaption.h"
+#include "namematch/KanjiTbl.h"
+#include "shell/CommandLine.h"
+#include "shell/F00_Login.h"
+#include "shell/InstanceLock.h"
+#include "shell/MessageLog.h"
+
+#include <QApplication>
+
+namespace tolva::shell {
+
+namespace {
+void refuse(const QString &number)
+{
+    Services::messages().show(nullptr, QMessageBox::Warning, versionText(),
+                              QStringLiteral("このプログラム単体では起動できません。") + number,
+                              QMessageBox::Ok, QMessageBox::Ok);
+}
+} // namespace
+
+int runMain(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // Windows are hidden and shown again between the menus: only an explicit end quits.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installMessageLogFromEnvironment();
+
+    SetKanjiTbl();
+    globals().appTitle = QStringLiteral("TOLVA 顧客管理システム");
+
+    InstanceLock lock;
+    if (checkPrevInstance(lock))
+        return 0;
+
+    QStringList cmdArgs;
+    if (!getCommandArgs(commandLineText(argc, argv), cmdArgs)) {
+        refuse(QStringLiteral("(1)"));
+        return 0;
+    }
+    if (!isStartToken(cmdArgs.first())) {
+        refuse(QStringLiteral("(2)"));
+        return 0;
+    }
+
+    auto *login = new F00_Login();
+    login->load();
+    login->show();
+    return app.exec();
+}
+
+} // namespace tolva::shell

@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace tolva::shell {
+
+// Opens the windows that the login and the menus lead to, and ends the program. Tests (and
+// the later business windows) substitute it with WindowService::set.
+//
+// Contracts the menus rely on:
+// - create() returns a new window that is not shown yet, or nullptr for an unknown name.
+//   Modeless business windows are made without parent; the opener sets WA_DeleteOnClose and
+//   brings itself back when the window is destroyed, so a window that refuses its close
+//   (an unsaved entry) keeps the opener hidden.
+// - Modal windows (F31_CompMst, F04_DBBack, F33_GyoMST, F32_ZIPMST, F52_Import,
+//   F91_Login_Info, FS01_DBVIEWID) are run with runModal().
+// - F31_CompMst opened while globals().compInitMode is 1 sets it to 0 when the own company
+//   was registered; returning with it still 1 means the user chose to end the program.
+class WindowService
+{
+public:
+    virtual ~WindowService() = default;
+    virtual QWidget *create(const QString &name, QWidget *parent);
+    // Ends the program: the event loop returns; no window's own close handling runs.
+    virtual void quit(int exitCode);
+
+    static WindowService &instance();
+    // Not owned; nullptr restores the default.
+    static void set(WindowService *service);
+};
+
+// Shows the window modal and returns when it is closed (QDialog::exec for dialogs).
+// Returns the dialog result, or 0 for another kind of window or an unknown name.
+int runModal(const QString &name, QWidget *parent);
+int runModal(QWidget *window);
+
+// Closes the shared connection when it is open, then ends the program.
+void endProgram(int exitCode = 0);
+
+} // namespace tolva::shell
