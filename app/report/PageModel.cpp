@@ -30,7 +30,9 @@ QStringList Page::texts(const QString &name) const
 
 QPageLayout PageModel::pageLayout() const
 {
-    return QPageLayout(QPageSize(paper), orientation, QMarginsF(0, 0, 0, 0));
+    QPageLayout layout(QPageSize(paper), orientation, QMarginsF(0, 0, 0, 0));
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
 }
 
 } // namespace tolva::report

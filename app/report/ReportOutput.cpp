@@ -60,10 +60,10 @@ QImage ReportOutput::renderImage(const PageModel &model, int pageIndex, int dpi)
 
 void ReportOutput::preparePrinter(QPrinter &printer, const PageModel &model)
 {
-    printer.setFullPage(true);
     printer.setPageLayout(model.pageLayout());
     printer.setPageSize(QPageSize(model.paper));
     printer.setPageOrientation(model.orientation);
+    printer.setFullPage(true);
     printer.setDocName(model.documentTitle);
 }
 

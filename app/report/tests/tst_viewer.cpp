@@ -1,0 +1,164 @@
+#include "common/DbError.h"
+#include "report/ReportPresenter.h"
+#include "report/ReportRunner.h"
+#include "report/ReportViewer.h"
+#include "report/ReportWindow.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QSignalSpy>
+
+using namespace tolva;
+using namespace tolva::report;
+
+namespace {
+
+// n records of one line each, one record per page.
+class PagesReport : public ReportBase
+{
+public:
+    explicit PagesReport(int n, bool fail = false) : m_n(n), m_fail(fail)
+    {
+        pageSettings = {QPageSize::Postcard, QPageLayout::Portrait, 0, 0, 0, 0};
+        printWidth = 5600;
+        caption = QStringLiteral("はがき");
+        detail.height = 7695;
+        detail.newPageAfter = true;
+        detail.addText(QStringLiteral("txt_No"), {1000, 1000, 2000, 300}).bind(QStringLiteral("No"));
+    }
+    void ActiveReport_DataInitialize() override
+    {
+        documentTitle = tag;
+        fields.add(QStringLiteral("No"));
+        m_i = 0;
+        if (m_fail)
+            throw DbError(QStringLiteral("no such table: PRT_DM_Y20260401093000"));
+    }
+    void ActiveReport_FetchData(bool &eof) override
+    {
+        if (m_i >= m_n)
+            return;
+        fields[QStringLiteral("No")].value = ++m_i;
+        eof = false;
+    }
+
+private:
+    int m_n;
+    bool m_fail;
+    int m_i = 0;
+};
+
+} // namespace
+
+class TestViewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void embeddedViewerRunsTheReportWhileBusy()
+    {
+        ReportViewer viewer;
+        QSignalSpy busy(&viewer, &ReportViewer::busyChanged);
+        viewer.setReport(std::make_shared<PagesReport>(3));
+        QCOMPARE(busy.size(), 2);
+        QCOMPARE(busy.at(0).at(0).toBool(), true);
+        QCOMPARE(busy.at(1).at(0).toBool(), false);
+        QVERIFY(!viewer.busy());
+        QCOMPARE(viewer.pageCount(), 3);
+        QCOMPARE(viewer.pages().page(2).texts("txt_No"), QStringList{"3"});
+        QCOMPARE(viewer.currentPage(), 1);
+
+        viewer.setZoom(40);
+        QCOMPARE(viewer.zoom(), 40);
+        viewer.setZoom(80);
+        QCOMPARE(viewer.zoom(), 80);
+        viewer.tool(ReportViewer::ToolZoomIn)->trigger();
+        QCOMPARE(viewer.zoom(), 100);
+        viewer.tool(ReportViewer::ToolZoomOut)->trigger();
+        QCOMPARE(viewer.zoom(), 80);
+    }
+
+    void toolbarCutToTheNamedTools()
+    {
+        ReportViewer viewer;
+        viewer.showOnlyTools({11, 12, 13});
+        QCOMPARE(viewer.tool(ReportViewer::ToolZoomOut)->objectName(), QStringLiteral("tool_ZoomOut"));
+        QCOMPARE(viewer.tool(ReportViewer::ToolZoom)->objectName(), QStringLiteral("tool_Zoom"));
+        QCOMPARE(viewer.tool(ReportViewer::ToolZoomIn)->objectName(), QStringLiteral("tool_ZoomIn"));
+        for (int i = 0; i < ReportViewer::ToolCount; ++i)
+            QCOMPARE(viewer.tool(i)->isVisible(), i >= 11 && i <= 13);
+        viewer.setToolVisible(20, false); // indexes the viewer does not have are ignored
+        QVERIFY(!viewer.tool(20));
+    }
+
+    void failingRunLeavesTheViewerEmptyAndIdle()
+    {
+        ReportViewer viewer;
+        viewer.setReport(std::make_shared<PagesReport>(2));
+        QVERIFY_THROWS_EXCEPTION(DbError, viewer.setReport(std::make_shared<PagesReport>(2, true)));
+        QVERIFY(!viewer.busy());
+        QCOMPARE(viewer.pageCount(), 0);
+    }
+
+    void reportWindowNavigatesAndZooms()
+    {
+        PagesReport r(4);
+        ReportWindow w(ReportRunner::run(r), r.caption);
+        QCOMPARE(w.windowTitle(), QStringLiteral("はがき"));
+        ReportViewer *v = w.viewer();
+        QCOMPARE(v->pageCount(), 4);
+        w.findChild<QAction *>("tool_NextPage")->trigger();
+        QCOMPARE(v->currentPage(), 2);
+        w.findChild<QAction *>("tool_LastPage")->trigger();
+        QCOMPARE(v->currentPage(), 4);
+        w.findChild<QAction *>("tool_NextPage")->trigger();
+        QCOMPARE(v->currentPage(), 4);
+        w.findChild<QAction *>("tool_FirstPage")->trigger();
+        w.findChild<QAction *>("tool_PreviousPage")->trigger();
+        QCOMPARE(v->currentPage(), 1);
+        v->setZoom(150);
+        QCOMPARE(v->zoom(), 150);
+        QVERIFY(w.findChild<QAction *>("tool_Print")->isVisible());
+    }
+
+    void printWithoutAPrinterSaysSo()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("this machine has a printer");
+        test::ScopedServices services;
+        PagesReport r(1);
+        ReportWindow w(ReportRunner::run(r), r.caption);
+        w.findChild<QAction *>("tool_Print")->trigger();
+        QCOMPARE(services.messages.shown.size(), 1);
+        QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
+        QVERIFY(services.messages.last().text.contains(QStringLiteral("プリンター")));
+    }
+
+    void presenterWritesAPdfInTests()
+    {
+        ReportPresenter *production = &ReportServices::presenter();
+        {
+            ScopedPdfPresenter scoped(test::isolatedRoot() + QStringLiteral("/shown"));
+            PagesReport r(2);
+            r.tag = QStringLiteral("ＤＭはがき出力 -案内-");
+            ReportServices::presenter().present(nullptr, r);
+            QCOMPARE(scoped.presenter.shown.size(), 1);
+            const auto &s = scoped.presenter.shown.first();
+            QCOMPARE(s.caption, QStringLiteral("はがき"));
+            QCOMPARE(s.documentTitle, QStringLiteral("ＤＭはがき出力 -案内-"));
+            QCOMPARE(s.pages.pageCount(), 2);
+            QVERIFY(QFile::exists(s.pdfPath));
+
+            PagesReport failing(1, true);
+            QVERIFY_THROWS_EXCEPTION(DbError, ReportServices::presenter().present(nullptr, failing));
+            QCOMPARE(scoped.presenter.shown.size(), 1);
+        }
+        QCOMPARE(&ReportServices::presenter(), production);
+    }
+};
+
+TOLVA_TEST_MAIN(TestViewer)
+#include "tst_viewer.moc"
