@@ -1,0 +1,63 @@
+#pragma once
+#include "callerid/SerialLine.h"
+
+#include <mutex>
+
+namespace tolva::ringscout {
+
+// A serial device driven through raw termios. Output is paced on CTS in software unless the
+// port is set to hardware flow (CRTSCTS): bytes leave only while CTS is on. The line events are
+// read from the driver's modem and error counters (TIOCGICOUNT, or the modem status where the
+// driver has no counters), checked every 10 ms; a close interrupts the wait at once.
+class TermiosLine : public SerialLine
+{
+public:
+    TermiosLine(const QString &device, bool hardwareFlow);
+    ~TermiosLine() override;
+
+    int open() override;
+    QList<QPair<QString, int>> setupErrors() const override { return m_setupErrors; }
+    int close() override;
+    bool isOpen() const override { return m_fd >= 0; }
+    int purge() override;
+    int setRts(bool on) override;
+    int ctsState(bool *on) override;
+    int clearError(std::uint32_t *flags, int *inQueue, int *outQueue) override;
+    int write(const QByteArray &bytes, int *written, bool *complete) override;
+    int read(int count, QByteArray *out) override;
+    int waitEvent(std::uint32_t *mask) override;
+    int cancelWait() override;
+
+    int fd() const { return m_fd; }
+    QString device() const { return m_device; }
+
+protected:
+    // Hooks for a line whose modem lines travel another way (PtyLine).
+    virtual int openModemLines();
+    virtual void closeModemLines() {}
+    virtual int raiseControlLines();
+    // Error flags the driver reported since the last clearError.
+    virtual std::uint32_t takeErrorFlags();
+    int pumpOutput();
+    int kernelOutQueue() const;
+
+    QString m_device;
+    bool m_hardwareFlow;
+    int m_fd = -1;
+    int m_eventFd = -1; // cancels (and wakes) waitEvent
+    QList<QPair<QString, int>> m_setupErrors;
+
+private:
+    int pollCounters(std::uint32_t *mask);
+
+    std::mutex m_txMutex;
+    QByteArray m_tx; // bytes held back while CTS is off
+    std::mutex m_errMutex;
+    std::uint32_t m_errFlags = 0;
+    bool m_haveCounters = false;
+    int m_lastCtsCount = 0;
+    int m_lastFrame = 0, m_lastOverrun = 0, m_lastParity = 0, m_lastBrk = 0, m_lastBufOverrun = 0;
+    bool m_lastCts = false;
+};
+
+} // namespace tolva::ringscout
