@@ -1,0 +1,63 @@
+#include "common/WorkTables.h"
+
+#include "common/Database.h"
+#include "common/DbError.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace tolva {
+
+namespace {
+
+const QRegularExpression &pattern()
+{
+    static const QRegularExpression re(QStringLiteral("^(PRT_CustList|PRT_DM_Y|PRT_FAX_SEND)([0-9]{14})$"));
+    return re;
+}
+
+QString checked(const QString &name)
+{
+    if (!isWorkTableName(name))
+        throw DbError(QStringLiteral("作業テーブル名が正しくありません: ") + name);
+    return name;
+}
+
+} // namespace
+
+QString workTableName(const QString &templateName, const QDateTime &when)
+{
+    const QString name = templateName + when.toString(QStringLiteral("yyyyMMddHHssmm"));
+    if (!isWorkTableName(name))
+        throw std::invalid_argument("not a print template: " + templateName.toStdString());
+    return name;
+}
+
+bool isWorkTableName(const QString &name)
+{
+    return pattern().match(name).hasMatch();
+}
+
+void createWorkTable(const QString &name)
+{
+    const QString table = checked(name);
+    const QString templateName = pattern().match(table).captured(1);
+    DBConnect();
+    Transaction t;
+    db().exec(QStringLiteral("CREATE TABLE \"%1\" AS SELECT * FROM %2").arg(table, templateName));
+    t.commit();
+}
+
+void dropWorkTable(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    const QString table = checked(name);
+    DBConnect();
+    Transaction t;
+    db().exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+    t.commit();
+}
+
+} // namespace tolva

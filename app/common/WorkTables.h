@@ -1,0 +1,24 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// Print work tables: a print run copies one of the empty templates PRT_CustList, PRT_DM_Y
+// or PRT_FAX_SEND into a table of its own, named after the template and the time as
+// "yyyyMMddHHssmm" (seconds before minutes), fills it, prints from it and drops it.
+// A name is checked against that pattern before it reaches any statement.
+namespace tolva {
+
+// Template name + the 14 digits of `when`; throws std::invalid_argument for another template.
+QString workTableName(const QString &templateName, const QDateTime &when);
+// True for a template name followed by exactly 14 digits.
+bool isWorkTableName(const QString &name);
+
+// Creates the copy in a transaction of its own (CREATE TABLE … AS SELECT). Throws DbError
+// when the name is no work-table name or the copy fails (a table of that name exists);
+// nothing is left changed then. Call with no transaction open.
+void createWorkTable(const QString &name);
+// Drops the copy in a transaction of its own; an empty name does nothing. Throws DbError
+// when the name is no work-table name or the drop fails.
+void dropWorkTable(const QString &name);
+
+} // namespace tolva
