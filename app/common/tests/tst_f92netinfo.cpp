@@ -1,0 +1,262 @@
+#include "common/AppGlobals.h"
+#include "common/AppSettings.h"
+#include "common/F92_Net_Info.h"
+#include "common/NetSettings.h"
+#include "common/UrlText.h"
+#include "common/VbColor.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+using namespace tolva;
+using namespace tolva::test;
+
+namespace {
+
+void store(const QString &mode, const QString &flag, const QString &proxy)
+{
+    AppSettings::save(kSectionSetup, kKeyNetMode, mode);
+    AppSettings::save(kSectionSetup, kKeyNetProxyFlg, flag);
+    AppSettings::save(kSectionSetup, kKeyNetProxy, proxy);
+    NetSettings::load();
+}
+
+QString stored(const char *key)
+{
+    return AppSettings::get(kSectionSetup, QString::fromLatin1(key));
+}
+
+// The window's controls, found by their names.
+struct Controls
+{
+    explicit Controls(QWidget *w)
+    {
+        for (int i = 0; i < 3; ++i)
+            type[i] = w->findChild<QRadioButton *>(QStringLiteral("Opt_Type_%1").arg(i));
+        for (int i = 0; i < 2; ++i)
+            pro[i] = w->findChild<QRadioButton *>(QStringLiteral("Opt_Pro_%1").arg(i));
+        box = w->findChild<QLineEdit *>(QStringLiteral("Txt_Pro"));
+        save = w->findChild<QPushButton *>(QStringLiteral("cmd_save"));
+        proName = w->findChild<QLabel *>(QStringLiteral("Lbl_Pro_Name"));
+        typeCaption = w->findChild<QLabel *>(QStringLiteral("Lbl_type"));
+    }
+    QRadioButton *type[3] = {};
+    QRadioButton *pro[2] = {};
+    QLineEdit *box = nullptr;
+    QPushButton *save = nullptr;
+    QLabel *proName = nullptr;
+    QLabel *typeCaption = nullptr;
+
+    int checkedType() const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (type[i]->isChecked())
+                return i;
+        return -1;
+    }
+    QColor boxBack() const { return box->palette().color(QPalette::Base); }
+};
+
+} // namespace
+
+class TestF92NetInfo : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScopedServices> m_services;
+
+private slots:
+    void init() { m_services = std::make_unique<ScopedServices>(); }
+    void cleanup() { m_services.reset(); }
+
+    void loadShowsTheSettingsInForce_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("proxyShown");
+        QTest::newRow("A, no proxy") << "0" << "0" << 0 << false;
+        QTest::newRow("B, proxy") << "1" << "1" << 1 << true;
+        QTest::newRow("C, proxy") << "2" << "1" << 2 << true;
+        QTest::newRow("mode 5 shows Type A") << "5" << "0" << 0 << false;
+        QTest::newRow("not a number") << "x" << "1" << 0 << true;
+        QTest::newRow("proxy flag 2 shows none") << "1" << "2" << 1 << false;
+    }
+    void loadShowsTheSettingsInForce()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, flag);
+        QFETCH(int, type);
+        QFETCH(bool, proxyShown);
+        store(mode, flag, QStringLiteral("proxy.example.test:8080"));
+        F92_Net_Info w;
+        Controls c(&w);
+        QCOMPARE(c.checkedType(), type);
+        QCOMPARE(c.pro[1]->isChecked(), proxyShown);
+        QCOMPARE(c.pro[0]->isChecked(), !proxyShown);
+        QCOMPARE(c.box->isEnabled(), proxyShown);
+        QCOMPARE(c.box->text(), proxyShown ? QStringLiteral("proxy.example.test:8080") : QString());
+        QCOMPARE(c.boxBack(), vbColor(proxyShown ? 0xFFFFFF : 0xE0E0E0));
+        QVERIFY(w.windowTitle().startsWith(globals().appTitle + QStringLiteral("　Ver ")));
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral(" -通信設定-") + globals().captionSuffix));
+    }
+
+    void storedModeOutsideTheRangeIsSavedAsTypeA()
+    {
+        store("5", "0", QString());
+        F92_Net_Info w;
+        Controls c(&w);
+        c.save->click();
+        QCOMPARE(stored(kKeyNetMode), QStringLiteral("0"));
+        QCOMPARE(netSettings().netMode, 0);
+        QCOMPARE(m_services->messages.last().text, QStringLiteral("通信設定を保存しました。"));
+        QCOMPARE(m_services->messages.last().title, globals().appTitle);
+        QCOMPARE(m_services->messages.last().icon, QMessageBox::Information);
+    }
+
+    void blankProxyIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("full-width blank") << "　";
+    }
+    void blankProxyIsRefused()
+    {
+        QFETCH(QString, typed);
+        store("1", "0", QString());
+        F92_Net_Info w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Controls c(&w);
+        c.type[2]->click();
+        c.pro[1]->click();
+        c.box->setText(typed);
+        c.save->setFocus();
+        c.save->click();
+
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(m_services->messages.last().icon, QMessageBox::Warning);
+        QCOMPARE(m_services->messages.last().text, QStringLiteral("プロキシサーバ名を指定してください。"));
+        QCOMPARE(m_services->messages.last().title, globals().appTitle);
+        QTRY_COMPARE(QApplication::focusWidget(), c.box);
+        QCOMPARE(stored(kKeyNetMode), QStringLiteral("1"));
+        QCOMPARE(stored(kKeyNetProxyFlg), QStringLiteral("0"));
+        QCOMPARE(netSettings().netMode, 1);
+        QCOMPARE(netSettings().netProxyFlg, 0);
+    }
+
+    void noProxyClearsAStoredProxy()
+    {
+        store("2", "1", QStringLiteral("proxy.example.test:8080"));
+        F92_Net_Info w;
+        Controls c(&w);
+        c.pro[0]->click();
+        QCOMPARE(c.box->text(), QString());
+        QVERIFY(!c.box->isEnabled());
+        c.save->click();
+        QCOMPARE(stored(kKeyNetMode), QStringLiteral("2"));
+        QCOMPARE(stored(kKeyNetProxyFlg), QStringLiteral("0"));
+        QCOMPARE(stored(kKeyNetProxy), QString());
+        QCOMPARE(netSettings().netProxyFlg, 0);
+        QCOMPARE(netSettings().netProxy, QString());
+    }
+
+    void choosingTheProxyAgainBringsBackTheOneInForce()
+    {
+        store("0", "1", QStringLiteral("proxy.example.test:8080"));
+        F92_Net_Info w;
+        Controls c(&w);
+        c.box->setText(QStringLiteral("typed.example.test"));
+        c.pro[0]->click();
+        c.pro[1]->click();
+        QCOMPARE(c.box->text(), QStringLiteral("proxy.example.test:8080"));
+        QVERIFY(c.box->isEnabled());
+        QCOMPARE(c.boxBack(), vbColor(0xFFFFFF));
+    }
+
+    // Saving makes the next fetch use the new transport and the trimmed proxy at once.
+    void savedSettingsApplyToTheNextFetch()
+    {
+        store("0", "0", QString());
+        HttpTestServer proxy;
+        proxy.setRoute("/ver_info.html", 200, "ok");
+        F92_Net_Info w;
+        Controls c(&w);
+        c.type[2]->click();
+        c.pro[1]->click();
+        c.box->setText(QStringLiteral("  ") + proxy.proxyAddress() + QStringLiteral("  "));
+        c.save->click();
+        QCOMPARE(stored(kKeyNetProxy), proxy.proxyAddress());
+        QCOMPARE(stored(kKeyNetProxyFlg), QStringLiteral("1"));
+        QCOMPARE(stored(kKeyNetMode), QStringLiteral("2"));
+
+        QCOMPARE(GetUrlText(QStringLiteral("http://updates.example.test/ver_info.html")),
+                 QStringLiteral("ok"));
+        QCOMPARE(proxy.lastRequest().requestLine,
+                 QByteArray("GET http://updates.example.test/ver_info.html HTTP/1.0"));
+    }
+
+    void focusColoursTheCaptionsAndEnterMovesOn()
+    {
+        store("0", "1", QStringLiteral("proxy.example.test"));
+        F92_Net_Info w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Controls c(&w);
+        const QColor red = vbColor(0x0000FF), grey = vbColor(0x404040);
+
+        c.type[0]->setFocus();
+        QTRY_COMPARE(c.typeCaption->palette().color(QPalette::WindowText), red);
+        c.box->setFocus();
+        QTRY_VERIFY(c.box->hasFocus());
+        QCOMPARE(c.typeCaption->palette().color(QPalette::WindowText), grey);
+        QCOMPARE(c.proName->palette().color(QPalette::WindowText), red);
+        QCOMPARE(c.boxBack(), vbColor(0x9CFFFF));
+
+        c.box->setText(QStringLiteral("  o'proxy  "));
+        QTest::keyClick(c.box, Qt::Key_Return);
+        QTRY_VERIFY(!c.box->hasFocus());
+        QCOMPARE(c.box->text(), QStringLiteral("o’proxy"));
+        QCOMPARE(c.proName->palette().color(QPalette::WindowText), grey);
+        QCOMPARE(c.boxBack(), vbColor(0xFFFFFF));
+    }
+
+    void escAndCloseSaveNothing()
+    {
+        store("1", "0", QString());
+        F92_Net_Info w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Controls c(&w);
+        c.type[2]->click();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(stored(kKeyNetMode), QStringLiteral("1"));
+        QCOMPARE(netSettings().netMode, 1);
+
+        w.show();
+        w.findChild<QToolButton *>(QStringLiteral("Cmd_Close"))->click();
+        QVERIFY(!w.isVisible());
+        QVERIFY(m_services->messages.shown.isEmpty());
+    }
+
+    void helpOpensTheHelpPage()
+    {
+        F92_Net_Info w;
+        w.findChild<QToolButton *>(QStringLiteral("Cmd_HELP"))->click();
+        QCOMPARE(m_services->urls.opened.size(), 1);
+        QVERIFY(m_services->urls.opened.first().toString().endsWith(QStringLiteral("/help/es.html")));
+    }
+};
+
+TOLVA_TEST_MAIN(TestF92NetInfo)
+#include "tst_f92netinfo.moc"
