@@ -5,7 +5,11 @@
 #include "common/VbColor.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -16,6 +20,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <limits>
+#include <memory>
 
 namespace tolva {
 
@@ -185,11 +192,7 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
 {
     control->setProperty(kHelperProperty, QVariant::fromValue<QObject *>(this));
     control->installEventFilter(this);
-    if (auto *le = qobject_cast<QLineEdit *>(control)) {
-        m_lastText = le->text();
-        connect(le, &QLineEdit::textChanged, this, &FieldBehaviour::rememberText);
-        connect(le, &QLineEdit::textEdited, this, &FieldBehaviour::onTextEdited);
-    }
+    applyLimitSetup(control);
 }
 
 FieldBehaviour *FieldBehaviour::attach(QWidget *control, const FieldOptions &options)
@@ -213,6 +216,8 @@ FieldBehaviour *FieldBehaviour::of(const QWidget *control)
 void FieldBehaviour::setOptions(const FieldOptions &options)
 {
     m_options = options;
+    if (auto *w = qobject_cast<QWidget *>(parent()))
+        applyLimitSetup(w);
 }
 
 bool FieldBehaviour::eventFilter(QObject *watched, QEvent *event)
@@ -234,13 +239,22 @@ bool FieldBehaviour::eventFilter(QObject *watched, QEvent *event)
         return handleKeyPress(w, static_cast<QKeyEvent *>(event));
     case QEvent::InputMethod:
         return handleInputMethod(w, static_cast<QInputMethodEvent *>(event));
+    case QEvent::ContextMenu:
+        if (auto *le = qobject_cast<QLineEdit *>(w); le && m_options.maxLength > 0 && !le->isReadOnly())
+            return handleContextMenu(le, static_cast<QContextMenuEvent *>(event));
+        return false;
     case QEvent::FocusIn:
-        if (isFieldChange(static_cast<QFocusEvent *>(event)))
+        // Coming back from another application or a context menu is no new field entry.
+        if (!m_inField && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            m_inField = true;
             focusIn(w);
+        }
         return false;
     case QEvent::FocusOut:
-        if (isFieldChange(static_cast<QFocusEvent *>(event)))
+        if (m_inField && isFieldChange(static_cast<QFocusEvent *>(event))) {
+            m_inField = false;
             focusOut(w);
+        }
         return false;
     default:
         return false;
@@ -260,6 +274,17 @@ bool FieldBehaviour::handleKeyPress(QWidget *w, QKeyEvent *e)
             return true;
         }
         return filtered; // swallowed by the key filter
+    }
+    if (auto *le = qobject_cast<QLineEdit *>(w); le && m_options.maxLength > 0 && !le->isReadOnly()) {
+        if (e->matches(QKeySequence::Paste)) {
+            limitedPaste(le);
+            return true;
+        }
+        const QString typed = e->text();
+        const bool typing = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7F
+            && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typing && typed.size() > room(le))
+            return true; // the box is full
     }
     if (!filtered)
         return false;
@@ -287,16 +312,22 @@ bool FieldBehaviour::handleKeyPress(QWidget *w, QKeyEvent *e)
 
 bool FieldBehaviour::handleInputMethod(QWidget *w, QInputMethodEvent *e)
 {
-    if (m_options.kind == InputKind::Any || !isTextBox(w) || e->commitString().isEmpty()
-        || !TxtIsEditable(w))
+    if (e->commitString().isEmpty() || !isTextBox(w) || !TxtIsEditable(w))
         return false;
-    // An input-method commit is typing: its characters go through the same filter.
-    QString current = boxText(w);
+    // An input-method commit is typing: its characters go through the same filter and limit.
     QString kept;
-    for (QChar c : e->commitString()) {
-        if (keyAllowed(m_options.kind, c, current + kept))
-            kept += c;
+    if (m_options.kind == InputKind::Any) {
+        kept = e->commitString();
+    } else {
+        const QString current = boxText(w);
+        for (QChar c : e->commitString()) {
+            if (keyAllowed(m_options.kind, c, current + kept))
+                kept += c;
+        }
     }
+    const qsizetype space = room(w);
+    if (kept.size() > space)
+        kept.truncate(space);
     if (kept == e->commitString())
         return false;
     QInputMethodEvent filteredEvent(e->preeditString(), e->attributes());
@@ -349,35 +380,38 @@ void FieldBehaviour::focusOut(QWidget *w)
         setCaptionFocused(m_options.captionLabel, false);
 }
 
-void FieldBehaviour::rememberText(const QString &text)
+void FieldBehaviour::applyLimitSetup(QWidget *w)
 {
-    m_previousText = m_lastText;
-    m_lastText = text;
+    // Dropped text would pass the typing limit unseen.
+    if (m_options.maxLength > 0 && qobject_cast<QLineEdit *>(w))
+        w->setAcceptDrops(false);
 }
 
-void FieldBehaviour::onTextEdited(const QString &text)
+qsizetype FieldBehaviour::room(const QWidget *w) const
 {
-    auto *le = qobject_cast<QLineEdit *>(parent());
-    const int limit = m_options.maxLength;
-    const QString &old = m_previousText;
-    if (!le || limit <= 0 || m_limiting || text.size() <= limit || text.size() <= old.size())
-        return;
-    // Keep what the user inserted only as far as it fits; text set by code is never cut.
-    qsizetype prefix = 0;
-    while (prefix < old.size() && prefix < text.size() && old.at(prefix) == text.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < old.size() - prefix && suffix < text.size() - prefix
-           && old.at(old.size() - 1 - suffix) == text.at(text.size() - 1 - suffix))
-        ++suffix;
-    const QString inserted = text.mid(prefix, text.size() - prefix - suffix);
-    const qsizetype kept = prefix + suffix; // characters of the old text that stay
-    const qsizetype room = qMax<qsizetype>(0, limit - kept);
-    const QString fitted = inserted.left(room);
-    m_limiting = true;
-    le->setText(text.left(prefix) + fitted + text.right(suffix));
-    le->setCursorPosition(int(prefix + fitted.size()));
-    m_limiting = false;
+    auto *le = qobject_cast<const QLineEdit *>(w);
+    if (!le || m_options.maxLength <= 0)
+        return std::numeric_limits<qsizetype>::max();
+    // A text longer than the limit (set by code) stays; it only takes no more input.
+    return qMax<qsizetype>(0, m_options.maxLength - (le->text().size() - le->selectedText().size()));
+}
+
+void FieldBehaviour::limitedPaste(QLineEdit *le)
+{
+    QString clip = QGuiApplication::clipboard()->text();
+    clip.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    le->insert(clip.left(room(le)));
+}
+
+bool FieldBehaviour::handleContextMenu(QLineEdit *le, QContextMenuEvent *e)
+{
+    std::unique_ptr<QMenu> menu(le->createStandardContextMenu());
+    if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+        disconnect(paste, &QAction::triggered, nullptr, nullptr);
+        connect(paste, &QAction::triggered, le, [this, le] { limitedPaste(le); });
+    }
+    menu->exec(e->globalPos());
+    return true;
 }
 
 } // namespace tolva

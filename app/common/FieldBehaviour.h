@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+class QContextMenuEvent;
 class QInputMethodEvent;
 class QKeyEvent;
 class QLabel;
@@ -47,7 +48,9 @@ struct FieldOptions
 {
     InputKind kind = InputKind::Any;
     ImeMode ime = ImeMode::NoControl;
-    int maxLength = 0;             // typing limit in characters (0 = none); text set by code is kept whole
+    int maxLength = 0;             // typing limit in characters of a QLineEdit (0 = none): typing,
+                                   // input-method commits and pastes stop there; text set by code
+                                   // is kept whole
     bool enterMovesOn = true;      // Enter moves to the next control (Tab order); not in
                                    // multi-line boxes or on buttons
     bool focusLook = true;         // CtlGotFocus/CtlLostFocus on focus in/out
@@ -79,14 +82,14 @@ private:
     bool handleInputMethod(QWidget *w, QInputMethodEvent *e);
     void focusIn(QWidget *w);
     void focusOut(QWidget *w);
-    void onTextEdited(const QString &text);
-    void rememberText(const QString &text);
+    void applyLimitSetup(QWidget *w);
+    qsizetype room(const QWidget *w) const; // characters the typing limit still allows
+    void limitedPaste(QLineEdit *le);
+    bool handleContextMenu(QLineEdit *le, QContextMenuEvent *e);
 
     FieldOptions m_options;
-    QString m_lastText;      // QLineEdit text now and before its latest change (typing limit)
-    QString m_previousText;
-    bool m_limiting = false;
     bool m_capturing = false;
+    bool m_inField = false; // between a field entry and the field being left
 };
 
 // The routines behind the helper, for windows that call them directly.

@@ -1,0 +1,284 @@
+#include "common/FieldBehaviour.h"
+#include "common/VbColor.h"
+#include "testsupport/TestMain.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace tolva;
+
+namespace {
+
+// A small data-entry window: caption label, two boxes, a memo, OK and a cancel button on Esc.
+struct Form
+{
+    QDialog dlg;
+    QLabel *label = new QLabel(QStringLiteral("電話番号"), &dlg);
+    QLineEdit *box = new QLineEdit(&dlg);
+    QLineEdit *next = new QLineEdit(&dlg);
+    QPlainTextEdit *memo = new QPlainTextEdit(&dlg);
+    QPushButton *ok = new QPushButton(QStringLiteral("OK"), &dlg);
+    QPushButton *cancel = new QPushButton(QStringLiteral("キャンセル"), &dlg);
+
+    Form()
+    {
+        auto *lay = new QVBoxLayout(&dlg);
+        for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(box),
+                           static_cast<QWidget *>(next), static_cast<QWidget *>(memo),
+                           static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel)})
+            lay->addWidget(w);
+        box->setObjectName(QStringLiteral("box"));
+        next->setObjectName(QStringLiteral("next"));
+        cancel->setShortcut(Qt::Key_Escape);
+        QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+    }
+    bool show()
+    {
+        dlg.show();
+        dlg.activateWindow();
+        return QTest::qWaitForWindowActive(&dlg);
+    }
+};
+
+QColor base(const QWidget *w) { return w->palette().color(QPalette::Base); }
+QColor button(const QWidget *w) { return w->palette().color(QPalette::Button); }
+QColor textColour(const QLabel *l) { return l->palette().color(QPalette::WindowText); }
+
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestFieldBehaviour : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keyFilter_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("4: letter refused") << 4 << "12" << 2 << 0 << "a" << "12" << 2;
+        QTest::newRow("4: digit inserted") << 4 << "12" << 2 << 0 << "5" << "125" << 3;
+        QTest::newRow("4: full-width digit refused") << 4 << "" << 0 << 0 << "１" << "" << 0;
+        QTest::newRow("4: point and hyphen refused") << 4 << "" << 0 << 0 << ".-" << "" << 0;
+        QTest::newRow("3: second point refused") << 3 << "12.5" << 4 << 0 << "." << "12.5" << 4;
+        QTest::newRow("3: selected point still counts") << 3 << "12.5" << 0 << 4 << "." << "12.5" << 4;
+        QTest::newRow("3: digit replaces the selection") << 3 << "12.5" << 0 << 4 << "7" << "7" << 1;
+        QTest::newRow("3: first point") << 3 << "12" << 2 << 0 << ".5." << "12.5" << 4;
+        QTest::newRow("5: selection replaced") << 5 << "12345" << 2 << 2 << "9" << "1295" << 3;
+        QTest::newRow("5: hyphens") << 5 << "03" << 2 << 0 << "-1-" << "03-1-" << 5;
+        QTest::newRow("5: blank refused") << 5 << "03" << 2 << 0 << " " << "03" << 2;
+        QTest::newRow("6: letters and digits") << 6 << "" << 0 << 0 << "aZ9-_ａ" << "aZ9" << 3;
+    }
+    void keyFilter()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, start);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QFETCH(int, cursor);
+        Form f;
+        FieldBehaviour::attach(f.box, {.kind = InputKind(kind)});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        f.box->setText(start);
+        f.box->setSelection(selStart, selLength);
+        typeText(f.box, typed);
+        QCOMPARE(f.box->text(), result);
+        QCOMPARE(f.box->cursorPosition(), cursor);
+    }
+
+    void controlKeysAndPastePass()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.kind = InputKind::Digits});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        f.box->setText(QStringLiteral("123"));
+        QTest::keyClick(f.box, Qt::Key_Backspace);
+        QCOMPARE(f.box->text(), QStringLiteral("12"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("ab１"));
+        QTest::keyClick(f.box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.box->text(), QStringLiteral("12ab１")); // pasting is not filtered
+        QTest::keyClick(f.box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.box->text(), QStringLiteral("12"));
+        f.box->selectAll();
+        QTest::keyClick(f.box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12"));
+        QTest::keyClick(f.box, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(f.box->text(), QString());
+    }
+
+    void inputMethodCommitIsTyping()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.kind = InputKind::Digits});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        f.box->setText(QStringLiteral("0"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("１2a3"));
+        QApplication::sendEvent(f.box, &commit);
+        QCOMPARE(f.box->text(), QStringLiteral("023"));
+    }
+
+    void lockedBoxKeepsItsText()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.kind = InputKind::Digits, .captionLabel = f.label});
+        f.box->setReadOnly(true);
+        f.box->setText(QStringLiteral(" O'Neil "));
+        const QColor before = base(f.box);
+        const QColor labelBefore = textColour(f.label);
+        QVERIFY(f.show());
+        f.box->setFocus();
+        typeText(f.box, QStringLiteral("5"));
+        QTest::keyClick(f.box, Qt::Key_Tab);
+        QVERIFY(!f.box->hasFocus());
+        QCOMPARE(f.box->text(), QStringLiteral(" O'Neil "));
+        QCOMPARE(base(f.box), before);
+        QCOMPARE(textColour(f.label), labelBefore);
+    }
+
+    void enterMovesOnAndEscReachesCancel()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.kind = InputKind::Digits});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        f.box->setText(QStringLiteral("12"));
+        QSignalSpy okClicked(f.ok, &QPushButton::clicked);
+        QTest::keyClick(f.box, Qt::Key_Return);
+        QVERIFY(f.next->hasFocus());
+        QCOMPARE(okClicked.count(), 0);
+
+        f.box->setFocus();
+        QSignalSpy cancelled(f.cancel, &QPushButton::clicked);
+        QTest::keyClick(f.box, Qt::Key_Escape);
+        QTRY_COMPARE(cancelled.count(), 1); // a shortcut click is animated
+        QCOMPARE(f.dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(f.box->text(), QStringLiteral("12"));
+    }
+
+    void escWithoutCancelButtonRejectsTheDialog()
+    {
+        Form f;
+        f.cancel->setShortcut(QKeySequence());
+        FieldBehaviour::attach(f.box, {.kind = InputKind::AlphaNum});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        QSignalSpy rejected(&f.dlg, &QDialog::rejected);
+        QTest::keyClick(f.box, Qt::Key_Escape);
+        QCOMPARE(rejected.count(), 1);
+    }
+
+    void enterInMemoStaysAndPlainBoxMovesOn()
+    {
+        Form f;
+        FieldBehaviour::attach(f.next, {});
+        FieldBehaviour::attach(f.memo, {});
+        QVERIFY(f.show());
+        f.next->setFocus();
+        QTest::keyClick(f.next, Qt::Key_Enter);
+        QVERIFY(f.memo->hasFocus());
+        QTest::keyClicks(f.memo, QStringLiteral("a"));
+        QTest::keyClick(f.memo, Qt::Key_Return);
+        QTest::keyClicks(f.memo, QStringLiteral("b"));
+        QVERIFY(f.memo->hasFocus());
+        QCOMPARE(f.memo->toPlainText(), QStringLiteral("a\nb"));
+    }
+
+    void focusLookAndCleaning()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.captionLabel = f.label});
+        FieldBehaviour::attach(f.ok, {});
+        f.box->setText(QStringLiteral("  O'Neil  "));
+        QVERIFY(f.show()); // the first control gets the focus as the window opens
+        QVERIFY(f.box->hasFocus());
+        QCOMPARE(base(f.box), QColor(255, 255, 156));
+        QCOMPARE(textColour(f.label), QColor(255, 0, 0));
+        QCOMPARE(f.box->selectedText(), QStringLiteral("  O'Neil  "));
+
+        f.ok->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.box->text(), QStringLiteral("O’Neil"));
+        QCOMPARE(base(f.box), QColor(255, 255, 255));
+        QCOMPARE(textColour(f.label), QColor(0x40, 0x40, 0x40));
+        QCOMPARE(button(f.ok), QColor(255, 255, 156));
+
+        f.next->setFocus(Qt::TabFocusReason);
+        QCOMPARE(button(f.ok), QColor(0xE0, 0xE0, 0xE0));
+    }
+
+    void cleaningTrimsOnlyHalfWidthBlanks()
+    {
+        QCOMPARE(cleanFieldText(QStringLiteral("  O'Neil  ")), QStringLiteral("O’Neil"));
+        QCOMPARE(cleanFieldText(QStringLiteral("　山田\t ")), QStringLiteral("　山田\t"));
+        QCOMPARE(cleanFieldText(QStringLiteral("'a'")), QStringLiteral("’a’"));
+    }
+
+    void halfKanaFieldConvertsOnLeaving()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.ime = ImeMode::HalfKana});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        f.box->setText(QStringLiteral("やまだ　ヤマダ "));
+        f.next->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.box->text(), QStringLiteral("ﾔﾏﾀﾞ ﾔﾏﾀﾞ"));
+    }
+
+    void imeModeSwitchesPerField()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.ime = ImeMode::Off});
+        FieldBehaviour::attach(f.next, {.ime = ImeMode::On});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        QVERIFY(!f.box->testAttribute(Qt::WA_InputMethodEnabled));
+        f.next->setFocus();
+        QVERIFY(f.next->testAttribute(Qt::WA_InputMethodEnabled));
+    }
+
+    void typingLimitNeverCutsCodeText()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.maxLength = 4});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        f.box->setText(QStringLiteral("123456")); // set by code: kept whole
+        QCOMPARE(f.box->text(), QStringLiteral("123456"));
+        f.box->end(false);
+        QTest::keyClicks(f.box, QStringLiteral("7"));
+        QCOMPARE(f.box->text(), QStringLiteral("123456"));
+
+        f.box->clear();
+        QTest::keyClicks(f.box, QStringLiteral("abcdef"));
+        QCOMPARE(f.box->text(), QStringLiteral("abcd"));
+        f.box->setSelection(1, 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("XYZ"));
+        QTest::keyClick(f.box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.box->text(), QStringLiteral("aXYd"));
+        QCOMPARE(f.box->cursorPosition(), 3);
+    }
+};
+
+TOLVA_TEST_MAIN(TestFieldBehaviour)
+#include "tst_fieldbehaviour.moc"
