@@ -17,8 +17,6 @@ public:
     PlaceholderWindow(const QString &name, QWidget *parent = nullptr);
     static bool knows(const QString &name);
     static QString screenName(const QString &name);
-
-protected:
     void reject() override;
 
 private:

@@ -1,0 +1,458 @@
+// The login: staff check against M_Chag (hashes, legacy clear values, bypass, refused input),
+// the database-path check and panel, the first-start windows and the first login on the
+// shipped version-1 file.
+#include "TestWindows.h"
+
+#include "common/AppGlobals.h"
+#include "common/AppSettings.h"
+#include "common/DataFolder.h"
+#include "common/Database.h"
+#include "common/DbVersion.h"
+#include "common/MasterCache.h"
+#include "common/PasswordHash.h"
+#include "common/ShippedDatabase.h"
+#include "shell/AdminSecrets.h"
+#include "shell/F00_Login.h"
+#include "shell/F91_Login_Info.h"
+#include "shell/FS01_DBVIEWID.h"
+#include "shell/StaffLogin.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace tolva;
+using namespace tolva::shell;
+
+namespace {
+
+const QString kSetup = QStringLiteral("SETUP");
+const QString kBypass = QStringLiteral("AB12CD34");
+
+void addStaff(int code, const QVariant &pass, const QString &name)
+{
+    db().exec(BoundSql(QStringLiteral("INSERT INTO M_Chag (ChagCD, LoginPass, ChagName_Kanji) VALUES (?, ?, ?)"),
+                       {code, pass, name}));
+}
+
+QString storedPass(int code)
+{
+    return db().scalar(BoundSql(QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = ?"), {code}))
+        .toString();
+}
+
+QString labelText(QWidget *w, const char *name)
+{
+    return w->findChild<QLabel *>(QLatin1String(name))->text();
+}
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        AppSettings::save(kSetup, AdminSecrets::bypassPasswordKey(), kBypass);
+    }
+
+    void cleanup()
+    {
+        test::closeShellWindows();
+        db().close();
+        for (const char *key : {"DBPATH", "INIT", "FIRST"})
+            AppSettings::remove(kSetup, QLatin1String(key));
+    }
+
+    void staffCheck_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("code"); // empty: refused
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bypass, lower case") << "1" << kBypass.toLower() << "1" << "管理者";
+        QTest::newRow("admin row hash") << "1" << "admin" << "1" << "管理者";
+        QTest::newRow("hash, outer blanks") << " 9 " << " pw9 " << "9" << "九";
+        QTest::newRow("hash, leading zeros") << "0009" << "PW9" << "9" << "九";
+        QTest::newRow("hash, wrong") << "9" << "PW" << "" << "";
+        QTest::newRow("hash, empty") << "9" << "" << "" << "";
+        QTest::newRow("NULL, empty") << "7" << "" << "7" << "七";
+        QTest::newRow("'', blanks") << "8" << "  " << "8" << "八";
+        QTest::newRow("NULL, a password") << "7" << "X" << "" << "";
+        QTest::newRow("clear value, empty") << "10" << "" << "" << "";
+        QTest::newRow("bypass for another id") << "9" << kBypass << "" << "";
+        QTest::newRow("no such staff") << "99" << "" << "" << "";
+        QTest::newRow("pasted OR") << "1 OR 1=1" << "" << "" << "";
+        QTest::newRow("pasted quote") << "1'--" << "x" << "" << "";
+    }
+
+    void staffCheck()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, pass);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        test::FixtureDb fx;
+        addStaff(7, QVariant(), QStringLiteral("七"));
+        addStaff(8, QString(""), QStringLiteral("八"));
+        addStaff(9, hashPassword(QStringLiteral("Pw9")), QStringLiteral("九"));
+        addStaff(10, QStringLiteral("abc10"), QStringLiteral("十"));
+        const LoginResult r = StaffLogin::check(id, pass);
+        QCOMPARE(r.accepted, !code.isEmpty());
+        QCOMPARE(r.chagCD, code);
+        QCOMPARE(r.chagName, name);
+        QCOMPARE(storedPass(10), QStringLiteral("abc10")); // a refused login changes nothing
+    }
+
+    // A clear password of an older file works once as before and is then stored as its hash.
+    void legacyPasswordConverted()
+    {
+        test::FixtureDb fx;
+        addStaff(10, QStringLiteral("abc10"), QStringLiteral("十"));
+        LoginResult r = StaffLogin::check(QStringLiteral("10"), QStringLiteral("ABC10"));
+        QVERIFY(r.accepted && r.upgraded);
+        QVERIFY(isPasswordHash(storedPass(10)));
+        QVERIFY(verifyPassword(QStringLiteral("abc10"), storedPass(10)));
+        r = StaffLogin::check(QStringLiteral("10"), QStringLiteral("abc10"));
+        QVERIFY(r.accepted && !r.upgraded);
+        QCOMPARE(r.chagName, QStringLiteral("十"));
+        QVERIFY(!StaffLogin::check(QStringLiteral("10"), QStringLiteral("ABC1")).accepted);
+    }
+
+    // The bypass needs no row 1; an ID that is no number never reaches the database.
+    void bypassAndNoQuery()
+    {
+        test::FixtureDb fx;
+        db().exec(BoundSql(QStringLiteral("DELETE FROM M_Chag")));
+        LoginResult r = StaffLogin::check(QStringLiteral("1"), kBypass.toLower());
+        QVERIFY(r.accepted && r.bypass);
+        QCOMPARE(r.chagName, QStringLiteral("管理者"));
+        db().close(); // a query would now throw
+        QVERIFY(!StaffLogin::check(QStringLiteral("1 OR 1=1"), QString()).accepted);
+        QVERIFY_THROWS_EXCEPTION(std::exception, StaffLogin::check(QStringLiteral("2"), QString()));
+    }
+
+    void adminSecretsGenerated()
+    {
+        AppSettings::remove(kSetup, AdminSecrets::adminIdKey());
+        AppSettings::save(kSetup, AdminSecrets::bypassPasswordKey(), QStringLiteral("short"));
+        AdminSecrets::ensure();
+        const QString pw = AppSettings::get(kSetup, AdminSecrets::bypassPasswordKey());
+        const QString id = AppSettings::get(kSetup, AdminSecrets::adminIdKey());
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Z0-9]{8}$")).match(pw).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Z]{2}$")).match(id).hasMatch());
+        AdminSecrets::ensure();
+        QCOMPARE(AppSettings::get(kSetup, AdminSecrets::bypassPasswordKey()), pw);
+        QCOMPARE(AdminSecrets::adminId(), id);
+        QVERIFY(AdminSecrets::isAdminId(id));
+        QVERIFY(!AdminSecrets::isAdminId(id.toLower()));
+        QVERIFY(!AdminSecrets::isAdminId(id.left(1)));
+        AppSettings::save(kSetup, AdminSecrets::bypassPasswordKey(), kBypass);
+    }
+
+    void pathCheck_data()
+    {
+        QTest::addColumn<QString>("fileName"); // empty: no DBPATH and no file
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("boxTitle");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("nothing stored, no file")
+            << QString() << false << "TOLVA 顧客管理システム(ＤＢ参照チェック)"
+            << "データベースへ接続できません。参照先を指定してください";
+        QTest::newRow("other letter case") << "cora-custdata.MDB" << true << "" << "";
+        QTest::newRow("other name") << "other.mdb" << false << "TOLVA 顧客管理システム"
+                                    << "データベース名が異なります。正しいデータベースを指定してください";
+    }
+
+    void pathCheck()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, enabled);
+        QFETCH(QString, boxTitle);
+        QFETCH(QString, info);
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QTemporaryDir folder;
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        QFile::remove(defaultDatabasePath());
+        if (!fileName.isEmpty()) {
+            test::FixtureDb::makeFile(folder.filePath(fileName), 5);
+            AppSettings::save(kSetup, QStringLiteral("DBPATH"), folder.filePath(fileName));
+        }
+        F00_Login login;
+        login.load();
+        QCOMPARE(login.loginEnabled(), enabled);
+        QCOMPARE(labelText(&login, "lbl_DBInfo"), info);
+        QCOMPARE(services.messages.shown.isEmpty(), boxTitle.isEmpty());
+        if (!boxTitle.isEmpty())
+            QCOMPARE(services.messages.last().title, boxTitle);
+        if (fileName.isEmpty())
+            QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), defaultDatabasePath());
+        QCOMPARE(labelText(&login, "lbl_DBPath"), AppSettings::get(kSetup, QStringLiteral("DBPATH")));
+        QVERIFY(windows.created.isEmpty()); // INIT "1": no first-start information
+    }
+
+    // The 参照 choice stores the chosen path and checks it again; cancel changes nothing.
+    void chooseDatabaseFile()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QTemporaryDir folder;
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), folder.filePath(QStringLiteral("gone/x.mdb")));
+        F00_Login login;
+        login.load();
+        QVERIFY(!login.loginEnabled());
+
+        services.files.answers.enqueue(QString()); // cancel
+        login.cmd_DBLook_Click();
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), folder.filePath(QStringLiteral("gone/x.mdb")));
+        // The stored folder does not exist: the dialog starts in the program's folder.
+        QCOMPARE(services.files.dirs.last(),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/CORA-CustData.mdb"));
+
+        const QString chosen = folder.filePath(QStringLiteral("CORA-CustData.mdb"));
+        test::FixtureDb::makeFile(chosen, 5);
+        services.files.answers.enqueue(chosen);
+        login.cmd_DBLook_Click();
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), chosen);
+        QVERIFY(login.loginEnabled());
+        QCOMPARE(services.files.captions.last(), QStringLiteral("顧客管理データベースを指定してください。"));
+    }
+
+    void firstStartWindows()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        AppSettings::save(kSetup, ShippedDatabase::kInitialPasswordKey, QStringLiteral("QW12ER34"));
+        {
+            F00_Login login; // INIT absent, FIRST absent
+            login.load();
+            QCOMPARE(windows.created, QStringList{QStringLiteral("F91_Login_Info")});
+            QVERIFY(labelText(&login, "lbl_Info_F").contains(QStringLiteral("QW12ER34")));
+        }
+        windows.created.clear();
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("FIRST"), QStringLiteral("1"));
+        F00_Login login;
+        login.load();
+        QVERIFY(windows.created.isEmpty());
+        QCOMPARE(labelText(&login, "lbl_Info_F"), QString());
+
+        const QString text = F91_Login_Info::instructions();
+        QVERIFY(text.contains(QStringLiteral("QW12ER34")));
+        QVERIFY(text.contains(QStringLiteral("「") + AdminSecrets::adminId().toLower() + QStringLiteral("」")));
+        QVERIFY(!text.contains(kBypass, Qt::CaseInsensitive)); // the bypass is never shown
+    }
+
+    void firstStartInformationWritesInit()
+    {
+        {
+            F91_Login_Info info;
+            info.findChild<QCheckBox *>(QStringLiteral("Chk_No_Info"))->setChecked(true);
+            info.reject(); // the close box writes nothing
+            QVERIFY(!AppSettings::contains(kSetup, QStringLiteral("INIT")));
+        }
+        F91_Login_Info info;
+        info.cmd_Close_Click();
+        QVERIFY(!AppSettings::contains(kSetup, QStringLiteral("INIT"))); // not ticked
+        info.findChild<QCheckBox *>(QStringLiteral("Chk_No_Info"))->setChecked(true);
+        QTest::keyClick(&info, Qt::Key_Escape); // Esc is the OK button
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("INIT")), QStringLiteral("1"));
+    }
+
+    void adminIdPrompt_data()
+    {
+        const QString id = AdminSecrets::adminId();
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("ok");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("lower case") << id.toLower() << 1 << "";
+        QTest::newRow("blank") << " " << 0 << "IDを入力してください";
+        QTest::newRow("leading blank") << QStringLiteral(" ") + id.left(1) << 0 << "管理者IDが違います";
+        QTest::newRow("wrong") << (id == QLatin1String("QQ") ? "QZ" : "QQ") << 0 << "管理者IDが違います";
+    }
+
+    void adminIdPrompt()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, ok);
+        QFETCH(QString, info);
+        globals().dbViewOK = 0;
+        FS01_DBVIEWID prompt;
+        prompt.findChild<QLineEdit *>(QStringLiteral("Txt_ID"))->setText(entry);
+        prompt.Cmd_OK_Click();
+        QCOMPARE(globals().dbViewOK, ok);
+        QCOMPARE(prompt.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(labelText(&prompt, "Lbl_Info"), info);
+    }
+
+    // The panel opens only after the prompt accepted the ID; closing it asks nothing.
+    void databasePanel()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        bool accept = false;
+        windows.make = [&accept](const QString &name, QWidget *parent) -> QWidget * {
+            auto *d = new QDialog(parent);
+            d->setObjectName(name);
+            QTimer::singleShot(0, d, [d, &accept] {
+                if (accept)
+                    globals().dbViewOK = 1;
+                d->reject();
+            });
+            return d;
+        };
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        F00_Login login;
+        login.load();
+        const int hidden = login.height();
+        login.cmd_DBview_Click();
+        QVERIFY(!login.panelShown());
+        accept = true;
+        login.cmd_DBview_Click();
+        QVERIFY(login.panelShown());
+        QVERIFY(login.height() > hidden);
+        QVERIFY(login.findChild<QWidget *>(QStringLiteral("Pic1"))->isVisibleTo(&login));
+        login.cmd_DBview_Click();
+        QVERIFY(!login.panelShown());
+        QCOMPARE(login.height(), hidden);
+        QCOMPARE(windows.created.count(), 2);
+    }
+
+    void loginRefusals()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        test::FixtureDb fx;
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
+        db().close();
+        F00_Login login;
+        login.load();
+        QVERIFY(login.loginEnabled());
+        auto *id = login.findChild<QLineEdit *>(QStringLiteral("txt_ID"));
+        auto *pass = login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"));
+        id->setText(QStringLiteral("   "));
+        login.cmd_Login_Click();
+        QCOMPARE(labelText(&login, "lbl_Info"), QStringLiteral("ログインIDを入力してください"));
+        QVERIFY(!db().isOpen()); // no database access
+
+        id->setText(QStringLiteral("1"));
+        pass->setText(QStringLiteral("wrong"));
+        login.cmd_Login_Click();
+        QCOMPARE(labelText(&login, "lbl_Info"), StaffLogin::invalidText());
+        QVERIFY(globals().loginChagCD.isEmpty());
+        QCOMPARE(id->selectedText(), QStringLiteral("1"));
+        QVERIFY(windows.quits.isEmpty());
+        QVERIFY(!test::topLevel(QStringLiteral("F02_MainMenu")));
+    }
+
+    // A file of the right name that is no database: the connection reports it, then the
+    // login ends the program.
+    void brokenFileEndsProgram()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("CORA-CustData.mdb"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), path);
+        F00_Login login;
+        login.load();
+        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("2"));
+        login.cmd_Login_Click();
+        QCOMPARE(services.messages.last().title, QStringLiteral("データベース認識エラー"));
+        QCOMPARE(windows.quits, QList<int>{0});
+    }
+
+    void escapeEndsProgram()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        F00_Login login;
+        login.load();
+        login.show();
+        QTest::keyClick(&login, Qt::Key_Escape);
+        QCOMPARE(windows.quits, QList<int>{0});
+    }
+
+    // The set-up copy of the shipped file at version 1, the initial password from the
+    // settings: the login raises the file to 5, loads the lists, and the own-company
+    // registration comes before the menu.
+    void firstLoginOnShippedFile()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        const QString shipped = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
+        QVERIFY(QFileInfo::exists(shipped));
+        QFile::remove(defaultDatabasePath());
+        QString initial;
+        QCOMPARE(ShippedDatabase::install(shipped, dataFolder(), &initial),
+                 ShippedDatabase::InstallResult::Installed);
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        masterCache() = MasterCache();
+
+        F00_Login login;
+        login.load();
+        QVERIFY(login.loginEnabled());
+        QVERIFY(labelText(&login, "lbl_Info_F").contains(initial));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(initial.toLower());
+        login.show();
+        login.cmd_Login_Click();
+
+        QCOMPARE(globals().loginChagCD, QStringLiteral("1"));
+        QCOMPARE(globals().loginChagName, QStringLiteral("管理者"));
+        QCOMPARE(GetDBVer(), short(5));
+        QVERIFY(masterCache().todoList.count() >= 47);
+        QVERIFY(masterCache().shikuList.count() > 1000);
+        QCOMPARE(masterCache().compInfo.initFlg, std::int16_t(0));
+        QCOMPARE(windows.created, QStringList{QStringLiteral("F31_CompMst")});
+        QCOMPARE(windows.menuVisible, QList<bool>{false});
+        QWidget *menu = test::topLevel(QStringLiteral("F02_MainMenu"));
+        QVERIFY(menu && menu->isVisible());
+        QVERIFY(!login.isVisible());
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("FIRST")), QStringLiteral("1"));
+        QVERIFY(windows.quits.isEmpty());
+        QVERIFY(services.messages.shown.isEmpty());
+    }
+
+    // Ending inside the first registration: no menu, and the first-start hint stays.
+    void firstRegistrationRefused()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        windows.registerCompany = false;
+        test::FixtureDb fx;
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
+        F00_Login login;
+        login.load();
+        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
+        login.cmd_Login_Click();
+        QCOMPARE(windows.created, QStringList{QStringLiteral("F31_CompMst")});
+        QVERIFY(services.messages.last().text.contains(QStringLiteral("終了してもよろしいですか？")));
+        QCOMPARE(windows.quits, QList<int>{0});
+        QVERIFY(!db().isOpen());
+        QWidget *menu = test::topLevel(QStringLiteral("F02_MainMenu"));
+        QVERIFY(!menu || !menu->isVisible());
+        QVERIFY(!AppSettings::contains(kSetup, QStringLiteral("FIRST")));
+    }
+};
+
+TOLVA_TEST_MAIN(TestLogin)
+#include "tst_login.moc"
