@@ -17,9 +17,10 @@ public:
     bool eof() const { return m_pos >= m_rows.count(); }
     void moveNext() { ++m_pos; }
     int count() const { return m_rows.count(); }
-    QVariant value(const QString &column) const { return m_rows.value(m_pos, column); }
+    // The current row's column; a column the rows do not have throws DbError.
+    QVariant value(const QString &column) const;
     // NULL reads as the empty text.
-    QString text(const QString &column) const { return m_rows.text(m_pos, column); }
+    QString text(const QString &column) const;
 
 private:
     RowSet m_rows;

@@ -1,0 +1,146 @@
+#include "fax/P01_CustList.h"
+
+#include "common/AppGlobals.h"
+#include "common/Services.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace tolva {
+
+using namespace report;
+
+namespace {
+
+const QColor kNavy = vbColor(0x800000);
+const Stroke kNavyRule{LineStyle::Solid, 4, kNavy};
+const Stroke kNavyThin{LineStyle::Solid, 2, kNavy};
+const Stroke kDotted{LineStyle::Dot, 2, Qt::black};
+
+// Report field name, work-table column.
+const std::pair<const char *, const char *> kFieldColumns[] = {
+    {"顧客番号", "顧客番号"},
+    {"区分", "区分"},
+    {"種別", "種別"},
+    {"会社名", "会社名"},
+    {"部署", "部署"},
+    {"担当者", "担当者"},
+    {"電話番号（１）", "電話番号1"},
+    {"電話番号（２）", "電話番号2"},
+    {"メールアドレス", "メールアドレス"},
+    {"ＦＡＸ番号", "ＦＡＸ番号"},
+    {"郵便番号", "郵便番号"},
+    {"住所", "住所"},
+    {"備考", "備考"},
+};
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+P01_CustList::P01_CustList()
+{
+    pageSettings = {QPageSize::A4, QPageLayout::Landscape, 800, 800, 800, 800};
+    printWidth = 15060;
+    caption = QStringLiteral("顧客一覧");
+    documentTitle = QStringLiteral("顧客一覧");
+
+    reportHeader.height = 555;
+    reportHeader.addShape(QStringLiteral("Shape2"), {283, 83, 5670, 454}, Stroke::none()).filled(kNavy);
+    reportHeader.addShape(QStringLiteral("Shape1"), {225, 30, 5670, 450}, kNavyThin).filled(Qt::white);
+    reportHeader.addText(QStringLiteral("txtReportTitle"), {454, 83, 5272, 341}, QStringLiteral("顧客一覧"))
+        .size(16)
+        .boldFace();
+    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12076, 57, 907, 283}, QStringLiteral("出力日："))
+        .size(11.5)
+        .boldFace();
+    reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 57, 2041, 283}, QString()).size(11.5).boldFace();
+
+    pageHeader.height = 1170;
+    pageHeader.backStyle = BackStyle::Opaque;
+    pageHeader.backColor = vbColor(0xC0FFFF);
+    auto heading = [this](const char *name, QRect r, const char *text) {
+        pageHeader.addLabel(u(name), r, u(text)).boldFace().colour(kNavy);
+    };
+    heading("lbl_CustNo", {57, 27, 907, 226}, "顧客番号");
+    heading("lbl_CompName", {60, 270, 6060, 195}, "会社名");
+    heading("lbl_Kubun", {1020, 27, 964, 226}, "区分");
+    pageHeader.addLine(QStringLiteral("Line3"), {0, 0}, {15030, 0}, kNavyRule);
+    pageHeader.addLine(QStringLiteral("Line5"), {57, 253}, {15024, 253}, kDotted);
+    heading("lbl_Shubetu", {2098, 27, 963, 226}, "種別");
+    heading("lbl_post", {6120, 270, 4995, 195}, "部署");
+    heading("lbl_tanto", {11130, 270, 3915, 225}, "担当者");
+    pageHeader.addLine(QStringLiteral("Line6"), {72, 477}, {15039, 477}, kDotted);
+    heading("lbl_TelNo1", {42, 489, 2778, 226}, "電話番号(１)");
+    heading("lbl_TelNo2", {2876, 489, 2778, 226}, "電話番号(２)");
+    heading("lbl_mail", {5711, 489, 5613, 226}, "メールアドレス");
+    heading("lbl_fax", {11350, 489, 2778, 226}, "ＦＡＸ番号");
+    pageHeader.addLine(QStringLiteral("Line7"), {57, 715}, {15024, 715}, kDotted);
+    heading("lbl_PostNo", {42, 742, 1417, 227}, "郵便番号");
+    heading("lbl_Addr", {1531, 727, 13436, 227}, "住所");
+    pageHeader.addLine(QStringLiteral("Line8"), {57, 954}, {15024, 954}, kDotted);
+    heading("lbl_biko", {57, 981, 14910, 226}, "備考");
+
+    detail.height = 1215;
+    auto box = [this](const char *name, QRect r, const char *field) {
+        detail.addText(u(name), r).bind(u(field)).size(9);
+    };
+    box("txt_CustNo", {57, 27, 907, 226}, "顧客番号");
+    detail.addLine(QStringLiteral("Line9"), {0, 0}, {15024, 0}, kNavyThin);
+    detail.addLine(QStringLiteral("Line10"), {57, 253}, {15024, 253}, kDotted);
+    detail.addLine(QStringLiteral("Line11"), {57, 507}, {15024, 507}, kDotted);
+    detail.addLine(QStringLiteral("Line12"), {57, 1011}, {15024, 1011}, kDotted);
+    box("txt_kubun", {1020, 27, 908, 226}, "区分");
+    box("txt_Shubetu", {2026, 27, 907, 226}, "種別");
+    box("txt_CompName", {57, 280, 6066, 227}, "会社名");
+    box("txt_post", {6111, 280, 5046, 227}, "部署");
+    box("txt_tanto", {11112, 280, 3912, 227}, "担当者");
+    box("txt_PostNo", {57, 787, 1360, 227}, "郵便番号");
+    box("txt_Addr", {1417, 787, 13607, 227}, "住所");
+    box("txt_biko", {57, 1022, 14910, 227}, "備考");
+    box("txt_TelNo1", {57, 519, 2778, 226}, "電話番号（１）");
+    detail.addLine(QStringLiteral("Line13"), {57, 745}, {15024, 745}, kDotted);
+    box("txt_TelNo2", {2861, 519, 2778, 226}, "電話番号（２）");
+    box("txt_mail", {5696, 519, 5613, 226}, "メールアドレス");
+    box("txt_fax", {11340, 510, 3555, 225}, "ＦＡＸ番号");
+
+    pageFooter.height = 210;
+    pageFooter.addLine(QStringLiteral("Line4"), {0, 0}, {15024, 0}, kNavyRule);
+    pageFooter.addPageNumber(QStringLiteral("Field1"), {13493, 27, 1531, 170}).align(Qt::AlignRight);
+
+    reportFooter.height = 0;
+    reportFooter.visible = false;
+}
+
+void P01_CustList::ActiveReport_DataInitialize()
+{
+    documentTitle = tag;
+    const QDate today = Services::clock().now().date();
+    text(QStringLiteral("lbl_date"))
+        .setCaption(QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
+    for (const auto &fc : kFieldColumns)
+        fields.add(u(fc.first));
+
+    // The name becomes SQL text: only a work-table name the list print made may pass.
+    const QString table = globals().custPrtDB;
+    static const QRegularExpression kWorkTable(QStringLiteral("^PRT_CustList[0-9]{14}$"));
+    if (!kWorkTable.match(table).hasMatch())
+        throw std::runtime_error(
+            QStringLiteral("顧客一覧の作業テーブル名が正しくありません。(%1)").arg(table).toStdString());
+    m_rows.open(BoundSql(QStringLiteral("Select * from ") + table));
+}
+
+void P01_CustList::ActiveReport_FetchData(bool &eof)
+{
+    if (m_rows.eof())
+        return;
+    for (const auto &fc : kFieldColumns)
+        fields[u(fc.first)].value = m_rows.value(u(fc.second));
+    m_rows.moveNext();
+    eof = false;
+}
+
+} // namespace tolva
