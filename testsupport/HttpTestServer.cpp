@@ -2,7 +2,12 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QFile>
 #include <QSemaphore>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -74,7 +79,7 @@ bool parseRequest(const QByteArray &buffer, HttpTestRequest *req)
 class HttpTestServer::Worker : public QThread
 {
 public:
-    explicit Worker(HttpTestServer *owner) : m_owner(owner) {}
+    Worker(HttpTestServer *owner, const HttpTestTls &tls) : m_owner(owner), m_tls(tls) {}
 
     quint16 port = 0;
     QSemaphore ready;
@@ -82,11 +87,30 @@ public:
 protected:
     void run() override
     {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        port = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
+        std::unique_ptr<QTcpServer> server;
+        if (m_tls.certFile.isEmpty()) {
+            server = std::make_unique<QTcpServer>();
+        } else {
+            auto ssl = std::make_unique<QSslServer>();
+            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+            QFile cert(m_tls.certFile), key(m_tls.keyFile);
+            cert.open(QIODevice::ReadOnly);
+            key.open(QIODevice::ReadOnly);
+            conf.setLocalCertificate(QSslCertificate(&cert, QSsl::Pem));
+            conf.setPrivateKey(QSslKey(&key, QSsl::Rsa, QSsl::Pem));
+            ssl->setSslConfiguration(conf);
+            QObject::connect(ssl.get(), &QSslServer::startedEncryptionHandshake, ssl.get(),
+                             [this] {
+                                 QMutexLocker lock(&m_owner->m_mutex);
+                                 ++m_owner->m_handshakes;
+                             });
+            server = std::move(ssl);
+        }
+        server->listen(QHostAddress::LocalHost, 0);
+        port = server->serverPort();
+        QTcpServer *s = server.get();
+        QObject::connect(s, &QTcpServer::pendingConnectionAvailable, s, [this, s] {
+            while (QTcpSocket *socket = s->nextPendingConnection())
                 serve(socket);
         });
         ready.release();
@@ -139,9 +163,13 @@ private:
     }
 
     HttpTestServer *m_owner;
+    HttpTestTls m_tls;
 };
 
-HttpTestServer::HttpTestServer() : m_thread(std::make_unique<Worker>(this))
+HttpTestServer::HttpTestServer() : HttpTestServer(HttpTestTls{}) {}
+
+HttpTestServer::HttpTestServer(const HttpTestTls &tls)
+    : m_thread(std::make_unique<Worker>(this, tls)), m_tls(!tls.certFile.isEmpty())
 {
     m_thread->start();
     m_thread->ready.acquire();
@@ -161,7 +189,10 @@ quint16 HttpTestServer::port() const
 
 QString HttpTestServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port)
+        .arg(path);
 }
 
 QString HttpTestServer::proxyAddress() const
@@ -223,6 +254,12 @@ void HttpTestServer::clearRequests()
 {
     QMutexLocker lock(&m_mutex);
     m_requests.clear();
+}
+
+int HttpTestServer::tlsHandshakes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handshakes;
 }
 
 quint16 HttpTestServer::unusedPort()

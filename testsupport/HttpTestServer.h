@@ -21,8 +21,14 @@
 //
 // Used as a proxy (the client's proxy set to server.proxyAddress()), it sees the absolute
 // URI in the request line; a route is looked up by that URI first, then by its path.
-// Unknown paths answer 404.
+// Unknown paths answer 404. Given a certificate and key (PEM files), it speaks HTTPS.
 namespace tolva::test {
+
+struct HttpTestTls
+{
+    QString certFile;
+    QString keyFile;
+};
 
 struct HttpTestRequest
 {
@@ -51,12 +57,13 @@ class HttpTestServer
 {
 public:
     HttpTestServer();
+    explicit HttpTestServer(const HttpTestTls &tls);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer &) = delete;
     HttpTestServer &operator=(const HttpTestServer &) = delete;
 
     quint16 port() const;
-    // "http://127.0.0.1:<port>" + path
+    // "http://127.0.0.1:<port>" + path ("https://" with TLS)
     QString url(const QString &path = QStringLiteral("/")) const;
     // "127.0.0.1:<port>", for use as a proxy setting
     QString proxyAddress() const;
@@ -70,6 +77,8 @@ public:
     HttpTestRequest lastRequest() const; // empty when none came
     int requestCount() const;
     void clearRequests();
+    // TLS: connections that started the handshake (whether or not it completed).
+    int tlsHandshakes() const;
 
     // A port on 127.0.0.1 where nothing listens (connections are refused).
     static quint16 unusedPort();
@@ -85,6 +94,8 @@ private:
     QList<HttpTestRequest> m_requests;
     std::unique_ptr<Worker> m_thread;
     quint16 m_port = 0;
+    bool m_tls = false;
+    int m_handshakes = 0;
 };
 
 } // namespace tolva::test

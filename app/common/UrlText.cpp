@@ -62,7 +62,7 @@ QString GetUrlText(const QString &url)
         const HttpResponse resp = HttpTransport::performProcessingEvents(
             urlTextRequest(NetProfile::TypeA, url, settings));
         if (!resp.completed)
-            failure = resp.error.isEmpty() ? QStringLiteral("通信に失敗しました。") : resp.error;
+            failure = QStringLiteral("通信エラーが発生しました。(") + resp.error + QLatin1Char(')');
         else if (resp.statusOk())
             text = Cp932Codec::toUnicode(resp.body);
         break;

@@ -6,6 +6,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 #include <iconv.h>
@@ -299,6 +300,35 @@ private slots:
 
         QCOMPARE(GetUrlText(server.url("/slow")), QStringLiteral("done"));
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    }
+
+    // A server whose certificate no trusted authority signed is never read from.
+    void untrustedTlsPeerIsRefused_data() { refusedConnectionPerProfile_data(); }
+    void untrustedTlsPeerIsRefused()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, throws);
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
+                       "-out", cert});
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+        HttpTestServer server(HttpTestTls{cert, key});
+        server.setRoute("/ver_info.html", 200, "secret");
+        useSettings(mode);
+
+        if (throws) {
+            QVERIFY_THROWS_EXCEPTION(HttpFetchError, GetUrlText(server.url("/ver_info.html")));
+        } else {
+            QCOMPARE(GetUrlText(server.url("/ver_info.html")), QString());
+        }
+        QTRY_VERIFY(server.tlsHandshakes() >= 1);
+        QCOMPARE(server.requestCount(), 0);
     }
 
     void otherModeFetchesNothing()
