@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/DataFolder.h"
+#include "common/DatabasePassword.h"
 #include "common/DbError.h"
 #include "common/PasswordHash.h"
 #include "common/Schema.h"
@@ -166,6 +167,7 @@ ShippedDatabase::InstallResult ShippedDatabase::install(const QString &shippedFi
     }
 
     AppSettings::save(QString::fromLatin1(kSectionSetup), QString::fromLatin1(kInitialPasswordKey), password);
+    ensureDatabasePassword();
     // The settings file now holds a clear password: readable by its owner only.
     QFile::setPermissions(AppSettings::filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (initialPassword)

@@ -1,6 +1,7 @@
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "common/Database.h"
+#include "common/DatabasePassword.h"
 #include "common/DbError.h"
 #include "common/DbVersion.h"
 #include "common/PasswordHash.h"
@@ -168,6 +169,7 @@ private slots:
         const QString installed = folder + QStringLiteral("/CORA-CustData.mdb");
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Z0-9]{8}$")).match(password).hasMatch());
         QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QLatin1String(ShippedDatabase::kInitialPasswordKey)), password);
+        QVERIFY(QRegularExpression(QStringLiteral("^[a-z]{6}[0-9]{8}$")).match(databasePassword()).hasMatch());
         QCOMPARE(QFile::permissions(AppSettings::filePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
         const QString hash = sqlite3(installed, QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1"));
