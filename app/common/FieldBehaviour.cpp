@@ -398,9 +398,7 @@ qsizetype FieldBehaviour::room(const QWidget *w) const
 
 void FieldBehaviour::limitedPaste(QLineEdit *le)
 {
-    QString clip = QGuiApplication::clipboard()->text();
-    clip.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    le->insert(clip.left(room(le)));
+    le->insert(QGuiApplication::clipboard()->text().left(room(le)));
 }
 
 bool FieldBehaviour::handleContextMenu(QLineEdit *le, QContextMenuEvent *e)

@@ -1,0 +1,86 @@
+#include "common/ShellRoutines.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+using namespace tolva;
+
+class TestShellRoutines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openWebPage_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("desktopAccepts");
+        QTest::addColumn<QString>("opened"); // empty: the warning box instead
+        const QString file = test::isolatedRoot() + QStringLiteral("/help page.html");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QTest::newRow("web address") << "https://example.test/help?q=1" << true << "https://example.test/help?q=1";
+        QTest::newRow("mailto") << "mailto:info@example.test" << true << "mailto:info@example.test";
+        QTest::newRow("www without scheme") << "www.example.test" << true << "http://www.example.test";
+        QTest::newRow("existing file") << file << true << QUrl::fromLocalFile(file).toString();
+        QTest::newRow("existing file as URL") << QUrl::fromLocalFile(file).toString() << true
+                                              << QUrl::fromLocalFile(file).toString();
+        QTest::newRow("missing file") << test::isolatedRoot() + QStringLiteral("/none.html") << true << "";
+        QTest::newRow("missing file URL") << "file:///nowhere/none.html" << true << "";
+        QTest::newRow("refused by the desktop") << "https://example.test/" << false << "";
+        QTest::newRow("empty") << "" << true << "";
+    }
+    void openWebPage()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, desktopAccepts);
+        QFETCH(QString, opened);
+        test::ScopedServices s;
+        s.urls.result = desktopAccepts;
+        OpenWebPage(address);
+        if (opened.isEmpty()) {
+            QCOMPARE(s.messages.shown.size(), 1);
+            QCOMPARE(s.messages.last().icon, QMessageBox::Warning);
+            QCOMPARE(s.messages.last().title, QStringLiteral("ホームページオープンエラー"));
+            QCOMPARE(s.messages.last().text, QStringLiteral("ホームページがオープンできませんでした。"));
+        } else {
+            QVERIFY(s.messages.shown.isEmpty());
+            QCOMPARE(s.urls.opened.size(), 1);
+            QCOMPARE(s.urls.opened.first().toString(), opened);
+        }
+    }
+
+    void forceForegroundShowsAndActivates()
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QWidget popup;
+        ForceForeground(&popup);
+        QVERIFY(popup.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&popup));
+        popup.showMinimized();
+        ForceForeground(&popup);
+        QVERIFY(!popup.isMinimized());
+        ForceForeground(nullptr);
+    }
+
+    void folderChooserStartsAtTheStoredFolder()
+    {
+        test::ScopedServices s;
+        const QString stored = test::isolatedRoot() + QStringLiteral("/backup");
+        QVERIFY(QDir().mkpath(stored));
+        s.files.answers << QStringLiteral("/chosen") << QString() << QString();
+        QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("保存先"), stored), QStringLiteral("/chosen"));
+        QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("保存先"), QString()), QString());
+        QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("保存先"), stored + QStringLiteral("/gone")), QString());
+        QCOMPARE(s.files.dirs, QStringList({stored, QString(), QString()}));
+        QCOMPARE(s.files.captions.first(), QStringLiteral("保存先"));
+    }
+};
+
+TOLVA_TEST_MAIN(TestShellRoutines)
+#include "tst_shellroutines.moc"
