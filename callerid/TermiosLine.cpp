@@ -64,6 +64,7 @@ int TermiosLine::open()
         m_setupErrors.append({QStringLiteral("SetCommState"), errno});
     } else {
         applyLineSettings(adapterLineSettings(), &t, m_hardwareFlow);
+        m_requested = t;
         if (tcsetattr(m_fd, TCSANOW, &t) != 0)
             m_setupErrors.append({QStringLiteral("SetCommState"), errno});
     }

@@ -2,6 +2,7 @@
 #include "callerid/SerialLine.h"
 
 #include <mutex>
+#include <termios.h>
 
 namespace tolva::ringscout {
 
@@ -30,6 +31,9 @@ public:
 
     int fd() const { return m_fd; }
     QString device() const { return m_device; }
+    // The settings last handed to tcsetattr. A pty keeps the speed but forces CS8 without
+    // parity whatever it is given, so only a real port reads back all of them.
+    termios requestedSettings() const { return m_requested; }
 
 protected:
     // Hooks for a line whose modem lines travel another way (PtyLine).
@@ -58,6 +62,7 @@ private:
     int m_lastCtsCount = 0;
     int m_lastFrame = 0, m_lastOverrun = 0, m_lastParity = 0, m_lastBrk = 0, m_lastBufOverrun = 0;
     bool m_lastCts = false;
+    termios m_requested{};
 };
 
 } // namespace tolva::ringscout
