@@ -11,10 +11,12 @@
 #include "common/WindowCaption.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
@@ -209,6 +211,8 @@ void F92_Net_Info::buildUi()
     StatusBar1->addWidget(panel2);
 
     setFixedSize(kWidth, 374);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void F92_Net_Info::setProxyBox(bool enabled, const QString &text)
