@@ -17,7 +17,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace tolva::shell {
@@ -82,8 +82,6 @@ void F02_MainMenu::buildUi()
     Cmd_Close->setGeometry(500, 10, 90, 36);
     Cmd_Close->setToolTip(QStringLiteral("システムを終了します。"));
     connect(Cmd_Close, &QPushButton::clicked, this, &F02_MainMenu::exitQuestion);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &F02_MainMenu::exitQuestion);
 
     Lbl_Title = new QLabel(QStringLiteral(" メインメニュー"), this);
     Lbl_Title->setObjectName(QStringLiteral("Lbl_Title"));
@@ -105,9 +103,9 @@ void F02_MainMenu::buildUi()
     setTextColor(lbl_infomation, Qt::red);
     lbl_infomation->hide();
 
-    const int colW = 180, rowH = 80, x0 = 15, y0 = 116, gap = 15;
+    const int colW = 180, rowH = 64, x0 = 15, y0 = 116, gap = 15;
     auto cell = [&](int row, int col) {
-        return QRect(x0 + col * (colW + gap), y0 + row * (rowH + 12), colW, rowH);
+        return QRect(x0 + col * (colW + gap), y0 + row * (rowH + 10), colW, rowH);
     };
     auto *cust = menuButton("Cmd_Cust", QStringLiteral("顧客管理"), QStringLiteral("顧客情報を管理します。"),
                             cell(0, 0), QString());
@@ -129,7 +127,7 @@ void F02_MainMenu::buildUi()
     menuButton("Cmd_Emp", QStringLiteral("従業員管理"), QStringLiteral("従業員（社員）情報を管理します。"),
                cell(1, 2), QStringLiteral("F03_EmpMst"));
     QRect scoop = cell(2, 0);
-    scoop.setHeight(rowH - 26);
+    scoop.setHeight(rowH - 24);
     menuButton("Cmd_Scoop", QStringLiteral("連絡メモ"), QStringLiteral("連絡メモの登録閲覧"), scoop,
                QStringLiteral("F40_Note"));
     lbl_ren_cnt = new QLabel(this);
@@ -286,6 +284,16 @@ bool F02_MainMenu::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Esc works as the window's cancel button.
+void F02_MainMenu::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        exitQuestion();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace tolva::shell

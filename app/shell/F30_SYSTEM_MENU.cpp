@@ -10,7 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStatusBar>
 
 namespace tolva::shell {
@@ -43,8 +43,6 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     close->setGeometry(kWidth - 96, 8, 86, 36);
     close->setToolTip(QStringLiteral("環境設定メニューを閉じます。"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
 
     auto *strip = new QLabel(QStringLiteral(" 環境設定メニュー"), this);
     strip->setObjectName(QStringLiteral("lbl_Title"));
@@ -148,6 +146,16 @@ bool F30_SYSTEM_MENU::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Esc works as the window's cancel button.
+void F30_SYSTEM_MENU::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace tolva::shell

@@ -19,6 +19,7 @@ public:
     void Cmd_Net_Click();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
