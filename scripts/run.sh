@@ -12,8 +12,11 @@ install -m 0755 build/bin/libringscout.so "$DATA_DIR/libringscout.so"
 # Copies the initial database only when none is there and generates this installation's
 # administrator password.
 ./build/bin/tolva-makedb --install "$DATA_DIR"
+# Until the launcher is built, the main program is started directly with the launcher's start
+# token (one definition, app/common/StartToken.h).
+START_TOKEN="$(sed -n 's/.*kStartToken\[\] = "\(.*\)";.*/\1/p' app/common/StartToken.h)"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "no desktop found: starting under xvfb-run"
-  exec xvfb-run -a ./build/bin/PATRONAGATE
+  exec xvfb-run -a "$DATA_DIR/PATRONA2" "$START_TOKEN"
 fi
-exec ./build/bin/PATRONAGATE
+exec "$DATA_DIR/PATRONA2" "$START_TOKEN"

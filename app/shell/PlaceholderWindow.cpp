@@ -28,7 +28,6 @@ const QHash<QString, QString> &screens()
         {QStringLiteral("F33_GyoMST"), QStringLiteral("マスターデータ更新")},
         {QStringLiteral("F32_ZIPMST"), QStringLiteral("郵便番号マスタ")},
         {QStringLiteral("F52_Import"), QStringLiteral("顧客データインポート")},
-        {QStringLiteral("F92_Net_Info"), QStringLiteral("通信設定")},
     };
     return names;
 }

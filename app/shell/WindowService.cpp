@@ -1,6 +1,7 @@
 #include "shell/WindowService.h"
 
 #include "common/Database.h"
+#include "common/F92_Net_Info.h"
 #include "shell/F30_SYSTEM_MENU.h"
 #include "shell/F91_Login_Info.h"
 #include "shell/FS01_DBVIEWID.h"
@@ -27,6 +28,8 @@ QWidget *WindowService::create(const QString &name, QWidget *parent)
         return new F91_Login_Info(parent);
     if (name == QLatin1String("FS01_DBVIEWID"))
         return new FS01_DBVIEWID(parent);
+    if (name == QLatin1String("F92_Net_Info"))
+        return new F92_Net_Info(parent);
     // The business windows come with their own subsystems; until each is built, a placeholder
     // keeps its open/close contract so the menus can be used and tested.
     if (PlaceholderWindow::knows(name))
