@@ -43,7 +43,10 @@ void drawText(QPainter &p, const PageElement &e)
     const TextStyle &s = e.textStyle;
     const QRectF r(e.rect);
     if (s.shadow) {
-        p.fillRect(r.translated(kShadowTwips, kShadowTwips), Qt::black);
+        // Only the part that shows beside the box: a transparent box keeps its inside clear.
+        const double d = kShadowTwips;
+        p.fillRect(QRectF(r.right(), r.top() + d, d, r.height()), Qt::black);
+        p.fillRect(QRectF(r.left() + d, r.bottom(), r.width() - d, d), Qt::black);
     }
     if (s.backStyle == BackStyle::Opaque)
         p.fillRect(r, s.backColor);
