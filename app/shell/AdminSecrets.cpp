@@ -3,6 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/PasswordHash.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <sodium.h>
@@ -45,6 +46,9 @@ void AdminSecrets::ensure()
 {
     bypassPassword();
     adminId();
+    // The settings now hold secrets: readable by this user only (the settings keep the
+    // permissions of the file they replace).
+    QFile::setPermissions(AppSettings::filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString AdminSecrets::adminId()

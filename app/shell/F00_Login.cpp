@@ -181,6 +181,7 @@ void F00_Login::buildUi()
 void F00_Login::load()
 {
     setPanel(false);
+    centreOnScreen(this);
     setWindowTitle(windowCaption(QStringLiteral("ログイン"), false));
     lbl_Title->setText(QStringLiteral("　Ver ") + programVersion());
     showNow();

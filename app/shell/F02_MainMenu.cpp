@@ -188,6 +188,7 @@ bool F02_MainMenu::load()
         setWindowTitle(windowCaption(QStringLiteral("メインメニュー")));
         step = 5;
         setFixedSize(kWidth, tw(kHeight) - kFrame);
+        centreOnScreen(this);
 
         if (masterCache().compInfo.initFlg == 0) {
             globals().compInitMode = 1;

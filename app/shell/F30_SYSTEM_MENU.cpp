@@ -108,6 +108,7 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     const int height = y + 44 + 26;
     StatusBar1->setGeometry(0, height - 26, kWidth, 26);
     setFixedSize(kWidth, height);
+    centreOnScreen(this);
 }
 
 QPushButton *F30_SYSTEM_MENU::addButton(const char *name, const QString &caption, const QString &tip,

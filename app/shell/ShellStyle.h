@@ -1,6 +1,8 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 // Small look helpers of the shell windows: VB colours (&HBBGGRR), twips and the UI font.
@@ -33,6 +35,16 @@ inline void setTextColor(QWidget *w, const QColor &c)
     p.setColor(QPalette::Text, c);
     p.setColor(QPalette::ButtonText, c);
     w->setPalette(p);
+}
+
+// Fixed-size windows open centred on the screen.
+inline void centreOnScreen(QWidget *w)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r = w->frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        w->move(r.topLeft());
+    }
 }
 
 // The Japanese UI font (IPA Gothic from Debian), so captions never depend on fallback.

@@ -154,6 +154,11 @@ private slots:
         QVERIFY(AdminSecrets::isAdminId(id));
         QVERIFY(!AdminSecrets::isAdminId(id.toLower()));
         QVERIFY(!AdminSecrets::isAdminId(id.left(1)));
+        // The settings file holds secrets: owner-only, also after later writes.
+        AppSettings::save(kSetup, QStringLiteral("OTHER"), QStringLiteral("x"));
+        QCOMPARE(QFile::permissions(AppSettings::filePath())
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup),
+                 QFileDevice::Permissions());
         AppSettings::save(kSetup, AdminSecrets::bypassPasswordKey(), kBypass);
     }
 
