@@ -24,6 +24,8 @@ void refuse(const QString &number)
 
 int runMain(int argc, char **argv)
 {
+    // Taken before Qt removes the options it knows: every word counts, as on the launcher's side.
+    const QString commandLine = commandLineText(argc, argv);
     QApplication app(argc, argv);
     // Windows are hidden and shown again between the menus: only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -37,7 +39,7 @@ int runMain(int argc, char **argv)
         return 0;
 
     QStringList cmdArgs;
-    if (!getCommandArgs(commandLineText(argc, argv), cmdArgs)) {
+    if (!getCommandArgs(commandLine, cmdArgs)) {
         refuse(QStringLiteral("(1)"));
         return 0;
     }

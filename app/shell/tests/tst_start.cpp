@@ -126,6 +126,8 @@ private slots:
         QTest::newRow("quoted") << QStringList{QLatin1Char('"') + token + QLatin1Char('"')}
                                 << QStringLiteral("(2)");
         QTest::newRow("token second") << QStringList{QStringLiteral("x"), token} << QStringLiteral("(2)");
+        QTest::newRow("Qt option first")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), token} << QStringLiteral("(2)");
     }
 
     // The refusal box carries the version text as its title and the process ends by itself.
