@@ -281,6 +281,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_sink.commErrors, QList<int>{4}, 5000);
     }
 
+    // An open port waiting for calls sleeps.
+    void idlePortSleeps()
+    {
+        const double before = cpuSeconds();
+        QThread::msleep(1000);
+        const double used = cpuSeconds() - before;
+        QVERIFY2(used < 0.1, qPrintable(QString::number(used)));
+    }
+
     // The adapter's side channel goes away (a pulled cable): the watch thread's waits fail, and
     // it retries without spinning the CPU; close still works.
     void failingWaitDoesNotSpin()
