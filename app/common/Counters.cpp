@@ -55,6 +55,16 @@ QString claimStatement(CounterKind kind)
         .arg(QString::fromLatin1(t.table), c, next, fits);
 }
 
+QString unusableQuery(CounterKind kind)
+{
+    const CounterTable t = tableOf(kind);
+    QString q = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LockFlg = 0 AND (%2 IS NULL OR %2 >= 2147483647")
+                    .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.column));
+    if (kind == CounterKind::CustNo)
+        q += QStringLiteral(" OR (SELECT MAX(CustNo) FROM T_CUST_MAIN) >= 2147483647");
+    return q + QLatin1Char(')');
+}
+
 } // namespace
 
 bool allocateNumber(CounterKind kind, qint32 &number)
@@ -81,8 +91,7 @@ bool allocateNumber(CounterKind kind, qint32 &number)
             }
             // Not claimed: the flag is set or the row is missing (wait), or the row is free
             // but its counter is unusable (NULL or at the 32-bit limit: fail at once).
-            const int freeRows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LockFlg = 0").arg(table)).toInt();
-            if (freeRows > 0)
+            if (db().scalar(unusableQuery(kind)).toInt() > 0)
                 return false;
             Services::clock().sleepMs(kCounterPauseMs);
         }

@@ -173,6 +173,18 @@ private slots:
         QVERIFY(s.messages.shown.isEmpty());
     }
 
+    void customerNumberAtTheLimitFailsAtOnce()
+    {
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        addCustomers({2147483647});
+        qint32 n = -1;
+        QVERIFY(!GetNewCustNo(n));
+        QCOMPARE(n, 0);
+        QVERIFY(s.clock.sleeps.isEmpty());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo")).toInt(), 0);
+    }
+
     // Inside a caller's transaction (the import) the allocation takes part in it.
     void allocationInsideAnOpenTransaction()
     {
