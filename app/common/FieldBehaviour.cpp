@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -67,6 +69,30 @@ void setBoxText(QWidget *w, const QString &text)
         pe->setPlainText(text);
     else if (auto *te = qobject_cast<QTextEdit *>(w))
         te->setPlainText(text);
+}
+
+// The standard menus name their paste action "edit-paste", except QLineEdit's, found by its text.
+QAction *pasteAction(QMenu *menu)
+{
+    if (auto *a = menu->findChild<QAction *>(QStringLiteral("edit-paste")))
+        return a;
+    const QString text = QLineEdit::tr("&Paste");
+    for (QAction *a : menu->actions()) {
+        if (a->text() == text || a->text().startsWith(text + QLatin1Char('\t')))
+            return a;
+    }
+    return nullptr;
+}
+
+qsizetype selectedLength(const QWidget *w)
+{
+    if (auto *le = qobject_cast<const QLineEdit *>(w))
+        return le->selectedText().size();
+    if (auto *pe = qobject_cast<const QPlainTextEdit *>(w))
+        return pe->textCursor().selectedText().size();
+    if (auto *te = qobject_cast<const QTextEdit *>(w))
+        return te->textCursor().selectedText().size();
+    return 0;
 }
 
 void selectAll(QWidget *w)
@@ -222,9 +248,15 @@ void FieldBehaviour::setOptions(const FieldOptions &options)
 
 bool FieldBehaviour::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w != parent())
+    auto *w = qobject_cast<QWidget *>(parent());
+    if (!w)
         return false;
+    if (watched != w) {
+        // A multi-line box gets its context menu through its viewport.
+        if (event->type() == QEvent::ContextMenu && hasLimit(w))
+            return handleContextMenu(w, static_cast<QContextMenuEvent *>(event));
+        return false;
+    }
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         // Esc belongs to the window's cancel button, never to the box.
@@ -240,8 +272,8 @@ bool FieldBehaviour::eventFilter(QObject *watched, QEvent *event)
     case QEvent::InputMethod:
         return handleInputMethod(w, static_cast<QInputMethodEvent *>(event));
     case QEvent::ContextMenu:
-        if (auto *le = qobject_cast<QLineEdit *>(w); le && m_options.maxLength > 0 && !le->isReadOnly())
-            return handleContextMenu(le, static_cast<QContextMenuEvent *>(event));
+        if (hasLimit(w))
+            return handleContextMenu(w, static_cast<QContextMenuEvent *>(event));
         return false;
     case QEvent::FocusIn:
         // Coming back from another application or a context menu is no new field entry.
@@ -267,23 +299,25 @@ bool FieldBehaviour::handleKeyPress(QWidget *w, QKeyEvent *e)
     if (filtered && !TxtIsEditable(w))
         return false; // a locked box gets every key and ignores it itself
 
-    if (isEnterKey(e) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
-        const bool moves = m_options.enterMovesOn && !isMultiLine(w) && !isCommandButton(w);
-        if (moves) {
+    if (isEnterKey(e) && !isMultiLine(w)) {
+        if (m_options.enterMovesOn && !isCommandButton(w)) {
             moveOn(w);
             return true;
         }
-        return filtered; // swallowed by the key filter
+        if (filtered)
+            return true; // swallowed by the key filter
     }
-    if (auto *le = qobject_cast<QLineEdit *>(w); le && m_options.maxLength > 0 && !le->isReadOnly()) {
+    if (hasLimit(w)) {
         if (e->matches(QKeySequence::Paste)) {
-            limitedPaste(le);
+            limitedPaste(w);
             return true;
         }
         const QString typed = e->text();
-        const bool typing = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7F
-            && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (typing && typed.size() > room(le))
+        const bool newLine = isEnterKey(e) && isMultiLine(w);
+        const bool typing = newLine
+            || (!typed.isEmpty() && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7F
+                && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+        if (typing && (newLine ? 1 : typed.size()) > room(w))
             return true; // the box is full
     }
     if (!filtered)
@@ -382,31 +416,54 @@ void FieldBehaviour::focusOut(QWidget *w)
 
 void FieldBehaviour::applyLimitSetup(QWidget *w)
 {
+    if (m_options.maxLength <= 0 || !isTextBox(w))
+        return;
     // Dropped text would pass the typing limit unseen.
-    if (m_options.maxLength > 0 && qobject_cast<QLineEdit *>(w))
-        w->setAcceptDrops(false);
+    w->setAcceptDrops(false);
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+        area->viewport()->setAcceptDrops(false);
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+bool FieldBehaviour::hasLimit(const QWidget *w) const
+{
+    return m_options.maxLength > 0 && isTextBox(w) && TxtIsEditable(w);
 }
 
 qsizetype FieldBehaviour::room(const QWidget *w) const
 {
-    auto *le = qobject_cast<const QLineEdit *>(w);
-    if (!le || m_options.maxLength <= 0)
+    if (!hasLimit(w))
         return std::numeric_limits<qsizetype>::max();
     // A text longer than the limit (set by code) stays; it only takes no more input.
-    return qMax<qsizetype>(0, m_options.maxLength - (le->text().size() - le->selectedText().size()));
+    return qMax<qsizetype>(0, m_options.maxLength - (boxText(w).size() - selectedLength(w)));
 }
 
-void FieldBehaviour::limitedPaste(QLineEdit *le)
+void FieldBehaviour::limitedPaste(QWidget *w)
 {
-    le->insert(QGuiApplication::clipboard()->text().left(room(le)));
+    const QString text = QGuiApplication::clipboard()->text().left(room(w));
+    if (auto *le = qobject_cast<QLineEdit *>(w))
+        le->insert(text);
+    else if (auto *pe = qobject_cast<QPlainTextEdit *>(w))
+        pe->insertPlainText(text);
+    else if (auto *te = qobject_cast<QTextEdit *>(w))
+        te->insertPlainText(text);
 }
 
-bool FieldBehaviour::handleContextMenu(QLineEdit *le, QContextMenuEvent *e)
+bool FieldBehaviour::handleContextMenu(QWidget *w, QContextMenuEvent *e)
 {
-    std::unique_ptr<QMenu> menu(le->createStandardContextMenu());
-    if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+    std::unique_ptr<QMenu> menu;
+    if (auto *le = qobject_cast<QLineEdit *>(w))
+        menu.reset(le->createStandardContextMenu());
+    else if (auto *pe = qobject_cast<QPlainTextEdit *>(w))
+        menu.reset(pe->createStandardContextMenu(pe->viewport()->mapFromGlobal(e->globalPos())));
+    else if (auto *te = qobject_cast<QTextEdit *>(w))
+        menu.reset(te->createStandardContextMenu(te->viewport()->mapFromGlobal(e->globalPos())));
+    if (!menu)
+        return false;
+    if (QAction *paste = pasteAction(menu.get())) {
         disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, le, [this, le] { limitedPaste(le); });
+        connect(paste, &QAction::triggered, w, [this, w] { limitedPaste(w); });
     }
     menu->exec(e->globalPos());
     return true;

@@ -48,9 +48,9 @@ struct FieldOptions
 {
     InputKind kind = InputKind::Any;
     ImeMode ime = ImeMode::NoControl;
-    int maxLength = 0;             // typing limit in characters of a QLineEdit (0 = none): typing,
-                                   // input-method commits and pastes stop there; text set by code
-                                   // is kept whole
+    int maxLength = 0;             // typing limit of a text box in characters (0 = none): typing,
+                                   // input-method commits and pastes stop there (drops are off);
+                                   // text set by code is kept whole
     bool enterMovesOn = true;      // Enter moves to the next control (Tab order); not in
                                    // multi-line boxes or on buttons
     bool focusLook = true;         // CtlGotFocus/CtlLostFocus on focus in/out
@@ -83,9 +83,10 @@ private:
     void focusIn(QWidget *w);
     void focusOut(QWidget *w);
     void applyLimitSetup(QWidget *w);
+    bool hasLimit(const QWidget *w) const;
     qsizetype room(const QWidget *w) const; // characters the typing limit still allows
-    void limitedPaste(QLineEdit *le);
-    bool handleContextMenu(QLineEdit *le, QContextMenuEvent *e);
+    void limitedPaste(QWidget *w);
+    bool handleContextMenu(QWidget *w, QContextMenuEvent *e);
 
     FieldOptions m_options;
     bool m_capturing = false;

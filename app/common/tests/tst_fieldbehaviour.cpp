@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 using namespace tolva;
@@ -277,6 +280,63 @@ private slots:
         QTest::keyClick(f.box, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f.box->text(), QStringLiteral("aXYd"));
         QCOMPARE(f.box->cursorPosition(), 3);
+    }
+
+    void contextMenuPasteKeepsTheLimit_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::newRow("line") << false;
+        QTest::newRow("memo") << true;
+    }
+    void contextMenuPasteKeepsTheLimit()
+    {
+        QFETCH(bool, multiLine);
+        Form f;
+        QWidget *box = multiLine ? static_cast<QWidget *>(f.memo) : static_cast<QWidget *>(f.box);
+        FieldBehaviour::attach(box, {.maxLength = 3});
+        QVERIFY(f.show());
+        box->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("abcdef"));
+        bool triggered = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions()) {
+                if (a->text().startsWith(QLineEdit::tr("&Paste")) || a->objectName() == QLatin1String("edit-paste")) {
+                    a->trigger();
+                    triggered = true;
+                }
+            }
+            menu->close();
+        });
+        QWidget *target = multiLine ? f.memo->viewport() : box;
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &menuEvent);
+        QVERIFY(triggered);
+        const QString text = multiLine ? f.memo->toPlainText() : f.box->text();
+        QCOMPARE(text, QStringLiteral("abc"));
+    }
+
+    void typingLimitInAMultiLineBox()
+    {
+        Form f;
+        FieldBehaviour::attach(f.memo, {.maxLength = 5});
+        QVERIFY(f.show());
+        f.memo->setFocus();
+        f.memo->setPlainText(QStringLiteral("1234567"));
+        f.memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(f.memo, QStringLiteral("8"));
+        QCOMPARE(f.memo->toPlainText(), QStringLiteral("1234567"));
+        f.memo->clear();
+        QTest::keyClicks(f.memo, QStringLiteral("abc"));
+        QTest::keyClick(f.memo, Qt::Key_Return);
+        QTest::keyClicks(f.memo, QStringLiteral("def"));
+        QCOMPARE(f.memo->toPlainText(), QStringLiteral("abc\nd"));
+        f.memo->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("uvwxyz"));
+        QTest::keyClick(f.memo, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.memo->toPlainText(), QStringLiteral("uvwxy"));
     }
 };
 
