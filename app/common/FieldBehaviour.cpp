@@ -346,7 +346,7 @@ bool FieldBehaviour::handleKeyPress(QWidget *w, QKeyEvent *e)
 
 bool FieldBehaviour::handleInputMethod(QWidget *w, QInputMethodEvent *e)
 {
-    if (e->commitString().isEmpty() || !isTextBox(w) || !TxtIsEditable(w))
+    if (m_resending || e->commitString().isEmpty() || !isTextBox(w) || !TxtIsEditable(w))
         return false;
     // An input-method commit is typing: its characters go through the same filter and limit.
     QString kept;
@@ -366,9 +366,9 @@ bool FieldBehaviour::handleInputMethod(QWidget *w, QInputMethodEvent *e)
         return false;
     QInputMethodEvent filteredEvent(e->preeditString(), e->attributes());
     filteredEvent.setCommitString(kept, e->replacementStart(), e->replacementLength());
-    w->removeEventFilter(this);
+    m_resending = true;
     QCoreApplication::sendEvent(w, &filteredEvent);
-    w->installEventFilter(this);
+    m_resending = false;
     return true;
 }
 

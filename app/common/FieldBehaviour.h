@@ -90,6 +90,7 @@ private:
 
     FieldOptions m_options;
     bool m_capturing = false;
+    bool m_resending = false; // a filtered input-method event on its way to the box
     bool m_inField = false; // between a field entry and the field being left
 };
 

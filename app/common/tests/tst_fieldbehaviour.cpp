@@ -280,6 +280,12 @@ private slots:
         QTest::keyClick(f.box, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f.box->text(), QStringLiteral("aXYd"));
         QCOMPARE(f.box->cursorPosition(), 3);
+
+        f.box->setText(QStringLiteral("ab"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("山田太郎"));
+        QApplication::sendEvent(f.box, &commit);
+        QCOMPARE(f.box->text(), QStringLiteral("ab山田"));
     }
 
     void contextMenuPasteKeepsTheLimit_data()
