@@ -282,12 +282,6 @@ void SimulatedAdapter::run()
         }
         if (p[0].revents & POLLIN)
             continue; // stop request
-        if (p[1].revents & POLLIN) {
-            char buf[256];
-            const ssize_t n = ::read(m_master, buf, sizeof(buf));
-            if (n > 0)
-                handleHostBytes(QByteArray(buf, static_cast<int>(n)));
-        }
         if (p[2].revents & POLLIN) {
             const int c = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) {
@@ -323,6 +317,14 @@ void SimulatedAdapter::run()
                 }
                 log(Event::Disconnected, false);
             }
+        }
+        // Line data after the modem lines: a change sent before the data is logged before it
+        // even when this thread was kept waiting.
+        if (p[1].revents & POLLIN) {
+            char buf[256];
+            const ssize_t n = ::read(m_master, buf, sizeof(buf));
+            if (n > 0)
+                handleHostBytes(QByteArray(buf, static_cast<int>(n)));
         }
     }
 }

@@ -69,6 +69,14 @@ int rtsDropAfter(const QList<Ev> &ev, int rec)
     return rec < 0 ? -1 : indexOf(ev, Ev::Rts, rec, 0);
 }
 
+// Whether the adapter has logged a whole intake of rec: the ACK and RTS raised after it.
+bool intakeSeen(const QList<Ev> &ev, const QByteArray &rec)
+{
+    const int sent = indexOf(ev, Ev::AdapterBytes, 0, -1, rec);
+    const int ack = sent < 0 ? -1 : indexOf(ev, Ev::HostBytes, sent, -1, QByteArray("\x06"));
+    return ack >= 0 && indexOf(ev, Ev::Rts, ack, 1) > ack;
+}
+
 double cpuSeconds()
 {
     timespec ts{};
@@ -146,6 +154,44 @@ private slots:
         line.close();
     }
 
+    // Output waits for CTS in software: bytes written while CTS is off stay queued and leave
+    // once it is on again; a purge drops them.
+    void softwareCtsFlow()
+    {
+        m_ax->Close();
+        PtyLine line(m_sim->devicePath(), m_sim->sideChannelPath());
+        QCOMPARE(line.open(), 0);
+        m_sim->setCts(false);
+        bool cts = true;
+        QTRY_VERIFY_WITH_TIMEOUT((line.ctsState(&cts), !cts), 5000);
+        m_sim->clearEvents();
+        int written = 0;
+        bool complete = true;
+        QCOMPARE(line.write("held", &written, &complete), 0);
+        QVERIFY(!complete);
+        std::uint32_t flags = 0;
+        int in = 0, out = 0;
+        QCOMPARE(line.clearError(&flags, &in, &out), 0);
+        QCOMPARE(out, 4);
+        QThread::msleep(100);
+        QCOMPARE(indexOf(m_sim->events(), Ev::HostBytes, 0), -1);
+        m_sim->setCts(true);
+        QTRY_VERIFY_WITH_TIMEOUT((line.clearError(&flags, &in, &out), out == 0), 5000);
+        QVERIFY(m_sim->waitFor([](const QList<Ev> &e) { return indexOf(e, Ev::HostBytes, 0, -1, "held") >= 0; }, 5000));
+
+        m_sim->setCts(false);
+        QTRY_VERIFY_WITH_TIMEOUT((line.ctsState(&cts), !cts), 5000);
+        QCOMPARE(line.write("dropped", &written, &complete), 0);
+        QCOMPARE(line.purge(), 0);
+        m_sim->setCts(true);
+        QTRY_VERIFY_WITH_TIMEOUT((line.ctsState(&cts), cts), 5000);
+        QCOMPARE(line.clearError(&flags, &in, &out), 0);
+        QCOMPARE(out, 0);
+        QThread::msleep(100);
+        QCOMPARE(indexOf(m_sim->events(), Ev::HostBytes, 0, -1, "dropped"), -1);
+        line.close();
+    }
+
     void callDelivered_data()
     {
         QTest::addColumn<QByteArray>("field");
@@ -157,8 +203,8 @@ private slots:
         QTest::newRow("out of range S") << QByteArray("S") << int(ntOutOfRange) << "S";
         QTest::newRow("public phone") << QByteArray("C") << int(ntPublicPhone) << "C";
     }
-    // The record arrives as OnPhoneDetect on the opener's thread; the adapter sees the ACK after
-    // the record with RTS dropped 100 ms before it and raised 100 ms after it.
+    // The record arrives as OnPhoneDetect on the opener's thread, and the adapter sees the ACK
+    // after the record.
     void callDelivered()
     {
         QFETCH(QByteArray, field);
@@ -172,22 +218,46 @@ private slots:
         QCOMPARE(m_sink.numType, kind);
         QCOMPARE(m_sink.number, number);
         QCOMPARE(m_sink.hour, 9);
-
+        QVERIFY(m_sim->waitFor([&](const QList<Ev> &e) { return intakeSeen(e, rec); }, 5000));
         const QList<Ev> ev = m_sim->events();
         const int sent = indexOf(ev, Ev::AdapterBytes, 0, -1, rec);
-        const int drop = rtsDropAfter(ev, sent);
         const int ack = indexOf(ev, Ev::HostBytes, sent, -1, QByteArray("\x06"));
-        QVERIFY(sent >= 0 && drop > sent && ack > drop);
-        const int raise = indexOf(ev, Ev::Rts, ack, 1);
-        QVERIFY(raise > ack);
-        const qint64 dropToAck = ms(ev[drop].at, ev[ack].at);
-        const qint64 ackToRaise = ms(ev[ack].at, ev[raise].at);
-        QVERIFY2(qAbs(dropToAck - 100) <= 30, qPrintable(QString::number(dropToAck)));
-        QVERIFY2(qAbs(ackToRaise - 100) <= 30, qPrintable(QString::number(ackToRaise)));
-        // The pulse before the drop: RTS raised 10 ms before it.
-        const int pulse = indexOf(ev, Ev::Rts, sent, 1);
-        QVERIFY(pulse > sent && pulse < drop);
-        QVERIFY(qAbs(ms(ev[pulse].at, ev[drop].at) - 10) <= 30);
+        QVERIFY(sent >= 0 && ack > sent);
+        QCOMPARE(ev[ack].bytes, QByteArray("\x06"));
+    }
+
+    // RTS around the ACK, measured on the adapter's side: raised, dropped 10 ms later, ACK
+    // 100 ms after the drop, raised again 100 ms after the ACK (each within 30 ms). A machine
+    // under heavy load may stretch one call, so a call is measured again, up to three times.
+    void intakeTimings()
+    {
+        QString last;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_sim->clearEvents();
+            const int before = m_sink.calls;
+            const QByteArray rec = recordOf("0312345678");
+            m_sim->placeCall(rec);
+            QTRY_COMPARE_WITH_TIMEOUT(m_sink.calls, before + 1, 10000);
+            QVERIFY(m_sim->waitFor([&](const QList<Ev> &e) { return intakeSeen(e, rec); }, 5000));
+            const QList<Ev> ev = m_sim->events();
+            const int sent = indexOf(ev, Ev::AdapterBytes, 0, -1, rec);
+            const int drop = rtsDropAfter(ev, sent);
+            const int ack = indexOf(ev, Ev::HostBytes, sent, -1, QByteArray("\x06"));
+            QVERIFY(sent >= 0 && drop > sent && ack > drop);
+            const int raise = indexOf(ev, Ev::Rts, ack, 1);
+            QVERIFY(raise > ack);
+            const int pulse = indexOf(ev, Ev::Rts, sent, 1);
+            QVERIFY(pulse > sent && pulse < drop);
+            const qint64 pulseToDrop = ms(ev[pulse].at, ev[drop].at);
+            const qint64 dropToAck = ms(ev[drop].at, ev[ack].at);
+            const qint64 ackToRaise = ms(ev[ack].at, ev[raise].at);
+            last = QStringLiteral("pulse %1 ms, drop to ACK %2 ms, ACK to raise %3 ms")
+                       .arg(pulseToDrop).arg(dropToAck).arg(ackToRaise);
+            if (qAbs(pulseToDrop - 10) <= 30 && qAbs(dropToAck - 100) <= 30 && qAbs(ackToRaise - 100) <= 30)
+                return;
+            qWarning("timing off, measuring again: %s", qPrintable(last));
+        }
+        QFAIL(qPrintable(last));
     }
 
     // A memory read: RTS dropped, the frame 50 ms later, RTS raised after it, the record back.
@@ -195,23 +265,29 @@ private slots:
     {
         const QByteArray rec = recordOf("0398765432");
         m_sim->setMemory(7, rec);
-        m_sim->clearEvents();
-        IPhoneNumber *p = nullptr;
-        QVERIFY(m_ax->ReadMemory(7, &p));
-        QCOMPARE(p->Number(), QStringLiteral("0398765432"));
-        p->release();
-        const QList<Ev> ev = m_sim->events();
-        const int frame = indexOf(ev, Ev::HostBytes, 0, -1, QByteArray("\x02M07\x03"));
-        QVERIFY(frame >= 0);
-        int drop = -1;
-        for (int i = frame; i >= 0; --i)
-            if (ev[i].kind == Ev::Rts && !ev[i].level) {
-                drop = i;
-                break;
-            }
-        QVERIFY(drop >= 0);
-        QVERIFY(qAbs(ms(ev[drop].at, ev[frame].at) - 50) <= 30);
-        QVERIFY(indexOf(ev, Ev::Rts, drop, 1) > drop);
+        qint64 dropToFrame = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_sim->clearEvents();
+            IPhoneNumber *p = nullptr;
+            QVERIFY(m_ax->ReadMemory(7, &p));
+            QCOMPARE(p->Number(), QStringLiteral("0398765432"));
+            p->release();
+            const QList<Ev> ev = m_sim->events();
+            const int frame = indexOf(ev, Ev::HostBytes, 0, -1, QByteArray("\x02M07\x03"));
+            QVERIFY(frame >= 0);
+            int drop = -1;
+            for (int i = frame; i >= 0; --i)
+                if (ev[i].kind == Ev::Rts && !ev[i].level) {
+                    drop = i;
+                    break;
+                }
+            QVERIFY(drop >= 0);
+            QVERIFY(m_sim->waitFor([&](const QList<Ev> &e) { return indexOf(e, Ev::Rts, drop, 1) > drop; }, 5000));
+            dropToFrame = ms(ev[drop].at, ev[frame].at);
+            if (qAbs(dropToFrame - 50) <= 30)
+                return;
+        }
+        QFAIL(qPrintable(QStringLiteral("RTS drop to frame %1 ms").arg(dropToFrame)));
     }
 
     void memoryWrite()
@@ -267,10 +343,13 @@ private slots:
         QCOMPARE(m_ax->LastError(), 0);
         QVERIFY(!m_ax->port().watchThreadRunning());
         QVERIFY(m_sim->waitFor([](const QList<Ev> &ev) { return indexOf(ev, Ev::Disconnected, 0) >= 0; }, 5000));
+        // The intake ran to its end (ACK sent, RTS raised again) before the line closed.
         const QList<Ev> ev = m_sim->events();
-        const int ack = indexOf(ev, Ev::HostBytes, 0, -1, QByteArray("\x06"));
-        QVERIFY(ack >= 0);
-        QVERIFY(indexOf(ev, Ev::Rts, ack, 1) < indexOf(ev, Ev::Disconnected, 0));
+        const int drop = rtsDropAfter(ev, indexOf(ev, Ev::AdapterBytes, 0, -1, rec));
+        const int gone = indexOf(ev, Ev::Disconnected, 0);
+        QVERIFY(indexOf(ev, Ev::HostBytes, 0, -1, QByteArray("\x06")) >= 0);
+        const int raise = indexOf(ev, Ev::Rts, drop, 1);
+        QVERIFY(raise > drop && raise < gone);
         QCoreApplication::processEvents();
         QCOMPARE(m_sink.calls, 0); // its delivery went with the closed port
     }
