@@ -406,10 +406,16 @@ void FieldBehaviour::focusOut(QWidget *w)
     }
     if (m_options.ime == ImeMode::HalfKana && isTextBox(w) && TxtIsEditable(w))
         setBoxText(w, TextWidth::halfKana(boxText(w)));
-    if (m_options.focusLook)
+    if (m_options.focusLook && m_options.cleanOnLeave) {
         CtlLostFocus(w);
-    else if (m_options.cleanOnLeave && isTextBox(w) && TxtIsEditable(w))
-        setBoxText(w, cleanFieldText(boxText(w)));
+    } else if (isTextBox(w) && TxtIsEditable(w)) {
+        if (m_options.cleanOnLeave)
+            setBoxText(w, cleanFieldText(boxText(w)));
+        if (m_options.focusLook)
+            setBack(w, vbcolors::White, QPalette::Base);
+    } else if (m_options.focusLook) {
+        CtlLostFocus(w);
+    }
     if (m_options.captionLabel && takesInput(w))
         setCaptionFocused(m_options.captionLabel, false);
 }

@@ -53,8 +53,8 @@ struct FieldOptions
                                    // text set by code is kept whole
     bool enterMovesOn = true;      // Enter moves to the next control (Tab order); not in
                                    // multi-line boxes or on buttons
-    bool focusLook = true;         // CtlGotFocus/CtlLostFocus on focus in/out
-    bool cleanOnLeave = true;      // part of CtlLostFocus: trim half-width blanks, "'" -> "’"
+    bool focusLook = true;         // focus colours and select-all of CtlGotFocus/CtlLostFocus
+    bool cleanOnLeave = true;      // the cleaning of CtlLostFocus: trim half-width blanks, "'" -> "’"
     QLabel *captionLabel = nullptr; // red while the field has the focus and takes input
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
 };

@@ -230,6 +230,32 @@ private slots:
         QCOMPARE(button(f.ok), QColor(0xE0, 0xE0, 0xE0));
     }
 
+    void lookAndCleaningAreSeparateOptions_data()
+    {
+        QTest::addColumn<bool>("look");
+        QTest::addColumn<bool>("clean");
+        QTest::newRow("look only") << true << false;
+        QTest::newRow("clean only") << false << true;
+        QTest::newRow("neither") << false << false;
+    }
+    void lookAndCleaningAreSeparateOptions()
+    {
+        QFETCH(bool, look);
+        QFETCH(bool, clean);
+        Form f;
+        FieldBehaviour::attach(f.box, {.focusLook = look, .cleanOnLeave = clean});
+        f.box->setText(QStringLiteral(" a'b "));
+        QPalette p = f.box->palette();
+        p.setColor(QPalette::Base, Qt::blue);
+        f.box->setPalette(p);
+        QVERIFY(f.show());
+        QVERIFY(f.box->hasFocus());
+        QCOMPARE(base(f.box) == QColor(255, 255, 156), look);
+        f.next->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.box->text(), clean ? QStringLiteral("a’b") : QStringLiteral(" a'b "));
+        QCOMPARE(base(f.box), look ? QColor(Qt::white) : QColor(Qt::blue));
+    }
+
     void cleaningTrimsOnlyHalfWidthBlanks()
     {
         QCOMPARE(cleanFieldText(QStringLiteral("  O'Neil  ")), QStringLiteral("O’Neil"));
