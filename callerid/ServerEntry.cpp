@@ -125,9 +125,9 @@ QString progId(const ClassInfo &c)
 
 using namespace tolva::ringscout;
 
-// The marker the launcher reads from the programs' files, beside the exported version call.
+// The version marker of every deliverable's file, beside the exported version call.
 extern "C" __attribute__((used, visibility("default"))) const char ringscout_version_marker[] =
-    "TOLVA_VERSION=" TOLVA_VERSION_STRING;
+    TOLVA_VERSION_MARKER;
 
 RINGSCOUT_API HResult RingScoutGetClassObject(const char *clsid, const char *iid, void **out)
 {

@@ -165,7 +165,7 @@ private slots:
 
         QFile f(libraryPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.readAll().contains("TOLVA_VERSION=" TOLVA_VERSION_STRING));
+        QVERIFY(f.readAll().contains(TOLVA_VERSION_MARKER));
     }
 };
 
