@@ -78,6 +78,7 @@ void RingScoutPort::OpenPort()
     m_line = std::move(line);
     if (!m_asyncHandling)
         m_window = new QObject; // lives on this thread; queued calls run in its event loop
+    m_deliver = std::make_shared<std::atomic<bool>>(true);
     m_terminate = false;
     try {
         m_threadRunning = true;
@@ -98,6 +99,8 @@ void RingScoutPort::ClosePort()
         return;
     Trace(QStringLiteral("***回線クローズ***"));
     m_terminate = true;
+    if (m_deliver)
+        m_deliver->store(false);
     CheckApiResult(m_line->cancelWait(), QStringLiteral("SetCommMask"));
     {
         std::lock_guard g(m_throttleMutex);
@@ -117,12 +120,10 @@ void RingScoutPort::ClosePort()
         CheckApiResult(m_line->close(), QStringLiteral("CloseHandle"));
         m_line.reset();
     }
-    if (QObject *w = m_window.data()) {
-        if (w->thread() == QThread::currentThread())
-            delete w; // drops the events still queued for it
-        else
-            w->deleteLater();
-    }
+    // Deferred: close may run inside one of the window's own deliveries (a handler's message box
+    // pumps events), and the window must outlive that call.
+    if (QObject *w = m_window.data())
+        w->deleteLater();
     m_window.clear();
     m_active = false;
 }
@@ -362,7 +363,9 @@ void RingScoutPort::post(std::function<void()> call)
         return; // no window yet (open's first trace) or already gone: dropped
     QMetaObject::invokeMethod(
         w,
-        [call = std::move(call)] {
+        [call = std::move(call), deliver = m_deliver] {
+            if (!deliver || !deliver->load())
+                return; // the port was closed meanwhile
             try {
                 call();
             } catch (...) {

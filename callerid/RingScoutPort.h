@@ -103,6 +103,8 @@ private:
     std::mutex m_throttleMutex;
     std::condition_variable m_throttleCv;
     QPointer<QObject> m_window; // receives posted events on the opening thread
+    // Cleared by close: events still queued for the opening thread are dropped.
+    std::shared_ptr<std::atomic<bool>> m_deliver;
 };
 
 } // namespace tolva::ringscout

@@ -363,6 +363,34 @@ private slots:
         QVERIFY(!detected); // queued for a window that is gone
     }
 
+    // A handler may close the port (wait mode stopped from a box the handler shows): the close
+    // happens inside the window's own delivery, and later events are dropped.
+    void closeInsideAHandler()
+    {
+        Fixture f;
+        int calls = 0;
+        f.port->OnPhoneDetect = [&](const QByteArray &) {
+            ++calls;
+            f.port->ClosePort();
+        };
+        QString error;
+        f.port->OnError = [&](const QString &m) { error = m; };
+        f.port->OpenPort();
+        f.state->placeCall(record("0312345678"));
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+        QVERIFY(!f.port->Active());
+        QVERIFY(!f.port->watchThreadRunning());
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+        QVERIFY(error.isEmpty());
+        // The port opens again and delivers again.
+        f.port->OnPhoneDetect = [&](const QByteArray &) { ++calls; };
+        f.port->OpenPort();
+        f.state->placeCall(record("0312345678"));
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 10000);
+        f.port->ClosePort();
+    }
+
     // A wait that keeps failing (device gone) is retried calmly, not in a tight loop.
     void failingWaitDoesNotSpin()
     {
