@@ -1,12 +1,13 @@
 #include "testsupport/TestMain.h"
 
 #include <QDir>
-#include <cstdlib>
+#include <memory>
 
 namespace tolva::test {
 
 namespace {
-QTemporaryDir *g_root = nullptr;
+// Removed when the test process ends.
+std::unique_ptr<QTemporaryDir> g_root;
 }
 
 QString isolatedRoot()
@@ -17,7 +18,7 @@ QString isolatedRoot()
 void isolateEnvironment()
 {
     if (!g_root) {
-        g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/tolva-test-XXXXXX"));
+        g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tolva-test-XXXXXX"));
     }
     const QString root = g_root->path();
     QDir().mkpath(root + QStringLiteral("/config"));

@@ -4,6 +4,7 @@
 #include "common/Services.h"
 #include "common/WindowCaption.h"
 #include "namematch/KanjiTbl.h"
+#include "report/ReportFonts.h"
 #include "shell/CommandLine.h"
 #include "shell/F00_Login.h"
 #include "shell/InstanceLock.h"
@@ -30,6 +31,8 @@ int runMain(int argc, char **argv)
     // Windows are hidden and shown again between the menus: only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
     installMessageLogFromEnvironment();
+    // Windows and reports name Windows fonts; map them to the installed Japanese fonts.
+    report::installReportFonts();
 
     SetKanjiTbl();
     globals().appTitle = QStringLiteral("TOLVA 顧客管理システム");
