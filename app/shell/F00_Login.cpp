@@ -132,8 +132,6 @@ void F00_Login::buildUi()
     passOptions.kind = InputKind::AlphaNum;
     passOptions.captionLabel = lbl_Pass;
     FieldBehaviour::attach(txt_Pass, passOptions);
-    txt_ID->setMaxLength(8);
-    txt_Pass->setMaxLength(8);
     txt_ID->installEventFilter(this);
     txt_Pass->installEventFilter(this);
 
