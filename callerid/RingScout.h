@@ -5,6 +5,7 @@
 // needs linking. Objects are reference counted: every object handed out carries one reference
 // for the receiver, who calls release() when done. All members run on the host's thread; the
 // events of RingScoutAx reach the sink on the thread that called Open, through its event loop.
+#include <QCoreApplication>
 #include <QLibrary>
 #include <QString>
 #include <cstdint>
@@ -174,7 +175,12 @@ inline constexpr char kSymVersion[] = "RingScoutVersion";
 class Library
 {
 public:
-    explicit Library(const QString &path) : m_lib(path) {}
+    explicit Library(const QString &path = defaultPath()) : m_lib(path) {}
+    // Set-up puts the library beside the main program (the data folder).
+    static QString defaultPath()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/libringscout.so");
+    }
     bool load()
     {
         if (!m_lib.load())
