@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <strings.h>
 
 namespace tolva::ringscout {
 
@@ -10,9 +11,10 @@ namespace tolva::ringscout {
 std::atomic<int> &liveObjects();
 std::atomic<int> &serverLocks();
 
+// Identities are GUID texts, whose letters may come in either case.
 inline bool sameId(const char *a, const char *b)
 {
-    return a && b && std::strcmp(a, b) == 0;
+    return a && b && strcasecmp(a, b) == 0;
 }
 
 // Reference counting of one object that implements Interface (with IID iid).

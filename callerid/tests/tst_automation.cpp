@@ -371,7 +371,9 @@ private slots:
         cf->lockServer(false);
         QCOMPARE(RingScoutCanUnloadNow(), kSOk);
 
-        QCOMPARE(RingScoutCreateObject(kCLSID_LoggingController, kIID_ILoggingController, &p), kSOk);
+        QCOMPARE(RingScoutCreateObject(QByteArray(kCLSID_LoggingController).toLower().constData(),
+                                       kIID_ILoggingController, &p),
+                 kSOk);
         static_cast<ILoggingController *>(p)->release();
         QCOMPARE(QString::fromLatin1(RingScoutVersion()), QStringLiteral(TOLVA_VERSION_STRING));
     }
