@@ -2,11 +2,6 @@
 
 namespace tolva::report {
 
-QColor vbColor(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 double penWidthTwips(int weight)
 {
     return weight <= 0 ? 0.0 : weight * 15.0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/VbColor.h"
+
 #include <QColor>
 #include <QLine>
 #include <QList>
@@ -16,7 +18,7 @@ inline double twipsToMm(double twips) { return twips * 25.4 / kTwipsPerInch; }
 inline int mmToTwips(double mm) { return qRound(mm * kTwipsPerInch / 25.4); }
 
 // Colours as the layouts write them: &HBBGGRR.
-QColor vbColor(quint32 bgr);
+using tolva::vbColor;
 
 // 0 transparent (not drawn), 1 solid, 2 dashed, 3 dotted, 4 dash-dot, 5 dash-dot-dot.
 enum class LineStyle { Transparent = 0, Solid = 1, Dash = 2, Dot = 3, DashDot = 4, DashDotDot = 5 };

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/VbColor.h"
+
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
@@ -8,10 +10,7 @@
 // Small look helpers of the shell windows: VB colours (&HBBGGRR), twips and the UI font.
 namespace tolva::shell {
 
-inline QColor vbColor(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
+using tolva::vbColor;
 
 // Twips of the window layouts to pixels at 96 dpi.
 inline int tw(int twips)
