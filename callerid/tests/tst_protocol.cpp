@@ -256,6 +256,23 @@ private slots:
         f.port->ClosePort();
     }
 
+    // With AsyncHandling the events run on the raising thread (the watch thread) at once.
+    void asyncHandlingCallsDirectly()
+    {
+        Fixture f;
+        f.port->setAsyncHandling(true);
+        std::atomic<QThread *> on{nullptr};
+        f.port->OnPhoneDetect = [&](const QByteArray &) { on = QThread::currentThread(); };
+        f.port->OpenPort();
+        f.state->placeCall(record("0312345678"));
+        const auto deadline = MemoryLine::Clock::now() + std::chrono::seconds(10);
+        while (!on.load() && MemoryLine::Clock::now() < deadline)
+            QThread::msleep(5); // no event loop needed
+        QVERIFY(on.load());
+        QVERIFY(on.load() != QThread::currentThread());
+        f.port->ClosePort();
+    }
+
     void shortRecordIsAnError()
     {
         Fixture f;
