@@ -179,7 +179,7 @@ void Database::commit() const
 void Database::rollback() const
 {
     try {
-        if (isOpen() && !handle().isOpen())
+        if (!isOpen())
             return;
         QSqlQuery q(handle());
         q.exec(QStringLiteral("ROLLBACK"));
