@@ -296,17 +296,18 @@ bool FieldBehaviour::eventFilter(QObject *watched, QEvent *event)
 bool FieldBehaviour::handleKeyPress(QWidget *w, QKeyEvent *e)
 {
     const bool filtered = m_options.kind != InputKind::Any && isTextBox(w);
-    if (filtered && !TxtIsEditable(w))
-        return false; // a locked box gets every key and ignores it itself
 
+    // Enter moves on before the key filter sees it, so a locked box moves on too.
     if (isEnterKey(e) && !isMultiLine(w)) {
         if (m_options.enterMovesOn && !isCommandButton(w)) {
             moveOn(w);
             return true;
         }
-        if (filtered)
+        if (filtered && TxtIsEditable(w))
             return true; // swallowed by the key filter
     }
+    if (filtered && !TxtIsEditable(w))
+        return false; // a locked box gets every other key and ignores it itself
     if (hasLimit(w)) {
         if (e->matches(QKeySequence::Paste)) {
             limitedPaste(w);

@@ -180,6 +180,27 @@ private slots:
         QCOMPARE(f.box->text(), QStringLiteral("12"));
     }
 
+    void enterMovesOnFromALockedBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("no filter") << 0;
+        QTest::newRow("digits") << 4;
+        QTest::newRow("letters and digits") << 6;
+    }
+    void enterMovesOnFromALockedBox()
+    {
+        QFETCH(int, kind);
+        Form f;
+        FieldBehaviour::attach(f.box, {.kind = InputKind(kind)});
+        f.box->setReadOnly(true);
+        QVERIFY(f.show());
+        f.box->setFocus();
+        QSignalSpy okClicked(f.ok, &QPushButton::clicked);
+        QTest::keyClick(f.box, Qt::Key_Return);
+        QVERIFY(f.next->hasFocus());
+        QCOMPARE(okClicked.count(), 0);
+    }
+
     void escWithoutCancelButtonRejectsTheDialog()
     {
         Form f;
