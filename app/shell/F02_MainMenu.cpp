@@ -132,8 +132,12 @@ void F02_MainMenu::buildUi()
                QStringLiteral("F40_Note"));
     lbl_ren_cnt = new QLabel(this);
     lbl_ren_cnt->setObjectName(QStringLiteral("lbl_ren_cnt"));
-    lbl_ren_cnt->setGeometry(scoop.x() - 10, scoop.bottom() + 4, colW + 200, 20);
-    lbl_ren_cnt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Centred beneath the button; the count text is wider than the button, so the label
+    // reaches to the window's edge on the left and as far again on the right.
+    const int renHalf = scoop.center().x() - 2;
+    lbl_ren_cnt->setGeometry(scoop.center().x() - renHalf, scoop.bottom() + 4, 2 * renHalf + 1, 34);
+    lbl_ren_cnt->setAlignment(Qt::AlignCenter);
+    lbl_ren_cnt->setWordWrap(true);
     setTextColor(lbl_ren_cnt, Qt::red);
     QRect set = cell(2, 2);
     set.setHeight(rowH / 2 - 3);

@@ -128,6 +128,14 @@ private slots:
         QVERIFY(menu.load());
         QCOMPARE(text(&menu, "lbl_infomation"), schedule);
         QCOMPARE(text(&menu, "lbl_ren_cnt"), notices);
+        // The notice line is centred beneath its button and shows its whole text.
+        auto *ren = menu.findChild<QLabel *>(QStringLiteral("lbl_ren_cnt"));
+        auto *scoop = menu.findChild<QPushButton *>(QStringLiteral("Cmd_Scoop"));
+        QVERIFY(ren->alignment() & Qt::AlignHCenter);
+        QCOMPARE(ren->geometry().center().x(), scoop->geometry().center().x());
+        QVERIFY(ren->geometry().top() > scoop->geometry().bottom());
+        QVERIFY(ren->fontMetrics().boundingRect(ren->rect(), Qt::TextWordWrap, notices).height()
+                <= ren->height());
         QVERIFY(services.messages.shown.isEmpty());
         QVERIFY(windows.created.isEmpty()); // the own company is registered
     }

@@ -118,6 +118,9 @@ private slots:
         test::TestWindows windows;
         test::FixtureDb fx;
         db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET initFlg = 1")));
+        // A notice published on the injected today, so that its count line is drawn too.
+        db().exec(BoundSql(QStringLiteral("INSERT INTO T_Note_Main (NoteNo, OpenDate, OpenFlg) VALUES (1, ?, 0)"),
+                           {services.clock.current.date().toString(QStringLiteral("yyyy/MM/dd"))}));
         globals().loginChagCD = QStringLiteral("1");
         globals().loginChagName = QStringLiteral("管理者");
         F02_MainMenu menu;
@@ -126,7 +129,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         savePicture(&menu, QStringLiteral("F02_MainMenu.png"));
         for (const char *name : {"Lbl_Title", "Lbl_ChagName", "lbl_infomation", "Cmd_Cust", "Cmd_SR",
-                                 "Cmd_Schedule", "Cmd_Set"})
+                                 "Cmd_Schedule", "Cmd_Set", "lbl_ren_cnt"})
             checkCaption(&menu, name);
     }
 };
