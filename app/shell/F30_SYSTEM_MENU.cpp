@@ -44,9 +44,10 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     close->setToolTip(QStringLiteral("環境設定メニューを閉じます。"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
-    auto *strip = new QLabel(QStringLiteral(" 環境設定メニュー"), this);
+    auto *strip = new QLabel(QStringLiteral("環境設定メニュー"), this);
     strip->setObjectName(QStringLiteral("lbl_Title"));
     strip->setGeometry(0, 52, kWidth, 28);
+    strip->setIndent(6);
     strip->setFont(uiFont(11, true));
     setBackground(strip, vbColor(0x336600));
     setTextColor(strip, Qt::white);

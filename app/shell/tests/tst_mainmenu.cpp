@@ -316,6 +316,9 @@ private slots:
         QCOMPARE(panels.size(), 2);
         QVERIFY(panels[0]->text().startsWith(QStringLiteral("TOLVA 顧客管理システム　Ver ")));
         QCOMPARE(panels[1]->text(), QStringLiteral("環境設定メニュー"));
+        QCOMPARE(text(settings, "lbl_Title"), QStringLiteral("環境設定メニュー"));
+        QCOMPARE(text(settings, "Lbl_GyoInfo"),
+                 QStringLiteral("各設定を変更される場合は、他のパソコンで使用していないかを確認してください。"));
 
         // Modal maintenance windows return to the settings menu.
         QWidget *modalParent = nullptr;
