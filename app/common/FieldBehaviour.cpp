@@ -280,12 +280,19 @@ bool FieldBehaviour::eventFilter(QObject *watched, QEvent *event)
         if (!m_inField && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
             m_inField = true;
             focusIn(w);
+        } else if (m_inField && m_capturing && ImeReading::box() != w) {
+            // While the user was in another window, a name box there took the one capture:
+            // keep what this field had read and capture again.
+            m_readingBefore = m_readingHeld;
+            ImeReading::start(w);
         }
         return false;
     case QEvent::FocusOut:
         if (m_inField && isFieldChange(static_cast<QFocusEvent *>(event))) {
             m_inField = false;
             focusOut(w);
+        } else if (m_inField && m_capturing) {
+            m_readingHeld = readingSoFar(w);
         }
         return false;
     default:
@@ -391,19 +398,29 @@ void FieldBehaviour::focusIn(QWidget *w)
     if (m_options.captionLabel && takesInput(w))
         setCaptionFocused(m_options.captionLabel, true);
     if (m_options.readingBox && TxtIsEditable(w)) {
+        m_readingBefore.clear();
+        m_readingHeld.clear();
         ImeReading::start(w);
         m_capturing = true;
     }
+}
+
+QString FieldBehaviour::readingSoFar(const QWidget *w) const
+{
+    return ImeReading::box() == w ? m_readingBefore + ImeReading::buffer() : m_readingHeld;
 }
 
 void FieldBehaviour::focusOut(QWidget *w)
 {
     if (m_capturing) {
         m_capturing = false;
+        const QString reading = readingSoFar(w);
         if (ImeReading::box() == w)
             ImeReading::end();
+        m_readingBefore.clear();
+        m_readingHeld.clear();
         if (m_options.readingBox && TxtIsEditable(w))
-            m_options.readingBox->setText(m_options.readingBox->text() + ImeReading::buffer());
+            m_options.readingBox->setText(m_options.readingBox->text() + reading);
     }
     if (m_options.ime == ImeMode::HalfKana && isTextBox(w) && TxtIsEditable(w))
         setBoxText(w, TextWidth::halfKana(boxText(w)));

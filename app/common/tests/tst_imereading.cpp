@@ -89,6 +89,32 @@ private slots:
         QCOMPARE(f.kana->text(), QStringLiteral("ｶﾌﾞ)ﾔﾏﾀﾞﾀﾛｳ"));
     }
 
+    void anotherWindowsNameBoxKeepsItsOwnReading()
+    {
+        NameForm a;
+        NameForm b;
+        QVERIFY(a.show());
+        a.name->setFocus();
+        typeConverted(a.name, {"やまだ"}, QStringLiteral("山田"));
+
+        // The user switches to a second customer window and types a name there.
+        QVERIFY(b.show());
+        b.name->setFocus();
+        typeConverted(b.name, {"すずき"}, QStringLiteral("鈴木"));
+        b.other->setFocus();
+        QCOMPARE(b.kana->text(), QStringLiteral("ｽｽﾞｷ"));
+
+        // Back in the first window, still in its name box.
+        a.dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&a.dlg));
+        QVERIFY(a.name->hasFocus());
+        typeConverted(a.name, {"たろう"}, QStringLiteral("太郎"));
+        a.other->setFocus();
+        QCOMPARE(a.name->text(), QStringLiteral("山田太郎"));
+        QCOMPARE(a.kana->text(), QStringLiteral("ﾔﾏﾀﾞﾀﾛｳ"));
+        QCOMPARE(b.kana->text(), QStringLiteral("ｽｽﾞｷ"));
+    }
+
     void pasteAndDirectTypingAppendNothing()
     {
         NameForm f;
