@@ -375,7 +375,9 @@ bool FieldBehaviour::handleInputMethod(QWidget *w, QInputMethodEvent *e)
     QInputMethodEvent filteredEvent(e->preeditString(), e->attributes());
     filteredEvent.setCommitString(kept, e->replacementStart(), e->replacementLength());
     m_resending = true;
+    ImeReading::setResending(true); // the reading capture has read the original
     QCoreApplication::sendEvent(w, &filteredEvent);
+    ImeReading::setResending(false);
     m_resending = false;
     return true;
 }

@@ -27,6 +27,7 @@ struct State
     QString buffer;
     QString lastKana; // the last all-kana preedit of the composition in progress
     QPointer<QWidget> box;
+    bool resending = false;
     CaptureFilter filter;
 };
 
@@ -69,10 +70,13 @@ bool ImeReading::isCapturing() { return !state().box.isNull(); }
 QWidget *ImeReading::box() { return state().box; }
 QString ImeReading::buffer() { return state().buffer; }
 void ImeReading::clear() { state().buffer.clear(); }
+void ImeReading::setResending(bool on) { state().resending = on; }
 
 void ImeReading::feed(const QInputMethodEvent &event)
 {
     State &s = state();
+    if (s.resending)
+        return;
     const QString preedit = event.preeditString();
     const QString commit = event.commitString();
 

@@ -28,6 +28,9 @@ public:
 
     // One input-method event of the watched box (called by the capture's event filter).
     static void feed(const QInputMethodEvent &event);
+    // While on, events are not read: the field helper is handing the box a filtered copy of an
+    // event the capture has already read (its filter sits in front, installed at field entry).
+    static void setResending(bool on);
 };
 
 } // namespace tolva

@@ -165,6 +165,21 @@ private slots:
         QCOMPARE(f.name->text(), QStringLiteral("山田太郎"));
     }
 
+    void commitCutByTheTypingLimitIsReadOnce()
+    {
+        NameForm f;
+        FieldBehaviour::attach(f.name, {.ime = ImeMode::On, .maxLength = 1, .readingBox = f.kana});
+        QVERIFY(f.show());
+        f.name->setFocus();
+        preedit(f.name, QStringLiteral("やまだたろう"));
+        preedit(f.name, QStringLiteral("山田たろう"));
+        commit(f.name, QStringLiteral("山田"), QStringLiteral("たろう")); // only "山" fits
+        preedit(f.name, QStringLiteral("太郎"));
+        commit(f.name, QStringLiteral("太郎"));
+        QCOMPARE(f.name->text(), QStringLiteral("山"));
+        QCOMPARE(ImeReading::buffer(), QStringLiteral("ﾔﾏﾀﾞﾀﾛｳ"));
+    }
+
     void lockedNameBoxCapturesNothing()
     {
         NameForm f;
