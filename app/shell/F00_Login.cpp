@@ -114,6 +114,8 @@ void F00_Login::buildUi()
     txt_Pass->setObjectName(QStringLiteral("txt_Pass"));
     txt_Pass->setGeometry(100, 46, 150, 28);
     txt_Pass->setEchoMode(QLineEdit::Password);
+    // Each character shows as "*" (the style's default would be a bullet).
+    txt_Pass->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     txt_Pass->setToolTip(QStringLiteral("パスワードを入力してください。"));
     lbl_Info = label(Pic2, "lbl_Info", QString(), QRect(6, 80, 320, 22));
     setTextColor(lbl_Info, Qt::red);

@@ -11,6 +11,7 @@
 #include "common/MasterCache.h"
 #include "common/PasswordHash.h"
 #include "common/ShippedDatabase.h"
+#include "common/VbColor.h"
 #include "shell/AdminSecrets.h"
 #include "shell/F00_Login.h"
 #include "shell/F91_Login_Info.h"
@@ -345,6 +346,8 @@ private slots:
         QVERIFY(login.loginEnabled());
         auto *id = login.findChild<QLineEdit *>(QStringLiteral("txt_ID"));
         auto *pass = login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"));
+        pass->setText(QStringLiteral("ab"));
+        QCOMPARE(pass->displayText(), QStringLiteral("**")); // each character shown as "*"
         id->setText(QStringLiteral("   "));
         login.cmd_Login_Click();
         QCOMPARE(labelText(&login, "lbl_Info"), QStringLiteral("ログインIDを入力してください"));
@@ -358,6 +361,36 @@ private slots:
         QCOMPARE(id->selectedText(), QStringLiteral("1"));
         QVERIFY(windows.quits.isEmpty());
         QVERIFY(!test::topLevel(QStringLiteral("F02_MainMenu")));
+    }
+
+    // The login boxes: yellow and a red caption while focused (drawn so, the password box too),
+    // white and dark grey after, the text kept as typed.
+    void loginBoxFocusLook()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        test::FixtureDb fx;
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
+        F00_Login login;
+        login.load();
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        auto *id = login.findChild<QLineEdit *>(QStringLiteral("txt_ID"));
+        auto *pass = login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"));
+        auto *lblPass = login.findChild<QLabel *>(QStringLiteral("lbl_Pass"));
+        pass->setText(QStringLiteral(" ab "));
+        const QPoint inside(pass->width() - 8, pass->height() / 2);
+        pass->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return pass->hasFocus(); }));
+        QCOMPARE(pass->grab().toImage().pixelColor(inside), vbColor(vbcolors::FocusBack));
+        QCOMPARE(lblPass->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
+        id->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return id->hasFocus(); }));
+        QCOMPARE(pass->grab().toImage().pixelColor(inside), vbColor(vbcolors::White));
+        QCOMPARE(lblPass->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionNormal));
+        QCOMPARE(pass->text(), QStringLiteral(" ab "));
     }
 
     // A file of the right name that is no database: the connection reports it, then the
