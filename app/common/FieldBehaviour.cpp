@@ -282,17 +282,16 @@ bool FieldBehaviour::eventFilter(QObject *watched, QEvent *event)
             focusIn(w);
         } else if (m_inField && m_capturing && ImeReading::box() != w) {
             // While the user was in another window, a name box there took the one capture:
-            // keep what this field had read and capture again.
-            m_readingBefore = m_readingHeld;
-            ImeReading::start(w);
+            // capture again, starting from what this field had read.
+            ImeReading::resume(w, m_readingHeld);
         }
         return false;
     case QEvent::FocusOut:
         if (m_inField && isFieldChange(static_cast<QFocusEvent *>(event))) {
             m_inField = false;
             focusOut(w);
-        } else if (m_inField && m_capturing) {
-            m_readingHeld = readingSoFar(w);
+        } else if (m_inField && m_capturing && ImeReading::box() == w) {
+            m_readingHeld = ImeReading::buffer();
         }
         return false;
     default:
@@ -400,26 +399,20 @@ void FieldBehaviour::focusIn(QWidget *w)
     if (m_options.captionLabel && takesInput(w))
         setCaptionFocused(m_options.captionLabel, true);
     if (m_options.readingBox && TxtIsEditable(w)) {
-        m_readingBefore.clear();
         m_readingHeld.clear();
         ImeReading::start(w);
         m_capturing = true;
     }
 }
 
-QString FieldBehaviour::readingSoFar(const QWidget *w) const
-{
-    return ImeReading::box() == w ? m_readingBefore + ImeReading::buffer() : m_readingHeld;
-}
-
 void FieldBehaviour::focusOut(QWidget *w)
 {
     if (m_capturing) {
         m_capturing = false;
-        const QString reading = readingSoFar(w);
+        // Another window's name box may hold the capture: then what this field had read.
+        const QString reading = ImeReading::box() == w ? ImeReading::buffer() : m_readingHeld;
         if (ImeReading::box() == w)
             ImeReading::end();
-        m_readingBefore.clear();
         m_readingHeld.clear();
         if (m_options.readingBox && TxtIsEditable(w))
             m_options.readingBox->setText(m_options.readingBox->text() + reading);

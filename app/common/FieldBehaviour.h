@@ -87,14 +87,12 @@ private:
     qsizetype room(const QWidget *w) const; // characters the typing limit still allows
     void limitedPaste(QWidget *w);
     bool handleContextMenu(QWidget *w, QContextMenuEvent *e);
-    QString readingSoFar(const QWidget *w) const; // readings of this field entry
 
     FieldOptions m_options;
     bool m_capturing = false;
     bool m_resending = false; // a filtered input-method event on its way to the box
     bool m_inField = false; // between a field entry and the field being left
-    QString m_readingBefore; // read before the capture had to be started again
-    QString m_readingHeld;   // read when the focus last left for another window
+    QString m_readingHeld; // readings when the focus last left for another window
 };
 
 // The routines behind the helper, for windows that call them directly.

@@ -57,6 +57,12 @@ void ImeReading::start(QWidget *box)
         box->installEventFilter(&s.filter);
 }
 
+void ImeReading::resume(QWidget *box, const QString &readSoFar)
+{
+    start(box);
+    state().buffer = readSoFar;
+}
+
 void ImeReading::end()
 {
     State &s = state();

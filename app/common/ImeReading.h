@@ -17,6 +17,9 @@ class ImeReading
 public:
     // ImeReadStart: begins watching the box (ending any earlier capture) and empties the buffer.
     static void start(QWidget *box);
+    // Starts watching the box again with the readings it had collected before another box
+    // took the capture.
+    static void resume(QWidget *box, const QString &readSoFar);
     // ImeReadEnd: stops watching; the buffer keeps its content until the next start or clear.
     static void end();
     static bool isCapturing();

@@ -109,6 +109,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&a.dlg));
         QVERIFY(a.name->hasFocus());
         typeConverted(a.name, {"たろう"}, QStringLiteral("太郎"));
+        QCOMPARE(ImeReading::buffer(), QStringLiteral("ﾔﾏﾀﾞﾀﾛｳ"));
         a.other->setFocus();
         QCOMPARE(a.name->text(), QStringLiteral("山田太郎"));
         QCOMPARE(a.kana->text(), QStringLiteral("ﾔﾏﾀﾞﾀﾛｳ"));
