@@ -294,7 +294,7 @@ void F00_Login::chooseDbFile(const QString &startFolder)
     const QString file = Services::files().openFile(
         this, QStringLiteral("顧客管理データベースを指定してください。"),
         startFolder + QLatin1Char('/') + QLatin1String(kDatabaseFileName),
-        QStringLiteral("mdbﾌｧｲﾙ (*.mdb)"));
+        QStringLiteral("mdbﾌｧｲﾙ(*.mdb)"));
     if (file.isEmpty())
         return;
     lbl_DBPath->setText(file);

@@ -32,6 +32,19 @@ using namespace tolva::shell;
 namespace {
 
 const QString kSetup = QStringLiteral("SETUP");
+
+// The scripted file dialog, also keeping the filter each dialog offered.
+class FilterFiles : public test::ScriptedFiles
+{
+public:
+    QStringList filters;
+    QString openFile(QWidget *parent, const QString &caption, const QString &dir,
+                     const QString &filter) override
+    {
+        filters << filter;
+        return test::ScriptedFiles::openFile(parent, caption, dir, filter);
+    }
+};
 const QString kBypass = QStringLiteral("AB12CD34");
 
 void addStaff(int code, const QVariant &pass, const QString &name)
@@ -209,6 +222,8 @@ private slots:
     void chooseDatabaseFile()
     {
         test::ScopedServices services;
+        FilterFiles files;
+        Services::setFiles(&files);
         test::TestWindows windows;
         QTemporaryDir folder;
         AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
@@ -217,20 +232,34 @@ private slots:
         login.load();
         QVERIFY(!login.loginEnabled());
 
-        services.files.answers.enqueue(QString()); // cancel
+        files.answers.enqueue(QString()); // cancel
         login.cmd_DBLook_Click();
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), folder.filePath(QStringLiteral("gone/x.mdb")));
         // The stored folder does not exist: the dialog starts in the program's folder.
-        QCOMPARE(services.files.dirs.last(),
+        QCOMPARE(files.dirs.last(),
                  QCoreApplication::applicationDirPath() + QStringLiteral("/CORA-CustData.mdb"));
 
+        // A file of another name is stored anyway, and the check refuses it.
+        const QString other = folder.filePath(QStringLiteral("other.mdb"));
+        test::FixtureDb::makeFile(other, 5);
+        files.answers.enqueue(other);
+        login.cmd_DBLook_Click();
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), other);
+        QVERIFY(!login.loginEnabled());
+        QCOMPARE(labelText(&login, "lbl_DBInfo"),
+                 QStringLiteral("データベース名が異なります。正しいデータベースを指定してください"));
+
+        // The next dialog starts in the stored file's folder.
         const QString chosen = folder.filePath(QStringLiteral("CORA-CustData.mdb"));
         test::FixtureDb::makeFile(chosen, 5);
-        services.files.answers.enqueue(chosen);
+        files.answers.enqueue(chosen);
         login.cmd_DBLook_Click();
+        QCOMPARE(files.dirs.last(), chosen);
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), chosen);
         QVERIFY(login.loginEnabled());
-        QCOMPARE(services.files.captions.last(), QStringLiteral("顧客管理データベースを指定してください。"));
+        QCOMPARE(labelText(&login, "lbl_DBInfo"), QString());
+        QCOMPARE(files.captions.last(), QStringLiteral("顧客管理データベースを指定してください。"));
+        QCOMPARE(files.filters, QStringList(3, QStringLiteral("mdbﾌｧｲﾙ(*.mdb)")));
     }
 
     void firstStartWindows()
