@@ -1,5 +1,7 @@
 #include "report/PageRenderer.h"
 
+#include <QFontInfo>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -38,6 +40,16 @@ QPen penOf(const Stroke &s)
     return pen;
 }
 
+// True when the family has no bold cut of its own (the IPA fonts), so bold is made up.
+bool boldIsSynthetic(const QFont &font)
+{
+    if (!font.bold())
+        return false;
+    QFont regular(font);
+    regular.setBold(false);
+    return QFontInfo(font).styleName() == QFontInfo(regular).styleName();
+}
+
 void drawText(QPainter &p, const PageElement &e)
 {
     const TextStyle &s = e.textStyle;
@@ -52,9 +64,15 @@ void drawText(QPainter &p, const PageElement &e)
         p.fillRect(r, s.backColor);
     if (!e.text.isEmpty()) {
         p.save();
-        p.setFont(reportFont(s));
+        const QFont font = reportFont(s);
+        p.setFont(font);
         p.setPen(s.foreColor);
         p.drawText(r, textFlags(s), printableText(e.text));
+        // The font engine emboldens a face without a bold cut only when it draws unscaled, and
+        // the painter here always scales twips to the device: an image or the preview would
+        // show bold captions as regular. The PDF writer makes its own bold.
+        if (boldIsSynthetic(font) && p.paintEngine() && p.paintEngine()->type() != QPaintEngine::Pdf)
+            p.drawText(r.translated(font.pixelSize() / 24.0, 0), textFlags(s), printableText(e.text));
         p.restore();
     }
     const QLineF edges[4] = {QLineF(r.topLeft(), r.bottomLeft()), QLineF(r.topLeft(), r.topRight()),

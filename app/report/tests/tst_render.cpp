@@ -32,6 +32,8 @@ public:
                         ShapeForm::RoundRect);
         detail.addShape(QStringLiteral("square"), {6000, 3600, 2880, 1440}, {LineStyle::Solid, 2, Qt::black});
         detail.addShape(QStringLiteral("grey"), {6000, 5760, 1440, 720}, Stroke::none()).filled(vbColor(0xE0E0E0));
+        detail.addText(QStringLiteral("regular"), {1440, 6800, 2880, 400}, QStringLiteral("顧客一覧")).size(16);
+        detail.addText(QStringLiteral("bold"), {6000, 6800, 2880, 400}, QStringLiteral("顧客一覧")).size(16).boldFace();
         detail.addLine(QStringLiteral("dashed"), {1440, 8000}, {10000, 8000}, {LineStyle::Dash, 4, Qt::black});
         detail.addLine(QStringLiteral("solid"), {1440, 9000}, {10000, 9000}, {LineStyle::Solid, 4, Qt::black});
     }
@@ -59,6 +61,15 @@ int whiteRun(const QImage &img, int yTwips, int fromTwips, int toTwips)
         if (qGray(img.pixel(x, yTwips / 10)) > 200)
             ++white;
     return white;
+}
+
+int darkPixels(const QImage &img, QRect twips)
+{
+    int n = 0;
+    for (int y = twips.top() / 10; y < twips.bottom() / 10; ++y)
+        for (int x = twips.left() / 10; x < twips.right() / 10; ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
 }
 
 } // namespace
@@ -108,6 +119,15 @@ private slots:
         QVERIFY(dark(img, 6000, 3600));       // the plain rectangle has its corner
         QVERIFY(!dark(img, 7000, 2000));      // no fill inside
         QCOMPARE(img.pixelColor(6720 / 10, 6120 / 10), vbColor(0xE0E0E0));
+    }
+
+    void boldTextIsHeavierThanRegular()
+    {
+        // The IPA fonts have no bold cut; bold must still show in an image (and the preview).
+        const int regular = darkPixels(img, {1440, 6800, 2880, 400});
+        const int bold = darkPixels(img, {6000, 6800, 2880, 400});
+        QVERIFY(regular > 0);
+        QVERIFY2(bold > regular * 1.15, qPrintable(QStringLiteral("%1 / %2").arg(bold).arg(regular)));
     }
 
     void lineStyles()
