@@ -329,6 +329,30 @@ private slots:
         QCOMPARE(labelText(&prompt, "Lbl_Info"), info);
     }
 
+    // The prompt's box: yellow (&HFFFF) with a red caption while focused, white and dark grey
+    // after; Enter moves on without touching the text.
+    void adminIdPromptFocusLook()
+    {
+        FS01_DBVIEWID prompt;
+        prompt.show();
+        prompt.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&prompt));
+        auto *box = prompt.findChild<QLineEdit *>(QStringLiteral("Txt_ID"));
+        auto *caption = prompt.findChild<QLabel *>(QStringLiteral("Lbl_ID"));
+        box->setText(QStringLiteral("a "));
+        const QPoint inside(box->width() - 6, box->height() / 2);
+        box->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return box->hasFocus(); }));
+        QCOMPARE(box->grab().toImage().pixelColor(inside), vbColor(0x00FFFF));
+        QCOMPARE(caption->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return !box->hasFocus(); }));
+        QCOMPARE(box->grab().toImage().pixelColor(inside), vbColor(vbcolors::White));
+        QCOMPARE(caption->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionNormal));
+        QCOMPARE(box->text(), QStringLiteral("a "));
+        QVERIFY(prompt.isVisible());
+    }
+
     // The panel opens only after the prompt accepted the ID; closing it asks nothing.
     void databasePanel()
     {
