@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace tolva::shell {
@@ -280,7 +281,10 @@ bool F02_MainMenu::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease) {
         if (banner >= 0) {
             l->setFrameShape(QFrame::NoFrame);
-            openWebPage(homePageUrl() + QStringLiteral("banner%1/").arg(banner + 1), this);
+            // A click is a release over the picture; letting go elsewhere opens nothing.
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            if (l->rect().contains(at))
+                openWebPage(homePageUrl() + QStringLiteral("banner%1/").arg(banner + 1), this);
             return true;
         }
         if (l == Image2) {

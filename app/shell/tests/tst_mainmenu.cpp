@@ -157,6 +157,26 @@ private slots:
         QCOMPARE(text(&menu, "lbl_ren_cnt"), QString());
     }
 
+    // A banner shows a border while pressed and opens its page only when let go over it.
+    void bannerClick()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        F02_MainMenu menu;
+        QVERIFY(menu.load());
+        menu.show();
+        auto *banner = menu.findChild<QLabel *>(QStringLiteral("Image_Banner2"));
+        QVERIFY(banner);
+        QTest::mousePress(banner, Qt::LeftButton);
+        QCOMPARE(banner->frameShape(), QFrame::Box);
+        QTest::mouseRelease(banner, Qt::LeftButton, {}, QPoint(-5, -5));
+        QCOMPARE(banner->frameShape(), QFrame::NoFrame);
+        QVERIFY(services.urls.opened.isEmpty());
+        QTest::mouseClick(banner, Qt::LeftButton);
+        QCOMPARE(services.urls.opened.size(), 1);
+        QVERIFY(services.urls.opened.first().toString().endsWith(QStringLiteral("banner2/")));
+    }
+
     // An error during the load: its own box with the step number, and the menu still opens.
     void loadErrorHasStep()
     {
