@@ -396,7 +396,8 @@ void FieldBehaviour::focusIn(QWidget *w)
     }
     if (m_options.focusLook)
         CtlGotFocus(w);
-    if (m_options.captionLabel && takesInput(w))
+    m_captionRed = m_options.captionLabel && takesInput(w);
+    if (m_captionRed)
         setCaptionFocused(m_options.captionLabel, true);
     if (m_options.readingBox && TxtIsEditable(w)) {
         m_readingHeld.clear();
@@ -429,8 +430,10 @@ void FieldBehaviour::focusOut(QWidget *w)
     } else if (m_options.focusLook) {
         CtlLostFocus(w);
     }
-    if (m_options.captionLabel && takesInput(w))
+    // A label made red goes back even when the field was locked meanwhile.
+    if (m_options.captionLabel && (takesInput(w) || m_captionRed))
         setCaptionFocused(m_options.captionLabel, false);
+    m_captionRed = false;
 }
 
 void FieldBehaviour::applyLimitSetup(QWidget *w)

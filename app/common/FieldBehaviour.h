@@ -92,6 +92,7 @@ private:
     bool m_capturing = false;
     bool m_resending = false; // a filtered input-method event on its way to the box
     bool m_inField = false; // between a field entry and the field being left
+    bool m_captionRed = false; // the caption label was made red at this field entry
     QString m_readingHeld; // readings when the focus last left for another window
 };
 

@@ -251,6 +251,18 @@ private slots:
         QCOMPARE(button(f.ok), QColor(0xE0, 0xE0, 0xE0));
     }
 
+    void captionTurnsBackWhenTheFieldIsLockedWhileFocused()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.captionLabel = f.label});
+        QVERIFY(f.show());
+        QVERIFY(f.box->hasFocus());
+        QCOMPARE(textColour(f.label), QColor(255, 0, 0));
+        f.box->setReadOnly(true); // the window locks its fields, e.g. after a save by shortcut
+        f.next->setFocus(Qt::TabFocusReason);
+        QCOMPARE(textColour(f.label), QColor(0x40, 0x40, 0x40));
+    }
+
     void lookAndCleaningAreSeparateOptions_data()
     {
         QTest::addColumn<bool>("look");
