@@ -2,8 +2,8 @@
 
 #include "common/AppGlobals.h"
 #include "common/Services.h"
+#include "common/WorkTables.h"
 
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace tolva {
@@ -126,8 +126,7 @@ void P01_CustList::ActiveReport_DataInitialize()
 
     // The name becomes SQL text: only a work-table name the list print made may pass.
     const QString table = globals().custPrtDB;
-    static const QRegularExpression kWorkTable(QStringLiteral("^PRT_CustList[0-9]{14}$"));
-    if (!kWorkTable.match(table).hasMatch())
+    if (!isWorkTableName(table) || !table.startsWith(QLatin1String("PRT_CustList")))
         throw std::runtime_error(
             QStringLiteral("顧客一覧の作業テーブル名が正しくありません。(%1)").arg(table).toStdString());
     m_rows.open(BoundSql(QStringLiteral("Select * from ") + table));
