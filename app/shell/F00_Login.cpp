@@ -390,7 +390,8 @@ void F00_Login::reject()
 bool F00_Login::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
-        openWebPage(homePageUrl(), this);
+        if (isPictureClick(Image1, event))
+            openWebPage(homePageUrl(), this);
         return true;
     }
     auto *box = qobject_cast<QLineEdit *>(watched);

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimer>
 
 namespace tolva::shell {
@@ -281,14 +280,14 @@ bool F02_MainMenu::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease) {
         if (banner >= 0) {
             l->setFrameShape(QFrame::NoFrame);
-            // A click is a release over the picture; letting go elsewhere opens nothing.
-            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-            if (l->rect().contains(at))
+            // Letting go elsewhere opens nothing.
+            if (isPictureClick(l, event))
                 openWebPage(homePageUrl() + QStringLiteral("banner%1/").arg(banner + 1), this);
             return true;
         }
         if (l == Image2) {
-            openWebPage(homePageUrl(), this);
+            if (isPictureClick(Image2, event))
+                openWebPage(homePageUrl(), this);
             return true;
         }
     }

@@ -144,7 +144,8 @@ void F30_SYSTEM_MENU::Cmd_Net_Click()
 bool F30_SYSTEM_MENU::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
-        openWebPage(homePageUrl(), this);
+        if (isPictureClick(Image1, event))
+            openWebPage(homePageUrl(), this);
         return true;
     }
     return QWidget::eventFilter(watched, event);

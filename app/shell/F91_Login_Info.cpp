@@ -110,7 +110,8 @@ void F91_Login_Info::keyPressEvent(QKeyEvent *event)
 bool F91_Login_Info::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
-        openWebPage(homePageUrl(), this);
+        if (isPictureClick(Image1, event))
+            openWebPage(homePageUrl(), this);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -3,6 +3,9 @@
 #include "common/AppSettings.h"
 #include "common/ShellRoutines.h"
 
+#include <QMouseEvent>
+#include <QWidget>
+
 namespace tolva::shell {
 
 QString homePageUrl()
@@ -20,6 +23,14 @@ QString helpBaseUrl()
 void openWebPage(const QString &address, QWidget *parent)
 {
     OpenWebPage(address, parent);
+}
+
+bool isPictureClick(const QWidget *picture, const QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    return mouse->button() == Qt::LeftButton && picture->rect().contains(mouse->position().toPoint());
 }
 
 } // namespace tolva::shell

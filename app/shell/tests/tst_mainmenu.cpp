@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(text(&menu, "lbl_ren_cnt"), QString());
     }
 
-    // A banner shows a border while pressed and opens its page only when let go over it.
+    // A banner shows a border while pressed and opens its page only when the left button is
+    // let go over it.
     void bannerClick()
     {
         test::ScopedServices services;
@@ -172,9 +173,19 @@ private slots:
         QTest::mouseRelease(banner, Qt::LeftButton, {}, QPoint(-5, -5));
         QCOMPARE(banner->frameShape(), QFrame::NoFrame);
         QVERIFY(services.urls.opened.isEmpty());
+        QTest::mouseClick(banner, Qt::RightButton);
+        QVERIFY(services.urls.opened.isEmpty());
         QTest::mouseClick(banner, Qt::LeftButton);
         QCOMPARE(services.urls.opened.size(), 1);
         QVERIFY(services.urls.opened.first().toString().endsWith(QStringLiteral("banner2/")));
+
+        // The logo: the same click rule, to the home page.
+        auto *logo = menu.findChild<QLabel *>(QStringLiteral("Image2"));
+        QTest::mousePress(logo, Qt::LeftButton);
+        QTest::mouseRelease(logo, Qt::LeftButton, {}, QPoint(logo->width() + 5, 2));
+        QCOMPARE(services.urls.opened.size(), 1);
+        QTest::mouseClick(logo, Qt::LeftButton);
+        QCOMPARE(services.urls.opened.size(), 2);
     }
 
     // An error during the load: its own box with the step number, and the menu still opens.
