@@ -99,7 +99,11 @@ void Database::open(QWidget *parent)
         + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")) + QStringLiteral("?mode=rw");
     h.setDatabaseName(uri);
     h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
-    if (!h.open()) {
+    const QFileInfo entry(absolute);
+    if (entry.isFile() && entry.size() == 0) {
+        // SQLite would take an empty file for an empty database: it is no database file of ours.
+        failure = QStringLiteral("empty file");
+    } else if (!h.open()) {
         failure = h.lastError().text();
     } else {
         // open() succeeds on any file; the first statement tells whether it is a database.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -42,6 +43,7 @@ private slots:
         QCOMPARE(s.messages.shown.size(), 1);
         QCOMPARE(s.messages.last().title, globals().appTitle + QStringLiteral("(ＤＢ参照チェック)"));
         QCOMPARE(s.messages.last().icon, QMessageBox::Warning);
+        QCOMPARE(s.messages.last().text, QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
     }
 
     void unreadableEntriesGiveRecognitionError_data()
@@ -49,6 +51,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("folder") << "folder";
         QTest::newRow("text file") << "text";
+        QTest::newRow("empty file") << "empty";
         QTest::newRow("corrupt database") << "corrupt";
     }
     void unreadableEntriesGiveRecognitionError()
@@ -62,6 +65,9 @@ private slots:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("顧客,電話\n山田,03-1234-5678\n");
+        } else if (kind == QLatin1String("empty")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
         } else {
             const QString good = makeDb(QStringLiteral("good-for-corrupt.mdb"));
             QFile f(good);
@@ -80,7 +86,11 @@ private slots:
         QCOMPARE(s.messages.shown.size(), 1);
         QCOMPARE(s.messages.last().title, QStringLiteral("データベース認識エラー"));
         QCOMPARE(s.messages.last().icon, QMessageBox::Critical);
-        QVERIFY(s.messages.last().text.contains(QStringLiteral("バックアップファイルを復元してください。")));
+        QCOMPARE(s.messages.last().text,
+                 QStringLiteral("データベースファイルを認識できません。\r\nデータベースが破損している可能性があります。\r\n"
+                                "バックアップをされていましたら、バックアップファイルを復元してください。"));
+        if (kind == QLatin1String("empty"))
+            QCOMPARE(QFileInfo(path).size(), qint64(0)); // left as it was
     }
 
     void connectReopensOnlyWhenClosed()
