@@ -30,6 +30,22 @@ CounterTable tableOf(CounterKind kind)
     return {"", ""};
 }
 
+// The number an allocation hands out, as an expression over the counter row. SQLite
+// computes in 64 bits, so the 32-bit limit is checked on the result itself.
+QString nextNumber(CounterKind kind)
+{
+    const QString c = QString::fromLatin1(tableOf(kind).column);
+    if (kind != CounterKind::CustNo)
+        return c + QStringLiteral(" + 1");
+    // The counter unless it stands above the highest customer number (then that number
+    // is the base), and never a number a stored customer already holds.
+    const QString maxCust = QStringLiteral("(SELECT MAX(CustNo) FROM T_CUST_MAIN)");
+    const QString base = QStringLiteral("(CASE WHEN %1 IS NOT NULL AND %2 > %1 THEN %1 ELSE %2 END)").arg(maxCust, c);
+    return QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM T_CUST_MAIN WHERE CustNo = %1 + 1) "
+                          "THEN %2 + 1 ELSE %1 + 1 END)")
+        .arg(base, maxCust);
+}
+
 // The claim: advances the counter and stamps the time in one statement, only while the
 // flag is clear and the next number fits in 32 bits. RETURNING reads the new value within
 // the same statement, so no other writer can come between. Names are fixed texts.
@@ -37,32 +53,16 @@ QString claimStatement(CounterKind kind)
 {
     const CounterTable t = tableOf(kind);
     const QString c = QString::fromLatin1(t.column);
-    QString next = c + QStringLiteral(" + 1");
-    QString fits = c + QStringLiteral(" < 2147483647");
-    if (kind == CounterKind::CustNo) {
-        // The counter unless it stands above the highest customer number (then that number
-        // is the base), and never a number a stored customer already holds.
-        const QString maxCust = QStringLiteral("(SELECT MAX(CustNo) FROM T_CUST_MAIN)");
-        const QString base = QStringLiteral("(CASE WHEN %1 IS NOT NULL AND %2 > %1 THEN %1 ELSE %2 END)")
-                                 .arg(maxCust, c);
-        next = QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM T_CUST_MAIN WHERE CustNo = %1 + 1) "
-                              "THEN %2 + 1 ELSE %1 + 1 END)")
-                   .arg(base, maxCust);
-        fits += QStringLiteral(" AND COALESCE(%1, 0) < 2147483647").arg(maxCust);
-    }
     return QStringLiteral("UPDATE %1 SET %2 = %3, LastDate = ?, LockFlg = 0 "
-                          "WHERE LockFlg = 0 AND %2 IS NOT NULL AND %4 RETURNING %2")
-        .arg(QString::fromLatin1(t.table), c, next, fits);
+                          "WHERE LockFlg = 0 AND %2 IS NOT NULL AND %3 <= 2147483647 RETURNING %2")
+        .arg(QString::fromLatin1(t.table), c, nextNumber(kind));
 }
 
 QString unusableQuery(CounterKind kind)
 {
     const CounterTable t = tableOf(kind);
-    QString q = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LockFlg = 0 AND (%2 IS NULL OR %2 >= 2147483647")
-                    .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.column));
-    if (kind == CounterKind::CustNo)
-        q += QStringLiteral(" OR (SELECT MAX(CustNo) FROM T_CUST_MAIN) >= 2147483647");
-    return q + QLatin1Char(')');
+    return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LockFlg = 0 AND (%2 IS NULL OR %3 > 2147483647)")
+        .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.column), nextNumber(kind));
 }
 
 } // namespace

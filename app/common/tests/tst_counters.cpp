@@ -173,16 +173,33 @@ private slots:
         QVERIFY(s.messages.shown.isEmpty());
     }
 
-    void customerNumberAtTheLimitFailsAtOnce()
+    // The 32-bit limit applies to the number handed out, not to the counter or the highest
+    // customer number on their own.
+    void customerNumberAtTheLimit_data()
     {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QList<int>>("customers");
+        QTest::addColumn<int>("expected"); // 0: fails at once
+        QTest::newRow("highest customer at the limit, counter below") << 0 << QList<int>{2147483647} << 1;
+        QTest::newRow("counter at the limit, customers below") << 2147483647 << QList<int>{100} << 101;
+        QTest::newRow("counter at the limit, no customers") << 2147483647 << QList<int>{} << 0;
+        QTest::newRow("next taken, highest customer at the limit") << 5 << QList<int>{6, 2147483647} << 0;
+    }
+    void customerNumberAtTheLimit()
+    {
+        QFETCH(int, counter);
+        QFETCH(QList<int>, customers);
+        QFETCH(int, expected);
         test::ScopedServices s;
         test::FixtureDb fx;
-        addCustomers({2147483647});
+        db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_CustNo SET CustNo_MAX = ?"), {counter}));
+        addCustomers(customers);
         qint32 n = -1;
-        QVERIFY(!GetNewCustNo(n));
-        QCOMPARE(n, 0);
+        QCOMPARE(GetNewCustNo(n), expected != 0);
+        QCOMPARE(n, expected);
         QVERIFY(s.clock.sleeps.isEmpty());
-        QCOMPARE(db().scalar(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo")).toInt(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo")).toInt(),
+                 expected != 0 ? expected : counter);
     }
 
     // Inside a caller's transaction (the import) the allocation takes part in it.
