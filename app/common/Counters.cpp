@@ -84,7 +84,7 @@ bool allocateNumber(CounterKind kind, qint32 &number)
             if (claimed.count() == 1) {
                 bool ok = false;
                 const qint64 n = claimed.value(0, 0).toLongLong(&ok);
-                if (!ok || n <= 0 || n > std::numeric_limits<qint32>::max())
+                if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
                     return false;
                 number = static_cast<qint32>(n);
                 return true;

@@ -102,6 +102,8 @@ private slots:
         QTest::newRow("counter below, next number taken") << 125 << QList<int>{126, 130} << 131;
         QTest::newRow("imported customers ahead of a new counter") << 0 << QList<int>{1, 2, 3} << 4;
         QTest::newRow("no customers") << 125 << QList<int>{} << 126;
+        // The counter records what it hands out: a call that moved it must not report failure.
+        QTest::newRow("counter below zero") << -2 << QList<int>{} << -1;
     }
     void customerNumberAgainstStoredCustomers()
     {
