@@ -81,7 +81,7 @@ bool allocateNumber(CounterKind kind, qint32 &number)
             DBConnect();
             const QString stamp = Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
             const RowSet claimed = db().select(BoundSql(claimStatement(kind), {stamp}));
-            if (claimed.count() == 1) {
+            if (!claimed.isEmpty()) {
                 bool ok = false;
                 const qint64 n = claimed.value(0, 0).toLongLong(&ok);
                 if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())

@@ -151,6 +151,20 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_MAX_DM_KnrNo")).toInt(), 0);
     }
 
+    // The counter statements address every row of the table, as the one row they expect.
+    void aSecondCounterRowMovesWithTheFirst()
+    {
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        db().exec(QStringLiteral("INSERT INTO T_MAX_MAIL_KnrNo (MAIL_KnrNo_MAX, LockFlg) VALUES (0, 0)"));
+        qint32 n = 0;
+        QVERIFY(GetNewMailKnrNo(n));
+        QCOMPARE(n, 1);
+        QVERIFY(s.clock.sleeps.isEmpty());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT group_concat(MAIL_KnrNo_MAX) FROM T_MAX_MAIL_KnrNo")).toString(),
+                 QStringLiteral("1,1"));
+    }
+
     void unusableCounterFailsAtOnce_data()
     {
         QTest::addColumn<QString>("setup");
