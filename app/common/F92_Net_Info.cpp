@@ -194,6 +194,7 @@ void F92_Net_Info::buildUi()
     cmd_save->setObjectName(QStringLiteral("cmd_save"));
     cmd_save->setToolTip(QStringLiteral("通信設定情報を保存します"));
     cmd_save->setGeometry(kWidth - 175, 308, 160, 32);
+    cmd_save->setAutoDefault(true); // Enter on the focused button saves, as a click does
     connect(cmd_save, &QPushButton::clicked, this, [this] {
         guarded(this, QStringLiteral("F92_Net_Info"), QStringLiteral("cmd_save_Click"),
                 [this] { cmd_save_Click(); });

@@ -228,6 +228,13 @@ private slots:
         QCOMPARE(c.box->text(), QStringLiteral("o’proxy"));
         QCOMPARE(c.proName->palette().color(QPalette::WindowText), grey);
         QCOMPARE(c.boxBack(), vbColor(0xFFFFFF));
+
+        // Enter from the box reaches the save button; Enter there saves, as a click does.
+        QTRY_COMPARE(QApplication::focusWidget(), c.save);
+        QTest::keyClick(c.save, Qt::Key_Return);
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(m_services->messages.last().text, QStringLiteral("通信設定を保存しました。"));
+        QCOMPARE(stored(kKeyNetProxy), QStringLiteral("o’proxy"));
     }
 
     void escAndCloseSaveNothing()
