@@ -11,9 +11,13 @@ LineSettings adapterLineSettings()
 
 void applyLineSettings(const LineSettings &s, termios *t, bool hardwareFlow)
 {
+    // Every flag is set here, so nothing a previous user of the device left behind (stick
+    // parity, dropped parity-error bytes, case mapping) changes the line.
     cfmakeraw(t);
-    t->c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-    t->c_cflag |= CREAD | CLOCAL;
+    t->c_iflag = 0;
+    t->c_oflag = 0;
+    t->c_lflag = 0;
+    t->c_cflag = CREAD | CLOCAL | HUPCL;
     t->c_cflag |= (s.dataBits == 7) ? CS7 : CS8;
     if (s.parity == 'E' || s.parity == 'O') {
         t->c_cflag |= PARENB;
@@ -25,7 +29,6 @@ void applyLineSettings(const LineSettings &s, termios *t, bool hardwareFlow)
         t->c_cflag |= CSTOPB;
     if (hardwareFlow && s.ctsOutputFlow)
         t->c_cflag |= CRTSCTS;
-    t->c_iflag &= ~(IXON | IXOFF | IXANY);
     t->c_cc[VSTART] = static_cast<cc_t>(s.xonChar);
     t->c_cc[VSTOP] = static_cast<cc_t>(s.xoffChar);
     // A read returns at once with whatever is queued.

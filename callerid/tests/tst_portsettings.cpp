@@ -1,4 +1,5 @@
 // Port list, COM name mapping and the choice of line.
+#include "callerid/LineSettings.h"
 #include "callerid/PortSettings.h"
 #include "callerid/PtyLine.h"
 #include "testsupport/TestMain.h"
@@ -6,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <cstring>
+#include <termios.h>
 
 using namespace tolva::ringscout;
 
@@ -89,6 +92,35 @@ private slots:
         QVERIFY(!names.contains(QStringLiteral("COM7")));
         QVERIFY(names.contains(QStringLiteral("COM12")));
         QVERIFY(names.indexOf(QStringLiteral("COM5")) < names.indexOf(QStringLiteral("COM12")));
+    }
+
+    // The line settings do not depend on what an earlier user of the device left set.
+    void lineSettingsAreWhole_data()
+    {
+        QTest::addColumn<bool>("hardwareFlow");
+        QTest::newRow("software CTS flow") << false;
+        QTest::newRow("CRTSCTS") << true;
+    }
+    void lineSettingsAreWhole()
+    {
+        QFETCH(bool, hardwareFlow);
+        termios clean{};
+        termios dirty;
+        std::memset(&dirty, 0xFF, sizeof dirty);
+        applyLineSettings(adapterLineSettings(), &clean, hardwareFlow);
+        applyLineSettings(adapterLineSettings(), &dirty, hardwareFlow);
+        QCOMPARE(dirty.c_iflag, tcflag_t(INPCK));
+        QCOMPARE(dirty.c_oflag, tcflag_t(0));
+        QCOMPARE(dirty.c_lflag, tcflag_t(0));
+        QCOMPARE(dirty.c_cflag & ~tcflag_t(CBAUD | CBAUDEX | CIBAUD),
+                 tcflag_t(CS7 | PARENB | CREAD | CLOCAL | HUPCL | (hardwareFlow ? CRTSCTS : 0)));
+        QCOMPARE(dirty.c_cflag, clean.c_cflag);
+        QCOMPARE(cfgetospeed(&dirty), speed_t(B9600));
+        QCOMPARE(cfgetispeed(&dirty), speed_t(B9600));
+        QCOMPARE(int(dirty.c_cc[VMIN]), 0);
+        QCOMPARE(int(dirty.c_cc[VTIME]), 0);
+        QCOMPARE(int(dirty.c_cc[VSTART]), 0x11);
+        QCOMPARE(int(dirty.c_cc[VSTOP]), 0x13);
     }
 
     void lineKindFromSettings()
