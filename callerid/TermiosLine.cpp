@@ -85,12 +85,7 @@ int TermiosLine::openModemLines()
     serial_icounter_struct ic{};
     if (ioctl(m_fd, TIOCGICOUNT, &ic) == 0) {
         m_haveCounters = true;
-        m_lastCtsCount = ic.cts;
-        m_lastFrame = ic.frame;
-        m_lastOverrun = ic.overrun;
-        m_lastParity = ic.parity;
-        m_lastBrk = ic.brk;
-        m_lastBufOverrun = ic.buf_overrun;
+        m_lastCounters = ic;
     }
     int st = 0;
     if (ioctl(m_fd, TIOCMGET, &st) == 0)
@@ -255,42 +250,54 @@ int TermiosLine::read(int count, QByteArray *out)
     return 0;
 }
 
+std::uint32_t TermiosLine::lineEvents(const serial_icounter_struct &before,
+                                      const serial_icounter_struct &now, bool ctsBefore,
+                                      bool ctsNow, std::uint32_t *errorFlags)
+{
+    std::uint32_t mask = 0;
+    // A UART driver counts CTS changes only with its modem-status interrupt on, which it leaves
+    // off for a CLOCAL line without CRTSCTS (the 8250 family): the level tells the change then.
+    if (now.cts != before.cts || ctsNow != ctsBefore)
+        mask |= kEvCts;
+    std::uint32_t f = 0;
+    if (now.frame != before.frame)
+        f |= kCeFrame;
+    if (now.overrun != before.overrun)
+        f |= kCeOverrun;
+    if (now.parity != before.parity)
+        f |= kCeRxParity;
+    if (now.brk != before.brk)
+        f |= kCeBreak;
+    if (now.buf_overrun != before.buf_overrun)
+        f |= kCeRxOver;
+    if (f) {
+        *errorFlags |= f;
+        mask |= kEvErr;
+    }
+    return mask;
+}
+
 int TermiosLine::pollCounters(std::uint32_t *mask)
 {
+    int st = 0;
+    const bool haveLevel = ioctl(m_fd, TIOCMGET, &st) == 0;
+    if (!haveLevel && !m_haveCounters)
+        return errno;
+    const bool cts = haveLevel ? (st & TIOCM_CTS) != 0 : m_lastCts;
     if (m_haveCounters) {
         serial_icounter_struct ic{};
         if (ioctl(m_fd, TIOCGICOUNT, &ic) != 0)
             return errno;
-        if (ic.cts != m_lastCtsCount)
-            *mask |= kEvCts;
         std::uint32_t f = 0;
-        if (ic.frame != m_lastFrame)
-            f |= kCeFrame;
-        if (ic.overrun != m_lastOverrun)
-            f |= kCeOverrun;
-        if (ic.parity != m_lastParity)
-            f |= kCeRxParity;
-        if (ic.brk != m_lastBrk)
-            f |= kCeBreak;
-        if (ic.buf_overrun != m_lastBufOverrun)
-            f |= kCeRxOver;
-        m_lastCtsCount = ic.cts;
-        m_lastFrame = ic.frame;
-        m_lastOverrun = ic.overrun;
-        m_lastParity = ic.parity;
-        m_lastBrk = ic.brk;
-        m_lastBufOverrun = ic.buf_overrun;
+        *mask |= lineEvents(m_lastCounters, ic, m_lastCts, cts, &f);
+        m_lastCounters = ic;
+        m_lastCts = cts;
         if (f) {
             std::lock_guard g(m_errMutex);
             m_errFlags |= f;
-            *mask |= kEvErr;
         }
         return 0;
     }
-    int st = 0;
-    if (ioctl(m_fd, TIOCMGET, &st) != 0)
-        return errno;
-    const bool cts = (st & TIOCM_CTS) != 0;
     if (cts != m_lastCts)
         *mask |= kEvCts;
     m_lastCts = cts;

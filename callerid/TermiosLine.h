@@ -1,6 +1,7 @@
 #pragma once
 #include "callerid/SerialLine.h"
 
+#include <linux/serial.h>
 #include <mutex>
 #include <termios.h>
 
@@ -8,8 +9,8 @@ namespace tolva::ringscout {
 
 // A serial device driven through raw termios. Output is paced on CTS in software unless the
 // port is set to hardware flow (CRTSCTS): bytes leave only while CTS is on. The line events are
-// read from the driver's modem and error counters (TIOCGICOUNT, or the modem status where the
-// driver has no counters), checked every 10 ms; a close interrupts the wait at once.
+// read from the driver's modem and error counters (TIOCGICOUNT) and the CTS level, checked every
+// 10 ms; a close interrupts the wait at once.
 class TermiosLine : public SerialLine
 {
 public:
@@ -28,6 +29,12 @@ public:
     int read(int count, QByteArray *out) override;
     int waitEvent(std::uint32_t *mask) override;
     int cancelWait() override;
+
+    // Line events between two readings of the driver's counters and the CTS level; the error
+    // counters that moved are added to *errorFlags.
+    static std::uint32_t lineEvents(const serial_icounter_struct &before,
+                                    const serial_icounter_struct &now, bool ctsBefore, bool ctsNow,
+                                    std::uint32_t *errorFlags);
 
     int fd() const { return m_fd; }
     QString device() const { return m_device; }
@@ -59,8 +66,7 @@ private:
     std::mutex m_errMutex;
     std::uint32_t m_errFlags = 0;
     bool m_haveCounters = false;
-    int m_lastCtsCount = 0;
-    int m_lastFrame = 0, m_lastOverrun = 0, m_lastParity = 0, m_lastBrk = 0, m_lastBufOverrun = 0;
+    serial_icounter_struct m_lastCounters{};
     bool m_lastCts = false;
     termios m_requested{};
 };

@@ -2,6 +2,7 @@
 #include "callerid/LineSettings.h"
 #include "callerid/PortSettings.h"
 #include "callerid/PtyLine.h"
+#include "callerid/TermiosLine.h"
 #include "testsupport/TestMain.h"
 
 #include <QDir>
@@ -121,6 +122,53 @@ private slots:
         QCOMPARE(int(dirty.c_cc[VTIME]), 0);
         QCOMPARE(int(dirty.c_cc[VSTART]), 0x11);
         QCOMPARE(int(dirty.c_cc[VSTOP]), 0x13);
+    }
+
+    // What a change of the driver's counters or of the CTS level between two polls reports:
+    // the line error flags and the events of the watch thread.
+    void lineEventsFromTheDriver_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<bool>("ctsLevelChanges");
+        QTest::addColumn<uint>("mask");
+        QTest::addColumn<uint>("flags");
+        QTest::newRow("nothing") << "" << false << 0u << 0u;
+        QTest::newRow("CTS counted") << "cts" << false << uint(kEvCts) << 0u;
+        QTest::newRow("CTS level only (UART without modem interrupt)") << "" << true << uint(kEvCts) << 0u;
+        QTest::newRow("frame") << "frame" << false << uint(kEvErr) << 0x0008u;
+        QTest::newRow("parity") << "parity" << false << uint(kEvErr) << 0x0004u;
+        QTest::newRow("overrun") << "overrun" << false << uint(kEvErr) << 0x0002u;
+        QTest::newRow("buffer overrun") << "buf_overrun" << false << uint(kEvErr) << 0x0001u;
+        QTest::newRow("break") << "brk" << false << uint(kEvErr) << 0x0010u;
+        QTest::newRow("unrelated counters") << "rx" << false << 0u << 0u;
+    }
+    void lineEventsFromTheDriver()
+    {
+        QFETCH(QString, counter);
+        QFETCH(bool, ctsLevelChanges);
+        QFETCH(uint, mask);
+        QFETCH(uint, flags);
+        serial_icounter_struct before{};
+        before.cts = 3;
+        before.rx = 100;
+        serial_icounter_struct now = before;
+        if (counter == QLatin1String("cts"))
+            ++now.cts;
+        else if (counter == QLatin1String("frame"))
+            ++now.frame;
+        else if (counter == QLatin1String("parity"))
+            ++now.parity;
+        else if (counter == QLatin1String("overrun"))
+            ++now.overrun;
+        else if (counter == QLatin1String("buf_overrun"))
+            ++now.buf_overrun;
+        else if (counter == QLatin1String("brk"))
+            ++now.brk;
+        else if (counter == QLatin1String("rx"))
+            now.rx += 31;
+        std::uint32_t got = 0x100; // flags already pending stay
+        QCOMPARE(uint(TermiosLine::lineEvents(before, now, false, ctsLevelChanges, &got)), mask);
+        QCOMPARE(uint(got), flags | 0x100u);
     }
 
     void lineKindFromSettings()
