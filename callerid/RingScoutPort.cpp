@@ -310,6 +310,8 @@ void RingScoutPort::HandleCommEvents(std::uint32_t mask)
         int in = 0, out = 0;
         CheckApiResult(m_line->clearError(&flags, &in, &out), QStringLiteral("ClearCommError"));
         DoCommError(flags);
+        if (m_terminate)
+            return; // a direct handler closed the port: the line is gone
     }
     if (mask & kEvCts) {
         QByteArray packet;

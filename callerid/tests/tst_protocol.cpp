@@ -273,6 +273,36 @@ private slots:
         f.port->ClosePort();
     }
 
+    // With AsyncHandling a handler runs on the watch thread and may close the port there: a call
+    // that arrived together with the line error is then left alone, not read from a closed line.
+    void closeFromALineErrorHandlerOnTheWatchThread()
+    {
+        Fixture f;
+        f.port->setAsyncHandling(true);
+        std::atomic<int> errors{0};
+        std::atomic<bool> detected{false};
+        f.port->OnCommError = [&](std::uint32_t) {
+            ++errors;
+            f.port->ClosePort();
+        };
+        f.port->OnPhoneDetect = [&](const QByteArray &) { detected = true; };
+        f.port->OpenPort();
+        {
+            std::lock_guard g(f.state->mutex);
+            f.state->rx.append(record("0312345678"));
+            f.state->errFlags |= 0x0008;
+            f.state->pendingMask |= 0x80 | 0x08; // both in one wait
+            f.state->cv.notify_all();
+        }
+        const auto deadline = MemoryLine::Clock::now() + std::chrono::seconds(10);
+        while (f.port->watchThreadRunning() && MemoryLine::Clock::now() < deadline)
+            QThread::msleep(5);
+        QVERIFY(!f.port->watchThreadRunning());
+        QCOMPARE(errors.load(), 1);
+        QVERIFY(!f.port->Active());
+        QVERIFY(!detected.load());
+    }
+
     void shortRecordIsAnError()
     {
         Fixture f;
