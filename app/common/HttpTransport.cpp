@@ -1,8 +1,11 @@
 #include "common/HttpTransport.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -32,6 +35,39 @@ int checkCancel(void *clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     const auto *cancel = static_cast<const std::atomic_bool *>(clientp);
     return cancel && cancel->load() ? 1 : 0;
 }
+
+// While the caller waits, an object deleted "later" (a window closed with WA_DeleteOnClose)
+// would be deleted inside the waiting loop, under the caller that is still running on it.
+// Hold such deletions and hand them back to the event loop once the wait is over.
+class DeferredDeletes : public QObject
+{
+public:
+    DeferredDeletes()
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    ~DeferredDeletes() override
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+        for (const QPointer<QObject> &o : std::as_const(m_held))
+            if (o)
+                o->deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::DeferredDelete || watched == this)
+            return false;
+        m_held << QPointer<QObject>(watched);
+        return true;
+    }
+
+private:
+    QList<QPointer<QObject>> m_held;
+};
 
 } // namespace
 
@@ -127,6 +163,7 @@ HttpResponse HttpTransport::performProcessingEvents(const HttpRequest &request)
     std::atomic_bool cancel = false;
     std::atomic_bool done = false;
     HttpResponse response;
+    DeferredDeletes held;
     QEventLoop loop;
 
     std::thread worker([&] {

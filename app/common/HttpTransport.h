@@ -42,7 +42,8 @@ public:
 
     // Runs the transfer on a worker thread while the calling thread keeps processing its
     // events (timers, paints, clicks). When the event loop is told to quit meanwhile (the
-    // application ends), the transfer is aborted and the response says cancelled.
+    // application ends), the transfer is aborted and the response says cancelled. An object
+    // deleted later meanwhile (a window closed with WA_DeleteOnClose) lives until the call returns.
     static HttpResponse performProcessingEvents(const HttpRequest &request);
 
     // The proxy as libcurl wants it; a proxy without a port gets port 80, as the Windows

@@ -6,8 +6,10 @@
 #include "testsupport/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <QWidget>
 
 #include <iconv.h>
 
@@ -300,6 +302,25 @@ private slots:
 
         QCOMPARE(GetUrlText(server.url("/slow")), QStringLiteral("done"));
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    }
+
+    // The user may close the calling window during a Type A wait: the window must outlive
+    // the call that runs on it, and go once control is back in the event loop.
+    void windowClosedDuringTypeAWaitLivesUntilTheCallReturns()
+    {
+        HttpTestServer server;
+        server.setRoute("/slow", 200, "done", 400);
+        useSettings(0);
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QPointer<QWidget> alive(window);
+        QTimer::singleShot(50, window, &QWidget::close);
+
+        QCOMPARE(GetUrlText(server.url("/slow")), QStringLiteral("done"));
+        QVERIFY(alive);
+        QVERIFY(!alive->isVisible());
+        QTRY_VERIFY(!alive);
     }
 
     // A server whose certificate no trusted authority signed is never read from.
