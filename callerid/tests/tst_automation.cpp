@@ -265,6 +265,10 @@ private slots:
         QCOMPARE(messages(QStringLiteral("[trace]")).filter(QStringLiteral("リンガ１")),
                  QStringList{QStringLiteral("リンガ１は COM2 ポートに接続されていました。")});
         ax->release();
+        // The search itself lists every port that answered, in list order.
+        QStringList found{QStringLiteral("kept")};
+        FindAdapterPorts(found, ports.env());
+        QCOMPARE(found, (QStringList{QStringLiteral("kept"), QStringLiteral("COM2"), QStringLiteral("COM4")}));
     }
 
     void findPortFindsNothing()
