@@ -99,7 +99,7 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, const std::atomi
     const QByteArray url = request.url.trimmed().toUtf8();
     const QByteArray proxy = proxyUrl(request.proxy).toUtf8();
     // An https page may only redirect to https; an http page to either.
-    const bool secure = url.startsWith("https:") || url.startsWith("HTTPS:");
+    const bool secure = url.toLower().startsWith("https:");
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
