@@ -1,0 +1,30 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+namespace tolva {
+
+// Copies the database file into a folder as "CORA-CustData.mdb.yyyyMMddHHmmss.BK".
+// Other PCs may be writing the shared file, so the copy is SQLite's online backup in one read
+// transaction, written to a temporary file in the target folder and renamed into place only
+// when complete. The copy holds the database alone (no journal, no key file beside it).
+class DatabaseBackup
+{
+public:
+    enum class Outcome { Done, Refused, Failed };
+    struct Result
+    {
+        Outcome outcome = Outcome::Failed;
+        QString target;  // the file written
+        QString error;   // what went wrong, for the error box
+    };
+
+    static QString targetName(const QDateTime &when);
+    // Refused: the target folder refuses the write, or another writer keeps the source locked
+    // past waitMs. Failed: anything else. Neither leaves a temporary file or touches an earlier
+    // file of the target name.
+    static Result run(const QString &source, const QString &folder, const QDateTime &when,
+                      int waitMs = 30000);
+};
+
+} // namespace tolva
