@@ -1,6 +1,6 @@
 #include "shell/ShellLinks.h"
 
-#include "common/AppSettings.h"
+#include "common/WebLinks.h"
 #include "common/ShellRoutines.h"
 
 #include <QMouseEvent>
@@ -10,14 +10,12 @@ namespace tolva::shell {
 
 QString homePageUrl()
 {
-    return AppSettings::get(QString::fromLatin1(kSectionSetup), QStringLiteral("HOME_URL"),
-                            QStringLiteral("https://www.tolva.example/"));
+    return tolva::homePageUrl();
 }
 
 QString helpBaseUrl()
 {
-    return AppSettings::get(QString::fromLatin1(kSectionSetup), QStringLiteral("HELP_URL"),
-                            QStringLiteral("https://www.tolva.example/support/"));
+    return tolva::helpBaseUrl();
 }
 
 void openWebPage(const QString &address, QWidget *parent)

@@ -1,0 +1,316 @@
+#include "customer/CustomerStore.h"
+
+#include "customer/CustomerRules.h"
+#include "common/Counters.h"
+#include "common/Database.h"
+#include "common/TextConv.h"
+#include "namematch/CompNameLike.h"
+
+namespace tolva::customer {
+
+namespace {
+
+const QString kStamp = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+
+QVariant staffValue(const QString &code)
+{
+    bool ok = false;
+    const qint64 n = code.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(code);
+}
+
+QString oneCustSelect()
+{
+    return QStringLiteral("SELECT COALESCE(CustNo,0) AS CustNo1,"
+                          " COALESCE(CompName_Kana,'') AS CompName_Kana1,"
+                          " COALESCE(CompName_Kanji,'') AS CompName_Kanji1"
+                          " FROM T_CUST_MAIN WHERE DelDate IS NULL AND CustNo = ?");
+}
+
+} // namespace
+
+BoundSql oneCustSql(qint64 custNo)
+{
+    return BoundSql(oneCustSelect(), {custNo});
+}
+
+BoundSql newCustSql(qint64 custNo)
+{
+    return BoundSql(oneCustSelect() + QStringLiteral(" ORDER BY LastUpdate DESC"), {custNo});
+}
+
+QList<ResultRow> resultRows(const BoundSql &query)
+{
+    db().connect();
+    const RowSet rs = db().select(query);
+    QList<ResultRow> rows;
+    rows.reserve(rs.count());
+    for (int i = 0; i < rs.count(); ++i)
+        rows.append({rs.value(i, QStringLiteral("CustNo1")).toLongLong(), rs.text(i, QStringLiteral("CompName_Kanji1")),
+                     rs.text(i, QStringLiteral("CompName_Kana1"))});
+    return rows;
+}
+
+std::optional<CustomerRow> loadCustomer(qint64 custNo)
+{
+    db().connect();
+    const RowSet rs = db().select(BoundSql(
+        QStringLiteral("SELECT CustNo, CustType, CustClass, CompName_Kana, CompName_Kanji, Post, Tanto, ZipCD,"
+                       " Todo, addr1, addr2, addr3, tel1, tel1_SR, tel2, tel2_SR, email, fax, url, GyoDai, GyoSho,"
+                       " biko, MailNo_Flg, FAXNo_Flg, DMNo_Flg, ido, keido, CSV_Date, CSV_FileName, sex, birthday,"
+                       " LastUpdate, NewDate, DelDate, Lock_Date, Lock_ChagCD"
+                       " FROM T_CUST_MAIN WHERE CustNo = ? LIMIT 1"),
+        {custNo}));
+    if (rs.isEmpty())
+        return std::nullopt;
+    auto t = [&](const char *c) { return rs.text(0, QString::fromLatin1(c)); };
+    auto n = [&](const char *c) { return rs.value(0, QString::fromLatin1(c)).toLongLong(); }; // NULL -> 0
+    CustomerRow r;
+    r.custNo = n("CustNo");
+    r.custType = n("CustType");
+    r.custClass = n("CustClass");
+    r.compNameKana = t("CompName_Kana");
+    r.compNameKanji = t("CompName_Kanji");
+    r.post = t("Post");
+    r.tanto = t("Tanto");
+    r.zipCD = t("ZipCD");
+    r.todo = t("Todo");
+    r.addr1 = t("addr1");
+    r.addr2 = t("addr2");
+    r.addr3 = t("addr3");
+    r.tel1 = t("tel1");
+    r.tel1SR = t("tel1_SR");
+    r.tel2 = t("tel2");
+    r.tel2SR = t("tel2_SR");
+    r.email = t("email");
+    r.fax = t("fax");
+    r.url = t("url");
+    r.gyoDai = t("GyoDai");
+    r.gyoSho = t("GyoSho");
+    r.biko = t("biko");
+    r.mailNoFlg = n("MailNo_Flg");
+    r.faxNoFlg = n("FAXNo_Flg");
+    r.dmNoFlg = n("DMNo_Flg");
+    r.ido = t("ido");
+    r.keido = t("keido");
+    r.csvDate = t("CSV_Date");
+    r.csvFileName = t("CSV_FileName");
+    r.sex = n("sex");
+    r.birthday = t("birthday");
+    r.lastUpdate = t("LastUpdate");
+    r.newDate = t("NewDate");
+    r.delDate = t("DelDate");
+    r.lockDate = t("Lock_Date");
+    r.lockChagCD = n("Lock_ChagCD");
+    return r;
+}
+
+bool hasHistory(HistoryKind kind, qint64 custNo)
+{
+    static const char *const kQueries[] = {"SELECT 1 FROM T_MAIL_R WHERE CustNo = ? LIMIT 1",
+                                           "SELECT 1 FROM T_DM_R WHERE CustNo = ? LIMIT 1",
+                                           "SELECT 1 FROM T_FAX_R WHERE CustNo = ? LIMIT 1"};
+    db().connect();
+    return !db().select(BoundSql(QString::fromLatin1(kQueries[int(kind)]), {custNo})).isEmpty();
+}
+
+QList<MemoRow> liveMemos(qint64 custNo)
+{
+    db().connect();
+    const RowSet rs = db().select(BoundSql(QStringLiteral("SELECT COALESCE(MEMO_KnrNo,0) AS MEMO_KnrNo1,"
+                                                          " ST_MEMO AS ST_MEMO1,"
+                                                          " COALESCE(Memo_Date,'') AS Memo_Date1"
+                                                          " FROM T_MEMO WHERE CustNo = ? AND DelDate IS NULL"
+                                                          " ORDER BY NewDate DESC"),
+                                           {custNo}));
+    QList<MemoRow> rows;
+    for (int i = 0; i < rs.count(); ++i)
+        rows.append({rs.value(i, QStringLiteral("MEMO_KnrNo1")).toLongLong(), rs.text(i, QStringLiteral("Memo_Date1")),
+                     rs.text(i, QStringLiteral("ST_MEMO1"))});
+    return rows;
+}
+
+namespace {
+
+void insertRow(const QVariantList &values)
+{
+    const QStringList &cols = saveColumns();
+    QStringList marks;
+    for (qsizetype i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    db().exec(BoundSql(QStringLiteral("INSERT INTO T_CUST_MAIN (") + cols.join(QLatin1Char(','))
+                           + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                       values));
+}
+
+} // namespace
+
+std::optional<qint64> addCustomer(const CustomerEntry &entry, const QDateTime &now, const QString &loginChagCD)
+{
+    db().connect();
+    {
+        Transaction t;
+        qint32 n = 0;
+        if (GetNewCustNo(n)) {
+            insertRow(saveValues(entry, KeptValues{}, n, now, loginChagCD));
+            t.commit();
+            return n;
+        }
+    }
+    // The counter clears a flag it found stuck before it fails; that clear went with the
+    // rollback, so it is made again here, as a failed allocation outside a transaction does.
+    db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_CustNo SET LockFlg = 0 WHERE LockFlg <> 0")));
+    return std::nullopt;
+}
+
+void replaceCustomer(qint64 custNo, const CustomerEntry &entry, const KeptValues &kept, const QDateTime &now,
+                     const QString &loginChagCD)
+{
+    db().connect();
+    Transaction t;
+    db().exec(BoundSql(QStringLiteral("DELETE FROM T_CUST_MAIN WHERE CustNo = ?"), {custNo}));
+    insertRow(saveValues(entry, kept, custNo, now, loginChagCD));
+    t.commit();
+}
+
+void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
+{
+    db().connect();
+    Transaction t;
+    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ? WHERE CustNo = ?"),
+                       {now.toString(kStamp), staffValue(loginChagCD), custNo}));
+    t.commit();
+}
+
+void clearCustLock(qint64 custNo)
+{
+    db().connect();
+    Transaction t;
+    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL WHERE CustNo = ?"),
+                       {custNo}));
+    t.commit();
+}
+
+void clearMyCustLocks(const QString &loginChagCD)
+{
+    db().connect();
+    Transaction t;
+    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
+                                      " WHERE Lock_ChagCD = ?"),
+                       {staffValue(loginChagCD)}));
+    t.commit();
+}
+
+BoundSql duplicateCondition(const QString &name, const QString &tel1, std::optional<qint64> excludeCustNo)
+{
+    BoundSql cond = MakeCompNameLike(name, 1).sql();
+    if (!trimBlanks(tel1).isEmpty()) {
+        const QString digits = GetNumOnly(tel1);
+        cond.append(QStringLiteral(" AND (tel1_SR = ? OR tel2_SR = ?)"), {digits, digits});
+    }
+    if (excludeCustNo)
+        cond.append(QStringLiteral(" AND CustNo <> ?"), {*excludeCustNo});
+    return cond;
+}
+
+BoundSql duplicateCountSql(const BoundSql &condition)
+{
+    return BoundSql(QStringLiteral("SELECT COUNT(*) AS CNT FROM T_CUST_MAIN WHERE DelDate IS NULL"))
+        .append(condition);
+}
+
+BoundSql duplicateListSql(const BoundSql &condition)
+{
+    return BoundSql(QStringLiteral("SELECT COALESCE(CustNo,0) AS CustNo1,"
+                                   " COALESCE(CompName_Kanji,'') AS CompName_Kanji1,"
+                                   " COALESCE(CompName_Kana,'') AS CompName_Kana1,"
+                                   " COALESCE(ZipCD,'') AS ZipCD1, COALESCE(Todo,'') AS Todo1,"
+                                   " COALESCE(addr1,'') AS addr11, COALESCE(addr2,'') AS addr21,"
+                                   " COALESCE(addr3,'') AS addr31, COALESCE(tel1,'') AS tel11,"
+                                   " COALESCE(tel2,'') AS tel21"
+                                   " FROM T_CUST_MAIN WHERE DelDate IS NULL"))
+        .append(condition);
+}
+
+qint64 countRows(const BoundSql &countQuery)
+{
+    db().connect();
+    return db().scalar(countQuery).toLongLong();
+}
+
+std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString &memoDate, const QDateTime &now,
+                              const QString &loginChagCD)
+{
+    db().connect();
+    qint32 n = 0;
+    if (!GetNewMemoKnrNo(n))
+        return std::nullopt;
+    const QString stamp = now.toString(kStamp);
+    Transaction t;
+    db().exec(BoundSql(QStringLiteral("INSERT INTO T_MEMO (MEMO_KnrNo, CustNo, ST_MEMO, Memo_Date, LastUpdate,"
+                                      " NewDate, DelDate, Last_Chag) VALUES (?,?,?,?,?,?,NULL,?)"),
+                       {qint64(n), custNo, text, memoDate, stamp, stamp, staffValue(loginChagCD)}));
+    t.commit();
+    return n;
+}
+
+void updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
+                const QString &loginChagCD)
+{
+    db().connect();
+    Transaction t;
+    db().exec(BoundSql(QStringLiteral("UPDATE T_MEMO SET ST_MEMO = ?, Memo_Date = ?, LastUpdate = ?, Last_Chag = ?"
+                                      " WHERE MEMO_KnrNo = ?"),
+                       {text, memoDate, now.toString(kStamp), staffValue(loginChagCD), knrNo}));
+    t.commit();
+}
+
+void deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD)
+{
+    db().connect();
+    const QString stamp = now.toString(kStamp);
+    Transaction t;
+    db().exec(BoundSql(QStringLiteral("UPDATE T_MEMO SET LastUpdate = ?, DelDate = ?, Last_Chag = ? WHERE MEMO_KnrNo = ?"),
+                       {stamp, stamp, staffValue(loginChagCD), knrNo}));
+    t.commit();
+}
+
+QList<HistoryRow> historyRows(int kind, qint64 custNo)
+{
+    static const char *const kQueries[] = {
+        "SELECT COALESCE(MAIL_R_No,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
+        " COALESCE(MAIL_Send_Title,'') AS Title1, COALESCE(MailSendDate,'') AS Date1,"
+        " COALESCE(MailSendChag,0) AS ChagCD1 FROM T_MAIL_R WHERE CustNo = ? ORDER BY MAIL_R_No",
+        "SELECT COALESCE(DMNo,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
+        " COALESCE(DMPrtTitle,'') AS Title1, COALESCE(DMPrtDate,'') AS Date1,"
+        " COALESCE(DMChagCD,0) AS ChagCD1 FROM T_DM_R WHERE CustNo = ? ORDER BY DMNo",
+        "SELECT COALESCE(FAX_R_No,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
+        " COALESCE(FAXName,'') AS Title1, COALESCE(FAXDate,'') AS Date1,"
+        " COALESCE(FAXChagCD,0) AS ChagCD1 FROM T_FAX_R WHERE CustNo = ? ORDER BY FAX_R_No"};
+    const int k = (kind == 0 || kind == 1) ? kind : 2;
+    db().connect();
+    const RowSet rs = db().select(BoundSql(QString::fromLatin1(kQueries[k]), {custNo}));
+    QList<HistoryRow> rows;
+    for (int i = 0; i < rs.count(); ++i)
+        rows.append({rs.value(i, QStringLiteral("No1")).toLongLong(), rs.value(i, QStringLiteral("CustNo1")).toLongLong(),
+                     rs.text(i, QStringLiteral("Title1")), rs.text(i, QStringLiteral("Date1")),
+                     rs.value(i, QStringLiteral("ChagCD1")).toLongLong()});
+    return rows;
+}
+
+QList<DuplicateRow> duplicateRows(const BoundSql &listQuery)
+{
+    QList<DuplicateRow> rows;
+    if (listQuery.isEmpty())
+        return rows;
+    db().connect();
+    const RowSet rs = db().select(listQuery);
+    for (int i = 0; i < rs.count(); ++i) {
+        auto t = [&](const char *c) { return rs.text(i, QString::fromLatin1(c)); };
+        rows.append({rs.value(i, QStringLiteral("CustNo1")).toLongLong(), t("CompName_Kanji1"), t("CompName_Kana1"),
+                     t("ZipCD1"), t("Todo1"), t("addr11"), t("addr21"), t("addr31"), t("tel11"), t("tel21")});
+    }
+    return rows;
+}
+
+} // namespace tolva::customer

@@ -1,0 +1,80 @@
+#pragma once
+#include "customer/CustomerRecord.h"
+#include "common/BoundSql.h"
+
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+// Data access of the customer window: every statement it runs, each value bound.
+// Failures throw DbError; the window reports them with its own box titles.
+namespace tolva::customer {
+
+// The result-list statement for one customer (columns CustNo1, CompName_Kana1,
+// CompName_Kanji1); a customer deleted meanwhile gives no row.
+BoundSql oneCustSql(qint64 custNo);
+// The statement the window keeps after adding a customer.
+BoundSql newCustSql(qint64 custNo);
+
+// Runs a result-list statement (CustNo1, CompName_Kanji1, CompName_Kana1).
+QList<ResultRow> resultRows(const BoundSql &query);
+
+// The customer's row whatever its DelDate; nullopt when there is none.
+std::optional<CustomerRow> loadCustomer(qint64 custNo);
+
+enum class HistoryKind { Mail = 0, DM = 1, Fax = 2 };
+// Whether the customer has at least one recipient row of the kind.
+bool hasHistory(HistoryKind kind, qint64 custNo);
+
+// The customer's live memos, newest registration first.
+QList<MemoRow> liveMemos(qint64 custNo);
+
+// Adds a customer: the number is taken from the customer counter inside the same write
+// transaction as the INSERT, so no other PC can be handed it in between. nullopt when the
+// counter gave no number (nothing written).
+std::optional<qint64> addCustomer(const CustomerEntry &entry, const QDateTime &now, const QString &loginChagCD);
+// Replaces the stored row of a customer under the same number in one transaction.
+void replaceCustomer(qint64 custNo, const CustomerEntry &entry, const KeptValues &kept, const QDateTime &now,
+                     const QString &loginChagCD);
+
+// The advisory edit lock, each one statement in its own short transaction.
+void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
+void clearCustLock(qint64 custNo);
+void clearMyCustLocks(const QString &loginChagCD);
+
+// The duplicate condition after " WHERE Deldate IS NULL": name in prefix mode, the digits of
+// the first phone in either phone column (when tel1 is not blank), the edited customer left out.
+BoundSql duplicateCondition(const QString &name, const QString &tel1, std::optional<qint64> excludeCustNo);
+BoundSql duplicateCountSql(const BoundSql &condition);
+BoundSql duplicateListSql(const BoundSql &condition);
+qint64 countRows(const BoundSql &countQuery);
+
+// Memos: the key of an added memo comes from the memo counter before the transaction.
+// nullopt when the counter gave no number.
+std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString &memoDate, const QDateTime &now,
+                              const QString &loginChagCD);
+void updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
+                const QString &loginChagCD);
+void deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD);
+
+// A recipient row of the output history list.
+struct HistoryRow
+{
+    qint64 no = 0;     // MAIL_R_No, the run number DMNo, or FAX_R_No
+    qint64 custNo = 0;
+    QString title;
+    QString date;      // as stored
+    qint64 chagCD = 0;
+};
+// The customer's history rows of a kind (any kind but mail and DM counts as FAX).
+QList<HistoryRow> historyRows(int kind, qint64 custNo);
+
+// A row of the duplicate list statement.
+struct DuplicateRow
+{
+    qint64 custNo = 0;
+    QString kanji, kana, zip, todo, addr1, addr2, addr3, tel1, tel2;
+};
+QList<DuplicateRow> duplicateRows(const BoundSql &listQuery);
+
+} // namespace tolva::customer
