@@ -16,7 +16,8 @@
 namespace tolva::shell {
 
 namespace {
-constexpr int kWidth = 420;
+constexpr int kWidth = 480; // the notice line fits on one line
+constexpr int kButtonX = (kWidth - 300) / 2;
 }
 
 F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
@@ -54,14 +55,16 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     auto *help = new QPushButton(QStringLiteral("ヘルプ"), strip);
     help->setObjectName(QStringLiteral("Cmd_HELP"));
     help->setGeometry(kWidth - 76, 2, 70, 24);
+    // Dark text on the light button face: the strip's white text colour must not reach it.
+    help->setFont(uiFont(9));
+    setTextColor(help, Qt::black);
     connect(help, &QPushButton::clicked, this,
             [this] { openWebPage(helpBaseUrl() + QStringLiteral("help/es.html"), this); });
 
     auto *notice = new QLabel(
         QStringLiteral("各設定を変更される場合は、他のパソコンで使用していないかを確認してください。"), this);
     notice->setObjectName(QStringLiteral("Lbl_GyoInfo"));
-    notice->setGeometry(10, 84, kWidth - 20, 38);
-    notice->setWordWrap(true);
+    notice->setGeometry(4, 84, kWidth - 8, 38);
     notice->setAlignment(Qt::AlignCenter);
     notice->setFont(uiFont(9, true));
     setTextColor(notice, Qt::red);
@@ -87,7 +90,7 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     };
     int y = 128;
     for (const Entry &e : entries) {
-        QPushButton *b = addButton(e.name, e.caption, e.tip, QRect(60, y, 300, 44));
+        QPushButton *b = addButton(e.name, e.caption, e.tip, QRect(kButtonX, y, 300, 44));
         const QString window = e.window;
         connect(b, &QPushButton::clicked, this, [this, window] { openModal(window); });
         y += 52;

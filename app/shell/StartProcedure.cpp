@@ -9,6 +9,7 @@
 #include "shell/F00_Login.h"
 #include "shell/InstanceLock.h"
 #include "shell/MessageLog.h"
+#include "shell/QtTranslation.h"
 
 #include <QApplication>
 
@@ -31,6 +32,7 @@ int runMain(int argc, char **argv)
     // Windows are hidden and shown again between the menus: only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
     installMessageLogFromEnvironment();
+    installQtTranslation();
     // Windows and reports name Windows fonts; map them to the installed Japanese fonts.
     report::installReportFonts();
 

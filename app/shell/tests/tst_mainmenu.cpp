@@ -7,11 +7,13 @@
 #include "common/MasterCache.h"
 #include "shell/F02_MainMenu.h"
 #include "shell/F30_SYSTEM_MENU.h"
+#include "shell/QtTranslation.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -303,6 +305,46 @@ private slots:
         QVERIFY(!db().isOpen());
         QCOMPARE(windows.quits, QList<int>{0});
         QVERIFY(busy->isVisible());
+    }
+
+    // With Qt's Japanese translation loaded, the real exit question (no scripted boxes) offers
+    // "はい" and "いいえ"; answered いいえ, the program goes on. The file chooser is Qt's own,
+    // in Japanese.
+    void standardDialogsInJapanese()
+    {
+        QVERIFY(installQtTranslation());
+        test::TestWindows windows;
+        F02_MainMenu menu;
+        QVERIFY(menu.load());
+        menu.show();
+        QStringList buttons;
+        QTimer::singleShot(0, [&buttons] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            // The translation adds the keyboard accelerator, as Japanese dialogs show it: "はい(&Y)".
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text().remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)$")));
+            box->button(QMessageBox::No)->click();
+        });
+        menu.exitQuestion();
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("いいえ"), QStringLiteral("はい")}));
+        QVERIFY(windows.quits.isEmpty());
+        QVERIFY(menu.isVisible());
+
+        QStringList chooserButtons;
+        QTimer::singleShot(0, [&chooserButtons] {
+            auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            for (QAbstractButton *b : chooser->findChildren<QAbstractButton *>())
+                chooserButtons << b->text();
+            chooser->reject();
+        });
+        QCOMPARE(Services::files().openFile(&menu, QStringLiteral("顧客管理データベースを指定してください。"),
+                                            QDir::tempPath(), QStringLiteral("mdbﾌｧｲﾙ(*.mdb)")),
+                 QString());
+        QVERIFY2(chooserButtons.contains(QStringLiteral("キャンセル")), qPrintable(chooserButtons.join(',')));
+        QVERIFY2(chooserButtons.contains(QStringLiteral("開く(&O)")), qPrintable(chooserButtons.join(',')));
     }
 
     // First start with initFlg 0: the own-company registration comes before the counts; its

@@ -6,6 +6,7 @@
 #include "common/Database.h"
 #include "shell/F00_Login.h"
 #include "shell/F02_MainMenu.h"
+#include "shell/F30_SYSTEM_MENU.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
@@ -13,6 +14,8 @@
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QLabel>
+
+#include <cmath>
 
 using namespace tolva;
 using namespace tolva::shell;
@@ -63,6 +66,33 @@ void checkCaption(QWidget *window, const char *name)
     const QImage without = w->grab().toImage();
     setTextOf(w, caption);
     QVERIFY2(differingPixels(with, without) > 15 * caption.size(), name);
+}
+
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Contrast ratio (1 to 21) of a control's caption: between the colour the caption covers (the
+// face) and the drawn caption pixel that differs most from it.
+double captionContrast(QWidget *w)
+{
+    const QImage with = w->grab().toImage();
+    const QString caption = textOf(w);
+    setTextOf(w, QString());
+    const QImage without = w->grab().toImage();
+    setTextOf(w, caption);
+    double best = 1;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y))
+                continue;
+            const double l = luminance(QColor(with.pixel(x, y)));
+            const double lf = luminance(QColor(without.pixel(x, y)));
+            best = qMax(best, (qMax(l, lf) + 0.05) / (qMin(l, lf) + 0.05));
+        }
+    return best;
 }
 
 void savePicture(QWidget *w, const QString &file)
@@ -131,6 +161,28 @@ private slots:
         for (const char *name : {"Lbl_Title", "Lbl_ChagName", "lbl_infomation", "Cmd_Cust", "Cmd_SR",
                                  "Cmd_Schedule", "Cmd_Set", "lbl_ren_cnt"})
             checkCaption(&menu, name);
+    }
+
+    // The help button reads clearly on its face, and the notice line stays on one line.
+    void settingsMenu()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        F30_SYSTEM_MENU settings;
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        savePicture(&settings, QStringLiteral("F30_SYSTEM_MENU.png"));
+        for (const char *name : {"Cmd_HELP", "Lbl_GyoInfo", "lbl_Title", "Cmd_Comp", "Cmd_Net"})
+            checkCaption(&settings, name);
+        auto *help = settings.findChild<QWidget *>(QStringLiteral("Cmd_HELP"));
+        const double contrast = captionContrast(help);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+
+        auto *notice = settings.findChild<QLabel *>(QStringLiteral("Lbl_GyoInfo"));
+        QVERIFY(!notice->wordWrap());
+        QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->contentsRect().width(),
+                 qPrintable(QString::number(notice->fontMetrics().horizontalAdvance(notice->text()))));
+        QVERIFY(notice->geometry().right() < settings.width());
     }
 };
 
