@@ -52,6 +52,7 @@ struct TextStyle
     Qt::Alignment vAlign = Qt::AlignTop;
     bool multiLine = false; // wraps at the box's width
     bool canGrow = false;   // the box (and its band) grows to fit the text
+    bool growsInBand = false; // the box grows downward to fit, clipped at its band's bottom
     QColor foreColor = Qt::black;
     BackStyle backStyle = BackStyle::Transparent;
     QColor backColor = Qt::white;
@@ -165,6 +166,14 @@ public:
     {
         multiLine = true;
         canGrow = grow;
+        return *this;
+    }
+    // Grows downward to fit its text inside a band that keeps its height: an address block
+    // longer than its box loses no line and the next band keeps its place.
+    TextBox &growDown()
+    {
+        multiLine = true;
+        growsInBand = true;
         return *this;
     }
     TextBox &hidden()

@@ -148,6 +148,18 @@ private:
         return qMax(t.rect().height(), int(std::ceil(r.height())));
     }
 
+    // A box that grows inside its band: as tall as its text needs, at most down to the band's
+    // bottom. Text taller than the box starts at the box's top, so clipping takes the last
+    // lines, never the first.
+    static void growInBand(PageElement &e, const TextBox &t, int bandHeight)
+    {
+        const int needed = neededHeight(t, e.text);
+        if (needed <= t.rect().height())
+            return;
+        e.rect.setHeight(qMax(t.rect().height(), qMin(needed, bandHeight - t.top())));
+        e.textStyle.vAlign = Qt::AlignTop;
+    }
+
     QString textOf(const TextBox &t) const
     {
         if (t.content == TextBox::Content::Field)
@@ -185,6 +197,8 @@ private:
                 e.content = t.content;
                 if (t.canGrow && band.canGrow)
                     e.rect.setHeight(neededHeight(t, e.text));
+                else if (t.growsInBand)
+                    growInBand(e, t, height);
                 break;
             }
             case Item::Kind::Line: {
@@ -198,6 +212,8 @@ private:
             }
             case Item::Kind::Shape: {
                 const auto &s = static_cast<const Shape &>(*item);
+                if (!s.outline.drawn() && s.backStyle == BackStyle::Transparent)
+                    continue; // draws nothing
                 e.kind = PageElement::Kind::Shape;
                 e.rect = s.rect().translated(x0, y0);
                 e.shapeStyle = s;

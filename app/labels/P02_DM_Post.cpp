@@ -1,0 +1,143 @@
+#include "labels/P02_DM_Post.h"
+
+#include "labels/DMPrtSet.h"
+#include "labels/DMRows.h"
+#include "labels/LabelText.h"
+
+namespace tolva {
+
+using namespace report;
+
+namespace {
+
+QString zipBox(int k)
+{
+    return QStringLiteral("F_ZipCD_%1").arg(k);
+}
+QString zipFrame(int k)
+{
+    return QStringLiteral("Sh_ZipCD_%1").arg(k);
+}
+
+const QStringList &fieldNames()
+{
+    static const QStringList names{"Prt_No",  "ZipCD_1", "ZipCD_2", "ZipCD_3", "ZipCD_4", "ZipCD_5",
+                                   "ZipCD_6", "ZipCD_7", "名前",    "宛名",    "期限",    "顧客番号"};
+    return names;
+}
+
+} // namespace
+
+P02_DM_Post::P02_DM_Post()
+{
+    pageSettings = {QPageSize::Postcard, QPageLayout::Portrait, 0, 0, 0, 0};
+    printWidth = 5600;
+    caption = QStringLiteral("はがき");
+    documentTitle = QStringLiteral("はがき印刷");
+
+    reportHeader.visible = false;
+    pageHeader.height = 0;
+    pageHeader.visible = false;
+    pageFooter.height = 0;
+    pageFooter.visible = false;
+
+    detail.height = 7695;
+    detail.newPageAfter = true;
+    detail.canGrow = true;
+
+    const QColor red = vbColor(0x0000FF);
+    QList<Item *> zipMembers;
+    for (int k = 1; k <= 7; ++k) {
+        const QRect r(2460 + kZipOffsets[k - 1], 570, 330, 450);
+        zipMembers << &detail.addText(zipBox(k), r)
+                           .bind(QStringLiteral("ZipCD_%1").arg(k))
+                           .size(16)
+                           .boldFace()
+                           .align(Qt::AlignHCenter, Qt::AlignVCenter);
+    }
+    for (int k = 1; k <= 7; ++k) {
+        const QRect r(2460 + kZipOffsets[k - 1], 570, 330, 450);
+        zipMembers << &detail.addShape(zipFrame(k), r, Stroke{LineStyle::Solid, k <= 3 ? 2 : 1, red});
+    }
+    zipMembers << &detail.addLine(QStringLiteral("L_Zip_Line"), {3690, 795}, {3570, 795},
+                                  Stroke{LineStyle::Solid, 2, red});
+    detail.addFrame(QStringLiteral("Frm_ZipCD"), {2460, 570, 2940, 660}, zipMembers);
+
+    TextBox &address = detail.addText(QStringLiteral("txtPRT_DM_Y_宛名"), {1125, 1710, 3405, 1140})
+                           .bind(QStringLiteral("宛名"))
+                           .size(11.5)
+                           .align(Qt::AlignLeft, Qt::AlignVCenter)
+                           .multi();
+    TextBox &name = detail.addText(QStringLiteral("txtPRT_DM_Y_名前"), {1125, 2865, 3405, 1140})
+                        .bind(QStringLiteral("名前"))
+                        .size(16)
+                        .boldFace()
+                        .multi();
+    TextBox &number = detail.addText(QStringLiteral("txtPRT_DM_Y_顧客番号"), {1440, 4005, 3105, 165})
+                          .bind(QStringLiteral("顧客番号"))
+                          .size(8.5)
+                          .align(Qt::AlignRight);
+    detail.addFrame(QStringLiteral("Frm_ADDR"), {1125, 1695, 3450, 2490}, {&address, &name, &number});
+
+    detail.addText(QStringLiteral("txtPRT_DM_Y_Prt_No"), {3360, 1395, 1695, 225})
+        .bind(QStringLiteral("Prt_No"))
+        .size(9)
+        .hidden();
+    // Up to 20 pt in a box 210 twips high: it grows downward so the text prints whole.
+    detail.addText(QStringLiteral("txtPRT_DM_Y_Prt_期限"), {585, 4545, 3645, 210})
+        .bind(QStringLiteral("期限"))
+        .size(11.5)
+        .growDown()
+        .hidden();
+}
+
+void P02_DM_Post::ActiveReport_Initialize()
+{
+    const labels::DMPrtSet &s = labels::dmPrtSet();
+    const LineStyle style = s.ZipFrame_Flg != 0 ? LineStyle::Solid : LineStyle::Transparent;
+    for (int k = 1; k <= 7; ++k)
+        item<Shape>(zipFrame(k)).setLineStyle(style);
+    item<Line>(QStringLiteral("L_Zip_Line")).setLineStyle(style);
+    text(QStringLiteral("txtPRT_DM_Y_Prt_No")).visible = false;
+    text(QStringLiteral("txtPRT_DM_Y_Prt_期限")).visible = s.Limit_Flg != 0;
+    text(QStringLiteral("txtPRT_DM_Y_顧客番号")).visible = s.CustID_POST_Flg != 0 || s.PrtNo_POST_Flg != 0;
+}
+
+void P02_DM_Post::ActiveReport_ReportStart()
+{
+    const labels::DMPrtSet &s = labels::dmPrtSet();
+    findItem(QStringLiteral("Frm_ADDR"))->moveTo(s.Prt_Left, s.Prt_Top);
+    findItem(QStringLiteral("Frm_ZipCD"))->moveTo(s.Zip_Left, s.Zip_Top);
+    TextBox &limit = text(QStringLiteral("txtPRT_DM_Y_Prt_期限"));
+    limit.moveTo(s.Limit_Left, s.Limit_Top);
+    limit.fontSize = s.Limit_Size;
+}
+
+void P02_DM_Post::ActiveReport_DataInitialize()
+{
+    documentTitle = tag;
+    for (const QString &f : fieldNames())
+        fields.add(f);
+    labels::openDMRows(m_rows);
+}
+
+void P02_DM_Post::ActiveReport_FetchData(bool &eof)
+{
+    if (m_rows.eof())
+        return;
+    const labels::DMPrtSet &s = labels::dmPrtSet();
+    const labels::DMRow row = labels::currentDMRow(m_rows);
+    fields[QStringLiteral("Prt_No")].value = row.prtNo;
+    const QStringList digits = labels::zipDigits(row.zip);
+    for (int k = 1; k <= 7; ++k)
+        fields[QStringLiteral("ZipCD_%1").arg(k)].value = digits.at(k - 1);
+    fields[QStringLiteral("宛名")].value = labels::postcardAddress(row);
+    fields[QStringLiteral("名前")].value = labels::nameLines(row);
+    fields[QStringLiteral("期限")].value = s.Limit_Flg != 0 ? s.Limit_Text : QString();
+    fields[QStringLiteral("顧客番号")].value =
+        labels::postcardNumberLine(row.custNo, row.prtNo, s.CustID_POST_Flg, s.PrtNo_POST_Flg);
+    m_rows.moveNext();
+    eof = false;
+}
+
+} // namespace tolva
