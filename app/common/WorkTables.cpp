@@ -45,7 +45,9 @@ void createWorkTable(const QString &name)
     const QString templateName = pattern().match(table).captured(1);
     DBConnect();
     Transaction t;
-    db().exec(QStringLiteral("CREATE TABLE \"%1\" AS SELECT * FROM %2").arg(table, templateName));
+    // A TEMP table belongs to this connection: another PC filling in the same second gets a
+    // table of its own, and a crash leaves nothing behind in the shared file.
+    db().exec(QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM main.%2").arg(table, templateName));
     t.commit();
 }
 
@@ -56,7 +58,7 @@ void dropWorkTable(const QString &name)
     const QString table = checked(name);
     DBConnect();
     Transaction t;
-    db().exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+    db().exec(QStringLiteral("DROP TABLE temp.\"%1\"").arg(table));
     t.commit();
 }
 

@@ -13,7 +13,9 @@ QString workTableName(const QString &templateName, const QDateTime &when);
 // True for a template name followed by exactly 14 digits.
 bool isWorkTableName(const QString &name);
 
-// Creates the copy in a transaction of its own (CREATE TABLE … AS SELECT). Throws DbError
+// Creates the copy as a TEMP table of the program's own connection, in a transaction of its
+// own (CREATE TEMP TABLE … AS SELECT): other PCs never see it and it disappears with the
+// connection. Throws DbError
 // when the name is no work-table name or the copy fails (a table of that name exists);
 // nothing is left changed then. Call with no transaction open.
 void createWorkTable(const QString &name);

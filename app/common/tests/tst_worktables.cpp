@@ -5,6 +5,8 @@
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 using namespace tolva;
@@ -12,13 +14,16 @@ using namespace tolva;
 namespace {
 int tablesNamed(const QString &name)
 {
-    return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+    return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table' "
+                                               "AND name = ?"),
                                 {name}))
         .toInt();
 }
 int tableCount()
 {
-    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")).toInt();
+    return db().scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table') + "
+                                      "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table')"))
+        .toInt();
 }
 } // namespace
 
@@ -91,7 +96,34 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, dropWorkTable(name));
         QVERIFY_THROWS_EXCEPTION(DbError, createWorkTable(name));
         QCOMPARE(tableCount(), before);
-        QCOMPARE(tablesNamed(QStringLiteral("T_CUST_MAIN")), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'T_CUST_MAIN'")).toInt(), 1);
+    }
+
+    void copyIsTheConnectionsOwn()
+    {
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        const QString name = workTableName(QStringLiteral("PRT_FAX_SEND"), s.clock.now());
+        createWorkTable(name);
+        {
+            // Another PC on the same file sees no table and can make its own of the same name.
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherPc"));
+            other.setDatabaseName(fx.path());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(name)) && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM PRT_FAX_SEND").arg(name)));
+            q.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherPc"));
+        QCOMPARE(tablesNamed(name), 1);
+        // Closing the connection (as a crash would) leaves nothing in the file.
+        db().close();
+        DBOpen();
+        QCOMPARE(tablesNamed(name), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'PRT_FAX_SEND2%'")).toInt(), 0);
     }
 };
 
