@@ -1,6 +1,8 @@
 // Caller-ID latency: from the last byte of a call record on the line to OnPhoneDetect in the
 // host, less the protocol's own fixed waits (RTS pulse 10 ms, 100 ms before the ACK, 100 ms
-// after it), over 200 calls through libringscout.so (QLibrary) and the simulated adapter.
+// after it), over 500 calls through libringscout.so (QLibrary) and the simulated adapter, which
+// raises CTS first and then sends the record at 9600 baud. Baseline in the same run: how long a
+// pseudo-terminal itself takes to hand a byte from its master to a reader waiting on the slave.
 //
 //   bench_callerid_latency [calls] [library path]
 #include "callerid/RingScout.h"
@@ -13,14 +15,21 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace ::ringscout;
 using tolva::ringscout::sim::SimulatedAdapter;
 using Clock = SimulatedAdapter::Clock;
 
 namespace {
-struct Sink : IRingScoutAxEvents
+struct Sink final : IRingScoutAxEvents
 {
     int calls = 0;
     Clock::time_point at;
@@ -33,13 +42,74 @@ struct Sink : IRingScoutAxEvents
     void OnError(const QString &m) override { std::fprintf(stderr, "OnError: %s\n", qPrintable(m)); }
 };
 constexpr double kFixedWaitsMs = 10 + 100 + 100;
+constexpr double kMedianGoalMs = 2;
+constexpr double kMaxGoalMs = 12;
+
+struct Spread
+{
+    double median = 0, max = 0, min = 0;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    Spread s;
+    if (v.empty())
+        return s;
+    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    s.max = v.back();
+    s.min = v.front();
+    return s;
+}
+
+// A byte written to a pty's master until a thread blocked in poll on the slave has read it.
+std::vector<double> ptyDelivery(int samples)
+{
+    std::vector<double> out;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return out;
+    const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    std::atomic<bool> stop{false};
+    std::atomic<long long> readAt{0};
+    std::thread reader([&] {
+        while (!stop) {
+            pollfd p{slave, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char c;
+                if (::read(slave, &c, 1) == 1)
+                    readAt = Clock::now().time_since_epoch().count();
+            }
+        }
+    });
+    for (int i = 0; i < samples; ++i) {
+        readAt = 0;
+        const auto sent = Clock::now();
+        if (::write(master, "x", 1) != 1)
+            break;
+        while (readAt == 0)
+            std::this_thread::yield();
+        const auto got = Clock::time_point(Clock::duration(readAt.load()));
+        out.push_back(std::chrono::duration<double, std::milli>(got - sent).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    reader.join();
+    ::close(slave);
+    ::close(master);
+    return out;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
     tolva::test::isolateEnvironment(); // private settings folder: the port mapping below
     QCoreApplication app(argc, argv);
-    const int calls = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    const int calls = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
     QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (path.isEmpty())
         path = qEnvironmentVariableIsSet("TOLVA_BINARY_DIR")
@@ -94,11 +164,14 @@ int main(int argc, char **argv)
     ringa->Close();
     ringa->release();
 
-    std::vector<double> sorted = beyond;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
-                                            : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-    std::printf("caller-ID latency beyond the fixed waits (%.0f ms), %d calls:\n", kFixedWaitsMs, calls);
-    std::printf("  median %.2f ms   max %.2f ms   min %.2f ms\n", median, sorted.back(), sorted.front());
+    const Spread base = spreadOf(ptyDelivery(calls));
+    const Spread got = spreadOf(beyond);
+    std::printf("baseline: pty delivery of one byte, %d samples:\n", calls);
+    std::printf("  median %.3f ms   max %.3f ms   min %.3f ms\n", base.median, base.max, base.min);
+    std::printf("caller-ID latency, record's last byte to OnPhoneDetect, beyond the fixed waits "
+                "(%.0f ms), %d calls:\n", kFixedWaitsMs, calls);
+    std::printf("  median %.3f ms   max %.3f ms   min %.3f ms\n", got.median, got.max, got.min);
+    std::printf("RESULT callerid_latency_median_ms %.3f goal <= %.0f\n", got.median, kMedianGoalMs);
+    std::printf("RESULT callerid_latency_max_ms %.3f goal <= %.0f\n", got.max, kMaxGoalMs);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "callerid/MemoryLine.h"
 
 #include <cerrno>
+#include <thread>
 
 namespace tolva::ringscout {
 
@@ -90,9 +91,19 @@ int MemoryLine::open()
 
 int MemoryLine::close()
 {
+    int delay = 0;
+    {
+        std::lock_guard g(m_state->mutex);
+        m_state->closing = true;
+        delay = m_state->closeDelayMs;
+        m_state->cv.notify_all();
+    }
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::lock_guard g(m_state->mutex);
     m_state->open = false;
     m_state->rts = false;
+    m_state->closing = false;
     return 0;
 }
 
@@ -162,6 +173,14 @@ int MemoryLine::read(int count, QByteArray *out)
     *out = m_state->rx.left(n);
     m_state->rx.remove(0, n);
     m_state->steps.append({Step::Read, false, *out, Clock::now()});
+    return 0;
+}
+
+int MemoryLine::waitInput(int count, int timeoutMs)
+{
+    std::unique_lock g(m_state->mutex);
+    m_state->cv.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                         [&] { return m_state->rx.size() >= count; });
     return 0;
 }
 

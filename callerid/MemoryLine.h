@@ -38,6 +38,7 @@ public:
         int shortWriteBy = 0;       // a completed write comes back short by this many bytes
         int readError = 0;          // errno of a failing read
         int shortReadBy = 0;        // a read comes back short by this many bytes
+        int closeDelayMs = 0;       // a close that takes this long (a slow driver)
         std::function<QByteArray(const QByteArray &frame)> answer; // reply to a complete frame
         // observed
         bool open = false;
@@ -52,6 +53,7 @@ public:
         bool cancelled = false;
         int waitFailures = 0; // waitEvent fails with EIO this many more times
         int waits = 0;        // calls of waitEvent
+        bool closing = false; // a close has begun and not ended
 
         // Test side: the adapter raises CTS with a call record already queued.
         void placeCall(const QByteArray &record);
@@ -72,6 +74,7 @@ public:
     int clearError(std::uint32_t *flags, int *inQueue, int *outQueue) override;
     int write(const QByteArray &bytes, int *written, bool *complete) override;
     int read(int count, QByteArray *out) override;
+    int waitInput(int count, int timeoutMs) override;
     int waitEvent(std::uint32_t *mask) override;
     int cancelWait() override;
 

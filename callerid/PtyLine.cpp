@@ -12,14 +12,13 @@
 namespace tolva::ringscout {
 
 PtyLine::PtyLine(const QString &device, const QString &sideChannel, bool hardwareFlow)
-    : TermiosLine(device, hardwareFlow), m_sideChannel(sideChannel)
+    : TtyLine(device, hardwareFlow), m_sideChannel(sideChannel)
 {
 }
 
 PtyLine::~PtyLine()
 {
-    if (m_fd >= 0)
-        close();
+    close();
 }
 
 int PtyLine::openModemLines()
@@ -113,12 +112,6 @@ int PtyLine::drainLocked()
             m_cts = buf[1] == '1';
             m_pendingMask |= kEvCts;
             wake = true;
-            if (m_cts && buf[2] == '+' && m_fd >= 0) {
-                // Bytes the adapter wrote before raising CTS are in the pty already or a
-                // moment away; let them arrive so the event sees them as a UART would.
-                pollfd p{m_fd, POLLIN, 0};
-                poll(&p, 1, 100);
-            }
         } else if (buf[0] == 'E') {
             m_errFlags |= static_cast<std::uint32_t>(std::strtoul(buf + 1, nullptr, 16));
             m_pendingMask |= kEvErr;

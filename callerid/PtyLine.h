@@ -1,20 +1,18 @@
 #pragma once
-#include "callerid/TermiosLine.h"
+#include "callerid/TtyLine.h"
 
 #include <mutex>
 
 namespace tolva::ringscout {
 
-// A pseudo-terminal line: the data path is the termios device path of TermiosLine, but a pty
+// A pseudo-terminal line: the data path is the termios device path of a real port, but a pty
 // has no modem lines (the ioctls give ENOTTY), so CTS, RTS, DTR and line errors travel over a
 // side channel, a Unix seqpacket socket served by the simulated adapter.
 //
 // Side-channel messages, one per packet:
-//   adapter -> line: "C1" / "C0" CTS on / off; "C1+" CTS on after data was written (the line
-//                    lets that data reach its queue first, as a UART delivers bytes in order);
-//                    "E<hex>" line error flags.
+//   adapter -> line: "C1" / "C0" CTS on / off; "E<hex>" line error flags.
 //   line -> adapter: "R1" / "R0" RTS raised / dropped; "D1" / "D0" DTR.
-class PtyLine : public TermiosLine
+class PtyLine final : public TtyLine
 {
 public:
     PtyLine(const QString &device, const QString &sideChannel, bool hardwareFlow = false);

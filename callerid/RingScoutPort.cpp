@@ -27,6 +27,9 @@ constexpr int kPollMs = 10;
 constexpr int kSendLimitMs = 1000;
 constexpr int kReplyLimitMs = 258;
 constexpr int kIntakeLimitMs = 1000;
+// The adapter raises CTS before it sends the record; its first byte may take a few character
+// times and a USB adapter's latency timer (16 ms) to reach the queue.
+constexpr int kFirstByteMs = 50;
 constexpr int kFailedWaitPauseMs = 100;
 } // namespace
 
@@ -75,18 +78,28 @@ void RingScoutPort::OpenPort()
         throw PortError::make(kErrOpen, static_cast<std::uint32_t>(err), m_portName);
     for (const auto &failed : line->setupErrors())
         Trace(failed.first, static_cast<std::uint32_t>(failed.second));
-    m_line = std::move(line);
-    if (!m_asyncHandling)
-        m_window = new QObject; // lives on this thread; queued calls run in its event loop
-    m_deliver = std::make_shared<std::atomic<bool>>(true);
+    {
+        std::lock_guard g(m_lock);
+        m_line = std::move(line);
+    }
+    {
+        std::lock_guard g(m_windowMutex);
+        if (!m_asyncHandling)
+            m_window = new QObject; // lives on this thread; queued calls run in its event loop
+        m_deliver = std::make_shared<std::atomic<bool>>(true);
+    }
     m_terminate = false;
     try {
         m_threadRunning = true;
         m_thread = std::thread([this] { watchLoop(); });
     } catch (...) {
         m_threadRunning = false;
-        m_line->close();
-        m_line.reset();
+        {
+            std::lock_guard g(m_lock);
+            m_line->close();
+            m_line.reset();
+        }
+        std::lock_guard g(m_windowMutex);
         delete m_window.data();
         throw;
     }
@@ -99,8 +112,11 @@ void RingScoutPort::ClosePort()
         return;
     Trace(QStringLiteral("***回線クローズ***"));
     m_terminate = true;
-    if (m_deliver)
-        m_deliver->store(false);
+    {
+        std::lock_guard g(m_windowMutex);
+        if (m_deliver)
+            m_deliver->store(false);
+    }
     CheckApiResult(m_line->cancelWait(), QStringLiteral("SetCommMask"));
     {
         std::lock_guard g(m_throttleMutex);
@@ -120,11 +136,14 @@ void RingScoutPort::ClosePort()
         CheckApiResult(m_line->close(), QStringLiteral("CloseHandle"));
         m_line.reset();
     }
-    // Deferred: close may run inside one of the window's own deliveries (a handler's message box
-    // pumps events), and the window must outlive that call.
-    if (QObject *w = m_window.data())
-        w->deleteLater();
-    m_window.clear();
+    {
+        // Deferred: close may run inside one of the window's own deliveries (a handler's message
+        // box pumps events), and the window must outlive that call.
+        std::lock_guard g(m_windowMutex);
+        if (QObject *w = m_window.data())
+            w->deleteLater();
+        m_window.clear();
+    }
     m_active = false;
 }
 
@@ -142,7 +161,11 @@ QByteArray RingScoutPort::memoryReadFrame(std::uint8_t addr)
 QByteArray RingScoutPort::memoryWriteFrame(const QString &number)
 {
     QByteArray field(20, ' ');
-    const QByteArray bytes = number.toLocal8Bit().left(20);
+    // Control bytes (STX, ETX, ACK and the like) would end or restart the frame on the line:
+    // they are dropped, the field holds printable text only.
+    QByteArray bytes = number.toLocal8Bit();
+    bytes.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    bytes.truncate(20);
     field.replace(0, bytes.size(), bytes);
     QByteArray f;
     f.append(kStx);
@@ -174,6 +197,8 @@ QByteArray RingScoutPort::exchange(const QByteArray &frame, int replySize,
 {
     Trace(traceText);
     std::lock_guard g(m_lock);
+    if (!m_line)
+        throw PortError::make(kErrNotOpen); // closed by another thread while this one waited
     CheckApiResult(m_line->purge(), QStringLiteral("PurgeComm"));
     if (!IsCTSOn())
         throw PortError::make(kErrCtsOff);
@@ -194,9 +219,7 @@ QByteArray RingScoutPort::exchange(const QByteArray &frame, int replySize,
         throw PortError::make(sendTimeoutCode);
     }
     sleepMs(50);
-    const auto start = Clock::now();
-    while (InQueueCount() < replySize && elapsedMs(start) < kReplyLimitMs)
-        sleepMs(kPollMs);
+    waitForInput(replySize, kReplyLimitMs);
     if (InQueueCount() != replySize)
         throw PortError::make(replyCode);
     return ReadBuffer(replySize);
@@ -236,6 +259,15 @@ bool RingScoutPort::IsCTSOn()
     const int e = m_line->ctsState(&on);
     CheckApiResult(e, QStringLiteral("GetCommModemStatus"));
     return e == 0 && on;
+}
+
+void RingScoutPort::waitForInput(int count, int limitMs)
+{
+    const auto start = Clock::now();
+    for (qint64 spent = 0; InQueueCount() < count && spent < limitMs; spent = elapsedMs(start)) {
+        if (m_line->waitInput(count, static_cast<int>(limitMs - spent)) != 0)
+            sleepMs(kPollMs); // a line that cannot wait is polled
+    }
 }
 
 void RingScoutPort::SetRTS()
@@ -279,12 +311,15 @@ bool RingScoutPort::HandleIncomingCall(bool ctsOn, QByteArray *packet)
     if (!ctsOn)
         return false;
     std::lock_guard g(m_lock);
-    if (InQueueCount() == 0)
+    if (!m_line)
         return false;
+    if (InQueueCount() == 0) {
+        m_line->waitInput(1, kFirstByteMs);
+        if (InQueueCount() == 0)
+            return false;
+    }
     Trace(QStringLiteral("***電話着信***"));
-    const auto start = Clock::now();
-    while (InQueueCount() < kRecordSize && elapsedMs(start) < kIntakeLimitMs)
-        sleepMs(kPollMs);
+    waitForInput(kRecordSize, kIntakeLimitMs);
     if (InQueueCount() == kRecordSize) {
         *packet = ReadBuffer(kRecordSize);
         SetRTS();
@@ -305,17 +340,30 @@ bool RingScoutPort::HandleIncomingCall(bool ctsOn, QByteArray *packet)
 
 void RingScoutPort::HandleCommEvents(std::uint32_t mask)
 {
+    // The line is used under the port lock only, also here: a command may be running.
     if (mask & kEvErr) {
         std::uint32_t flags = 0;
-        int in = 0, out = 0;
-        CheckApiResult(m_line->clearError(&flags, &in, &out), QStringLiteral("ClearCommError"));
+        {
+            std::lock_guard g(m_lock);
+            if (!m_line)
+                return;
+            int in = 0, out = 0;
+            CheckApiResult(m_line->clearError(&flags, &in, &out), QStringLiteral("ClearCommError"));
+        }
         DoCommError(flags);
         if (m_terminate)
             return; // a direct handler closed the port: the line is gone
     }
     if (mask & kEvCts) {
+        bool cts = false;
+        {
+            std::lock_guard g(m_lock);
+            if (!m_line)
+                return;
+            cts = IsCTSOn();
+        }
         QByteArray packet;
-        if (HandleIncomingCall(IsCTSOn(), &packet))
+        if (HandleIncomingCall(cts, &packet))
             DoPhoneDetect(packet);
     }
 }
@@ -360,6 +408,7 @@ void RingScoutPort::watchLoop()
 
 void RingScoutPort::post(std::function<void()> call)
 {
+    std::lock_guard g(m_windowMutex);
     QObject *w = m_window.data();
     if (!w)
         return; // no window yet (open's first trace) or already gone: dropped

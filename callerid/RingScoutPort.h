@@ -44,7 +44,7 @@ public:
     void setActive(bool value);
     QString PortName() const { return m_portName; }
     void setPortName(const QString &name);
-    bool AsyncHandling() const { return m_asyncHandling; }
+    bool AsyncHandling() const { return m_asyncHandling.load(); }
     void setAsyncHandling(bool value) { m_asyncHandling = value; }
 
     void OpenPort();
@@ -76,6 +76,9 @@ private:
     int InQueueCount();
     int OutQueueCount();
     bool IsCTSOn();
+    // Waits while fewer than count bytes are queued and less than limitMs has passed, waking as
+    // bytes arrive.
+    void waitForInput(int count, int limitMs);
     void SetRTS();
     void ClrRTS();
     bool WriteBuffer(const QByteArray &bytes);
@@ -93,7 +96,7 @@ private:
     LineFactory m_factory;
     std::unique_ptr<SerialLine> m_line;
     QString m_portName = QStringLiteral("COM1");
-    bool m_asyncHandling = false;
+    std::atomic<bool> m_asyncHandling{false};
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_destroying{false};
     std::mutex m_lock; // one exchange on the line at a time
@@ -102,6 +105,9 @@ private:
     std::atomic<bool> m_threadRunning{false};
     std::mutex m_throttleMutex;
     std::condition_variable m_throttleCv;
+    // Guards m_window and m_deliver: traces of commands on other threads post while a close
+    // takes them down.
+    std::mutex m_windowMutex;
     QPointer<QObject> m_window; // receives posted events on the opening thread
     // Cleared by close: events still queued for the opening thread are dropped.
     std::shared_ptr<std::atomic<bool>> m_deliver;

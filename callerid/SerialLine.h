@@ -19,8 +19,12 @@ inline constexpr std::uint32_t kCeFrame = 0x0008;
 inline constexpr std::uint32_t kCeBreak = 0x0010;
 
 // One serial line as the port driver sees it. Every call returns 0 or the system error number
-// (errno), so the driver can turn failures into its own traces and codes. waitEvent runs on the
-// watch thread while the other calls run on the thread that holds the port lock.
+// (errno), so the driver can turn failures into its own traces and codes.
+//
+// Threads: waitEvent runs on the watch thread only, and cancelWait may be called from any thread
+// at any time while the line is open. Every other call is made by the thread that holds the
+// port's lock (the watch thread too takes it for clearError and ctsState), so an implementation
+// needs no locking of its own for them beyond what it shares with waitEvent.
 class SerialLine
 {
 public:
@@ -47,6 +51,9 @@ public:
     virtual int write(const QByteArray &bytes, int *written, bool *complete) = 0;
     // Reads up to count bytes that are already queued; never blocks.
     virtual int read(int count, QByteArray *out) = 0;
+    // Blocks until at least count bytes are queued for reading or timeoutMs has passed, whichever
+    // comes first, waking as bytes arrive; takes nothing off the queue.
+    virtual int waitInput(int count, int timeoutMs) = 0;
 
     // Blocks until a line event (mask of kEvCts/kEvErr) or until cancelWait (mask 0).
     virtual int waitEvent(std::uint32_t *mask) = 0;

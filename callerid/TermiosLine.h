@@ -1,34 +1,24 @@
 #pragma once
-#include "callerid/SerialLine.h"
+#include "callerid/TtyLine.h"
 
 #include <linux/serial.h>
 #include <mutex>
-#include <termios.h>
 
 namespace tolva::ringscout {
 
-// A serial device driven through raw termios. Output is paced on CTS in software unless the
-// port is set to hardware flow (CRTSCTS): bytes leave only while CTS is on. The line events are
-// read from the driver's modem and error counters (TIOCGICOUNT) and the CTS level, checked every
-// 10 ms; a close interrupts the wait at once.
-class TermiosLine : public SerialLine
+// A real serial port. The modem lines are set and read by ioctl; the line events come from the
+// driver's modem and error counters (TIOCGICOUNT) and the CTS level, read every 2 ms, since
+// neither the level nor the error counters can be waited for in a way a close can interrupt
+// (TIOCMIWAIT ends only at a modem change or a signal); a close interrupts the wait at once.
+class TermiosLine final : public TtyLine
 {
 public:
     TermiosLine(const QString &device, bool hardwareFlow);
     ~TermiosLine() override;
 
-    int open() override;
-    QList<QPair<QString, int>> setupErrors() const override { return m_setupErrors; }
-    int close() override;
-    bool isOpen() const override { return m_fd >= 0; }
-    int purge() override;
     int setRts(bool on) override;
     int ctsState(bool *on) override;
-    int clearError(std::uint32_t *flags, int *inQueue, int *outQueue) override;
-    int write(const QByteArray &bytes, int *written, bool *complete) override;
-    int read(int count, QByteArray *out) override;
     int waitEvent(std::uint32_t *mask) override;
-    int cancelWait() override;
 
     // Line events between two readings of the driver's counters and the CTS level; the error
     // counters that moved are added to *errorFlags.
@@ -36,39 +26,25 @@ public:
                                     const serial_icounter_struct &now, bool ctsBefore, bool ctsNow,
                                     std::uint32_t *errorFlags);
 
-    int fd() const { return m_fd; }
-    QString device() const { return m_device; }
-    // The settings last handed to tcsetattr. A pty keeps the speed but forces CS8 without
-    // parity whatever it is given, so only a real port reads back all of them.
-    termios requestedSettings() const { return m_requested; }
+    // How often waitEvent reads the counters and the CTS level.
+    static constexpr int kEventPollMs = 2;
 
 protected:
-    // Hooks for a line whose modem lines travel another way (PtyLine).
-    virtual int openModemLines();
-    virtual void closeModemLines() {}
-    virtual int raiseControlLines();
-    // Error flags the driver reported since the last clearError.
-    virtual std::uint32_t takeErrorFlags();
-    int pumpOutput();
-    int kernelOutQueue() const;
-
-    QString m_device;
-    bool m_hardwareFlow;
-    int m_fd = -1;
-    int m_eventFd = -1; // cancels (and wakes) waitEvent
-    QList<QPair<QString, int>> m_setupErrors;
+    int openModemLines() override;
+    void closeModemLines() override {}
+    int raiseControlLines() override;
+    std::uint32_t takeErrorFlags() override;
 
 private:
     int pollCounters(std::uint32_t *mask);
 
-    std::mutex m_txMutex;
-    QByteArray m_tx; // bytes held back while CTS is off
+    // Shared between the watch thread (which reads the counters) and the port's lock holder.
     std::mutex m_errMutex;
     std::uint32_t m_errFlags = 0;
+    // Watch thread only (set up by open before the thread starts).
     bool m_haveCounters = false;
     serial_icounter_struct m_lastCounters{};
     bool m_lastCts = false;
-    termios m_requested{};
 };
 
 } // namespace tolva::ringscout

@@ -164,17 +164,24 @@ QByteArray SimulatedAdapter::lastWrittenNumber() const
 
 SimulatedAdapter::Clock::time_point SimulatedAdapter::placeCall(const QByteArray &rec)
 {
-    sendSide("C0");
-    log(Event::Cts, false);
-    writeMaster(rec);
-    const auto lastByte = Clock::now();
-    log(Event::AdapterBytes, true, rec);
-    {
-        std::lock_guard g(m_mutex);
-        m_cts = true;
+    // The adapter's order: CTS drops and rises, then the record follows at the line's pace.
+    setCts(false);
+    setCts(true);
+    const auto start = Clock::now();
+    Clock::time_point lastByte = start;
+    for (qsizetype i = 0; i < rec.size(); ++i) {
+        // A byte is complete on the line one character time after the one before it.
+        const auto due = start + std::chrono::duration_cast<Clock::duration>(kCharTime * (i + 1));
+        std::this_thread::sleep_until(due);
+        if (i == rec.size() - 1) {
+            // Logged before its last byte goes out, so it comes before anything the host does
+            // in answer; timed just before it, so a pause of this thread can only lengthen what
+            // is measured from it.
+            log(Event::AdapterBytes, true, rec);
+            lastByte = Clock::now();
+        }
+        writeMaster(rec.mid(i, 1));
     }
-    sendSide("C1+");
-    log(Event::Cts, true);
     return lastByte;
 }
 

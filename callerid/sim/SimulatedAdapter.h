@@ -15,8 +15,9 @@ namespace tolva::ringscout::sim {
 // A number-display adapter on a pseudo-terminal. The component opens <dir>/<name> (a link to
 // the pty's slave) and reaches the modem lines through the side channel <dir>/<name>.lines
 // (see PtyLine). The adapter answers memory reads ("\x02M<dd>\x03", 31-byte record) and writes
-// ("\x02D<20 bytes>\x03", ACK), announces calls (CTS off, record, CTS on) and records, with
-// times of its own clock, every RTS and DTR change, every byte it receives and sends.
+// ("\x02D<20 bytes>\x03", ACK), announces calls (CTS off, CTS on, then the record at 9600 baud)
+// and records, with times of its own clock, every RTS and DTR change, every byte it receives and
+// sends.
 class SimulatedAdapter
 {
 public:
@@ -51,8 +52,10 @@ public:
     void setMemory(int addr, const QByteArray &record);
     QByteArray lastWrittenNumber() const;
 
-    // Announces a call: CTS off, the record, CTS on. Returns when the last byte was written.
+    // Announces a call: CTS off, CTS on, then the record one byte per character time (9600 baud,
+    // ten bits a character). Returns the time at which the last byte was handed to the line.
     Clock::time_point placeCall(const QByteArray &record);
+    static constexpr std::chrono::duration<double, std::micro> kCharTime{10 * 1e6 / 9600};
     void lineError(std::uint32_t flags);
     // Closes the side channel as a pulled cable would.
     void dropSideChannel();

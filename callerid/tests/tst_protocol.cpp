@@ -5,6 +5,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QThread>
+#include <thread>
 #include <cerrno>
 
 using namespace tolva::ringscout;
@@ -63,6 +64,16 @@ private slots:
         QTest::newRow("write cut at 20")
             << RingScoutPort::memoryWriteFrame(QStringLiteral("0123456789012345678901234"))
             << QByteArray("\x02" "D01234567890123456789\x03");
+        // Control bytes in the number would end or restart the frame: they are dropped first.
+        QTest::newRow("write: STX and ETX dropped")
+            << RingScoutPort::memoryWriteFrame(QStringLiteral("03\u0002" "1234\u0003" "5678"))
+            << QByteArray("\x02" "D0312345678          \x03");
+        QTest::newRow("write: ACK, line break, tab and DEL dropped before the cut")
+            << RingScoutPort::memoryWriteFrame(
+                   QStringLiteral("\u0006" "0123456789\n0123456789\t\u007f" "01234"))
+            << QByteArray("\x02" "D01234567890123456789\x03");
+        QTest::newRow("write: only control bytes") << RingScoutPort::memoryWriteFrame(QStringLiteral("\u0002\u0003"))
+                                                   << QByteArray("\x02" "D                    \x03");
     }
     void frames()
     {
@@ -188,6 +199,43 @@ private slots:
             QVERIFY(f.state->sentBytes().isEmpty());
         }
         f.port->ClosePort();
+    }
+
+    void commandWhileAnotherThreadCloses_data()
+    {
+        QTest::addColumn<char>("command");
+        QTest::newRow("read") << 'R';
+        QTest::newRow("write") << 'W';
+    }
+    // A command waiting for the port lock while another thread closes the port (its close takes
+    // 20 ms) finds the line gone: it fails as a command on a closed port, it does not crash.
+    void commandWhileAnotherThreadCloses()
+    {
+        QFETCH(char, command);
+        Fixture f;
+        f.state->answer = MemoryLine::replies({{"\x02M01\x03", record("0312345678")},
+                                               {"\x02" "D0312345678          \x03", "\x06"}});
+        f.state->closeDelayMs = 20;
+        f.port->OpenPort();
+        std::thread closer([&] { f.port->ClosePort(); });
+        {
+            std::unique_lock g(f.state->mutex);
+            QVERIFY(f.state->cv.wait_for(g, std::chrono::seconds(10), [&] { return f.state->closing; }));
+        }
+        try {
+            if (command == 'R')
+                f.port->ReadAdapterMemory(1);
+            else
+                f.port->WriteAdapterMemory(QStringLiteral("0312345678"));
+            closer.join();
+            QFAIL("the command ran on a closed port");
+        } catch (const PortError &e) {
+            closer.join();
+            QCOMPARE(e.errorCode(), 0x120u);
+            QCOMPARE(e.message(), QStringLiteral("ポートはオープンしていません。"));
+        }
+        QVERIFY(!f.port->Active());
+        QVERIFY(f.state->sentBytes().isEmpty());
     }
 
     void openFailure()
