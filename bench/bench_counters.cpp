@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/TestMain.h"
 

@@ -3,6 +3,7 @@
 //   build/bench/bench_namematch [customers]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "namematch/CompNameLike.h"
 #include "namematch/KanjiTbl.h"
 

@@ -3,6 +3,7 @@
 // Run: build/bench/bench_report [rounds]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "fax/P01_CustList.h"
 #include "report/ReportOutput.h"
 #include "report/ReportRunner.h"

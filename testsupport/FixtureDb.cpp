@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "common/DbVersion.h"
 #include "common/ShippedDatabase.h"
 #include "testsupport/TestMain.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/Services.h"
+#include "ui/Services.h"
 
 #include <QList>
 #include <QQueue>

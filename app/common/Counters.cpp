@@ -2,7 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "common/Services.h"
+#include "common/Clock.h"
 
 #include <limits>
 
@@ -78,8 +78,8 @@ bool allocateNumber(CounterKind kind, qint32 &number)
                 db().exec(QStringLiteral("UPDATE %1 SET LockFlg = 0").arg(table));
                 return false;
             }
-            DBConnect();
-            const QString stamp = Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            db().connect();
+            const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
             const RowSet claimed = db().select(BoundSql(claimStatement(kind), {stamp}));
             if (!claimed.isEmpty()) {
                 bool ok = false;
@@ -93,7 +93,7 @@ bool allocateNumber(CounterKind kind, qint32 &number)
             // but its counter is unusable (NULL or at the 32-bit limit: fail at once).
             if (db().scalar(unusableQuery(kind)).toInt() > 0)
                 return false;
-            Services::clock().sleepMs(kCounterPauseMs);
+            Clock::instance().sleepMs(kCounterPauseMs);
         }
     } catch (...) {
         number = 0;
@@ -119,11 +119,6 @@ QString counterFailureText(CounterKind kind)
 {
     return counterKindText(kind) + QStringLiteral("の取得でエラーが発生しました。処理を終了します。")
         + QStringLiteral("\r\n") + QStringLiteral("再度、ログインしてやり直しをしてください");
-}
-
-void showCounterFailure(QWidget *parent, CounterKind kind)
-{
-    Services::messages().critical(parent, globals().appTitle, counterFailureText(kind));
 }
 
 } // namespace tolva

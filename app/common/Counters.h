@@ -2,8 +2,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class QWidget;
-
 // Next-number counters: one-row T_MAX_ tables, each with the last number handed out and a
 // lock flag. An allocation is one conditional UPDATE that advances the counter only while
 // the flag is clear, so no other PC ever sees the flag of an allocation in progress and two
@@ -26,9 +24,8 @@ inline bool GetNewNoteKnrNo(qint32 &n) { return allocateNumber(CounterKind::Note
 
 // "顧客番号", "メモ情報管理番号", …: the kind named in the failure box.
 QString counterKindText(CounterKind kind);
-// The box a caller shows when an allocation failed (critical icon, title AppTitle).
+// The text of the box a caller shows when an allocation failed (showCounterFailure, ui/DbBoxes.h).
 QString counterFailureText(CounterKind kind);
-void showCounterFailure(QWidget *parent, CounterKind kind);
 
 inline constexpr int kCounterAttempts = 9;
 inline constexpr int kCounterPauseMs = 300;

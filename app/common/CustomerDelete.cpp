@@ -10,7 +10,7 @@ void deleteCustomers(const QList<qint64> &custNos)
         "DELETE FROM T_CUST_MAIN WHERE CustNo = ?", "DELETE FROM T_MEMO WHERE CustNo = ?",
         "DELETE FROM T_DM_R WHERE CustNo = ?",      "DELETE FROM T_FAX_R WHERE CustNo = ?",
         "DELETE FROM T_MAIL_R WHERE CustNo = ?"};
-    DBConnect();
+    db().connect();
     Transaction t;
     for (qint64 custNo : custNos)
         for (const char *sql : kStatements)

@@ -2,9 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/DbError.h"
-#include "common/Services.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,15 +12,6 @@
 namespace tolva {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-void restoreCursor()
-{
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-}
 
 QSqlQuery prepared(const BoundSql &q)
 {
@@ -64,28 +53,17 @@ void Database::close()
     }
 }
 
-bool Database::fileCheck(QWidget *parent)
+bool Database::fileCheck() const
 {
-    bool found = false;
-    try {
-        const QString path = globals().dbPath;
-        found = !path.isEmpty() && QFileInfo::exists(path);
-    } catch (...) {
-        found = false;
-    }
-    if (found)
-        return true;
-    restoreCursor();
-    Services::messages().warning(parent, globals().appTitle + QStringLiteral("(ＤＢ参照チェック)"),
-                                 QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
-    return false;
+    const QString path = globals().dbPath;
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-void Database::open(QWidget *parent)
+DbOpenStatus Database::open()
 {
     close();
-    if (!fileCheck(parent))
-        return;
+    if (!fileCheck())
+        return DbOpenStatus::Missing;
 
     QString failure;
     if (!m_exists) {
@@ -122,20 +100,12 @@ void Database::open(QWidget *parent)
         if (!failure.isEmpty())
             h.close();
     }
-    if (failure.isEmpty())
-        return;
-
-    restoreCursor();
-    Services::messages().critical(parent, QStringLiteral("データベース認識エラー"),
-                                  QStringLiteral("データベースファイルを認識できません。") + kCrLf
-                                      + QStringLiteral("データベースが破損している可能性があります。") + kCrLf
-                                      + QStringLiteral("バックアップをされていましたら、バックアップファイルを復元してください。"));
+    return failure.isEmpty() ? DbOpenStatus::Opened : DbOpenStatus::Unrecognised;
 }
 
-void Database::connect(QWidget *parent)
+DbOpenStatus Database::connect()
 {
-    if (!isOpen())
-        open(parent);
+    return isOpen() ? DbOpenStatus::Opened : open();
 }
 
 RowSet Database::select(const BoundSql &q) const

@@ -5,9 +5,13 @@
 #include <QSqlDatabase>
 #include <QString>
 
-class QWidget;
-
 namespace tolva {
+
+enum class DbOpenStatus {
+    Opened,
+    Missing,      // no entry at dbPath: the "(ＤＢ参照チェック)" warning
+    Unrecognised, // the entry is no database of ours: the "データベース認識エラー" box
+};
 
 // DBConn: the one shared connection to the database file at globals().dbPath.
 // SQLite in rollback-journal mode; the file is never created here (URI mode=rw).
@@ -16,12 +20,13 @@ class Database
 public:
     static Database &instance();
 
-    // Closes any open connection and opens a new one; failures end in its own boxes.
-    void open(QWidget *parent = nullptr);
+    // Closes any open connection and opens a new one. Shows nothing: the windows call
+    // DBOpen/DBConnect/DBFileCheck (ui/DbBoxes.h), which show the boxes of a failure.
+    DbOpenStatus open();
     // Opens the connection when there is none or it is closed.
-    void connect(QWidget *parent = nullptr);
-    // True when an entry named dbPath exists; otherwise the "(ＤＢ参照チェック)" warning.
-    bool fileCheck(QWidget *parent = nullptr);
+    DbOpenStatus connect();
+    // True when an entry named dbPath exists.
+    bool fileCheck() const;
 
     bool exists() const { return m_exists; }
     bool isOpen() const;
@@ -46,10 +51,6 @@ private:
     bool m_exists = false;
 };
 
-// The names the windows call.
-inline void DBOpen(QWidget *parent = nullptr) { Database::instance().open(parent); }
-inline void DBConnect(QWidget *parent = nullptr) { Database::instance().connect(parent); }
-inline bool DBFileCheck(QWidget *parent = nullptr) { return Database::instance().fileCheck(parent); }
 inline Database &db() { return Database::instance(); }
 
 // Rolls back on scope exit unless commit() was called.

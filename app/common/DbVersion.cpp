@@ -2,7 +2,7 @@
 
 #include "common/Database.h"
 #include "common/DbError.h"
-#include "common/Services.h"
+#include "common/Clock.h"
 
 #include <QSqlRecord>
 #include <QStringList>
@@ -59,7 +59,7 @@ void createTableIfMissing(const QString &table, const QString &definition)
 bool runStep(int fromVersion, const std::function<void()> &body)
 {
     try {
-        DBConnect();
+        db().connect();
         // The write lock first: a second PC logging in at the same moment waits here and
         // then finds the version already raised.
         Transaction t;
@@ -81,7 +81,7 @@ bool runStep(int fromVersion, const std::function<void()> &body)
 short GetDBVer()
 {
     try {
-        DBConnect();
+        db().connect();
         const std::optional<int> v = readVersion();
         if (!v)
             return 1;
@@ -136,7 +136,7 @@ bool DBVerUp3()
         if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_MAX_NOTE_KnrNo")).toInt() == 0)
             db().exec(BoundSql(
                 QStringLiteral("INSERT INTO T_MAX_NOTE_KnrNo (NOTE_KnrNo_MAX, LockFlg, LastDate) VALUES (0, 0, ?)"),
-                {Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))}));
+                {Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))}));
     });
 }
 

@@ -1,12 +1,13 @@
 #include "common/MasterReaders.h"
 
 #include "common/Database.h"
-#include "common/ErrorBox.h"
+#include "common/ErrorText.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace tolva {
 
@@ -70,17 +71,17 @@ QString dateText(const QString &stored)
     return stored; // not a date: kept as stored rather than lost
 }
 
-RowSet run(QWidget *parent, const QString &sql)
+RowSet run(const QString &sql)
 {
-    DBConnect(parent);
+    db().connect();
     return db().select(BoundSql(sql));
 }
 
 template <typename T, typename Fill>
-MasterList<T> readList(QWidget *parent, const QString &title, const QString &sql, Fill fill)
+MasterList<T> readList(const QString &title, const QString &sql, Fill fill)
 {
     try {
-        const RowSet rs = run(parent, sql);
+        const RowSet rs = run(sql);
         QList<T> items;
         if (rs.isEmpty()) {
             items.append(T{});
@@ -94,14 +95,13 @@ MasterList<T> readList(QWidget *parent, const QString &title, const QString &sql
         }
         return MasterList<T>(std::move(items));
     } catch (...) {
-        showReaderError(parent, title, describeException(std::current_exception()));
-        return {};
+        throw ReaderError(title, describeException(std::current_exception()));
     }
 }
 
 } // namespace
 
-CompInfo GetCompInfo(QWidget *parent)
+CompInfo readCompInfo()
 {
     const QString sql = QStringLiteral(
         "SELECT COALESCE(CompName,'') AS CompName1,COALESCE(CompNameKana,'') AS CompNameKana1,"
@@ -114,7 +114,7 @@ CompInfo GetCompInfo(QWidget *parent)
         "COALESCE(ChagName,'') AS ChagName1,Memo AS Memo1,COALESCE(initFlg,0) AS initFlg1,"
         "COALESCE(DBTitle,'') AS DBTitle1 FROM M_Comp");
     try {
-        const RowSet rs = run(parent, sql);
+        const RowSet rs = run(sql);
         CompInfo c;
         if (rs.isEmpty())
             return c;
@@ -144,20 +144,18 @@ CompInfo GetCompInfo(QWidget *parent)
         c.TitleSuffix = title.isEmpty() ? QString() : QStringLiteral(" (") + title + QLatin1Char(')');
         return c;
     } catch (...) {
-        showReaderError(parent, QStringLiteral("自社情報の取得"),
-                        describeException(std::current_exception()));
-        return CompInfo{};
+        throw ReaderError(QStringLiteral("自社情報の取得"), describeException(std::current_exception()));
     }
 }
 
-MstVer GetMstVer(QWidget *parent)
+MstVer readMstVer()
 {
     const QString sql = QStringLiteral(
         "SELECT COALESCE(Gyo_D_Ver,'') AS Gyo_D_Ver1,COALESCE(Gyo_C_Ver,'') AS Gyo_C_Ver1,"
         "COALESCE(Gyo_S_Ver,'') AS Gyo_S_Ver1,COALESCE(Todo_Ver,'') AS Todo_Ver1,"
         "COALESCE(Shiku_Ver,'') AS Shiku_Ver1 FROM V_Mst_Ver");
     try {
-        const RowSet rs = run(parent, sql);
+        const RowSet rs = run(sql);
         MstVer v;
         if (rs.isEmpty())
             return v;
@@ -168,15 +166,13 @@ MstVer GetMstVer(QWidget *parent)
         v.Shiku_Ver = rs.text(0, QStringLiteral("Shiku_Ver1"));
         return v;
     } catch (...) {
-        showReaderError(parent, QStringLiteral("Ver情報の取得"),
-                        describeException(std::current_exception()));
-        return MstVer{};
+        throw ReaderError(QStringLiteral("Ver情報の取得"), describeException(std::current_exception()));
     }
 }
 
-MasterList<GyoDaiRec> GetGyoDaiList(QWidget *parent)
+MasterList<GyoDaiRec> readGyoDaiList()
 {
-    return readList<GyoDaiRec>(parent, QStringLiteral("業種マスタ大分類の取得"),
+    return readList<GyoDaiRec>(QStringLiteral("業種マスタ大分類の取得"),
                                QStringLiteral("SELECT GyoDaiName FROM QRX_SUB_GDD"),
                                [](GyoDaiRec &r, const RowSet &rs, int i) {
                                    r.No = i + 1;
@@ -184,9 +180,9 @@ MasterList<GyoDaiRec> GetGyoDaiList(QWidget *parent)
                                });
 }
 
-MasterList<GyoChuRec> GetGyoChuList(QWidget *parent)
+MasterList<GyoChuRec> readGyoChuList()
 {
-    return readList<GyoChuRec>(parent, QStringLiteral("業種マスタ中分類の取得"),
+    return readList<GyoChuRec>(QStringLiteral("業種マスタ中分類の取得"),
                                QStringLiteral("SELECT GyoDaiName,GyoChuName FROM QRX_SUB_GCD"),
                                [](GyoChuRec &r, const RowSet &rs, int i) {
                                    r.No = i + 1;
@@ -195,10 +191,9 @@ MasterList<GyoChuRec> GetGyoChuList(QWidget *parent)
                                });
 }
 
-MasterList<GyoRec> GetGyoList(QWidget *parent)
+MasterList<GyoRec> readGyoList()
 {
-    return readList<GyoRec>(
-        parent, QStringLiteral("業種マスタの取得"),
+    return readList<GyoRec>(QStringLiteral("業種マスタの取得"),
         QStringLiteral("SELECT COALESCE(GyoDaiName,'') AS GyoDaiNameA,"
                        "COALESCE(GyoChuName,'') AS GyoChuNameA,"
                        "COALESCE(GyoShoName,'') AS GyoShoNameA,COALESCE(GyoCD,'') AS GyoCDA "
@@ -211,10 +206,9 @@ MasterList<GyoRec> GetGyoList(QWidget *parent)
         });
 }
 
-MasterList<UsedGyoChuRec> GetUsedGyoChuList(QWidget *parent)
+MasterList<UsedGyoChuRec> readUsedGyoChuList()
 {
-    return readList<UsedGyoChuRec>(
-        parent, QStringLiteral("業種マスタの取得(SR)"),
+    return readList<UsedGyoChuRec>(QStringLiteral("業種マスタの取得(SR)"),
         QStringLiteral("SELECT COALESCE(GyoChuName,'') AS GyoChuName1 FROM QRX_SUB_GCD "
                        "WHERE GyoChuName IN (SELECT GyoDai FROM T_CUST_MAIN "
                        "WHERE DelDate IS NULL GROUP BY GyoDai) GROUP BY GyoChuName"),
@@ -224,10 +218,9 @@ MasterList<UsedGyoChuRec> GetUsedGyoChuList(QWidget *parent)
         });
 }
 
-MasterList<TodoRec> GetTodoList(QWidget *parent)
+MasterList<TodoRec> readTodoList()
 {
-    return readList<TodoRec>(
-        parent, QStringLiteral("都道府県マスタの取得"),
+    return readList<TodoRec>(QStringLiteral("都道府県マスタの取得"),
         QStringLiteral("SELECT COALESCE(TodoCD,'') AS TodoCD1,COALESCE(TodoName,'') AS TodoName1 "
                        "FROM QRX_SUB_TOD ORDER BY TodoCD"),
         [](TodoRec &r, const RowSet &rs, int i) {
@@ -236,10 +229,9 @@ MasterList<TodoRec> GetTodoList(QWidget *parent)
         });
 }
 
-MasterList<ShikuRec> GetShikuList(QWidget *parent)
+MasterList<ShikuRec> readShikuList()
 {
-    return readList<ShikuRec>(
-        parent, QStringLiteral("市区町村マスタの取得"),
+    return readList<ShikuRec>(QStringLiteral("市区町村マスタの取得"),
         QStringLiteral("SELECT COALESCE(TodoCD,'') AS TodoCD1,COALESCE(TodoName,'') AS TodoName1,"
                        "COALESCE(ShikuCD,'') AS ShikuCD1,COALESCE(ShikuName,'') AS ShikuName1 "
                        "FROM QRX_SUB_CID ORDER BY ShikuCD"),
@@ -251,10 +243,9 @@ MasterList<ShikuRec> GetShikuList(QWidget *parent)
         });
 }
 
-MasterList<ChagRec> GetChagList(QWidget *parent)
+MasterList<ChagRec> readChagList()
 {
-    return readList<ChagRec>(
-        parent, QStringLiteral("担当者マスタの取得"),
+    return readList<ChagRec>(QStringLiteral("担当者マスタの取得"),
         QStringLiteral("SELECT COALESCE(ChagCD,0) AS ChagCD1,"
                        "COALESCE(ChagName_Kanji,'') AS ChagName_Kanji1,"
                        "COALESCE(DelDate,'') AS DelDate1,COALESCE(InDate,'') AS InDate1,"

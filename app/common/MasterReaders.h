@@ -1,22 +1,21 @@
 #pragma once
 #include "common/MasterRecords.h"
 
-class QWidget;
-
 // The nine readers of the shared master records. Each runs one SELECT on the shared connection.
-// A list reader gives one blank element for a table without rows. On any error a reader shows
-// its short error box (critical, titled with the operation) and returns the all-empty record or
-// a list with no element; it stores nothing itself (see MasterCache.h).
+// A list reader gives one blank element for a table without rows. On any error a reader throws
+// ReaderError (common/ErrorText.h) naming the operation; the windows call the Get… wrappers of
+// ui/DbBoxes.h, which show the short error box and return the all-empty record or a list with
+// no element. A reader stores nothing itself (see MasterCache.h).
 namespace tolva {
 
-CompInfo GetCompInfo(QWidget *parent = nullptr);
-MstVer GetMstVer(QWidget *parent = nullptr);
-MasterList<GyoDaiRec> GetGyoDaiList(QWidget *parent = nullptr);
-MasterList<GyoChuRec> GetGyoChuList(QWidget *parent = nullptr);
-MasterList<GyoRec> GetGyoList(QWidget *parent = nullptr);
-MasterList<UsedGyoChuRec> GetUsedGyoChuList(QWidget *parent = nullptr);
-MasterList<TodoRec> GetTodoList(QWidget *parent = nullptr);
-MasterList<ShikuRec> GetShikuList(QWidget *parent = nullptr);
-MasterList<ChagRec> GetChagList(QWidget *parent = nullptr);
+CompInfo readCompInfo();
+MstVer readMstVer();
+MasterList<GyoDaiRec> readGyoDaiList();
+MasterList<GyoChuRec> readGyoChuList();
+MasterList<GyoRec> readGyoList();
+MasterList<UsedGyoChuRec> readUsedGyoChuList();
+MasterList<TodoRec> readTodoList();
+MasterList<ShikuRec> readShikuList();
+MasterList<ChagRec> readChagList();
 
 } // namespace tolva

@@ -1,7 +1,7 @@
 #include "common/UrlText.h"
 
 #include "common/Cp932Codec.h"
-#include "common/Services.h"
+#include "common/Clock.h"
 
 namespace tolva {
 
@@ -79,7 +79,7 @@ QString GetUrlText(const QString &url)
         break;
     }
 
-    Services::clock().sleepMs(kPauseAfterFetchMs);
+    Clock::instance().sleepMs(kPauseAfterFetchMs);
     if (!failure.isEmpty())
         throw HttpFetchError(failure.toStdString());
     return text;

@@ -43,7 +43,7 @@ void createWorkTable(const QString &name)
 {
     const QString table = checked(name);
     const QString templateName = pattern().match(table).captured(1);
-    DBConnect();
+    db().connect();
     Transaction t;
     // A TEMP table belongs to this connection: another PC filling in the same second gets a
     // table of its own, and a crash leaves nothing behind in the shared file.
@@ -56,7 +56,7 @@ void dropWorkTable(const QString &name)
     if (name.isEmpty())
         return;
     const QString table = checked(name);
-    DBConnect();
+    db().connect();
     Transaction t;
     db().exec(QStringLiteral("DROP TABLE temp.\"%1\"").arg(table));
     t.commit();

@@ -1,7 +1,7 @@
 #include "fax/P01_CustList.h"
 
 #include "common/AppGlobals.h"
-#include "common/Services.h"
+#include "ui/Services.h"
 #include "common/WorkTables.h"
 
 #include <stdexcept>

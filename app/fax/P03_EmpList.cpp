@@ -1,6 +1,6 @@
 #include "fax/P03_EmpList.h"
 
-#include "common/Services.h"
+#include "ui/Services.h"
 
 #include <vector>
 

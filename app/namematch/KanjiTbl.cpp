@@ -1,6 +1,6 @@
 #include "namematch/KanjiTbl.h"
 
-#include "common/ErrorBox.h"
+#include "ui/ErrorBox.h"
 #include "namematch/KanjiRows.h"
 
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "report/ReportViewer.h"
 
 #include "common/AppGlobals.h"
-#include "common/ErrorBox.h"
-#include "common/Services.h"
+#include "ui/ErrorBox.h"
+#include "ui/Services.h"
 #include "report/ReportOutput.h"
 #include "report/ReportRunner.h"
 

@@ -8,7 +8,7 @@ namespace tolva::report {
 void RowSource::open(const BoundSql &query)
 {
     close();
-    DBConnect();
+    db().connect();
     m_rows = db().select(query);
 }
 

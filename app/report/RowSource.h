@@ -10,7 +10,7 @@ namespace tolva::report {
 class RowSource
 {
 public:
-    // DBConnect, then the query on the shared connection; throws DbError.
+    // db().connect(), then the query on the shared connection; throws DbError.
     void open(const BoundSql &query);
     void close();
 

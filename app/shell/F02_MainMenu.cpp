@@ -2,14 +2,15 @@
 
 #include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "common/ErrorBox.h"
+#include "ui/DbBoxes.h"
+#include "ui/ErrorBox.h"
 #include "common/MasterCache.h"
-#include "common/Services.h"
+#include "ui/Services.h"
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "shell/MenuCounts.h"
 #include "shell/ShellLinks.h"
-#include "shell/ShellStyle.h"
+#include "ui/Look.h"
 #include "shell/SharedLoads.h"
 #include "shell/WindowService.h"
 

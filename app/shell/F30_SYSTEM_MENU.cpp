@@ -4,7 +4,7 @@
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "shell/ShellLinks.h"
-#include "shell/ShellStyle.h"
+#include "ui/Look.h"
 #include "shell/WindowService.h"
 
 #include <QEvent>

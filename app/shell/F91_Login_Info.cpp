@@ -8,7 +8,7 @@
 #include "common/WindowCaption.h"
 #include "shell/AdminSecrets.h"
 #include "shell/ShellLinks.h"
-#include "shell/ShellStyle.h"
+#include "ui/Look.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "shell/FS01_DBVIEWID.h"
 
 #include "common/AppGlobals.h"
-#include "common/FieldBehaviour.h"
+#include "ui/FieldBehaviour.h"
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "shell/AdminSecrets.h"
-#include "shell/ShellStyle.h"
+#include "ui/Look.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "shell/InstanceLock.h"
 
 #include "common/AppGlobals.h"
-#include "common/Services.h"
+#include "ui/Services.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "common/DbVersion.h"
 #include "common/MasterCache.h"
-#include "common/MasterReaders.h"
+#include "ui/DbBoxes.h"
 
 namespace tolva::shell {
 

@@ -1,7 +1,7 @@
 #include "shell/ShellLinks.h"
 
 #include "common/WebLinks.h"
-#include "common/ShellRoutines.h"
+#include "ui/ShellRoutines.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "shell/StartProcedure.h"
 
 #include "common/AppGlobals.h"
-#include "common/Services.h"
+#include "ui/Services.h"
 #include "common/WindowCaption.h"
 #include "namematch/KanjiTbl.h"
 #include "report/ReportFonts.h"
@@ -10,6 +10,7 @@
 #include "shell/InstanceLock.h"
 #include "shell/MessageLog.h"
 #include "shell/QtTranslation.h"
+#include "shell/WindowService.h"
 
 #include <QApplication>
 
@@ -53,6 +54,7 @@ int runMain(int argc, char **argv)
         return 0;
     }
 
+    installWindowService();
     auto *login = new F00_Login();
     login->load();
     login->show();

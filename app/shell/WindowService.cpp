@@ -1,11 +1,22 @@
 #include "shell/WindowService.h"
 
+#include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "common/F92_Net_Info.h"
+#include "customer/CustomerWindows.h"
+#include "fax/FaxWindows.h"
+#include "history/HistoryWindows.h"
+#include "labels/LabelWindows.h"
+#include "mail/MailWindows.h"
+#include "maintenance/MaintenanceWindows.h"
+#include "masters/MasterWindows.h"
+#include "schedule/ScheduleWindows.h"
+#include "search/SearchWindows.h"
 #include "shell/F30_SYSTEM_MENU.h"
 #include "shell/F91_Login_Info.h"
 #include "shell/FS01_DBVIEWID.h"
-#include "shell/PlaceholderWindow.h"
+#include "ui/ErrorBox.h"
+#include "ui/F92_Net_Info.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -18,23 +29,61 @@ namespace tolva::shell {
 namespace {
 WindowService g_default;
 WindowService *g_service = &g_default;
+
+void registerAll()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    WindowRegistry::add(QStringLiteral("F30_SYSTEM_MENU"), [](QWidget *) { return new F30_SYSTEM_MENU(); });
+    WindowRegistry::add(QStringLiteral("F91_Login_Info"), [](QWidget *p) { return new F91_Login_Info(p); });
+    WindowRegistry::add(QStringLiteral("FS01_DBVIEWID"), [](QWidget *p) { return new FS01_DBVIEWID(p); });
+    WindowRegistry::add(QStringLiteral("F92_Net_Info"), [](QWidget *p) { return new F92_Net_Info(p); });
+    customer::registerWindows();
+    search::registerWindows();
+    mail::registerWindows();
+    history::registerWindows();
+    labels::registerWindows();
+    fax::registerWindows();
+    masters::registerWindows();
+    maintenance::registerWindows();
+    schedule::registerWindows();
+}
 } // namespace
+
+WindowResult WindowService::open(const QString &name, const WindowRequest &request)
+{
+    WindowResult result;
+    guarded(request.parent, name, QStringLiteral("Form_Load"), [&] {
+        if (request.selCustNo)
+            globals().selCustNo = *request.selCustNo;
+        if (request.custSubWinFlg)
+            globals().custSubWinFlg = *request.custSubWinFlg;
+        if (request.rirekiKind)
+            globals().rirekiKind = *request.rirekiKind;
+        QWidget *w = create(name, request.parent);
+        if (!w)
+            return;
+        result.opened = true;
+        if (request.modal) {
+            result.dialogResult = runModal(w);
+            result.custUpdFlg = globals().custUpdFlg;
+            return;
+        }
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        result.window = w;
+    });
+    return result;
+}
 
 QWidget *WindowService::create(const QString &name, QWidget *parent)
 {
-    if (name == QLatin1String("F30_SYSTEM_MENU"))
-        return new F30_SYSTEM_MENU();
-    if (name == QLatin1String("F91_Login_Info"))
-        return new F91_Login_Info(parent);
-    if (name == QLatin1String("FS01_DBVIEWID"))
-        return new FS01_DBVIEWID(parent);
-    if (name == QLatin1String("F92_Net_Info"))
-        return new F92_Net_Info(parent);
-    // The business windows come with their own subsystems; until each is built, a placeholder
-    // keeps its open/close contract so the menus can be used and tested.
-    if (PlaceholderWindow::knows(name))
-        return new PlaceholderWindow(name, parent);
-    return nullptr;
+    // The business windows come with their own subsystems; until each is built, the registry
+    // gives a placeholder that keeps its open/close contract.
+    registerAll();
+    return WindowRegistry::create(name, parent);
 }
 
 void WindowService::quit(int exitCode)
@@ -50,6 +99,13 @@ WindowService &WindowService::instance()
 void WindowService::set(WindowService *service)
 {
     g_service = service ? service : &g_default;
+    WindowOpener::set(g_service);
+}
+
+void installWindowService()
+{
+    registerAll();
+    WindowOpener::set(&WindowService::instance());
 }
 
 int runModal(QWidget *window)

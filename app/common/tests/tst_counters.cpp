@@ -1,6 +1,7 @@
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"

@@ -1,7 +1,7 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "common/MasterCache.h"
-#include "common/MasterReaders.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"

@@ -1,6 +1,7 @@
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "common/DatabasePassword.h"
 #include "common/DbError.h"
 #include "common/DbVersion.h"

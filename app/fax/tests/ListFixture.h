@@ -2,6 +2,7 @@
 // Work tables of the list reports in a fresh database file, for the list-report tests.
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "testsupport/TestMain.h"
 
 #include <QSqlDatabase>

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(writer.exitCode(), 0);
         // The last copy opens as the program's database.
         globals().dbPath = QDir(out.path()).filePath(DatabaseBackup::targetName(when.addSecs(-1)));
-        DBOpen();
+        db().open();
         QVERIFY(db().isOpen());
         db().close();
     }

@@ -1,5 +1,6 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "common/DbError.h"
 #include "report/ReportRunner.h"
 #include "report/RowSource.h"

@@ -3,7 +3,7 @@
 // menu was visible at that moment, answers modal windows at once, and records the end of
 // the program instead of ending the test process.
 #include "common/AppGlobals.h"
-#include "shell/PlaceholderWindow.h"
+#include "ui/PlaceholderWindow.h"
 #include "shell/WindowService.h"
 
 #include <QApplication>
@@ -43,7 +43,7 @@ public:
             return make(name, parent);
         if (name == QLatin1String("F31_CompMst")) {
             // The placeholder itself, driven as a user would: register, or leave and confirm.
-            auto *w = new shell::PlaceholderWindow(name, parent);
+            auto *w = new PlaceholderWindow(name, parent);
             QTimer::singleShot(0, w, [w, this] {
                 if (auto *up = w->findChild<QPushButton *>(QStringLiteral("cmd_up")); up && registerCompany)
                     up->click();

@@ -1,6 +1,6 @@
-#include "common/ShellRoutines.h"
+#include "ui/ShellRoutines.h"
 
-#include "common/Services.h"
+#include "ui/Services.h"
 
 #include <QApplication>
 #include <QDir>

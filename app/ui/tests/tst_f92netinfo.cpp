@@ -1,6 +1,6 @@
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
-#include "common/F92_Net_Info.h"
+#include "ui/F92_Net_Info.h"
 #include "common/NetSettings.h"
 #include "common/UrlText.h"
 #include "common/VbColor.h"

@@ -1,5 +1,5 @@
 #include "common/MasterCache.h"
-#include "common/ScreenRoutines.h"
+#include "ui/ScreenRoutines.h"
 #include "testsupport/TestMain.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
-#include "common/F92_Net_Info.h"
+#include "ui/F92_Net_Info.h"
 
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
-#include "common/ErrorBox.h"
-#include "common/FieldBehaviour.h"
+#include "ui/ErrorBox.h"
+#include "ui/FieldBehaviour.h"
 #include "common/NetSettings.h"
-#include "common/Services.h"
-#include "common/ShellRoutines.h"
+#include "ui/Services.h"
+#include "ui/ShellRoutines.h"
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 

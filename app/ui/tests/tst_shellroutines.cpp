@@ -1,4 +1,4 @@
-#include "common/ShellRoutines.h"
+#include "ui/ShellRoutines.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 

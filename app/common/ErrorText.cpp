@@ -1,7 +1,6 @@
-#include "common/ErrorBox.h"
+#include "common/ErrorText.h"
 
 #include "common/AppSettings.h"
-#include "common/Services.h"
 
 #include <stdexcept>
 
@@ -22,23 +21,11 @@ QString standardErrorText(const QString &description)
         + QStringLiteral("【") + description + QStringLiteral("】");
 }
 
-void showStandardError(QWidget *parent, const QString &windowName, const QString &procName,
-                       const QString &description)
-{
-    Services::messages().critical(parent, windowName + QLatin1Char('(') + procName + QLatin1Char(')'),
-                                  standardErrorText(description));
-}
-
 QString readerErrorText(const QString &description)
 {
     return QStringLiteral("エラーが発生しました") + kCrLf
         + QStringLiteral("エラー内容、エラー発生場所をシステム担当者へご連絡ください。") + kCrLf
         + QStringLiteral("【") + description + QStringLiteral("】");
-}
-
-void showReaderError(QWidget *parent, const QString &title, const QString &description)
-{
-    Services::messages().critical(parent, title, readerErrorText(description));
 }
 
 QString describeException(const std::exception_ptr &e)

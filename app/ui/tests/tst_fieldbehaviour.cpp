@@ -1,4 +1,4 @@
-#include "common/FieldBehaviour.h"
+#include "ui/FieldBehaviour.h"
 #include "common/VbColor.h"
 #include "testsupport/TestMain.h"
 

@@ -7,10 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
-// Small look helpers of the shell windows: VB colours (&HBBGGRR), twips and the UI font.
-namespace tolva::shell {
-
-using tolva::vbColor;
+// Small look helpers of the windows: VB colours (&HBBGGRR, common/VbColor.h), twips and the UI font.
+namespace tolva {
 
 // Twips of the window layouts to pixels at 96 dpi.
 inline int tw(int twips)
@@ -56,4 +54,4 @@ inline QFont uiFont(double pointSize = 9, bool bold = false)
     return f;
 }
 
-} // namespace tolva::shell
+} // namespace tolva

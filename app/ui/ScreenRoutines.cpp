@@ -1,4 +1,4 @@
-#include "common/ScreenRoutines.h"
+#include "ui/ScreenRoutines.h"
 
 #include "common/MasterCache.h"
 #include "common/VbColor.h"

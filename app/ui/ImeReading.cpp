@@ -1,4 +1,4 @@
-#include "common/ImeReading.h"
+#include "ui/ImeReading.h"
 
 #include "common/TextWidth.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 #include <QDialog>
 
-namespace tolva::shell {
+namespace tolva {
 
-// Scaffolding: stands in for a business window that its own subsystem has not built yet and
+// Scaffolding: stands in for a window or report that its own subsystem has not built yet and
 // keeps only that window's open/close contract (the menu hides while it is open and comes
-// back when it closes; modal ones return to their opener). Each is replaced by the real
-// window in WindowService::create.
+// back when it closes; modal ones return to their opener). WindowRegistry makes one for every
+// name it knows until the real window registers its factory under that name.
 //
 // F31_CompMst opened for the first registration (compInitMode 1): "登録" counts as the
 // registration and closes it; closing it otherwise asks whether to end the program.
@@ -16,6 +16,7 @@ class PlaceholderWindow : public QDialog
 public:
     PlaceholderWindow(const QString &name, QWidget *parent = nullptr);
     static bool knows(const QString &name);
+    static QStringList names();
     static QString screenName(const QString &name);
     void reject() override;
 
@@ -25,4 +26,4 @@ private:
     bool m_done = false;
 };
 
-} // namespace tolva::shell
+} // namespace tolva

@@ -1,5 +1,6 @@
 #pragma once
-#include <QDateTime>
+#include "common/Clock.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QUrl>
@@ -27,14 +28,6 @@ public:
                   QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 };
 
-class Clock
-{
-public:
-    virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;
-    virtual void sleepMs(int ms) = 0;
-};
-
 class FileDialogService
 {
 public:
@@ -60,7 +53,7 @@ class Services
 {
 public:
     static MessageService &messages();
-    static Clock &clock();
+    static Clock &clock(); // Clock::instance()
     static FileDialogService &files();
     static UrlOpener &urls();
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <QString>
-#include <exception>
+#include "common/ErrorText.h"
+
 #include <utility>
 
 class QWidget;
@@ -11,13 +11,9 @@ namespace tolva {
 // support address (setting SETUP/SUPPORT_ADDRESS), then the description between 【 and 】.
 void showStandardError(QWidget *parent, const QString &windowName, const QString &procName,
                        const QString &description);
-QString standardErrorText(const QString &description);
 
 // The readers' short box: "エラーが発生しました" … 【description】, titled with the operation.
 void showReaderError(QWidget *parent, const QString &title, const QString &description);
-QString readerErrorText(const QString &description);
-
-QString describeException(const std::exception_ptr &e);
 
 // Runs a handler body; an exception never escapes into Qt but ends in the standard error box.
 // Returns false when the body threw.

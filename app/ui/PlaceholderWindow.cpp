@@ -1,16 +1,16 @@
-#include "shell/PlaceholderWindow.h"
+#include "ui/PlaceholderWindow.h"
 
 #include "common/AppGlobals.h"
-#include "common/Services.h"
+#include "ui/Services.h"
 #include "common/WindowCaption.h"
-#include "shell/ShellStyle.h"
+#include "ui/Look.h"
 
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tolva::shell {
+namespace tolva {
 
 namespace {
 const QHash<QString, QString> &screens()
@@ -28,6 +28,24 @@ const QHash<QString, QString> &screens()
         {QStringLiteral("F33_GyoMST"), QStringLiteral("マスターデータ更新")},
         {QStringLiteral("F32_ZIPMST"), QStringLiteral("郵便番号マスタ")},
         {QStringLiteral("F52_Import"), QStringLiteral("顧客データインポート")},
+        {QStringLiteral("F01_CUST_SR"), QStringLiteral("検索条件指定")},
+        {QStringLiteral("F01_Rireki_List"), QStringLiteral("出力履歴一覧")},
+        {QStringLiteral("F11_Cust_Check"), QStringLiteral("-顧客一覧-")},
+        {QStringLiteral("F13_CUST_SR2"), QStringLiteral("検索条件指定")},
+        {QStringLiteral("F21_MailDetA"), QStringLiteral("履歴詳細")},
+        {QStringLiteral("F41_Note_IN"), QStringLiteral("連絡メモ入力")},
+        {QStringLiteral("F60_HC_Mail"), QStringLiteral("一括メール送信")},
+        {QStringLiteral("F61_HC_MailEDIT"), QStringLiteral("メール文面編集")},
+        {QStringLiteral("F61_HC_MailSET"), QStringLiteral("メール送信設定")},
+        {QStringLiteral("F63_LW_IN"), QStringLiteral("クリック測定ID入力")},
+        {QStringLiteral("F70_HC_DM"), QStringLiteral("ＤＭ宛名出力")},
+        {QStringLiteral("F80_HC_FAX"), QStringLiteral("FAX送付状出力")},
+        {QStringLiteral("F80_HC_FAXEDIT"), QStringLiteral("FAX送付状編集")},
+        {QStringLiteral("F93_CTI_Window"), QStringLiteral("CTI Window")},
+        {QStringLiteral("P02_DM_Post"), QStringLiteral("ＤＭはがき出力")},
+        {QStringLiteral("P02_DM_S_10"), QStringLiteral("ＤＭ宛名出力")},
+        {QStringLiteral("P02_DM_S_12"), QStringLiteral("ＤＭ宛名出力")},
+        {QStringLiteral("P30_FAX_TYPEA"), QStringLiteral("FAX送付状")},
     };
     return names;
 }
@@ -36,6 +54,13 @@ const QHash<QString, QString> &screens()
 bool PlaceholderWindow::knows(const QString &name)
 {
     return screens().contains(name);
+}
+
+QStringList PlaceholderWindow::names()
+{
+    QStringList out = screens().keys();
+    out.sort();
+    return out;
 }
 
 QString PlaceholderWindow::screenName(const QString &name)
@@ -92,4 +117,4 @@ void PlaceholderWindow::reject()
     QDialog::reject();
 }
 
-} // namespace tolva::shell
+} // namespace tolva

@@ -1,6 +1,6 @@
-#include "common/FieldBehaviour.h"
+#include "ui/FieldBehaviour.h"
 
-#include "common/ImeReading.h"
+#include "ui/ImeReading.h"
 #include "common/TextWidth.h"
 #include "common/VbColor.h"
 

@@ -1,8 +1,7 @@
-#include "common/Services.h"
+#include "ui/Services.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QThread>
 
 namespace tolva {
 
@@ -44,13 +43,6 @@ public:
     }
 };
 
-class SystemClock : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    void sleepMs(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
-};
-
 class QtFileDialogs : public FileDialogService
 {
 public:
@@ -77,24 +69,22 @@ public:
 };
 
 QtMessageService g_defaultMessages;
-SystemClock g_defaultClock;
 QtFileDialogs g_defaultFiles;
 DesktopUrlOpener g_defaultUrls;
 
 MessageService *g_messages = &g_defaultMessages;
-Clock *g_clock = &g_defaultClock;
 FileDialogService *g_files = &g_defaultFiles;
 UrlOpener *g_urls = &g_defaultUrls;
 
 } // namespace
 
 MessageService &Services::messages() { return *g_messages; }
-Clock &Services::clock() { return *g_clock; }
+Clock &Services::clock() { return Clock::instance(); }
 FileDialogService &Services::files() { return *g_files; }
 UrlOpener &Services::urls() { return *g_urls; }
 
 void Services::setMessages(MessageService *s) { g_messages = s ? s : &g_defaultMessages; }
-void Services::setClock(Clock *c) { g_clock = c ? c : &g_defaultClock; }
+void Services::setClock(Clock *c) { Clock::set(c); }
 void Services::setFiles(FileDialogService *f) { g_files = f ? f : &g_defaultFiles; }
 void Services::setUrls(UrlOpener *u) { g_urls = u ? u : &g_defaultUrls; }
 

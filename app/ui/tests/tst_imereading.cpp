@@ -1,5 +1,5 @@
-#include "common/FieldBehaviour.h"
-#include "common/ImeReading.h"
+#include "ui/FieldBehaviour.h"
+#include "ui/ImeReading.h"
 #include "testsupport/TestMain.h"
 
 #include <QClipboard>

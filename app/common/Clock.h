@@ -1,0 +1,20 @@
+#pragma once
+#include <QDateTime>
+
+namespace tolva {
+
+// Every read of the clock and every pause goes through this, so tests can fix the time.
+// Windows reach it as Services::clock() (ui/Services.h).
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+    virtual void sleepMs(int ms) = 0;
+
+    static Clock &instance();
+    // Not owned; nullptr restores the system clock.
+    static void set(Clock *clock);
+};
+
+} // namespace tolva

@@ -1,0 +1,96 @@
+#include "ui/DbBoxes.h"
+
+#include "common/AppGlobals.h"
+#include "common/MasterReaders.h"
+#include "ui/ErrorBox.h"
+#include "ui/Services.h"
+
+#include <QApplication>
+
+namespace tolva {
+
+namespace {
+
+void restoreCursor()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+}
+
+template <typename T, typename Read>
+T readOrBox(QWidget *parent, Read read)
+{
+    DBConnect(parent);
+    try {
+        return read();
+    } catch (const ReaderError &e) {
+        showReaderError(parent, e.title(), e.description());
+        return T{};
+    }
+}
+
+} // namespace
+
+void showDbOpenFailure(QWidget *parent, DbOpenStatus status)
+{
+    if (status == DbOpenStatus::Opened)
+        return;
+    restoreCursor();
+    if (status == DbOpenStatus::Missing) {
+        Services::messages().warning(parent, globals().appTitle + QStringLiteral("(ＤＢ参照チェック)"),
+                                     QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
+        return;
+    }
+    Services::messages().critical(parent, QStringLiteral("データベース認識エラー"),
+                                  QStringLiteral("データベースファイルを認識できません。\r\n"
+                                                 "データベースが破損している可能性があります。\r\n"
+                                                 "バックアップをされていましたら、バックアップファイルを復元してください。"));
+}
+
+void DBOpen(QWidget *parent)
+{
+    showDbOpenFailure(parent, db().open());
+}
+
+void DBConnect(QWidget *parent)
+{
+    showDbOpenFailure(parent, db().connect());
+}
+
+bool DBFileCheck(QWidget *parent)
+{
+    if (db().fileCheck())
+        return true;
+    showDbOpenFailure(parent, DbOpenStatus::Missing);
+    return false;
+}
+
+void showCounterFailure(QWidget *parent, CounterKind kind)
+{
+    Services::messages().critical(parent, globals().appTitle, counterFailureText(kind));
+}
+
+CompInfo GetCompInfo(QWidget *parent) { return readOrBox<CompInfo>(parent, readCompInfo); }
+MstVer GetMstVer(QWidget *parent) { return readOrBox<MstVer>(parent, readMstVer); }
+MasterList<GyoDaiRec> GetGyoDaiList(QWidget *parent)
+{
+    return readOrBox<MasterList<GyoDaiRec>>(parent, readGyoDaiList);
+}
+MasterList<GyoChuRec> GetGyoChuList(QWidget *parent)
+{
+    return readOrBox<MasterList<GyoChuRec>>(parent, readGyoChuList);
+}
+MasterList<GyoRec> GetGyoList(QWidget *parent) { return readOrBox<MasterList<GyoRec>>(parent, readGyoList); }
+MasterList<UsedGyoChuRec> GetUsedGyoChuList(QWidget *parent)
+{
+    return readOrBox<MasterList<UsedGyoChuRec>>(parent, readUsedGyoChuList);
+}
+MasterList<TodoRec> GetTodoList(QWidget *parent) { return readOrBox<MasterList<TodoRec>>(parent, readTodoList); }
+MasterList<ShikuRec> GetShikuList(QWidget *parent)
+{
+    return readOrBox<MasterList<ShikuRec>>(parent, readShikuList);
+}
+MasterList<ChagRec> GetChagList(QWidget *parent) { return readOrBox<MasterList<ChagRec>>(parent, readChagList); }
+
+} // namespace tolva

@@ -1,0 +1,37 @@
+#include "ui/WindowRegistry.h"
+
+#include "ui/PlaceholderWindow.h"
+
+#include <QHash>
+
+namespace tolva {
+
+namespace {
+QHash<QString, WindowFactory> &factories()
+{
+    static QHash<QString, WindowFactory> map;
+    return map;
+}
+} // namespace
+
+void WindowRegistry::add(const QString &name, WindowFactory factory)
+{
+    factories().insert(name, std::move(factory));
+}
+
+QWidget *WindowRegistry::create(const QString &name, QWidget *parent)
+{
+    const auto it = factories().constFind(name);
+    if (it != factories().constEnd() && *it)
+        return (*it)(parent);
+    if (PlaceholderWindow::knows(name))
+        return new PlaceholderWindow(name, parent);
+    return nullptr;
+}
+
+bool WindowRegistry::has(const QString &name)
+{
+    return factories().contains(name) || PlaceholderWindow::knows(name);
+}
+
+} // namespace tolva
