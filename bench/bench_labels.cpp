@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     s.Line_Flg = 1;
     s.CustID_Flg = 1;
     s.PrtNo_Flg = 1;
-    DBOpen();
+    db().open();
     if (!db().isOpen()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return 1;

@@ -4,7 +4,7 @@
 #include "common/Counters.h"
 #include "common/Database.h"
 #include "common/DbError.h"
-#include "common/Services.h"
+#include "common/Clock.h"
 #include "common/WorkTables.h"
 #include "labels/PrintPositions.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 QString now()
 {
-    return Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    return Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
 // A position text as twips; a text that is no number fails the fill.
@@ -43,7 +43,7 @@ void fill(const QList<DMRecipient> &recipients, const QString &substitute, Sheet
           bool postcard, const std::function<void()> &takeSettings)
 {
     LabelPrintData::dropWorkTable();
-    const QString name = workTableName(QStringLiteral("PRT_DM_Y"), Services::clock().now());
+    const QString name = workTableName(QStringLiteral("PRT_DM_Y"), Clock::instance().now());
     createWorkTable(name);
     dmPrtDB() = name;
     try {
@@ -180,7 +180,7 @@ QString LabelPrintData::cleaned(const QString &text)
 LabelPrintData::RecordResult LabelPrintData::recordRun(const QString &title, const QString &substitute,
                                                        SheetType type, const QList<DMRecipient> &recipients)
 {
-    DBConnect();
+    db().connect();
     qint32 no = 0;
     if (!GetNewDMKnrNo(no))
         return RecordResult::CounterFailed;

@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(tablesNamed(name), 1);
         // Closing the connection (as a crash would) leaves nothing in the file.
         db().close();
-        DBOpen();
+        db().open();
         QCOMPARE(tablesNamed(name), 0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'PRT_FAX_SEND2%'")).toInt(), 0);
     }
