@@ -96,6 +96,10 @@ DbOpenStatus Database::open()
             if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
                 failure = pragma.lastError().text();
             pragma.finish();
+            // The print work tables are TEMP tables: keep them in memory, never in a temp file.
+            if (failure.isEmpty() && !pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY")))
+                failure = pragma.lastError().text();
+            pragma.finish();
         }
         if (!failure.isEmpty())
             h.close();

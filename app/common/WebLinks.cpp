@@ -1,6 +1,7 @@
 #include "common/WebLinks.h"
 
 #include "common/AppSettings.h"
+#include "common/SettingKeys.h"
 
 namespace tolva {
 
@@ -14,22 +15,22 @@ QString setup(const char *key, const char *defaultValue)
 
 QString homePageUrl()
 {
-    return setup("HOME_URL", "https://www.tolva.example/");
+    return setup(settingkey::kHomeUrl, "https://www.tolva.example/");
 }
 
 QString helpBaseUrl()
 {
-    return setup("HELP_URL", "https://www.tolva.example/support/");
+    return setup(settingkey::kHelpUrl, "https://www.tolva.example/support/");
 }
 
 QString mapBaseUrl()
 {
-    return setup("MAP_URL", "https://maps.tolva.example");
+    return setup(settingkey::kMapUrl, "https://maps.tolva.example");
 }
 
 QString searchBaseUrl()
 {
-    return setup("SEARCH_URL", "https://search.tolva.example");
+    return setup(settingkey::kSearchUrl, "https://search.tolva.example");
 }
 
 QString mapClientCode()

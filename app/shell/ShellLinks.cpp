@@ -1,22 +1,11 @@
 #include "shell/ShellLinks.h"
 
-#include "common/WebLinks.h"
 #include "ui/ShellRoutines.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 
 namespace tolva::shell {
-
-QString homePageUrl()
-{
-    return tolva::homePageUrl();
-}
-
-QString helpBaseUrl()
-{
-    return tolva::helpBaseUrl();
-}
 
 void openWebPage(const QString &address, QWidget *parent)
 {

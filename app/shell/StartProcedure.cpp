@@ -1,13 +1,13 @@
 #include "shell/StartProcedure.h"
 
 #include "common/AppGlobals.h"
+#include "common/InstanceLock.h"
 #include "ui/Services.h"
 #include "common/WindowCaption.h"
 #include "namematch/KanjiTbl.h"
 #include "report/ReportFonts.h"
 #include "shell/CommandLine.h"
 #include "shell/F00_Login.h"
-#include "shell/InstanceLock.h"
 #include "shell/MessageLog.h"
 #include "shell/QtTranslation.h"
 #include "shell/WindowService.h"
@@ -17,6 +17,21 @@
 namespace tolva::shell {
 
 namespace {
+
+// CheckPrevInstance: true after the warning when another instance runs; takes the lock otherwise.
+bool checkPrevInstance(InstanceLock &lock)
+{
+    if (lock.acquire())
+        return false;
+    // A lock that cannot be written at all (no writable folder) must not keep the user out.
+    if (lock.error() != QLockFile::LockFailedError)
+        return false;
+    Services::messages().show(nullptr, QMessageBox::Warning, globals().appTitle,
+                              QStringLiteral("このアプリケーションはすでに開かれています。"),
+                              QMessageBox::Ok, QMessageBox::Ok);
+    return true;
+}
+
 void refuse(const QString &number)
 {
     Services::messages().show(nullptr, QMessageBox::Warning, versionText(),

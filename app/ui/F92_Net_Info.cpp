@@ -1,10 +1,10 @@
 #include "ui/F92_Net_Info.h"
 
 #include "common/AppGlobals.h"
-#include "common/AppSettings.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
 #include "common/NetSettings.h"
+#include "common/WebLinks.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
 #include "common/VbColor.h"
@@ -61,12 +61,6 @@ void clearGroup(QButtonGroup *group)
     for (QAbstractButton *b : group->buttons())
         b->setChecked(false);
     group->setExclusive(true);
-}
-
-QString helpBaseUrl()
-{
-    return AppSettings::get(QString::fromLatin1(kSectionSetup), QStringLiteral("HELP_URL"),
-                            QStringLiteral("https://www.tolva.example/support/"));
 }
 
 } // namespace

@@ -112,6 +112,7 @@ private slots:
         DBConnect();
         QVERIFY(db().isOpen());
         QCOMPARE(db().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(db().scalar(QStringLiteral("PRAGMA temp_store")).toInt(), 2); // MEMORY
         QVERIFY(s.messages.shown.isEmpty());
     }
 

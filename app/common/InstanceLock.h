@@ -3,15 +3,16 @@
 #include <QString>
 #include <memory>
 
-namespace tolva::shell {
+namespace tolva {
 
-// One running main program per user: a lock file in the user's runtime folder (or the temp
-// folder with the user name). The lock is held until the object is destroyed; a lock left by
+// One running instance of a program per user: a lock file in the user's runtime folder (or the
+// temp folder with the user name). The lock is held until the object is destroyed; a lock left by
 // a crashed process is taken over (QLockFile tells stale locks by their process id).
 class InstanceLock
 {
 public:
-    static QString defaultPath();
+    // The lock file of the program (by default the main program PATRONA2).
+    static QString defaultPath(const QString &program = QStringLiteral("PATRONA2"));
     explicit InstanceLock(const QString &path = defaultPath());
     // True when this process now holds the lock; false when another instance holds it.
     bool acquire();
@@ -23,7 +24,4 @@ private:
     bool m_held = false;
 };
 
-// CheckPrevInstance: true after the warning when another instance runs; takes the lock otherwise.
-bool checkPrevInstance(InstanceLock &lock);
-
-} // namespace tolva::shell
+} // namespace tolva

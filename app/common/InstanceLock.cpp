@@ -1,0 +1,38 @@
+#include "common/InstanceLock.h"
+
+#include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tolva {
+
+QString InstanceLock::defaultPath(const QString &program)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return runtime + QLatin1Char('/') + program + QStringLiteral(".lock");
+    // Without a runtime folder the temp folder is shared by all users: the name tells them apart.
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) {
+        if (const passwd *pw = getpwuid(getuid()))
+            user = QString::fromLocal8Bit(pw->pw_name);
+        else
+            user = QString::number(getuid());
+    }
+    return QDir::tempPath() + QLatin1Char('/') + program + QLatin1Char('-') + user + QStringLiteral(".lock");
+}
+
+InstanceLock::InstanceLock(const QString &path) : m_lock(std::make_unique<QLockFile>(path))
+{
+    m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
+}
+
+bool InstanceLock::acquire()
+{
+    if (!m_held)
+        m_held = m_lock->tryLock(0);
+    return m_held;
+}
+
+} // namespace tolva

@@ -1,0 +1,15 @@
+#pragma once
+
+// The names of the settings of section SETUP (AppSettings, kSectionSetup) that more than one
+// part of the program reads: one declaration each, so no two places spell a key differently.
+// Each has a line in the README's settings list.
+namespace tolva::settingkey {
+
+inline constexpr const char *kHomeUrl = "HOME_URL";                 // the product's home page
+inline constexpr const char *kHelpUrl = "HELP_URL";                 // base of the help pages
+inline constexpr const char *kMapUrl = "MAP_URL";                   // scheme and host of the web map
+inline constexpr const char *kSearchUrl = "SEARCH_URL";             // scheme and host of the web search
+inline constexpr const char *kClickUrl = "CLICK_URL";               // click-tracking service of bulk e-mail
+inline constexpr const char *kUpdatePublicKey = "UPDATE_PUBLIC_KEY"; // key that signs the launcher's updates
+
+} // namespace tolva::settingkey
