@@ -46,6 +46,7 @@ public:
             m_y += m_rowHeight;
             m_rowHeight = 0;
         }
+        m_placedFields = m_report.fields;
         if (d.newPageAfter)
             m_pendingBreak = true;
     }
@@ -118,8 +119,13 @@ private:
         if (!m_open)
             return;
         const Band &f = m_report.pageFooter;
-        if (f.visible)
+        if (f.visible) {
+            // The footer shows the last record placed on the page: by the time a page ends,
+            // the next record may already be in the fields.
+            m_footerFields = &m_placedFields;
             place(f, m_left, m_bottom - f.height, m_report.printWidth, f.height);
+            m_footerFields = nullptr;
+        }
         m_open = false;
     }
 
@@ -163,7 +169,7 @@ private:
     QString textOf(const TextBox &t) const
     {
         if (t.content == TextBox::Content::Field)
-            return m_report.fields.text(t.dataField);
+            return (m_footerFields ? *m_footerFields : m_report.fields).text(t.dataField);
         return t.text;
     }
 
@@ -248,6 +254,8 @@ private:
     int m_rowHeight = 0;
     bool m_open = false;
     bool m_pendingBreak = false;
+    Fields m_placedFields;                  // the fields as the last record was placed
+    const Fields *m_footerFields = nullptr; // set while a page footer is placed
 };
 
 } // namespace

@@ -376,7 +376,7 @@ CREATE TABLE PRT_DM_Y (
 );
 
 CREATE TABLE PRT_FAX_SEND (
-    Prt_No          INTEGER,
+    Prt_No          TEXT,
     FAXTitle        TEXT,
     FAXHonbun1      TEXT,
     FAXHonbun2      TEXT,

@@ -1,0 +1,232 @@
+#include "FaxFixture.h"
+
+#include "common/Database.h"
+#include "fax/FaxPrint.h"
+#include "fax/P30_FAX_TYPEA.h"
+#include "report/ReportOutput.h"
+#include "report/ReportPresenter.h"
+#include "report/ReportRunner.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/PdfText.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QFontDatabase>
+#include <memory>
+
+using namespace tolva;
+using namespace tolva::report;
+
+namespace {
+
+double mm(double twips)
+{
+    return twipsToMm(twips);
+}
+
+// The FAX number words of one page at about the given top, joined.
+QString wordsAt(const test::PdfPage &page, double topMm, double *centre)
+{
+    QString text;
+    double left = 1e9, right = 0;
+    for (const auto &w : page.words)
+        if (qAbs(w.yMinMm() - topMm) <= 1.0 && w.text.startsWith(QStringLiteral("03-5555"))) {
+            text += w.text;
+            left = qMin(left, w.xMinMm());
+            right = qMax(right, w.xMax * 25.4 / 72);
+        }
+    *centre = (left + right) / 2;
+    return text;
+}
+
+QString joined(const test::PdfPage &page)
+{
+    QString t;
+    for (const auto &w : page.words)
+        t += w.text;
+    return t;
+}
+
+} // namespace
+
+class TestFaxCover : public QObject
+{
+    Q_OBJECT
+
+    test::ScopedServices services;
+    std::unique_ptr<test::FixtureDb> fx;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!QFontDatabase::families(QFontDatabase::Japanese).isEmpty(),
+                 "no Japanese font installed (fonts-ipafont-gothic)");
+        fx = std::make_unique<test::FixtureDb>();
+        test::setSender();
+        fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
+    }
+
+    void fourCoversInEachType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("A") << 0;
+        QTest::newRow("B") << 1;
+        QTest::newRow("C") << 2;
+        QTest::newRow("D") << 3;
+    }
+    void fourCoversInEachType()
+    {
+        QFETCH(int, type);
+        fax::faxPaperType() = type;
+        ScopedPdfPresenter shown(test::isolatedRoot() + QStringLiteral("/type%1").arg(type));
+        P30_FAX_TYPEA cover;
+        cover.tag = QStringLiteral("FAX送信出力");
+        ReportServices::presenter().present(nullptr, cover);
+        const auto &s = shown.presenter.shown.at(0);
+        QCOMPARE(s.caption, QStringLiteral("FAX送り状"));
+        QCOMPARE(s.documentTitle, QStringLiteral("FAX送信出力"));
+        QCOMPARE(s.pages.pageCount(), 4);
+        const auto pages = test::readPdfWords(s.pdfPath);
+        QCOMPARE(pages.size(), 4);
+        const QStringList customers{"000007", "000014", "000021", "000028"};
+        for (int i = 0; i < 4; ++i) {
+            const test::PdfPage &p = pages[i];
+            const QString faxNo = QStringLiteral("03-5555-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+            double topCentre = 0, footCentre = 0;
+            QCOMPARE(wordsAt(p, 18.1, &topCentre), faxNo);
+            QCOMPARE(wordsAt(p, 276.0, &footCentre), faxNo);
+            QVERIFY2(qAbs(topCentre - mm(800 + 794 + 7086 / 2.0)) <= 1.0, qPrintable(QString::number(topCentre)));
+            QVERIFY2(qAbs(footCentre - mm(800 + 680 + 8788 / 2.0)) <= 1.0, qPrintable(QString::number(footCentre)));
+            const QString all = joined(p);
+            QVERIFY2(all.contains(customers[i]), qPrintable(all));
+            QVERIFY(all.contains(QStringLiteral("TEL:03-1111-2222")));
+            QVERIFY(all.contains(QStringLiteral("FAX:03-1111-3333")));
+            QVERIFY(all.contains(QStringLiteral("〒100-0005東京都千代田区丸の内１－１")));
+            QVERIFY(all.contains(QStringLiteral("FAX送信元/お問合わせ先")));
+            QVERIFY(all.contains(QStringLiteral("記")));
+        }
+        QVERIFY(joined(pages[0]).contains(QStringLiteral("一番商事様へ資料送付")));
+        QVERIFY(joined(pages[0]).contains(QStringLiteral("一番商事様")));
+        QVERIFY(joined(pages[1]).contains(QStringLiteral("総務部ご担当者様")));
+        QVERIFY(joined(pages[2]).contains(QStringLiteral("佐藤様")));
+        QVERIFY(joined(pages[3]).contains(QStringLiteral("O'Hara商会")));
+        QVERIFY(joined(pages[3]).contains(QStringLiteral("東京都千代田区のお客様へ")));
+
+        // The styled properties of the type, as placed.
+        const Page &pg = s.pages.page(0);
+        const PageElement *title = pg.find("F_MAIN_TITLE");
+        const PageElement *body = pg.find("Shape1");
+        const PageElement *sender = pg.find("Shape2");
+        const PageElement *heading = pg.find("F_MyData");
+        const PageElement *ki = pg.find("F_Ki");
+        switch (type) {
+        case 0:
+            QVERIFY(title->textStyle.shadow);
+            QCOMPARE(title->textStyle.border(Edge::Left).style, LineStyle::Solid);
+            QCOMPARE(body->shapeStyle.form, ShapeForm::RoundRect);
+            QCOMPARE(body->shapeStyle.outline.weight, 3);
+            QCOMPARE(sender->shapeStyle.outline.style, LineStyle::Dot);
+            QCOMPARE(sender->shapeStyle.form, ShapeForm::RoundRect);
+            break;
+        case 1:
+            QVERIFY(!title->textStyle.shadow);
+            for (const Stroke &b : title->textStyle.borders)
+                QVERIFY(!b.drawn());
+            QCOMPARE(body->shapeStyle.outline.style, LineStyle::Dash);
+            QVERIFY(!sender); // no outline: nothing drawn
+            break;
+        case 2:
+            QVERIFY(!body);
+            QCOMPARE(title->textStyle.backColor, vbColor(0xE0E0E0));
+            QCOMPARE(heading->textStyle.backColor, vbColor(0xE0E0E0));
+            for (const PageElement *e : {title, ki, pg.find("F_DATA_2")}) {
+                QCOMPARE(e->textStyle.border(Edge::Bottom), (Stroke{LineStyle::Solid, 3, Qt::black}));
+                QVERIFY(!e->textStyle.border(Edge::Top).drawn());
+            }
+            QCOMPARE(sender->shapeStyle.outline.style, LineStyle::Solid);
+            break;
+        case 3:
+            QCOMPARE(title->textStyle.backColor, QColor(Qt::black));
+            QCOMPARE(title->textStyle.foreColor, QColor(Qt::white));
+            QCOMPARE(heading->textStyle.backColor, QColor(Qt::black));
+            QCOMPARE(body->shapeStyle.outline, (Stroke{LineStyle::Solid, 2, Qt::black}));
+            QCOMPARE(sender->shapeStyle.outline.style, LineStyle::Dot);
+            break;
+        }
+    }
+
+    void rasterProbes()
+    {
+        const int dpi = 150;
+        auto px = [dpi](double twips) { return qRound(twips * dpi / 1440.0); };
+        // Type D: the title box is black, its text white.
+        fax::faxPaperType() = 3;
+        P30_FAX_TYPEA d;
+        const QImage dark = ReportOutput::renderImage(ReportRunner::run(d), 0, dpi);
+        const QColor corner = dark.pixelColor(px(800 + 57 + 100), px(800 + 2551 + 60));
+        QVERIFY2(corner.lightness() < 40, qPrintable(corner.name()));
+        int white = 0;
+        for (int x = px(800 + 57); x < px(800 + 57 + 10034); ++x)
+            for (int y = px(800 + 2551); y < px(800 + 2551 + 510); ++y)
+                white += dark.pixelColor(x, y).lightness() > 220;
+        QVERIFY2(white > 50, qPrintable(QString::number(white)));
+        // Type C: grey title band, thick bottom rule, no body frame.
+        fax::faxPaperType() = 2;
+        P30_FAX_TYPEA c;
+        const QImage grey = ReportOutput::renderImage(ReportRunner::run(c), 0, dpi);
+        const QColor band = grey.pixelColor(px(800 + 57 + 100), px(800 + 2551 + 60));
+        QCOMPARE(band.red(), 0xE0);
+        QVERIFY(grey.pixelColor(px(800 + 57 + 5000), px(800 + 2551 + 510)).lightness() < 60);
+        QCOMPARE(grey.pixelColor(px(800 + 57), px(800 + 9000)), QColor(Qt::white)); // no frame edge
+    }
+
+    void typeCAfterTypeAOnOneObject()
+    {
+        P30_FAX_TYPEA cover;
+        fax::faxPaperType() = 0;
+        ReportRunner::run(cover);
+        fax::faxPaperType() = 2;
+        const PageModel m = ReportRunner::run(cover);
+        const PageElement *title = m.page(0).find("F_MAIN_TITLE");
+        QVERIFY(!title->textStyle.shadow);
+        QVERIFY(!title->textStyle.border(Edge::Left).drawn());
+        QVERIFY(!title->textStyle.border(Edge::Top).drawn());
+        QVERIFY(!m.page(0).contains("Shape1"));
+        // Out-of-range types are styled as D.
+        for (int t : {4, -1}) {
+            fax::faxPaperType() = t;
+            const PageModel dm = ReportRunner::run(cover);
+            QCOMPARE(dm.page(0).find("F_MAIN_TITLE")->textStyle.backColor, QColor(Qt::black));
+        }
+    }
+
+    void senderWithoutPhones()
+    {
+        test::setSender(false);
+        masterCache().compInfo.ZipCD.clear();
+        fax::FaxPrintData::fillOne(test::fourRecipients()[0], test::faxTexts());
+        fax::faxPaperType() = 0;
+        P30_FAX_TYPEA cover;
+        const PageModel m = ReportRunner::run(cover);
+        QCOMPARE(m.pageCount(), 1);
+        QCOMPARE(m.page(0).texts("F_My_Tel_B"), QStringList{QString()});
+        QCOMPARE(m.page(0).texts("F_My_FAX_B"), QStringList{QString()});
+        QCOMPARE(m.page(0).texts("F_My_Addr_B"), QStringList{QStringLiteral("〒 東京都千代田区丸の内１－１")});
+        QVERIFY(m.documentTitle.isEmpty()); // a preview object has no tag
+        QCOMPARE(cover.fields.names(), P30_FAX_TYPEA::fieldNames());
+        test::setSender();
+        fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
+    }
+
+    void onlyAFaxWorkTableIsRead()
+    {
+        const QString kept = fax::faxPrtDB();
+        fax::faxPrtDB() = QStringLiteral("PRT_DM_Y20260401090030");
+        P30_FAX_TYPEA cover;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReportRunner::run(cover));
+        fax::faxPrtDB() = kept;
+    }
+};
+
+TOLVA_TEST_MAIN(TestFaxCover)
+#include "tst_faxcover.moc"
