@@ -396,9 +396,9 @@ void FieldBehaviour::focusIn(QWidget *w)
     }
     if (m_options.focusLook)
         CtlGotFocus(w);
-    m_captionRed = m_options.captionLabel && takesInput(w);
+    m_captionRed = (m_options.captionLabel || !m_options.captionLabels.isEmpty()) && takesInput(w);
     if (m_captionRed)
-        setCaptionFocused(m_options.captionLabel, true);
+        setCaptionsFocused(true);
     if (m_options.readingBox && TxtIsEditable(w)) {
         m_readingHeld.clear();
         ImeReading::start(w);
@@ -431,9 +431,16 @@ void FieldBehaviour::focusOut(QWidget *w)
         CtlLostFocus(w);
     }
     // A label made red goes back even when the field was locked meanwhile.
-    if (m_options.captionLabel && (takesInput(w) || m_captionRed))
-        setCaptionFocused(m_options.captionLabel, false);
+    if (takesInput(w) || m_captionRed)
+        setCaptionsFocused(false);
     m_captionRed = false;
+}
+
+void FieldBehaviour::setCaptionsFocused(bool focused)
+{
+    setCaptionFocused(m_options.captionLabel, focused);
+    for (QLabel *l : std::as_const(m_options.captionLabels))
+        setCaptionFocused(l, focused);
 }
 
 void FieldBehaviour::applyLimitSetup(QWidget *w)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -57,6 +58,7 @@ struct FieldOptions
     bool cleanOnLeave = true;      // the cleaning of CtlLostFocus: trim half-width blanks, "'" -> "’"
     QLabel *captionLabel = nullptr; // red while the field has the focus and takes input
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
+    QList<QLabel *> captionLabels;  // further caption labels that turn red with captionLabel
 };
 
 class FieldBehaviour : public QObject
@@ -87,6 +89,7 @@ private:
     qsizetype room(const QWidget *w) const; // characters the typing limit still allows
     void limitedPaste(QWidget *w);
     bool handleContextMenu(QWidget *w, QContextMenuEvent *e);
+    void setCaptionsFocused(bool focused);
 
     FieldOptions m_options;
     bool m_capturing = false;

@@ -1,0 +1,115 @@
+#include "common/FormModeController.h"
+
+#include "common/AppGlobals.h"
+#include "common/ScreenRoutines.h"
+#include "common/Services.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QKeyEvent>
+
+namespace tolva {
+
+FormModeController::FormModeController(QWidget *window, FieldTable *fields)
+    : QObject(window), m_window(window), m_fields(fields)
+{
+    window->installEventFilter(this);
+}
+
+void FormModeController::setMode(FormMode mode)
+{
+    m_mode = mode;
+    if (m_fields)
+        m_fields->applyMode(mode);
+    applyButtons();
+    if (mode != FormMode::View && !m_firstField.isEmpty() && m_window) {
+        QWidget *first = m_fields ? m_fields->widget(m_firstField) : nullptr;
+        if (!first)
+            first = m_window->findChild<QWidget *>(m_firstField);
+        if (m_window->isVisible())
+            CtlSetFocus(first);
+        else if (first && first->isEnabled() && first->isVisibleTo(m_window))
+            first->setFocus(); // taken when the window is shown
+    }
+    emit modeChanged(mode);
+}
+
+void FormModeController::showIn(const QString &button, FormModes modes)
+{
+    m_shownIn.insert(button, modes);
+    applyButtons();
+}
+
+void FormModeController::enableIn(const QString &button, FormModes modes)
+{
+    m_enabledIn.insert(button, modes);
+    applyButtons();
+}
+
+void FormModeController::setFirstField(const QString &name)
+{
+    m_firstField = name;
+}
+
+void FormModeController::setSaveQuestion(const QString &text, std::function<bool()> save)
+{
+    m_saveText = text;
+    m_save = std::move(save);
+}
+
+void FormModeController::setLeaveQuestion(FormMode mode, const QString &text)
+{
+    m_leaveText.insert(int(mode), text);
+}
+
+void FormModeController::applyButtons()
+{
+    if (!m_window)
+        return;
+    for (auto it = m_shownIn.cbegin(); it != m_shownIn.cend(); ++it)
+        if (auto *b = m_window->findChild<QWidget *>(it.key()))
+            b->setVisible(it.value().testFlag(m_mode));
+    for (auto it = m_enabledIn.cbegin(); it != m_enabledIn.cend(); ++it)
+        if (auto *b = m_window->findChild<QWidget *>(it.key()))
+            b->setEnabled(it.value().testFlag(m_mode));
+}
+
+bool FormModeController::confirmClose()
+{
+    if (m_mode == FormMode::View)
+        return true;
+    const QString title = globals().appTitle;
+    const QString leave = m_leaveText.value(int(m_mode));
+    if (!leave.isEmpty())
+        return Services::messages().askYesNo(m_window, title, leave);
+    if (m_saveText.isEmpty() || !m_fields || !m_fields->isDirty())
+        return true;
+    const auto answer = Services::messages().show(
+        m_window, QMessageBox::Question, title, m_saveText,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        return m_save && m_save();
+    return answer == QMessageBox::No;
+}
+
+bool FormModeController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    if (event->type() == QEvent::Close) {
+        if (!confirmClose()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    // A dialog's Esc rejects it without a close event.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QDialog *>(m_window)) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && !confirmClose())
+            return true;
+    }
+    return false;
+}
+
+} // namespace tolva

@@ -1,0 +1,74 @@
+#pragma once
+#include "common/FieldTable.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+// The form kit, part 2: the modes of a data-entry window (view, add, edit). Setting a mode gives
+// the fields their look (FieldTable::applyMode), shows or enables the buttons named for it, and
+// moves the focus to the first field in add and edit mode. Closing the window (close box, a
+// close() call, Esc in a dialog) runs the close check first. See docs/windows.md.
+//
+//   m_mode = new FormModeController(this, m_fields);
+//   m_mode->showIn("cmd_New", FormMode::View);
+//   m_mode->showIn("cmd_Save", FormMode::Add | FormMode::Edit);
+//   m_mode->setFirstField("txt_CompName_Kanji");
+//   m_mode->setSaveQuestion("変更内容を保存しますか？", [this] { return save(); });
+//   m_mode->setMode(FormMode::View);
+namespace tolva {
+
+class FormModeController : public QObject
+{
+    Q_OBJECT
+public:
+    // The controller is a child of window and watches its close requests.
+    FormModeController(QWidget *window, FieldTable *fields);
+
+    FormMode mode() const { return m_mode; }
+    // Looks, buttons and focus of the mode, then modeChanged. Records are loaded by the window
+    // (FieldTable::load / clear) before or after, as it needs.
+    void setMode(FormMode mode);
+
+    // A button (object name, anywhere in the window) shown only in these modes, hidden otherwise.
+    void showIn(const QString &button, FormModes modes);
+    // A button enabled only in these modes, disabled otherwise.
+    void enableIn(const QString &button, FormModes modes);
+    // The field that takes the focus when add or edit mode starts (when visible and enabled).
+    void setFirstField(const QString &name);
+
+    // Close check, Yes/No/Cancel: closing in add or edit mode with a changed field
+    // (FieldTable::isDirty) asks text. Yes runs save and closes only when it returns true; No
+    // closes without saving; Cancel keeps the window open as it is.
+    void setSaveQuestion(const QString &text, std::function<bool()> save);
+    // Close check, Yes/No: closing in this mode asks text, changed or not; Yes closes, No keeps
+    // the window open. Takes precedence over the save question in that mode.
+    void setLeaveQuestion(FormMode mode, const QString &text);
+
+    // Runs the close check; true when the window may close. The window's own close paths need
+    // not call it: the close event and a dialog's Esc run it.
+    bool confirmClose();
+
+signals:
+    void modeChanged(tolva::FormMode mode);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyButtons();
+
+    QPointer<QWidget> m_window;
+    QPointer<FieldTable> m_fields;
+    FormMode m_mode = FormMode::View;
+    QHash<QString, FormModes> m_shownIn;
+    QHash<QString, FormModes> m_enabledIn;
+    QString m_firstField;
+    QString m_saveText;
+    std::function<bool()> m_save;
+    QHash<int, QString> m_leaveText;
+};
+
+} // namespace tolva

@@ -1,0 +1,333 @@
+// The form kit: a field table builds its labels and controls and binds a record both ways; the
+// mode controller gives each mode its looks and buttons and asks before a close.
+#include "common/FieldTable.h"
+#include "common/FormModeController.h"
+#include "common/VbColor.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace tolva;
+
+namespace {
+
+// A small customer form: the kinds of field a data-entry window uses, and its buttons.
+class TestForm : public QWidget
+{
+public:
+    TestForm()
+    {
+        setObjectName(QStringLiteral("TestForm"));
+        resize(600, 400);
+        fields = new FieldTable(this, {
+            {.name = "txt_CustNo", .at = {1500, 150, 1500, 300}, .caption = "顧客番号",
+             .captionName = "lbl_CustNo", .captionAt = {150, 150, 1200, 300},
+             .options = {.kind = InputKind::Digits, .maxLength = 6}, .column = "CustNo",
+             .editIn = FormMode::Add},
+            {.name = "txt_CompName_Kanji", .at = {1500, 600, 4500, 300}, .caption = "会社名",
+             .captionName = "lbl_CompName", .captionAt = {150, 600, 1200, 300},
+             .options = {.ime = ImeMode::On, .maxLength = 50}, .column = "CompName_Kanji",
+             .readingBox = "txt_CompName_Kana"},
+            {.name = "txt_CompName_Kana", .at = {1500, 1050, 4500, 300}, .caption = "フリガナ",
+             .captionName = "lbl_Kana", .captionAt = {150, 1050, 1200, 300},
+             .options = {.ime = ImeMode::HalfKana}, .column = "CompName_Kana"},
+            {.name = "cbo_todo", .kind = FieldKind::Combo, .at = {1500, 1500, 2000, 300},
+             .caption = "都道府県", .captionName = "lbl_Todo", .captionAt = {150, 1500, 1200, 300},
+             .column = "Todo", .items = {"", "東京都", "大阪府"}},
+            {.name = "Opt_sex", .kind = FieldKind::Options, .at = {1500, 1950, 900, 300},
+             .caption = "性別", .captionName = "lbl_Sex", .captionAt = {150, 1950, 1200, 300},
+             .column = "sex", .items = {"男", "女", "不明"}, .itemStep = {960, 0}},
+            {.name = "chk_NoMail", .kind = FieldKind::Check, .at = {1500, 2400, 2000, 300},
+             .text = "メール不要", .column = "MailNo_Flg", .captionLabels = {"lbl_Sex"}},
+            {.name = "dtp_Birth", .kind = FieldKind::Date, .at = {1500, 2850, 2000, 300},
+             .column = "birthday"},
+            {.name = "txt_biko", .kind = FieldKind::MultiLine, .at = {1500, 3300, 4500, 900},
+             .column = "biko"},
+            {.name = "lbl_NewDate", .kind = FieldKind::Label, .at = {1500, 4350, 3000, 300},
+             .column = "NewDate"},
+            {.name = "cmd_New", .kind = FieldKind::Button, .at = {6300, 150, 1500, 450}, .text = "新規"},
+            {.name = "cmd_Edit", .kind = FieldKind::Button, .at = {6300, 600, 1500, 450}, .text = "編集"},
+            {.name = "cmd_Save", .kind = FieldKind::Button, .at = {6300, 1050, 1500, 450}, .text = "保存"},
+            {.name = "cmd_Del", .kind = FieldKind::Button, .at = {6300, 1500, 1500, 450}, .text = "削除"},
+        });
+        mode = new FormModeController(this, fields);
+        mode->showIn(QStringLiteral("cmd_New"), FormMode::View);
+        mode->showIn(QStringLiteral("cmd_Edit"), FormMode::View);
+        mode->showIn(QStringLiteral("cmd_Save"), FormMode::Add | FormMode::Edit);
+        mode->enableIn(QStringLiteral("cmd_Del"), FormMode::View);
+        mode->setFirstField(QStringLiteral("txt_CompName_Kanji"));
+        mode->setSaveQuestion(QStringLiteral("変更内容を保存しますか？"), [this] {
+            ++saves;
+            return saveSucceeds;
+        });
+    }
+    FieldTable *fields = nullptr;
+    FormModeController *mode = nullptr;
+    int saves = 0;
+    bool saveSucceeds = true;
+
+    template <class T> T *get(const char *name) { return findChild<T *>(QLatin1String(name)); }
+};
+
+QVariantMap storedRow()
+{
+    return {{"CustNo", 12}, {"CompName_Kanji", "山田商事"}, {"CompName_Kana", "ﾔﾏﾀﾞｼｮｳｼﾞ"},
+            {"Todo", "大阪府"}, {"sex", 1}, {"MailNo_Flg", 1}, {"birthday", "1980/04/01"},
+            {"biko", "一行目\n二行目"}, {"NewDate", "2026/04/01 09:00:00"}, {"LastUpdate", "x"}};
+}
+
+QColor back(QWidget *w)
+{
+    return w->palette().color(QPalette::Base);
+}
+
+} // namespace
+
+class TestFormKit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Names, geometry (twips / 15), captions and the field behaviour each control gets.
+    void tableBuildsTheControls()
+    {
+        TestForm f;
+        auto *name = f.get<QLineEdit>("txt_CompName_Kanji");
+        QVERIFY(name);
+        QCOMPARE(name->geometry(), QRect(100, 40, 300, 20));
+        QLabel *caption = f.get<QLabel>("lbl_CompName");
+        QCOMPARE(caption->text(), QStringLiteral("会社名"));
+        QCOMPARE(caption->geometry(), QRect(10, 40, 80, 20));
+        QCOMPARE(caption->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionNormal));
+        QCOMPARE(f.fields->captionOf(QStringLiteral("txt_CompName_Kanji")), caption);
+
+        const FieldOptions o = FieldBehaviour::of(name)->options();
+        QCOMPARE(o.ime, ImeMode::On);
+        QCOMPARE(o.maxLength, 50);
+        QCOMPARE(o.captionLabel, caption);
+        QCOMPARE(o.readingBox, f.get<QLineEdit>("txt_CompName_Kana")); // a later row
+        QCOMPARE(FieldBehaviour::of(f.get<QLineEdit>("txt_CustNo"))->options().kind, InputKind::Digits);
+
+        const QList<QRadioButton *> sex = f.fields->options(QStringLiteral("Opt_sex"));
+        QCOMPARE(sex.size(), 3);
+        QCOMPARE(sex[2]->objectName(), QStringLiteral("Opt_sex_2"));
+        QCOMPARE(sex[2]->text(), QStringLiteral("不明"));
+        QCOMPARE(sex[2]->pos(), QPoint(100 + 2 * 64, 130));
+        for (QRadioButton *o : sex) // one caption label for the whole array
+            QCOMPARE(FieldBehaviour::of(o)->options().captionLabel, f.get<QLabel>("lbl_Sex"));
+        QCOMPARE(FieldBehaviour::of(f.get<QCheckBox>("chk_NoMail"))->options().captionLabels,
+                 QList<QLabel *>{f.get<QLabel>("lbl_Sex")});
+        QVERIFY(FieldBehaviour::of(f.get<QPushButton>("cmd_Save")));
+        QVERIFY(!FieldBehaviour::of(f.get<QLabel>("lbl_NewDate")));
+    }
+
+    // Table order is the Tab order, and Enter moves along it.
+    void enterFollowsTheTable()
+    {
+        TestForm f;
+        f.mode->setMode(FormMode::Add);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTRY_COMPARE(QApplication::focusWidget(), f.get<QWidget>("txt_CompName_Kanji"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), f.get<QWidget>("txt_CompName_Kana"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), f.get<QWidget>("cbo_todo"));
+    }
+
+    void recordBothWays()
+    {
+        TestForm f;
+        f.fields->load(storedRow());
+        QCOMPARE(f.get<QLineEdit>("txt_CustNo")->text(), QStringLiteral("12"));
+        QCOMPARE(f.get<QComboBox>("cbo_todo")->currentText(), QStringLiteral("大阪府"));
+        QVERIFY(f.get<QRadioButton>("Opt_sex_1")->isChecked());
+        QVERIFY(f.get<QCheckBox>("chk_NoMail")->isChecked());
+        QCOMPARE(f.get<QDateEdit>("dtp_Birth")->date(), QDate(1980, 4, 1));
+        QCOMPARE(f.get<QPlainTextEdit>("txt_biko")->toPlainText(), QStringLiteral("一行目\n二行目"));
+        QCOMPARE(f.get<QLabel>("lbl_NewDate")->text(), QStringLiteral("2026/04/01 09:00:00"));
+        QVERIFY(!f.fields->isDirty());
+
+        QVariantMap expected = storedRow();
+        expected.remove(QStringLiteral("LastUpdate")); // not a field of the table
+        expected[QStringLiteral("CustNo")] = QStringLiteral("12");
+        QCOMPARE(f.fields->record(), expected);
+
+        f.get<QRadioButton>("Opt_sex_2")->click();
+        QVERIFY(f.fields->isDirty());
+        QCOMPARE(f.fields->value(QStringLiteral("sex")), QVariant(2));
+        f.fields->markClean();
+        QVERIFY(!f.fields->isDirty());
+
+        // A missing column or NULL empties the field; an unknown combo text selects nothing.
+        f.fields->load({{"CompName_Kanji", QVariant()}, {"Todo", "北海道"}, {"sex", QVariant()}});
+        const QVariantMap empty = f.fields->record();
+        QCOMPARE(empty.value("CustNo"), QVariant(QString()));
+        QCOMPARE(empty.value("CompName_Kanji"), QVariant(QString()));
+        QCOMPARE(empty.value("Todo"), QVariant(QString()));
+        QCOMPARE(empty.value("sex"), QVariant(-1));
+        QCOMPARE(empty.value("MailNo_Flg"), QVariant(0));
+        QCOMPARE(empty.value("birthday"), QVariant(QString()));
+        QCOMPARE(f.get<QDateEdit>("dtp_Birth")->text().trimmed(), QString());
+        for (QRadioButton *o : f.fields->options(QStringLiteral("Opt_sex")))
+            QVERIFY(!o->isChecked());
+    }
+
+    void modeLooks_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("keyEditable");   // txt_CustNo: editable in add mode only
+        QTest::addColumn<bool>("fieldsEditable"); // the other fields
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("deleteEnabled");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("view") << int(FormMode::View) << false << false
+                              << QStringList{"cmd_New", "cmd_Edit", "cmd_Del"} << true << "";
+        QTest::newRow("add") << int(FormMode::Add) << true << true << QStringList{"cmd_Save", "cmd_Del"}
+                             << false << "txt_CompName_Kanji";
+        QTest::newRow("edit") << int(FormMode::Edit) << false << true << QStringList{"cmd_Save", "cmd_Del"}
+                              << false << "txt_CompName_Kanji";
+    }
+    void modeLooks()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, keyEditable);
+        QFETCH(bool, fieldsEditable);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, deleteEnabled);
+        QFETCH(QString, focus);
+        TestForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QList<FormMode> changes;
+        connect(f.mode, &FormModeController::modeChanged, &f, [&changes](FormMode m) { changes << m; });
+        f.mode->setMode(FormMode(mode));
+        QCOMPARE(changes, QList<FormMode>{FormMode(mode)});
+
+        auto checkBox = [](QWidget *box, bool editable) {
+            QVERIFY(box->isEnabled()); // locked boxes stay selectable
+            QCOMPARE(box->property("readOnly").toBool(), !editable);
+            const std::uint32_t editableBack = box->hasFocus() ? vbcolors::FocusBack : vbcolors::White;
+            QCOMPARE(back(box), vbColor(editable ? editableBack : vbcolors::ReadOnlyBack));
+        };
+        checkBox(f.get<QWidget>("txt_CustNo"), keyEditable);
+        for (const char *name : {"txt_CompName_Kanji", "txt_CompName_Kana", "txt_biko"})
+            checkBox(f.get<QWidget>(name), fieldsEditable);
+        QCOMPARE(f.get<QComboBox>("cbo_todo")->isEnabled(), fieldsEditable);
+        QCOMPARE(back(f.get<QComboBox>("cbo_todo")), vbColor(fieldsEditable ? vbcolors::White : vbcolors::ReadOnlyBack));
+        for (const char *name : {"Opt_sex_0", "Opt_sex_2", "chk_NoMail", "dtp_Birth"})
+            QCOMPARE(f.get<QWidget>(name)->isEnabled(), fieldsEditable);
+
+        for (const char *name : {"cmd_New", "cmd_Edit", "cmd_Save", "cmd_Del"})
+            QCOMPARE(f.get<QWidget>(name)->isVisible(), shown.contains(QLatin1String(name)));
+        QCOMPARE(f.get<QWidget>("cmd_Del")->isEnabled(), deleteEnabled);
+        if (!focus.isEmpty())
+            QTRY_COMPARE(QApplication::focusWidget(), f.findChild<QWidget *>(focus));
+    }
+
+    void closeCheck_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer"); // 0: no box expected
+        QTest::addColumn<bool>("saveSucceeds");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("saves");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        const int view = int(FormMode::View), add = int(FormMode::Add), edit = int(FormMode::Edit);
+        QTest::newRow("view, changed: no question") << view << true << 0 << true << true << 0;
+        QTest::newRow("edit, unchanged: no question") << edit << false << 0 << true << true << 0;
+        QTest::newRow("edit, Yes saves and closes") << edit << true << yes << true << true << 1;
+        QTest::newRow("edit, Yes, save refused: stays") << edit << true << yes << false << false << 1;
+        QTest::newRow("edit, No closes unsaved") << edit << true << no << true << true << 0;
+        QTest::newRow("edit, Cancel stays") << edit << true << cancel << true << false << 0;
+        QTest::newRow("add, Yes saves and closes") << add << true << yes << true << true << 1;
+        QTest::newRow("add, Cancel stays") << add << true << cancel << true << false << 0;
+    }
+    void closeCheck()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(bool, saveSucceeds);
+        QFETCH(bool, closed);
+        QFETCH(int, saves);
+        test::ScopedServices services;
+        TestForm f;
+        f.saveSucceeds = saveSucceeds;
+        f.fields->load(storedRow());
+        f.mode->setMode(FormMode(mode));
+        f.show();
+        if (changed)
+            f.get<QCheckBox>("chk_NoMail")->setChecked(false);
+        if (answer)
+            services.messages.answers.enqueue(QMessageBox::StandardButton(answer));
+
+        QCOMPARE(f.close(), closed);
+        QCOMPARE(f.isVisible(), !closed);
+        QCOMPARE(f.saves, saves);
+        QCOMPARE(services.messages.shown.size(), answer ? 1 : 0);
+        if (answer) {
+            const test::ShownBox &box = services.messages.last();
+            QCOMPARE(box.text, QStringLiteral("変更内容を保存しますか？"));
+            QCOMPARE(box.icon, QMessageBox::Question);
+            QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            QCOMPARE(f.get<QCheckBox>("chk_NoMail")->isChecked(), false); // the entry is kept
+        }
+    }
+
+    // A Yes/No leave question asks in its mode whether or not anything changed; a dialog's Esc
+    // runs the same check.
+    void leaveQuestion()
+    {
+        test::ScopedServices services;
+        QDialog d;
+        auto *fields = new FieldTable(&d, {{.name = "txt_Name", .at = {150, 150, 3000, 300}, .column = "Name"}});
+        auto *mode = new FormModeController(&d, fields);
+        mode->setLeaveQuestion(FormMode::Add, QStringLiteral("顧客新規追加中ですが、終了してもよろしいですか？"));
+        mode->setMode(FormMode::Add);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        services.messages.answers.enqueue(QMessageBox::No);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(d.isVisible());
+        QCOMPARE(services.messages.last().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(services.messages.last().text, QStringLiteral("顧客新規追加中ですが、終了してもよろしいですか？"));
+        services.messages.answers.enqueue(QMessageBox::Yes);
+        QTest::keyClick(fields->widget(QStringLiteral("txt_Name")), Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(services.messages.shown.size(), 2);
+        mode->setMode(FormMode::Edit); // no question for edit: unchanged closes at once
+        d.show();
+        QVERIFY(d.close());
+        QCOMPARE(services.messages.shown.size(), 2);
+    }
+
+    // Every caption label of a field turns red while it has the focus, and back after.
+    void captionLabelsFollowTheFocus()
+    {
+        TestForm f;
+        f.mode->setMode(FormMode::Edit);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto *check = f.get<QCheckBox>("chk_NoMail");
+        check->setFocus();
+        QTRY_VERIFY(check->hasFocus());
+        QCOMPARE(f.get<QLabel>("lbl_Sex")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
+        f.get<QWidget>("txt_CompName_Kanji")->setFocus();
+        QTRY_COMPARE(f.get<QLabel>("lbl_Sex")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionNormal));
+        QCOMPARE(f.get<QLabel>("lbl_CompName")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
+    }
+};
+
+TOLVA_TEST_MAIN(TestFormKit)
+#include "tst_formkit.moc"
