@@ -1,5 +1,5 @@
 #pragma once
-#include "common/FieldTable.h"
+#include "ui/FieldTable.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "common/FormModeController.h"
+#include "ui/FormModeController.h"
 
 #include "common/AppGlobals.h"
-#include "common/ScreenRoutines.h"
-#include "common/Services.h"
+#include "ui/ScreenRoutines.h"
+#include "ui/Services.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // The form kit: a field table builds its labels and controls and binds a record both ways; the
 // mode controller gives each mode its looks and buttons and asks before a close.
-#include "common/FieldTable.h"
-#include "common/FormModeController.h"
+#include "ui/FieldTable.h"
+#include "ui/FormModeController.h"
 #include "common/VbColor.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"

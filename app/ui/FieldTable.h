@@ -1,5 +1,5 @@
 #pragma once
-#include "common/FieldBehaviour.h"
+#include "ui/FieldBehaviour.h"
 
 #include <QFlags>
 #include <QList>

@@ -1,6 +1,7 @@
-#include "common/FieldTable.h"
+#include "ui/FieldTable.h"
 
 #include "common/VbColor.h"
+#include "ui/Look.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,15 +21,9 @@ namespace {
 
 const char kDateFormat[] = "yyyy/MM/dd";
 
-// Twips of the layouts to pixels at 96 dpi.
-int px(int twips)
-{
-    return (twips + 7) / 15;
-}
-
 QRect pixels(const QRect &twips)
 {
-    return QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+    return QRect(tw(twips.x()), tw(twips.y()), tw(twips.width()), tw(twips.height()));
 }
 
 void setBack(QWidget *w, std::uint32_t bbggrr)
