@@ -1,0 +1,26 @@
+#pragma once
+#include "maintenance/ImportChecks.h"
+
+#include <QList>
+#include <functional>
+
+namespace tolva {
+
+// Inserts the preview rows as new customers in one transaction, numbered in the given order.
+class ImportCommit
+{
+public:
+    enum class Outcome { Done, CounterFailed, Failed };
+    struct Result
+    {
+        Outcome outcome = Outcome::Failed;
+        int inserted = 0;
+        QString error;
+    };
+    using Progress = std::function<void(int done, int total)>;
+
+    static Result run(const QList<ImportRow> &rows, const QString &fileName,
+                      const Progress &progress = {});
+};
+
+} // namespace tolva

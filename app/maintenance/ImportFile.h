@@ -1,0 +1,49 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tolva {
+
+// Header titles of the two import layouts, in field order (the free item's title is free).
+const QStringList &importHeaderTitles();    // new layout, 24 titles
+const QStringList &importHeaderTitlesOld(); // old layout, 16 titles
+
+// Compare the header items title by title and stop at the first difference: matched false and
+// column = its 1-based position; all equal: matched true, column untouched.
+void CheckImportHeader(const QStringList &items, int &column, bool &matched);
+void CheckImportHeaderOld(const QStringList &items, int &column, bool &matched);
+
+// A customer import file as read: CP932 text, line 1 the header, then records of N items.
+class ImportFile
+{
+public:
+    explicit ImportFile(const QByteArray &bytes);
+
+    bool isEmpty() const { return m_text.isEmpty(); }
+    QString firstLine() const { return m_firstLine; }
+    // Fields of line 1 (quotes paired); 0 for an empty line or an unclosed quote.
+    int fieldCount() const { return m_fieldCount; }
+    bool isKnownLayout() const;
+    bool isNewLayout() const { return m_fieldCount == 24 || m_fieldCount == 25; }
+    // 0 when the header titles match, else the 1-based position of the first difference.
+    int headerMismatch() const;
+
+    struct Records
+    {
+        QList<QStringList> rows; // each with the layout's full item count, cleaned
+        bool incomplete = false; // the file ended inside a record
+    };
+    // Items run across line ends inside quotes; a record takes exactly N items. A line that holds
+    // nothing but blanks or commas where a record would start is passed over; any other line is
+    // read whole, also when its first item is empty.
+    Records records() const;
+
+private:
+    QString m_text;
+    QString m_firstLine;
+    qsizetype m_bodyStart = 0;
+    int m_fieldCount = 0;
+};
+
+} // namespace tolva
