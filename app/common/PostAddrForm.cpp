@@ -1,0 +1,50 @@
+#include "common/PostAddrForm.h"
+
+#include "common/ErrorBox.h"
+#include "common/ScreenRoutines.h"
+#include "common/ZipLookup.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace tolva {
+
+namespace {
+void selectFirstEqual(QComboBox *combo, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == text) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+} // namespace
+
+void Set_PostAddr(QLineEdit *zip, QComboBox *todo, QComboBox *shiku, QLineEdit *address, const QString &errorTitle)
+{
+    if (!zip || zip->isReadOnly() || !zip->isEnabled() || !zip->isVisible())
+        return;
+    const QString code = zipLookupCode(zip->text());
+    if (code.isEmpty())
+        return;
+    const qsizetype open = errorTitle.indexOf(QLatin1Char('('));
+    const QString window = open < 0 ? errorTitle : errorTitle.left(open);
+    const QString proc = open < 0 ? QString() : errorTitle.mid(open + 1).chopped(1);
+    guarded(zip->window(), window, proc, [&] {
+        const std::optional<ZipAddress> found = findZipAddress(code);
+        if (!found)
+            return;
+        selectFirstEqual(todo, found->todofuken); // the prefecture refills the cities
+        selectFirstEqual(shiku, found->shicho);
+        const QString town = zipTownText(found->choumei);
+        if (!town.isEmpty()) {
+            address->setText(town);
+            CtlSetFocus(address);
+        }
+    });
+}
+
+} // namespace tolva

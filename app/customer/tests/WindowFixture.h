@@ -1,0 +1,110 @@
+#pragma once
+#include "CustomerFixture.h"
+#include "customer/F01_CUST_MAIN.h"
+#include "common/AppGlobals.h"
+#include "common/MasterCache.h"
+#include "namematch/KanjiTbl.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/ScriptedServices.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+// A database, the master caches and the scripted services for one customer-window test.
+namespace tolva::customer::test {
+
+struct WindowFixture
+{
+    tolva::test::ScopedServices services;
+    tolva::test::FixtureDb db;
+
+    WindowFixture()
+    {
+        initKanjiTable();
+        globals().loginChagCD = QStringLiteral("1");
+        globals().custSubWinFlg = 0;
+        globals().custUpdFlg = 0;
+        globals().selCustNo = 0;
+        MasterCache &m = masterCache();
+        m.todoList = MasterList<TodoRec>({{"13", QStringLiteral("東京都")}, {"27", QStringLiteral("大阪府")}});
+        m.shikuList = MasterList<ShikuRec>({{"13", QStringLiteral("東京都"), "13101", QStringLiteral("千代田区")},
+                                            {"13", QStringLiteral("東京都"), "13102", QStringLiteral("中央区")},
+                                            {"27", QStringLiteral("大阪府"), "27128", QStringLiteral("大阪市中央区")}});
+        m.gyoChuList = MasterList<GyoChuRec>({{1, QStringLiteral("小売業"), QStringLiteral("衣料品小売")},
+                                              {2, QStringLiteral("小売業"), QStringLiteral("食料品小売")}});
+        m.chagList = MasterList<ChagRec>({{1, QStringLiteral("管理者")}, {3, QStringLiteral("鈴木")}});
+        m.freeItemLabel = QStringLiteral("フリー項目");
+        m.compInfo = {};
+        services.clock.current = QDateTime(QDate(2026, 4, 1), QTime(9, 30, 15));
+    }
+
+    // A window of the role the globals name; deleted at the end of the test.
+    std::unique_ptr<F01_CUST_MAIN> full()
+    {
+        globals().custSubWinFlg = 0;
+        return std::make_unique<F01_CUST_MAIN>();
+    }
+    std::unique_ptr<F01_CUST_MAIN> one(long custNo)
+    {
+        globals().custSubWinFlg = 1;
+        globals().selCustNo = custNo;
+        auto w = std::make_unique<F01_CUST_MAIN>();
+        globals().custSubWinFlg = 0;
+        return w;
+    }
+    std::unique_ptr<F01_CUST_MAIN> popup(int flag, long custNo, const QString &number = {})
+    {
+        globals().custSubWinFlg = 0;
+        globals().selCustNo = custNo;
+        F01_CUST_MAIN::setNextPopupRole(flag, number);
+        return std::make_unique<F01_CUST_MAIN>();
+    }
+};
+
+// Every live customer by number: the statement the full window runs after a search.
+inline BoundSql allCustomers()
+{
+    return BoundSql(QStringLiteral("SELECT CustNo AS CustNo1, COALESCE(CompName_Kana,'') AS CompName_Kana1,"
+                                   " COALESCE(CompName_Kanji,'') AS CompName_Kanji1 FROM T_CUST_MAIN"
+                                   " WHERE DelDate IS NULL ORDER BY CustNo"));
+}
+
+template <typename T = QWidget>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+inline void click(QWidget *w, const char *name)
+{
+    QTest::mouseClick(child<QAbstractButton>(w, name), Qt::LeftButton);
+}
+
+// Answers the next modal dialog (not a message box) by closing it once it is shown.
+inline void closeNextDialog()
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget *m = QApplication::activeModalWidget())
+            m->close();
+    });
+}
+
+// Shows the window and makes it the active one, so focus and keys reach its controls.
+inline bool activate(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+} // namespace tolva::customer::test
