@@ -2,38 +2,29 @@
 
 #include "customer/F01_CUST_MAIN.h"
 #include "common/AppGlobals.h"
-
-#include <QEventLoop>
-#include <QPointer>
+#include "common/WindowOpener.h"
 
 namespace tolva::customer {
 
 int openOneCustomer(long custNo, QWidget *parent)
 {
-    globals().selCustNo = custNo;
-    globals().custSubWinFlg = 1;
     globals().custUpdFlg = 0;
-    auto *w = new F01_CUST_MAIN(parent);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowModality(Qt::ApplicationModal);
-    QPointer<QWidget> guard(w);
-    QEventLoop loop;
-    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-    w->show();
-    if (guard)
-        loop.exec();
-    return globals().custUpdFlg;
+    WindowRequest request;
+    request.modal = true;
+    request.parent = parent;
+    request.selCustNo = custNo;
+    request.custSubWinFlg = 1;
+    return WindowOpener::instance().open(QStringLiteral("F01_CUST_MAIN"), request).custUpdFlg;
 }
 
 namespace {
-QWidget *popup(int flag, long custNo, const QString &number)
+QWidget *popup(int flag, std::optional<long> custNo, const QString &number)
 {
-    if (flag == 1)
-        globals().selCustNo = custNo;
+    WindowRequest request;
+    request.selCustNo = custNo;
     F01_CUST_MAIN::setNextPopupRole(flag, number);
-    auto *w = new F01_CUST_MAIN(nullptr);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
+    QWidget *w = WindowOpener::instance().open(QStringLiteral("F01_CUST_MAIN"), request).window;
+    F01_CUST_MAIN::setNextPopupRole(0); // not left for another window when none was made
     return w;
 }
 } // namespace
@@ -45,7 +36,7 @@ QWidget *openPopupShow(long custNo)
 
 QWidget *openPopupNew(const QString &number)
 {
-    return popup(2, 0, number);
+    return popup(2, std::nullopt, number);
 }
 
 } // namespace tolva::customer

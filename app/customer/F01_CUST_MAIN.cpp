@@ -7,17 +7,19 @@
 #include "common/AppGlobals.h"
 #include "common/CustomerDelete.h"
 #include "common/Counters.h"
-#include "common/ErrorBox.h"
-#include "common/FieldBehaviour.h"
-#include "common/ImeReading.h"
+#include "ui/DbBoxes.h"
+#include "ui/ErrorBox.h"
+#include "ui/FieldBehaviour.h"
+#include "ui/ImeReading.h"
 #include "common/MasterCache.h"
-#include "common/ScreenRoutines.h"
-#include "common/Services.h"
-#include "common/ShellRoutines.h"
+#include "ui/ScreenRoutines.h"
+#include "ui/Services.h"
+#include "ui/ShellRoutines.h"
 #include "common/VbColor.h"
 #include "common/WebLinks.h"
 #include "common/WindowCaption.h"
-#include "common/PostAddrForm.h"
+#include "common/WindowOpener.h"
+#include "ui/PostAddrForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -1571,6 +1573,14 @@ void F01_CUST_MAIN::Cmd_HELP_Click()
     OpenWebPage(helpBaseUrl() + QStringLiteral("help/cm.html"), this);
 }
 
-void F01_CUST_MAIN::openHistory(int) {}
+void F01_CUST_MAIN::openHistory(int kind)
+{
+    WindowRequest request;
+    request.modal = true;
+    request.parent = this;
+    request.selCustNo = long(shownCustNo());
+    request.rirekiKind = kind;
+    WindowOpener::instance().open(QStringLiteral("F01_Rireki_List"), request);
+}
 
 } // namespace tolva::customer

@@ -2,8 +2,8 @@
 
 #include "customer/CustomerOpen.h"
 #include "customer/CustomerStore.h"
-#include "common/ErrorBox.h"
-#include "common/ScreenRoutines.h"
+#include "ui/ErrorBox.h"
+#include "ui/ScreenRoutines.h"
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 

@@ -8,6 +8,7 @@
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
 #include "common/VbColor.h"
+#include "common/WebLinks.h"
 #include "common/WindowCaption.h"
 
 #include <QButtonGroup>

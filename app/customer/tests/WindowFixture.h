@@ -1,6 +1,14 @@
 #pragma once
 #include "CustomerFixture.h"
+#include "customer/CustomerWindows.h"
 #include "customer/F01_CUST_MAIN.h"
+#include "common/WindowOpener.h"
+#include "ui/WindowRegistry.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+#include <functional>
 #include "common/AppGlobals.h"
 #include "common/MasterCache.h"
 #include "namematch/KanjiTbl.h"
@@ -20,14 +28,63 @@
 // A database, the master caches and the scripted services for one customer-window test.
 namespace tolva::customer::test {
 
+// Opens the registered windows as the shell does, records each opening and lets the test
+// act on a window once it is shown (a modal one must be closed there).
+class TestOpener : public WindowOpener
+{
+public:
+    TestOpener() { WindowOpener::set(this); }
+    ~TestOpener() override { WindowOpener::set(nullptr); }
+
+    QStringList opened;
+    std::function<void(QWidget *)> onShown;
+
+    WindowResult open(const QString &name, const WindowRequest &request) override
+    {
+        WindowResult result;
+        if (request.selCustNo)
+            globals().selCustNo = *request.selCustNo;
+        if (request.custSubWinFlg)
+            globals().custSubWinFlg = *request.custSubWinFlg;
+        if (request.rirekiKind)
+            globals().rirekiKind = *request.rirekiKind;
+        QWidget *w = WindowRegistry::create(name, request.parent);
+        if (!w)
+            return result;
+        opened << name;
+        result.opened = true;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (!request.modal) {
+            w->show();
+            result.window = w;
+            if (onShown)
+                onShown(w);
+            return result;
+        }
+        QPointer<QWidget> guard(w);
+        QEventLoop loop;
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        if (onShown)
+            QTimer::singleShot(0, w, [this, w] { onShown(w); });
+        if (guard)
+            loop.exec();
+        result.custUpdFlg = globals().custUpdFlg;
+        return result;
+    }
+};
+
 struct WindowFixture
 {
     tolva::test::ScopedServices services;
+    TestOpener opener;
     tolva::test::FixtureDb db;
 
     WindowFixture()
     {
         initKanjiTable();
+        registerWindows();
         globals().loginChagCD = QStringLiteral("1");
         globals().custSubWinFlg = 0;
         globals().custUpdFlg = 0;

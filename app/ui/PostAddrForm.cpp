@@ -1,7 +1,7 @@
-#include "common/PostAddrForm.h"
+#include "ui/PostAddrForm.h"
 
-#include "common/ErrorBox.h"
-#include "common/ScreenRoutines.h"
+#include "ui/ErrorBox.h"
+#include "ui/ScreenRoutines.h"
 #include "common/ZipLookup.h"
 
 #include <QComboBox>
