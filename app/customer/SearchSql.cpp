@@ -257,7 +257,7 @@ BoundSql SearchSql::select(const BoundSql &tail, SearchTarget target)
 
 qint64 SearchSql::count(const BoundSql &tail)
 {
-    DBConnect();
+    db().connect();
     const RowSet rows = db().select(countStatement(tail));
     return rows.isEmpty() ? 0 : rows.value(0, QStringLiteral("CNT")).toLongLong();
 }
@@ -319,7 +319,7 @@ SearchSummary SearchSql::summary(const SearchConditions &c, SearchTarget target)
 
 CustomerCounts SearchSql::customerCounts()
 {
-    DBConnect();
+    db().connect();
     const auto one = [](const char *sql) {
         const RowSet rows = db().select(BoundSql(sql));
         return rows.isEmpty() ? qint64(0) : rows.value(0, QStringLiteral("CNT")).toLongLong();

@@ -382,7 +382,7 @@ private slots:
     {
         const auto restore = qScopeGuard([this] {
             globals().dbPath = m_db->path();
-            DBOpen();
+            db().open();
         });
         FixtureDb big;
         Transaction t;
