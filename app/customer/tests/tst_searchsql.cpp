@@ -1,5 +1,6 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "ui/DbBoxes.h"
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
 #include "namematch/KanjiTbl.h"
