@@ -1,13 +1,13 @@
 #include "maintenance/MaintenanceWindows.h"
 
+#include "maintenance/F04_DBBack.h"
 #include "ui/WindowRegistry.h"
 
 namespace tolva::maintenance {
 
 void registerWindows()
 {
-    // Each window built here adds its factory, replacing its placeholder, e.g.
-    // WindowRegistry::add(QStringLiteral("F01_CUST_MAIN"), [](QWidget *p) { return new F01_CUST_MAIN(p); });
+    WindowRegistry::add(QStringLiteral("F04_DBBack"), [](QWidget *p) { return new F04_DBBack(p); });
 }
 
 } // namespace tolva::maintenance

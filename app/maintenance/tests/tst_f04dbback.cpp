@@ -1,0 +1,116 @@
+#include "common/AppGlobals.h"
+#include "common/AppSettings.h"
+#include "common/Database.h"
+#include "maintenance/F04_DBBack.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace tolva;
+
+namespace {
+QStringList backups(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+class TestF04DBBack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { AppSettings::remove(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH")); }
+
+    void backupAndChooser()
+    {
+        test::FixtureDb fx;
+        test::ScopedServices s;
+        s.clock.current = QDateTime(QDate(2024, 1, 5), QTime(14, 30, 12));
+        QTemporaryDir out;
+        F04_DBBack w;
+        w.show();
+        auto *start = w.findChild<QPushButton *>("Cmd_DBBack");
+        auto *path = w.findChild<QLabel *>("lbl_DBPath");
+        QVERIFY(!start->isEnabled());
+
+        // Nothing preselected before the first backup.
+        s.files.answers << out.path();
+        w.findChild<QPushButton *>("Cmd_DBLook")->click();
+        QCOMPARE(s.files.dirs.last(), QString());
+        QCOMPARE(path->text(), out.path());
+        QVERIFY(start->isEnabled());
+
+        s.messages.answers << QMessageBox::Yes << QMessageBox::Ok << QMessageBox::Yes << QMessageBox::Ok;
+        start->click();
+        start->click(); // same second: replaces the first copy
+        QCOMPARE(backups(out.path()), QStringList{QStringLiteral("CORA-CustData.mdb.20240105143012.BK")});
+        QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ処理終了"));
+        QVERIFY(db().isOpen());
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH")), out.path());
+
+        // The next chooser opens on the stored folder; cancelling keeps the label.
+        s.files.answers << QString();
+        w.findChild<QPushButton *>("Cmd_DBLook")->click();
+        QCOMPARE(s.files.dirs.last(), out.path());
+        QVERIFY(!start->isEnabled());
+        QCOMPARE(path->text(), out.path());
+    }
+
+    void refusals()
+    {
+        test::FixtureDb fx;
+        test::ScopedServices s;
+        QTemporaryDir out;
+        F04_DBBack w;
+        w.show();
+        auto *start = w.findChild<QPushButton *>("Cmd_DBBack");
+        const auto choose = [&](const QString &folder) {
+            s.files.answers << folder;
+            w.findChild<QPushButton *>("Cmd_DBLook")->click();
+        };
+
+        // No at the confirmation.
+        choose(out.path());
+        s.messages.answers << QMessageBox::No;
+        start->click();
+        QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ処理実行確認"));
+        QVERIFY(backups(out.path()).isEmpty());
+
+        // A destination that is gone.
+        choose(out.path() + QStringLiteral("/gone"));
+        s.messages.clear();
+        start->click();
+        QCOMPARE(s.messages.last().title, QStringLiteral("フォルダー参照エラー"));
+
+        // A folder that refuses even root: the permission box, the setting unchanged.
+        choose(QStringLiteral("/sys/kernel"));
+        s.messages.clear();
+        s.messages.answers << QMessageBox::Yes;
+        start->click();
+        QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ実行エラー"));
+        QVERIFY(!AppSettings::contains(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH")));
+        QVERIFY(!db().isOpen());
+
+        // The source gone: its own warning first, then the source box.
+        choose(out.path());
+        const QString real = globals().dbPath;
+        globals().dbPath = out.path() + QStringLiteral("/none.mdb");
+        s.messages.clear();
+        start->click();
+        QCOMPARE(s.messages.last().title, QStringLiteral("コピー元のデータベース確認エラー"));
+        QVERIFY(backups(out.path()).isEmpty());
+        globals().dbPath = real;
+
+        // Closing the window opens the connection again.
+        w.close();
+        QVERIFY(db().isOpen());
+        QVERIFY(db().select(BoundSql(QStringLiteral("SELECT 1"))).count() == 1);
+    }
+};
+
+TOLVA_TEST_MAIN(TestF04DBBack)
+#include "tst_f04dbback.moc"
