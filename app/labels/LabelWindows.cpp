@@ -1,13 +1,14 @@
 #include "labels/LabelWindows.h"
 
+#include "labels/F70_HC_DM.h"
+#include "labels/F70_HC_DM.h"
 #include "ui/WindowRegistry.h"
 
 namespace tolva::labels {
 
 void registerWindows()
 {
-    // Each window built here adds its factory, replacing its placeholder, e.g.
-    // WindowRegistry::add(QStringLiteral("F01_CUST_MAIN"), [](QWidget *p) { return new F01_CUST_MAIN(p); });
+    WindowRegistry::add(QStringLiteral("F70_HC_DM"), [](QWidget *parent) { return new F70_HC_DM(parent); });
 }
 
 } // namespace tolva::labels

@@ -1,0 +1,598 @@
+#include "labels/F70_HC_DM.h"
+
+#include "common/AppGlobals.h"
+#include "common/AppSettings.h"
+#include "common/Counters.h"
+#include "common/SelCustList.h"
+#include "common/WebLinks.h"
+#include "common/WindowCaption.h"
+#include "labels/P02_DM_Post.h"
+#include "labels/P02_DM_S_10.h"
+#include "labels/P02_DM_S_12.h"
+#include "labels/PrintPositions.h"
+#include "report/ReportPresenter.h"
+#include "report/ReportViewer.h"
+#include "ui/DbBoxes.h"
+#include "ui/ErrorBox.h"
+#include "ui/FieldBehaviour.h"
+#include "ui/Look.h"
+#include "ui/Services.h"
+#include "ui/ShellRoutines.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace tolva {
+
+using namespace labels;
+
+namespace {
+
+const QString kWindow = QStringLiteral("F70_HC_DM");
+const QString kSection = QStringLiteral("DM_INFO");
+const QString kDefaultTanto = QStringLiteral("ご担当者");
+
+// Hourglass for one step; restored on every way out.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+struct Column
+{
+    const char *key, *header;
+    int width;
+};
+const Column kColumns[] = {{"1_0", "", 0},          {"1_00", "", 500},        {"1_A", "顧客番号", 1000},
+                           {"1_B", "郵便番号", 1500}, {"1_C", "都道府県", 1500}, {"1_D", "市区町村", 3000},
+                           {"1_E", "ビル名他", 3000}, {"1_F", "会社名", 2000},   {"1_G", "部署", 2000},
+                           {"1_H", "担当者", 1000},   {"1_I", "種別", 0},       {"1_J", "市区町村", 0},
+                           {"1_K", "番地", 0}};
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twips)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(tw(twips.x()), tw(twips.y()), tw(twips.width()), tw(twips.height()));
+    setTextColor(l, vbColor(0x404040));
+    return l;
+}
+
+template <typename T>
+T *control(QWidget *parent, const char *name, const QString &text, QRect twips)
+{
+    auto *c = new T(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    if constexpr (std::is_base_of_v<QAbstractButton, T>)
+        c->setText(text);
+    c->setGeometry(tw(twips.x()), tw(twips.y()), tw(twips.width()), tw(twips.height()));
+    return c;
+}
+
+} // namespace
+
+F70_HC_DM::F70_HC_DM(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(kWindow);
+    buildUi();
+    // Opening: caption, viewer tools, positions, the reset, the recipients, the first preview.
+    setWindowTitle(windowCaption(QStringLiteral("DM宛名印刷")));
+    ARViewer21->showOnlyTools({report::ReportViewer::ToolZoomOut, report::ReportViewer::ToolZoom,
+                               report::ReportViewer::ToolZoomIn});
+    loadPositions();
+    Txt_Limit->clear();
+    ALL_init();
+    Get_DMList();
+    cmd_pre_view_Click();
+}
+
+void F70_HC_DM::buildUi()
+{
+    setFont(uiFont(9));
+    setFixedSize(tw(14280), tw(9945));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    lbl_Title = label(this, "lbl_Title", QStringLiteral("DM宛名印刷画面"), {120, 60, 5000, 400});
+    lbl_Title->setFont(uiFont(14, true));
+    Image1 = label(this, "Image1", QStringLiteral("TOLVA"), {9600, 60, 2400, 400});
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+    Cmd_HELP = control<QPushButton>(this, "Cmd_HELP", QStringLiteral("ヘルプ"), {12100, 60, 900, 400});
+    Cmd_Close = control<QPushButton>(this, "Cmd_Close", QStringLiteral("閉じる"), {13100, 60, 1000, 400});
+    Cmd_Close->setToolTip(QStringLiteral("ＤＭ宛名印刷画面を閉じます。"));
+    Cmd_Close->setAutoDefault(false);
+
+    // Left half: the recipients and the settings.
+    label(this, "Lbl_DMList", QStringLiteral("　DM宛名印刷一覧"), {120, 560, 4000, 280});
+    lbl_DMCnt = label(this, "lbl_DMCnt", QString(), {5400, 560, 1500, 280});
+    lbl_DMCnt->setAlignment(Qt::AlignRight);
+    Lsv_DMList = control<QTreeWidget>(this, "Lsv_DMList", {}, {120, 860, 6900, 2400});
+    Lsv_DMList->setRootIsDecorated(false);
+    Lsv_DMList->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    lbl_DM_Title = label(this, "lbl_DM_Title",
+                         QStringLiteral("●出力するDM（資料）名を入力してください。（印刷はされません）"),
+                         {120, 3340, 6900, 260});
+    Txt_Title = control<QLineEdit>(this, "Txt_Title", {}, {240, 3620, 6700, 300});
+    Txt_Title->setToolTip(QStringLiteral("ＤＭ（資料）名を入力してください。（履歴一覧で表示されます）"));
+    Lbl_DM_Tanto = label(this, "Lbl_DM_Tanto", QStringLiteral("●担当者が空欄の場合の代替表示をご指定ください。"),
+                         {120, 4000, 4400, 260});
+    label(this, "Lbl_DM_Tanto_Note", QStringLiteral("※顧客種別が「企業」の場合。"), {4500, 4000, 2500, 260});
+    Txt_Tanto = control<QLineEdit>(this, "Txt_Tanto", {}, {240, 4280, 3000, 300});
+    Txt_Tanto->setToolTip(QStringLiteral("顧客情報の担当者欄が空欄の場合の代替表示名を入力します。"));
+    label(this, "Lbl_Sama", QStringLiteral("様"), {3300, 4300, 400, 260});
+
+    Lbl_DM_Prt = label(this, "Lbl_DM_Prt", QStringLiteral("●用紙を指定してください。"), {120, 4660, 2600, 260});
+    label(this, "Lbl_DM_Prt_Note", QStringLiteral("※宛名用紙は、下記サイズを参考の上ご用意ください。"),
+          {2700, 4660, 4300, 260});
+    m_optGroup = new QButtonGroup(this);
+    const char *optNames[3] = {"Opt_PRT_0", "Opt_PRT_1", "Opt_PRT_2"};
+    const QString optTexts[3] = {QStringLiteral("A4縦　10面 （86.4mm×50.8mm）"),
+                                 QStringLiteral("A4縦　12面 （86.4mm×42.3mm）"), QStringLiteral("はがき")};
+    for (int i = 0; i < 3; ++i) {
+        Opt_PRT[i] = control<QRadioButton>(this, optNames[i], optTexts[i], {240, 4940 + i * 300, 4000, 280});
+        m_optGroup->addButton(Opt_PRT[i], i);
+        FieldBehaviour::attach(Opt_PRT[i], {.captionLabel = Lbl_DM_Prt});
+        connect(Opt_PRT[i], &QRadioButton::clicked, this, [this] { typeChanged(); });
+    }
+    cmd_paper = control<QPushButton>(this, "cmd_paper", QStringLiteral("用紙詳細"), {4400, 4940, 1200, 330});
+
+    // The settings panels share one place.
+    Pic_DM = new QWidget(this);
+    Pic_DM->setObjectName(QStringLiteral("Pic_DM"));
+    Pic_DM->setGeometry(tw(120), tw(5900), tw(6900), tw(2700));
+    Pic_Post = new QWidget(this);
+    Pic_Post->setObjectName(QStringLiteral("Pic_Post"));
+    Pic_Post->setGeometry(tw(120), tw(5900), tw(6900), tw(2700));
+
+    Chk_Line = control<QCheckBox>(Pic_DM, "Chk_Line", QStringLiteral("区切り線（切り取り線）を印字する。"), {120, 0, 4000, 280});
+    label(Pic_DM, "Lbl_Line_Note", QStringLiteral("※フリーカット用"), {4200, 0, 2000, 280});
+    Chk_No = control<QCheckBox>(Pic_DM, "Chk_No", QStringLiteral("連番を印字する。（左上）"), {120, 300, 4000, 280});
+    Chk_CustID = control<QCheckBox>(Pic_DM, "Chk_CustID", QStringLiteral("顧客番号を印字する。（右上）"), {120, 600, 4000, 280});
+
+    Chk_Post_Line = control<QCheckBox>(Pic_Post, "Chk_Post_Line", QStringLiteral("郵便番号の枠を印字する。"), {120, 0, 3300, 280});
+    Chk_No_POST = control<QCheckBox>(Pic_Post, "Chk_No_POST", QStringLiteral("連番を印字する。"), {3500, 0, 3300, 280});
+    Chk_POST_Limit = control<QCheckBox>(Pic_Post, "Chk_POST_Limit", QStringLiteral("自由欄を印字する。"), {120, 300, 3300, 280});
+    Chk_CustID_POST = control<QCheckBox>(Pic_Post, "Chk_CustID_POST", QStringLiteral("顧客番号を印字する。"), {3500, 300, 3300, 280});
+    Txt_Limit = control<QLineEdit>(Pic_Post, "Txt_Limit", {}, {240, 600, 4000, 300});
+    Txt_Limit->setToolTip(QStringLiteral("自由欄を入力します。"));
+    label(Pic_Post, "Label6", QStringLiteral("(20文字)"), {4300, 620, 1000, 260});
+    Pic_Limit = new QWidget(Pic_Post);
+    Pic_Limit->setObjectName(QStringLiteral("Pic_Limit"));
+    Pic_Limit->setGeometry(0, tw(1980), tw(6900), tw(700));
+
+    // Position groups: group caption, then one row per field.
+    struct Group
+    {
+        QWidget *panel;
+        const char *name, *caption;
+        int top;
+        const char *reset;
+        QList<PositionField> fields;
+        QList<const char *> infos;
+    };
+    const QList<Group> groups{
+        {Pic_DM, "Lbl_DM_Prt_Pos", "位置調整", 960, "cmd_reset", {TxtLeft, TxtTop}, {"(1～37.0mm)", "(1～42.0mm)"}},
+        {Pic_Post, "Lbl_POST_Prt_Pos", "宛名位置調整", 960, "cmd_POST_reset", {TxtPostLeft, TxtPostTop}, {"(1～40mm)", "(20～90mm)"}},
+        {Pic_Post, "Lbl_Zip_Prt_Pos", "郵便番号位置調整", 1470, "cmd_ZIP_reset", {TxtZipLeft, TxtZipTop}, {"(1～50mm)", "(1～30mm)"}},
+        {Pic_Limit, "Lbl_LIMIT_Prt_Pos", "自由欄位置調整", 0, "cmd_LIMIT_reset", {TxtLimitLeft, TxtLimitTop, TxtLimitSize},
+         {"(1～40㎜)", "(1～99㎜)", ""}},
+    };
+    for (const Group &g : groups) {
+        QLabel *groupLabel = label(g.panel, g.name, QString::fromUtf8(g.caption), {120, g.top, 2000, 260});
+        int x = 120;
+        for (int i = 0; i < g.fields.size(); ++i) {
+            const PositionField f = g.fields[i];
+            const PositionSpec &spec = positionSpecs()[f];
+            const QString itemCaption = f == TxtLimitSize ? QStringLiteral("大きさ：")
+                                                          : (i == 0 ? QStringLiteral("左：") : QStringLiteral("上："));
+            QLabel *item = label(g.panel, spec.itemCaption, itemCaption, {x, g.top + 270, 700, 260});
+            QLineEdit *box = control<QLineEdit>(g.panel, spec.field, {}, {x + 700, g.top + 250, 600, 300});
+            box->setAlignment(Qt::AlignRight);
+            m_pos[f] = box;
+            // Typing limit through the field behaviour: text the program writes is never cut.
+            FieldBehaviour::attach(box, {.kind = InputKind::Decimal,
+                                         .ime = ImeMode::Off,
+                                         .maxLength = spec.maxLength,
+                                         .captionLabels = {groupLabel, item}});
+            box->installEventFilter(this); // after the behaviour's own filter: runs once it has cleaned
+            const QString spinner = QString::fromLatin1(spec.spinner);
+            auto *up = new QToolButton(g.panel);
+            up->setObjectName(spinner + QStringLiteral("_Up"));
+            up->setArrowType(Qt::UpArrow);
+            up->setGeometry(tw(x + 1300), tw(g.top + 250), tw(240), tw(150));
+            auto *down = new QToolButton(g.panel);
+            down->setObjectName(spinner + QStringLiteral("_Down"));
+            down->setArrowType(Qt::DownArrow);
+            down->setGeometry(tw(x + 1300), tw(g.top + 400), tw(240), tw(150));
+            connect(up, &QToolButton::clicked, this, [this, f] { spin(f, true); });
+            connect(down, &QToolButton::clicked, this, [this, f] { spin(f, false); });
+            if (*g.infos[i])
+                label(g.panel, (QByteArray(spec.itemCaption) + "_info").constData(), QString::fromUtf8(g.infos[i]),
+                      {x + 1560, g.top + 270, 1000, 260});
+            x += 2300;
+        }
+        auto *reset = control<QPushButton>(g.panel, g.reset, QStringLiteral("ﾘｾｯﾄ"), {x, g.top + 240, 700, 320});
+        const QList<PositionField> fields = g.fields;
+        connect(reset, &QPushButton::clicked, this, [this, fields, name = QByteArray(g.reset)] {
+            // In the order of the reset table: cmd_reset writes top before left.
+            QList<PositionField> order = fields;
+            if (name == "cmd_reset")
+                order = {TxtTop, TxtLeft};
+            for (PositionField f : order)
+                m_pos[f]->setText(QString::fromLatin1(positionSpecs()[f].reset));
+            groupRefresh(name == "cmd_reset");
+        });
+    }
+
+    // Right half: the preview.
+    label(this, "Label4", QStringLiteral("プレビュー"), {7200, 560, 1500, 280});
+    label(this, "Label5", QStringLiteral("(プレビューには１ページ分だけ表示されます)"), {8700, 560, 4000, 280});
+    ARViewer21 = new report::ReportViewer(this);
+    ARViewer21->setObjectName(QStringLiteral("ARViewer21"));
+    ARViewer21->setGeometry(tw(7200), tw(860), tw(6960), tw(8200));
+    cmd_pre_view = control<QPushButton>(this, "cmd_pre_view", QStringLiteral("プレビューを更新"), {12000, 9140, 2160, 400});
+    cmd_pre_view->setToolTip(QStringLiteral("ＤＭ宛名印刷のプレビュー画面を更新します。"));
+    cmd_DM_PRT = control<QPushButton>(this, "cmd_DM_PRT", QStringLiteral("印　刷"), {4800, 8700, 2200, 600});
+    cmd_DM_PRT->setToolTip(QStringLiteral("ＤＭ宛名印刷プレビュー画面が表示されます。"));
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+
+    FieldBehaviour::attach(Txt_Title, {.ime = ImeMode::On, .maxLength = 50, .captionLabel = lbl_DM_Title});
+    FieldBehaviour::attach(Txt_Tanto, {.ime = ImeMode::On, .maxLength = 50, .captionLabel = Lbl_DM_Tanto});
+    Txt_Tanto->installEventFilter(this);
+    FieldBehaviour::attach(Txt_Limit, {.ime = ImeMode::On, .maxLength = 20});
+    connect(Txt_Limit, &QLineEdit::textChanged, this, [this] { postRefresh(); });
+
+    for (QCheckBox *c : {Chk_Line, Chk_No, Chk_CustID})
+        connect(c, &QCheckBox::clicked, this, [this] { sheetRefresh(); });
+    for (QCheckBox *c : {Chk_Post_Line, Chk_No_POST, Chk_CustID_POST})
+        connect(c, &QCheckBox::clicked, this, [this] { postRefresh(); });
+    connect(Chk_POST_Limit, &QCheckBox::clicked, this, [this] {
+        if (!Prt_POST_DataSet()) {
+            Txt_Limit->setVisible(Chk_POST_Limit->isChecked());
+            Pic_Limit->setVisible(Chk_POST_Limit->isChecked());
+            if (selectedType() == Postcard)
+                preview(Postcard, false);
+            return;
+        }
+        Txt_Limit->setVisible(Chk_POST_Limit->isChecked());
+        Pic_Limit->setVisible(Chk_POST_Limit->isChecked());
+        if (selectedType() == Postcard)
+            preview(Postcard, true);
+    });
+    connect(cmd_pre_view, &QPushButton::clicked, this, [this] { cmd_pre_view_Click(); });
+    connect(cmd_DM_PRT, &QPushButton::clicked, this, [this] { cmd_DM_PRT_Click(); });
+    connect(Cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Cmd_HELP, &QPushButton::clicked, this, [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/dm.html"), this); });
+    connect(cmd_paper, &QPushButton::clicked, this,
+            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/dm.html#dm0101"), this); });
+}
+
+void F70_HC_DM::ALL_init()
+{
+    guarded(this, kWindow, QStringLiteral("ALL_init"), [this] {
+        lbl_DMCnt->clear();
+        Lsv_DMList->clear();
+        Lsv_DMList->setColumnCount(int(std::size(kColumns)));
+        QStringList headers;
+        for (const Column &c : kColumns)
+            headers << QString::fromUtf8(c.header);
+        Lsv_DMList->setHeaderLabels(headers);
+        for (int i = 0; i < int(std::size(kColumns)); ++i) {
+            Lsv_DMList->setColumnWidth(i, tw(kColumns[i].width));
+            Lsv_DMList->setColumnHidden(i, kColumns[i].width == 0);
+        }
+        Txt_Title->clear();
+        Txt_Tanto->setText(kDefaultTanto);
+        Opt_PRT[0]->setChecked(true);
+        for (QCheckBox *c : {Chk_Line, Chk_CustID, Chk_No})
+            c->setChecked(false);
+        Pic_DM->show();
+        Pic_Post->hide();
+        Chk_POST_Limit->setChecked(false);
+        {
+            const QSignalBlocker quiet(Txt_Limit); // emptying it here is no change to preview
+            Txt_Limit->clear();
+        }
+        Txt_Limit->hide();
+        Pic_Limit->hide();
+        for (QCheckBox *c : {Chk_Post_Line, Chk_No_POST, Chk_CustID_POST})
+            c->setChecked(false);
+    });
+}
+
+void F70_HC_DM::Get_DMList()
+{
+    guarded(this, kWindow, QStringLiteral("Get_DMList"), [this] {
+        Lsv_DMList->clear();
+        int n = 0;
+        for (const QStringList &hit : SelCustList::instance().rows()) {
+            const DMRecipient r = recipientFromHit(++n, hit);
+            auto *item = new QTreeWidgetItem(Lsv_DMList, QStringList{QString()} + r.subItems());
+            (void)item;
+        }
+        lbl_DMCnt->setText(QStringLiteral("%1件").arg(Lsv_DMList->topLevelItemCount()));
+    });
+}
+
+QList<DMRecipient> F70_HC_DM::recipients(int max) const
+{
+    QList<DMRecipient> list;
+    const int n = Lsv_DMList->topLevelItemCount();
+    for (int i = 0; i < n && (max < 0 || i < max); ++i) {
+        const QTreeWidgetItem *it = Lsv_DMList->topLevelItem(i);
+        auto t = [it](int c) { return it->text(c); };
+        list << DMRecipient{t(1), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12)};
+    }
+    return list;
+}
+
+SheetType F70_HC_DM::selectedType() const
+{
+    if (Opt_PRT[0]->isChecked())
+        return Sheet10;
+    if (Opt_PRT[1]->isChecked())
+        return Sheet12;
+    return Postcard;
+}
+
+QString F70_HC_DM::positionText(PositionField f) const
+{
+    return m_pos[f]->text();
+}
+
+SheetOptions F70_HC_DM::sheetOptions() const
+{
+    SheetOptions o;
+    o.line = Chk_Line->isChecked();
+    o.custId = Chk_CustID->isChecked();
+    o.prtNo = Chk_No->isChecked();
+    o.leftMm = positionText(TxtLeft);
+    o.topMm = positionText(TxtTop);
+    return o;
+}
+
+PostOptions F70_HC_DM::postOptions() const
+{
+    PostOptions o;
+    o.zipFrame = Chk_Post_Line->isChecked();
+    o.limit = Chk_POST_Limit->isChecked();
+    o.limitText = Txt_Limit->text();
+    o.topMm = positionText(TxtPostTop);
+    o.leftMm = positionText(TxtPostLeft);
+    o.zipTopMm = positionText(TxtZipTop);
+    o.zipLeftMm = positionText(TxtZipLeft);
+    o.limitTopMm = positionText(TxtLimitTop);
+    o.limitLeftMm = positionText(TxtLimitLeft);
+    o.limitSize = positionText(TxtLimitSize);
+    o.custId = Chk_CustID_POST->isChecked();
+    o.prtNo = Chk_No_POST->isChecked();
+    return o;
+}
+
+bool F70_HC_DM::Prt_DataSet()
+{
+    return guarded(this, kWindow, QStringLiteral("Prt_DataSet"), [this] {
+        WaitCursor wait;
+        // A preview reads only the rows of its first page.
+        const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
+        LabelPrintData::fillSheets(recipients(rows), Txt_Tanto->text(), sheetOptions(), selectedType(),
+                                   m_Int_view_Flg == 1);
+    });
+}
+
+bool F70_HC_DM::Prt_POST_DataSet()
+{
+    return guarded(this, kWindow, QStringLiteral("Prt_POST_DataSet"), [this] {
+        WaitCursor wait;
+        const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
+        LabelPrintData::fillPostcards(recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(),
+                                      m_Int_view_Flg == 1);
+    });
+}
+
+void F70_HC_DM::preview(SheetType type, bool filled)
+{
+    const QString proc = type == Sheet10   ? QStringLiteral("Report_view10")
+                       : type == Sheet12   ? QStringLiteral("Report_view12")
+                                           : QStringLiteral("Report_viewPost");
+    const int zoom = type == Postcard ? 80 : 40;
+    if (!filled) {
+        // No work table to read: an empty page of the layout's paper, and the window stays usable.
+        report::PageModel empty;
+        std::unique_ptr<report::ReportBase> layout;
+        if (type == Postcard)
+            layout = std::make_unique<P02_DM_Post>();
+        else
+            layout = std::make_unique<P02_DM_S_10>();
+        empty.paper = layout->pageSettings.paper;
+        empty.orientation = layout->pageSettings.orientation;
+        empty.paperTwips = layout->pageSettings.paperTwips();
+        empty.pages.emplace_back();
+        empty.pages.back().number = 1;
+        ARViewer21->setPages(std::move(empty));
+        ARViewer21->setZoom(zoom);
+        return;
+    }
+    guarded(this, kWindow, proc, [this, type, zoom] {
+        std::shared_ptr<report::ReportBase> layout;
+        if (type == Sheet10)
+            layout = std::make_shared<P02_DM_S_10>();
+        else if (type == Sheet12)
+            layout = std::make_shared<P02_DM_S_12>();
+        else
+            layout = std::make_shared<P02_DM_Post>();
+        struct Disabled
+        {
+            QWidget *w;
+            ~Disabled() { w->setEnabled(true); }
+        } disabled{this};
+        setEnabled(false);
+        ARViewer21->setReport(layout);
+        ARViewer21->setZoom(zoom);
+    });
+}
+
+void F70_HC_DM::sheetRefresh()
+{
+    const bool ok = Prt_DataSet();
+    const SheetType t = selectedType();
+    if (t == Sheet10 || t == Sheet12)
+        preview(t, ok);
+}
+
+void F70_HC_DM::postRefresh()
+{
+    const bool ok = Prt_POST_DataSet();
+    if (selectedType() == Postcard)
+        preview(Postcard, ok);
+}
+
+void F70_HC_DM::groupRefresh(bool sheet)
+{
+    if (sheet)
+        sheetRefresh();
+    else
+        postRefresh();
+}
+
+void F70_HC_DM::cmd_pre_view_Click()
+{
+    const SheetType t = selectedType();
+    if (t == Postcard)
+        preview(t, Prt_POST_DataSet());
+    else
+        preview(t, Prt_DataSet());
+}
+
+void F70_HC_DM::typeChanged()
+{
+    const bool sheet = selectedType() != Postcard;
+    Pic_DM->setVisible(sheet);
+    Pic_Post->setVisible(!sheet);
+    cmd_pre_view_Click();
+}
+
+void F70_HC_DM::cmd_DM_PRT_Click()
+{
+    guarded(this, kWindow, QStringLiteral("cmd_DM_PRT_Click"), [this] {
+        const QString appTitle = globals().appTitle;
+        if (Txt_Title->text().trimmed().isEmpty()) {
+            Services::messages().warning(this, appTitle,
+                                         QStringLiteral("DMタイトルが指定されていません。\r\n"
+                                                        "送付資料名など後でわかるタイトルを指定してください。"));
+            Txt_Title->setFocus();
+            return;
+        }
+        const SheetType type = selectedType();
+        m_Int_view_Flg = 1;
+        const bool filled = type == Postcard ? Prt_POST_DataSet() : Prt_DataSet();
+        m_Int_view_Flg = 0;
+        if (!filled)
+            return; // the fill's box was shown; nothing to print or record
+
+        // A fresh layout object each run: the flags are applied once per object.
+        std::unique_ptr<report::ReportBase> layout;
+        const QString title = Txt_Title->text().trimmed();
+        if (type == Sheet10)
+            layout = std::make_unique<P02_DM_S_10>();
+        else if (type == Sheet12)
+            layout = std::make_unique<P02_DM_S_12>();
+        else
+            layout = std::make_unique<P02_DM_Post>();
+        layout->tag = (type == Postcard ? QStringLiteral("ＤＭはがき出力 -") : QStringLiteral("ＤＭ宛名出力 -")) + title
+            + QLatin1Char('-');
+        report::ReportServices::presenter().present(this, *layout);
+
+        const bool yes = Services::messages().askYesNo(
+            this, appTitle, QStringLiteral("ＤＭ印刷情報を記録しますか？記録するとＤＭ出力履歴で確認できます。"));
+        WaitCursor wait;
+        if (!yes)
+            return;
+        if (LabelPrintData::recordRun(Txt_Title->text(), Txt_Tanto->text(), type, recipients())
+            == LabelPrintData::RecordResult::CounterFailed) {
+            QApplication::restoreOverrideCursor();
+            showCounterFailure(this, CounterKind::DMKnrNo);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+        Services::messages().information(this, appTitle, QStringLiteral("ＤＭ印刷履歴情報に記録しました。"));
+    });
+}
+
+void F70_HC_DM::loadPositions()
+{
+    for (int f = 0; f < 9; ++f) {
+        const PositionSpec &spec = positionSpecs()[f];
+        const QString key = QString::fromLatin1(spec.key);
+        const QVariant stored = AppSettings::contains(kSection, key) ? AppSettings::value(kSection, key) : QVariant();
+        m_pos[f]->setText(loadText(spec, stored));
+    }
+}
+
+void F70_HC_DM::savePositions()
+{
+    for (int f = 0; f < 9; ++f)
+        AppSettings::save(kSection, QString::fromLatin1(positionSpecs()[f].key), m_pos[f]->text());
+}
+
+void F70_HC_DM::positionLeft(PositionField f)
+{
+    QLineEdit *box = m_pos[f];
+    box->setText(leaveText(positionSpecs()[f], box->text()));
+    if (TxtIsEditable(box))
+        groupRefresh(positionSpecs()[f].sheet);
+}
+
+void F70_HC_DM::spin(PositionField f, bool up)
+{
+    m_pos[f]->setText(spinText(positionSpecs()[f], m_pos[f]->text(), up));
+    groupRefresh(positionSpecs()[f].sheet);
+}
+
+void F70_HC_DM::tantoLeft()
+{
+    if (Txt_Tanto->text().trimmed().isEmpty())
+        Txt_Tanto->setText(kDefaultTanto);
+    if (TxtIsEditable(Txt_Tanto))
+        cmd_pre_view_Click();
+}
+
+bool F70_HC_DM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && !m_unloaded) {
+        if (watched == Txt_Tanto)
+            tantoLeft();
+        for (int f = 0; f < 9; ++f)
+            if (watched == m_pos[f])
+                positionLeft(PositionField(f));
+    } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        OpenWebPage(helpBaseUrl(), this);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void F70_HC_DM::done(int result)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        guarded(this, kWindow, QStringLiteral("Set_DMPRTDB_DROP"), [] { LabelPrintData::dropWorkTable(); });
+        savePositions();
+    }
+    QDialog::done(result);
+}
+
+} // namespace tolva
