@@ -78,6 +78,10 @@ int main(int argc, char *argv[])
 
     const double small = refreshSeconds(ticked, 10, rounds);
     const double large = refreshSeconds(ticked, 5000, rounds);
+    if (!services.messages.shown.isEmpty()) {
+        std::fprintf(stderr, "a box was shown: %s\n", qPrintable(services.messages.shown.first().text));
+        return 1;
+    }
     struct rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("postcard preview refresh, %d rounds\n", rounds);
