@@ -1,0 +1,42 @@
+#include "common/MailSettings.h"
+
+#include "common/AppSettings.h"
+
+#include <cmath>
+
+namespace tolva {
+
+namespace {
+QString setting(const char *key, const QString &def = {})
+{
+    return AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(key), def).trimmed();
+}
+} // namespace
+
+QString MailSettings::caFile()
+{
+    return setting(kKeyMailCaFile);
+}
+
+bool MailSettings::tlsRequired()
+{
+    bool ok = false;
+    const int v = setting(kKeyMailTlsRequired, QStringLiteral("0")).toInt(&ok);
+    return ok && v != 0;
+}
+
+int MailSettings::timeoutMs()
+{
+    bool ok = false;
+    const double seconds = setting(kKeyMailTimeout, QStringLiteral("60")).toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0)
+        return 60000;
+    return static_cast<int>(std::min(seconds, 3600.0) * 1000.0);
+}
+
+QString MailSettings::keyFile()
+{
+    return setting(kKeyMailKeyFile);
+}
+
+} // namespace tolva

@@ -1,0 +1,40 @@
+#pragma once
+#include "mail/MailSetInfo.h"
+#include "mail/MailTransport.h"
+
+#include <QDateTime>
+#include <QString>
+
+// One recipient of a send run: the POP login of POP before SMTP when the settings ask for
+// it, then the composed mail through the transport. The texts are those of the run: the
+// recipient "<" address ">", the sender from name and address, the expanded subject and body.
+namespace tolva::mail {
+
+struct SendOutcome
+{
+    bool sent = false;
+    QString resultText; // "送信OK" or the row's error text
+};
+
+class MailSender
+{
+public:
+    MailSender(const MailSetInfo &settings, MailTransport transport = MailTransport());
+
+    // "<" + the address with every "<" and ">" removed + ">".
+    static QString recipientText(const QString &address);
+    // Credentials only when authentication and SMTP AUTH are both on and the mechanism is
+    // 0 to 3; another stored mechanism sends none.
+    static std::optional<SmtpCredentials> credentials(const MailSetInfo &settings);
+
+    SendOutcome send(const QString &recipient, const QString &subject, const QString &body,
+                     const QDateTime &when) const;
+
+    const MailSetInfo &settings() const { return m_settings; }
+
+private:
+    MailSetInfo m_settings;
+    MailTransport m_transport;
+};
+
+} // namespace tolva::mail

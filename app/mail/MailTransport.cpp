@@ -1,0 +1,271 @@
+#include "mail/MailTransport.h"
+
+#include "common/MailSettings.h"
+
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace tolva::mail {
+
+namespace {
+
+void ensureCurlInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Upload
+{
+    const QByteArray *data;
+    qsizetype pos = 0;
+};
+
+size_t readUpload(char *buffer, size_t size, size_t count, void *userdata)
+{
+    auto *u = static_cast<Upload *>(userdata);
+    const size_t room = size * count;
+    const size_t left = static_cast<size_t>(u->data->size() - u->pos);
+    const size_t n = std::min(room, left);
+    std::memcpy(buffer, u->data->constData() + u->pos, n);
+    u->pos += static_cast<qsizetype>(n);
+    return n;
+}
+
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+// Keeps the server's last reply line for the error text. Only incoming protocol lines are
+// looked at, so nothing the client sent (credentials) can end up here.
+int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp)
+{
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    auto *last = static_cast<QByteArray *>(userp);
+    QByteArray line(data, static_cast<qsizetype>(size));
+    line = line.trimmed();
+    if (!line.isEmpty())
+        *last = line;
+    return 0;
+}
+
+// The URL "scheme://host:port/path" from a host the user typed; nullopt when the host is no
+// plain host name or address (it must not change what the URL says).
+std::optional<QByteArray> serverUrl(const char *scheme, const MailServer &server, int defaultPort,
+                                    const QByteArray &path, QString *error)
+{
+    const QString host = server.host.trimmed();
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9._-]*[A-Za-z0-9])?$"));
+    static const QRegularExpression ipv6(QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*$"));
+    const bool isIpv6 = ipv6.match(host).hasMatch();
+    if (host.isEmpty() || (!isIpv6 && !hostName.match(host).hasMatch())) {
+        *error = QStringLiteral("サーバー名が正しくありません。(%1)").arg(host);
+        return std::nullopt;
+    }
+    int port = defaultPort;
+    const QString portText = server.port.trimmed();
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        const int p = portText.toInt(&ok);
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        if (!ok || !digits.match(portText).hasMatch() || p > 65535) {
+            *error = QStringLiteral("ポート番号が正しくありません。(%1)").arg(portText);
+            return std::nullopt;
+        }
+        if (p != 0)
+            port = p;
+    }
+    const QString hostPart = isIpv6 ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return QByteArray(scheme) + "://" + hostPart.toLatin1() + ':' + QByteArray::number(port) + '/'
+           + path;
+}
+
+// The name this PC gives in EHLO: its host name when that is a plain domain, else "localhost".
+QByteArray ehloName()
+{
+    static const QByteArray name = [] {
+        const QString h = QSysInfo::machineHostName();
+        static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+        return ok.match(h).hasMatch() ? h.toLatin1() : QByteArray("localhost");
+    }();
+    return name;
+}
+
+class Call
+{
+public:
+    explicit Call(const MailTransportOptions &options) : m_curl(curl_easy_init())
+    {
+        if (!m_curl)
+            return;
+        caFile = options.caFile.toLocal8Bit();
+        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(m_curl, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
+        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeoutMs));
+        curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
+                         static_cast<long>(options.tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.isEmpty())
+            curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errbuf);
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &recordReply);
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, &m_lastReply);
+        curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &discard);
+    }
+    ~Call()
+    {
+        if (m_curl)
+            curl_easy_cleanup(m_curl);
+    }
+    Call(const Call &) = delete;
+    Call &operator=(const Call &) = delete;
+
+    CURL *handle() const { return m_curl; }
+
+    // "" on success, else libcurl's text and the server's last reply, with every secret
+    // (the password) removed.
+    QString perform(const QStringList &secrets)
+    {
+        const CURLcode rc = curl_easy_perform(m_curl);
+        if (rc == CURLE_OK)
+            return {};
+        QString text = QString::fromUtf8(m_errbuf).trimmed();
+        if (text.isEmpty())
+            text = QString::fromUtf8(curl_easy_strerror(rc));
+        text += QStringLiteral(" (curl %1)").arg(static_cast<int>(rc));
+        const QString reply = QString::fromUtf8(m_lastReply);
+        if (!reply.isEmpty())
+            text += QStringLiteral(" [") + reply + QLatin1Char(']');
+        for (const QString &s : secrets)
+            if (s.size() >= 3)
+                text.replace(s, QStringLiteral("****"));
+        return text;
+    }
+
+private:
+    CURL *m_curl;
+    QByteArray caFile;
+    QByteArray m_lastReply;
+    char m_errbuf[CURL_ERROR_SIZE] = {};
+};
+
+QByteArray loginOptions(int mechanism)
+{
+    switch (mechanism) {
+    case AuthLogin: return "AUTH=LOGIN";
+    case AuthCramMd5: return "AUTH=CRAM-MD5";
+    case AuthPlain: return "AUTH=PLAIN";
+    default: return "AUTH=*";
+    }
+}
+
+} // namespace
+
+MailTransportOptions MailTransportOptions::fromSettings()
+{
+    MailTransportOptions o;
+    o.caFile = MailSettings::caFile();
+    o.tlsRequired = MailSettings::tlsRequired();
+    o.timeoutMs = MailSettings::timeoutMs();
+    return o;
+}
+
+MailTransport::MailTransport(MailTransportOptions options) : m_options(std::move(options)) {}
+
+bool MailTransport::isSingleAddress(const QString &text)
+{
+    // One "@", a local part and a domain, nothing that separates or quotes addresses.
+    // ASCII only: the message is sent in 7 bits and no server is asked for SMTPUTF8.
+    static const QRegularExpression one(
+        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+$"));
+    return one.match(text).hasMatch();
+}
+
+QString MailTransport::sendMail(const MailServer &server, const QString &envelopeFrom,
+                                const QString &recipient,
+                                const std::optional<SmtpCredentials> &credentials,
+                                const QByteArray &message) const
+{
+    if (!isSingleAddress(recipient))
+        return QStringLiteral("宛先のメールアドレスが正しくありません。(%1)").arg(recipient);
+    if (!isSingleAddress(envelopeFrom))
+        return QStringLiteral("送信元メールアドレスが正しくありません。(%1)").arg(envelopeFrom);
+    QString error;
+    const auto url = serverUrl("smtp", server, 25, QUrl::toPercentEncoding(QString::fromLatin1(ehloName())), &error);
+    if (!url)
+        return error;
+
+    ensureCurlInit();
+    Call call(m_options);
+    CURL *c = call.handle();
+    if (!c)
+        return QStringLiteral("メール送信の初期化に失敗しました。");
+
+    const QByteArray from = '<' + envelopeFrom.toUtf8() + '>';
+    const QByteArray to = '<' + recipient.toUtf8() + '>';
+    curl_slist *rcpt = curl_slist_append(nullptr, to.constData());
+    QByteArray user, password, options;
+    QStringList secrets;
+
+    curl_easy_setopt(c, CURLOPT_URL, url->constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+    if (credentials) {
+        user = credentials->user.toUtf8();
+        password = credentials->password.toUtf8();
+        options = loginOptions(credentials->mechanism);
+        secrets << credentials->password;
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options.constData());
+    }
+    Upload upload{&message};
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+
+    const QString result = call.perform(secrets);
+    curl_slist_free_all(rcpt);
+    return result;
+}
+
+QString MailTransport::popLogin(const MailServer &server, const QString &user,
+                                const QString &password) const
+{
+    QString error;
+    const auto url = serverUrl("pop3", server, 110, {}, &error);
+    if (!url)
+        return error;
+
+    ensureCurlInit();
+    Call call(m_options);
+    CURL *c = call.handle();
+    if (!c)
+        return QStringLiteral("POP の初期化に失敗しました。");
+    const QByteArray u = user.toUtf8();
+    const QByteArray p = password.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url->constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3");
+    curl_easy_setopt(c, CURLOPT_USERNAME, u.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, p.constData());
+    // STAT answers one line, so no body is expected.
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "STAT");
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    return call.perform({password});
+}
+
+} // namespace tolva::mail

@@ -1,0 +1,63 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// SMTP sending and the POP login of POP before SMTP, on libcurl. STARTTLS (POP: STLS) is used
+// whenever the server offers it, with the peer and its host name verified; the environment's
+// proxy variables never apply. Every call returns "" or an error text (libcurl's, followed by
+// the server's last reply) that never holds a password.
+namespace tolva::mail {
+
+struct MailServer
+{
+    QString host;
+    QString port; // digits; empty or 0: the protocol's standard port
+};
+
+// SMTP AUTH mechanism as stored in Mail_smtp_Auth.
+enum SmtpAuthMechanism { AuthStrongest = 0, AuthLogin = 1, AuthCramMd5 = 2, AuthPlain = 3 };
+
+struct SmtpCredentials
+{
+    QString user;
+    QString password;
+    int mechanism = AuthStrongest; // 0 the strongest the server offers, 1 LOGIN, 2 CRAM-MD5, 3 PLAIN
+};
+
+struct MailTransportOptions
+{
+    QString caFile;           // PEM file of trusted CAs; empty: the system's store
+    bool tlsRequired = false; // refuse a server that offers no STARTTLS/STLS
+    int timeoutMs = 60000;    // per call, connection included
+
+    // SETUP/MAIL_CA_FILE, SETUP/MAIL_TLS_REQUIRED, SETUP/MAIL_TIMEOUT.
+    static MailTransportOptions fromSettings();
+};
+
+class MailTransport
+{
+public:
+    explicit MailTransport(MailTransportOptions options = MailTransportOptions::fromSettings());
+
+    // One SMTP transaction: envelope sender and recipient are bare addresses; message is
+    // the complete message with CR LF line ends. Credentials only for SMTP AUTH.
+    QString sendMail(const MailServer &server, const QString &envelopeFrom,
+                     const QString &recipient, const std::optional<SmtpCredentials> &credentials,
+                     const QByteArray &message) const;
+
+    // POP before SMTP: a POP3 login followed by STAT.
+    QString popLogin(const MailServer &server, const QString &user, const QString &password) const;
+
+    const MailTransportOptions &options() const { return m_options; }
+
+    // True when text is exactly one plain address (local part, "@", domain; no blanks,
+    // separators, brackets or control characters).
+    static bool isSingleAddress(const QString &text);
+
+private:
+    MailTransportOptions m_options;
+};
+
+} // namespace tolva::mail

@@ -1,0 +1,303 @@
+#include "common/AppSettings.h"
+#include "common/MailSettings.h"
+#include "mail/MailSender.h"
+#include "mail/MailTransport.h"
+#include "testsupport/MailTestServers.h"
+#include "testsupport/TestMain.h"
+
+using namespace tolva;
+using namespace tolva::mail;
+using namespace tolva::test;
+
+namespace {
+
+const QByteArray kMessage = "Subject: test\r\nFrom: a@example.jp\r\n\r\nbody\r\n";
+
+MailTransport transport(const QString &caFile = {}, bool tlsRequired = false)
+{
+    MailTransportOptions o;
+    o.caFile = caFile;
+    o.tlsRequired = tlsRequired;
+    o.timeoutMs = 10000;
+    return MailTransport(o);
+}
+
+bool anyEvent(const QStringList &events, const QString &prefix)
+{
+    for (const QString &e : events)
+        if (e.startsWith(prefix))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestMailTransport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("http_proxy");
+        qunsetenv("ALL_PROXY");
+        qunsetenv("all_proxy");
+        QVERIFY(m_cert.ok());
+    }
+
+    void mechanismAsTheServerSawIt_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("seen");
+        const QStringList all{"LOGIN", "PLAIN", "CRAM-MD5"};
+        QTest::newRow("1 LOGIN") << 1 << all << "LOGIN";
+        QTest::newRow("2 CRAM-MD5") << 2 << all << "CRAM-MD5";
+        QTest::newRow("3 PLAIN") << 3 << all << "PLAIN";
+        QTest::newRow("0 strongest of all") << 0 << all << "CRAM-MD5";
+        QTest::newRow("0 only PLAIN offered") << 0 << QStringList{"PLAIN"} << "PLAIN";
+        QTest::newRow("0 only LOGIN offered") << 0 << QStringList{"LOGIN"} << "LOGIN";
+    }
+    void mechanismAsTheServerSawIt()
+    {
+        QFETCH(int, setting);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, seen);
+        SmtpTestServer::Options o;
+        o.mechanisms = offered;
+        o.authRequired = true;
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+
+        const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "from@example.jp",
+                                                    "to@example.jp", SmtpCredentials{"user", "pass", setting},
+                                                    kMessage);
+        QCOMPARE(result, QString());
+        const auto mails = smtp.received();
+        QCOMPARE(mails.size(), 1);
+        QCOMPARE(mails.at(0).mechanism, seen);
+        QCOMPARE(mails.at(0).login, QString("user"));
+        QCOMPARE(mails.at(0).mailFrom, QString("from@example.jp"));
+        QCOMPARE(mails.at(0).rcptTos, QStringList{"to@example.jp"});
+    }
+
+    void noCredentialsWithoutAuth()
+    {
+        SmtpTestServer smtp;
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        QCOMPARE(transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp",
+                                      std::nullopt, kMessage),
+                 QString());
+        QCOMPARE(smtp.received().size(), 1);
+        QCOMPARE(smtp.received().at(0).mechanism, QString());
+        QVERIFY(!anyEvent(smtp.events(), "AUTH"));
+    }
+
+    void wrongPasswordGivesTextWithoutIt()
+    {
+        SmtpTestServer::Options o;
+        o.password = "RightPass1";
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        for (int mech : {1, 2, 3}) {
+            const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
+                                                        "t@example.jp",
+                                                        SmtpCredentials{"user", "WrongPass9", mech}, kMessage);
+            QVERIFY(!result.isEmpty());
+            QVERIFY2(result.contains("535"), qPrintable(result));
+            QVERIFY(!result.contains("WrongPass9"));
+            QVERIFY(!result.contains("RightPass1"));
+        }
+        QCOMPARE(smtp.received().size(), 0);
+    }
+
+    void startTlsVerifiesThePeer()
+    {
+        SmtpTestServer::Options o;
+        o.certFile = m_cert.certFile();
+        o.keyFile = m_cert.keyFile();
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+
+        // Not trusted by the system store: refused, nothing sent in the clear instead.
+        const QString refused = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
+                                                     "t@example.jp", SmtpCredentials{"user", "pass", 3},
+                                                     kMessage);
+        QVERIFY(!refused.isEmpty());
+        QVERIFY(!anyEvent(smtp.events(), "AUTH"));
+        QCOMPARE(smtp.received().size(), 0);
+
+        // Trusted through the CA file: the mail goes over TLS.
+        QCOMPARE(transport(m_cert.certFile()).sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
+                                                       "t@example.jp", SmtpCredentials{"user", "pass", 3},
+                                                       kMessage),
+                 QString());
+        QCOMPARE(smtp.received().size(), 1);
+        QVERIFY(smtp.received().at(0).tls);
+
+        // The host name is checked too: the certificate names 127.0.0.1, not "localhost".
+        const QString wrongHost = transport(m_cert.certFile())
+                                      .sendMail({"localhost", smtp.portText()}, "f@example.jp",
+                                                "t@example.jp", std::nullopt, kMessage);
+        QVERIFY(!wrongHost.isEmpty());
+        QCOMPARE(smtp.received().size(), 1);
+    }
+
+    void tlsRequiredFailsWithoutStartTls()
+    {
+        SmtpTestServer smtp;
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        const QString result = transport({}, true).sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
+                                                            "t@example.jp",
+                                                            SmtpCredentials{"user", "pass", 3}, kMessage);
+        QVERIFY(!result.isEmpty());
+        QVERIFY(!anyEvent(smtp.events(), "AUTH"));
+        QVERIFY(!anyEvent(smtp.events(), "MAIL"));
+        QCOMPARE(smtp.received().size(), 0);
+    }
+
+    void refusedRecipient()
+    {
+        SmtpTestServer::Options o;
+        o.refuse = QStringList{"gone@example.jp"};
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
+                                                    "gone@example.jp", std::nullopt, kMessage);
+        QVERIFY2(result.contains("550"), qPrintable(result));
+        QCOMPARE(smtp.received().size(), 0);
+    }
+
+    void oneAddressOrNoCall_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << "t@example.jp" << true;
+        QTest::newRow("apostrophe") << "o'neil@example.jp" << true;
+        QTest::newRow("two with comma") << "a@b,c@d" << false;
+        QTest::newRow("two with semicolon") << "a@b;c@d" << false;
+        QTest::newRow("blank inside") << "a@b c@d" << false;
+        QTest::newRow("two at signs") << "a@b@c" << false;
+        QTest::newRow("no at") << "abc" << false;
+        QTest::newRow("line break") << "a@b\r\nRCPT TO:<x@y>" << false;
+        QTest::newRow("brackets") << "<a@b>" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("full-width") << "ａ@ｂ.jp" << false;
+    }
+    void oneAddressOrNoCall()
+    {
+        QFETCH(QString, to);
+        QFETCH(bool, ok);
+        QCOMPARE(MailTransport::isSingleAddress(to), ok);
+        if (ok)
+            return;
+        SmtpTestServer smtp;
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", to,
+                                                    std::nullopt, kMessage);
+        QVERIFY(!result.isEmpty());
+        QVERIFY(smtp.events().isEmpty()); // not even a connection with EHLO
+    }
+
+    void serverTextMustBeAHost()
+    {
+        const QString r = transport().sendMail({"evil.example/x?y", "25"}, "f@example.jp", "t@example.jp",
+                                               std::nullopt, kMessage);
+        QVERIFY(r.contains(QStringLiteral("サーバー名が正しくありません")));
+        const QString p = transport().sendMail({"127.0.0.1", "25x"}, "f@example.jp", "t@example.jp",
+                                               std::nullopt, kMessage);
+        QVERIFY(p.contains(QStringLiteral("ポート番号が正しくありません")));
+    }
+
+    void popLoginWithRightAndWrongPassword()
+    {
+        PopTestServer pop({"popuser", "PopPass77", {}, {}});
+        QVERIFY2(pop.isRunning(), qPrintable(pop.error()));
+        QCOMPARE(transport().popLogin({"127.0.0.1", pop.portText()}, "popuser", "PopPass77"), QString());
+        const QString wrong = transport().popLogin({"127.0.0.1", pop.portText()}, "popuser", "Bad0Pass");
+        QVERIFY(!wrong.isEmpty());
+        QVERIFY(!wrong.contains("Bad0Pass"));
+        QVERIFY(!wrong.contains("PopPass77"));
+
+        // Through the sender: a refused POP login makes no SMTP transaction at all.
+        SmtpTestServer smtp;
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        MailSetInfo s;
+        s.noDataFlg = 0;
+        s.mailSV = "127.0.0.1";
+        s.mailPort = smtp.portText();
+        s.mailAddr = "f@example.jp";
+        s.smtpCheck = 1;
+        s.smtpType = 0;
+        s.popSV = "127.0.0.1";
+        s.popPort = pop.portText();
+        s.popId = "popuser";
+        s.popPass = "Bad0Pass";
+        const SendOutcome refused = MailSender(s, transport()).send("<t@example.jp>", "s", "b", QDateTime::currentDateTime());
+        QVERIFY(!refused.sent);
+        QVERIFY(refused.resultText.startsWith(QStringLiteral("POP before SMTP送信エラー(POP認証) : ")));
+        QVERIFY(smtp.events().isEmpty());
+
+        s.popPass = "PopPass77";
+        const SendOutcome sent = MailSender(s, transport()).send("<t@example.jp>", "s", "b", QDateTime::currentDateTime());
+        QVERIFY2(sent.sent, qPrintable(sent.resultText));
+        QCOMPARE(sent.resultText, QStringLiteral("送信OK"));
+        QCOMPARE(smtp.received().size(), 1);
+    }
+
+    void popUsesStlsWhenOffered()
+    {
+        PopTestServer pop({"user", "pass", m_cert.certFile(), m_cert.keyFile()});
+        QVERIFY2(pop.isRunning(), qPrintable(pop.error()));
+        QVERIFY(!transport().popLogin({"127.0.0.1", pop.portText()}, "user", "pass").isEmpty());
+        QCOMPARE(transport(m_cert.certFile()).popLogin({"127.0.0.1", pop.portText()}, "user", "pass"), QString());
+        QVERIFY(pop.log().contains("secured"));
+    }
+
+    void senderTexts()
+    {
+        QCOMPARE(MailSender::recipientText("a@b.jp"), QString("<a@b.jp>"));
+        QCOMPARE(MailSender::recipientText("<<a@b.jp>>"), QString("<a@b.jp>"));
+        MailSetInfo s;
+        s.smtpCheck = 1;
+        s.smtpType = 1;
+        s.smtpId = "u";
+        s.smtpPass = "p";
+        for (int mech : {0, 1, 2, 3}) {
+            s.smtpAuth = mech;
+            QVERIFY(MailSender::credentials(s).has_value());
+            QCOMPARE(MailSender::credentials(s)->mechanism, mech);
+        }
+        s.smtpAuth = 7;
+        QVERIFY(!MailSender::credentials(s).has_value());
+        s.smtpAuth = 1;
+        s.smtpType = 0;
+        QVERIFY(!MailSender::credentials(s).has_value());
+        s.smtpType = 1;
+        s.smtpCheck = 0;
+        QVERIFY(!MailSender::credentials(s).has_value());
+    }
+
+    void optionsFromSettings()
+    {
+        const QString setup = QString::fromLatin1(kSectionSetup);
+        QCOMPARE(MailTransportOptions::fromSettings().timeoutMs, 60000);
+        QCOMPARE(MailTransportOptions::fromSettings().tlsRequired, false);
+        AppSettings::save(setup, kKeyMailTimeout, "5");
+        AppSettings::save(setup, kKeyMailTlsRequired, "1");
+        AppSettings::save(setup, kKeyMailCaFile, "/x/ca.pem");
+        const MailTransportOptions o = MailTransportOptions::fromSettings();
+        QCOMPARE(o.timeoutMs, 5000);
+        QCOMPARE(o.tlsRequired, true);
+        QCOMPARE(o.caFile, QString("/x/ca.pem"));
+        AppSettings::remove(setup, kKeyMailTimeout);
+        AppSettings::remove(setup, kKeyMailTlsRequired);
+        AppSettings::remove(setup, kKeyMailCaFile);
+    }
+
+private:
+    TestCertificate m_cert;
+};
+
+TOLVA_TEST_MAIN(TestMailTransport)
+#include "tst_mailtransport.moc"
