@@ -354,7 +354,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         globals().dbPath = racePath;
         try {
-            DBConnect();
+            if (db().connect() != DbOpenStatus::Opened)
+                return 1;
             MailSetStore::save(validForm());
         } catch (...) {
             return 1;
