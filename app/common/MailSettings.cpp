@@ -15,20 +15,20 @@ QString setting(const char *key, const QString &def = {})
 
 QString MailSettings::caFile()
 {
-    return setting(kKeyMailCaFile);
+    return setting(settingkey::kMailCaFile);
 }
 
 bool MailSettings::tlsRequired()
 {
     bool ok = false;
-    const int v = setting(kKeyMailTlsRequired, QStringLiteral("0")).toInt(&ok);
+    const int v = setting(settingkey::kMailTlsRequired, QStringLiteral("0")).toInt(&ok);
     return ok && v != 0;
 }
 
 int MailSettings::timeoutMs()
 {
     bool ok = false;
-    const double seconds = setting(kKeyMailTimeout, QStringLiteral("60")).toDouble(&ok);
+    const double seconds = setting(settingkey::kMailTimeout, QStringLiteral("60")).toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0)
         return 60000;
     return static_cast<int>(std::min(seconds, 3600.0) * 1000.0);
@@ -36,7 +36,7 @@ int MailSettings::timeoutMs()
 
 QString MailSettings::keyFile()
 {
-    return setting(kKeyMailKeyFile);
+    return setting(settingkey::kMailKeyFile);
 }
 
 } // namespace tolva

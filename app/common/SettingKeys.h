@@ -11,5 +11,9 @@ inline constexpr const char *kMapUrl = "MAP_URL";                   // scheme an
 inline constexpr const char *kSearchUrl = "SEARCH_URL";             // scheme and host of the web search
 inline constexpr const char *kClickUrl = "CLICK_URL";               // click-tracking service of bulk e-mail
 inline constexpr const char *kUpdatePublicKey = "UPDATE_PUBLIC_KEY"; // key that signs the launcher's updates
+inline constexpr const char *kMailCaFile = "MAIL_CA_FILE";           // PEM CAs of the mail servers; empty: the system's
+inline constexpr const char *kMailTlsRequired = "MAIL_TLS_REQUIRED"; // 1: refuse a mail server without STARTTLS/STLS
+inline constexpr const char *kMailTimeout = "MAIL_TIMEOUT";          // seconds per mail server call, default 60
+inline constexpr const char *kMailKeyFile = "MAIL_KEY_FILE";         // key file of the stored mail passwords
 
 } // namespace tolva::settingkey

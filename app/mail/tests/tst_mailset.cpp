@@ -305,12 +305,12 @@ private slots:
     {
         FixtureDb fx;
         const QString other = fx.folder() + "/elsewhere.key";
-        AppSettings::save(kSectionSetup, kKeyMailKeyFile, other);
+        AppSettings::save(kSectionSetup, settingkey::kMailKeyFile, other);
         QCOMPARE(MailSecret::keyPath(), other);
         const QString enc = MailSecret::encrypt("pw", [] { return false; });
         QVERIFY(QFile::exists(other));
         QCOMPARE(MailSecret::decrypt(enc), std::optional<QString>("pw"));
-        AppSettings::remove(kSectionSetup, kKeyMailKeyFile);
+        AppSettings::remove(kSectionSetup, settingkey::kMailKeyFile);
         QVERIFY(!MailSecret::decrypt(enc).has_value()); // the default key file does not exist
     }
 

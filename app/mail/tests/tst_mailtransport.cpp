@@ -283,16 +283,16 @@ private slots:
         const QString setup = QString::fromLatin1(kSectionSetup);
         QCOMPARE(MailTransportOptions::fromSettings().timeoutMs, 60000);
         QCOMPARE(MailTransportOptions::fromSettings().tlsRequired, false);
-        AppSettings::save(setup, kKeyMailTimeout, "5");
-        AppSettings::save(setup, kKeyMailTlsRequired, "1");
-        AppSettings::save(setup, kKeyMailCaFile, "/x/ca.pem");
+        AppSettings::save(setup, settingkey::kMailTimeout, "5");
+        AppSettings::save(setup, settingkey::kMailTlsRequired, "1");
+        AppSettings::save(setup, settingkey::kMailCaFile, "/x/ca.pem");
         const MailTransportOptions o = MailTransportOptions::fromSettings();
         QCOMPARE(o.timeoutMs, 5000);
         QCOMPARE(o.tlsRequired, true);
         QCOMPARE(o.caFile, QString("/x/ca.pem"));
-        AppSettings::remove(setup, kKeyMailTimeout);
-        AppSettings::remove(setup, kKeyMailTlsRequired);
-        AppSettings::remove(setup, kKeyMailCaFile);
+        AppSettings::remove(setup, settingkey::kMailTimeout);
+        AppSettings::remove(setup, settingkey::kMailTlsRequired);
+        AppSettings::remove(setup, settingkey::kMailCaFile);
     }
 
 private:
