@@ -340,7 +340,7 @@ void F01_CUST_MAIN::buildSearchPane()
     connect(cmd_down, &QPushButton::clicked, this, [this] { cmd_down_Click(); });
     connect(Lsv_SRList, &QTreeWidget::itemClicked, this, [this] { Lsv_SRList_ItemClick(); });
     connect(Lsv_SRList, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (cmd_cust_upd->isVisible() && cmd_cust_upd->isEnabled())
+        if (cmd_cust_upd->isVisibleTo(this) && cmd_cust_upd->isEnabled())
             cmd_cust_upd_Click();
     });
     enableLsvSort(Lsv_SRList);
@@ -594,7 +594,7 @@ void F01_CUST_MAIN::buildMemoPane()
     });
     connect(Lsv_MEMO_List, &QTreeWidget::itemClicked, this, [this] { Lsv_MEMO_List_ItemClick(); });
     connect(Lsv_MEMO_List, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (cmd_MEMO_upd->isVisible() && cmd_MEMO_upd->isEnabled())
+        if (cmd_MEMO_upd->isVisibleTo(this) && cmd_MEMO_upd->isEnabled())
             cmd_MEMO_upd_Click();
     });
     enableLsvSort(Lsv_MEMO_List);
@@ -904,7 +904,7 @@ void F01_CUST_MAIN::Cust_ViewMode()
         SR_List_View(m_STR_SR_SQL);
         if (Lsv_SRList->topLevelItemCount() == 0)
             return;
-        if (Lsv_SRList->isEnabled() && Lsv_SRList->isVisible()) {
+        if (Lsv_SRList->isEnabled() && Lsv_SRList->isVisibleTo(this)) {
             Lsv_SRList->setFocus();
             return;
         }
@@ -1188,7 +1188,7 @@ bool F01_CUST_MAIN::lockQuestion(bool forDelete)
 
 void F01_CUST_MAIN::cmd_cust_upd_Click()
 {
-    if (Lbl_Lock_Info->isVisible() && !lockQuestion(false))
+    if (Lbl_Lock_Info->isVisibleTo(this) && !lockQuestion(false))
         return;
     // The lock first: when it cannot be taken the window stays in view mode.
     const qint64 n = shownCustNo();
@@ -1345,7 +1345,7 @@ void F01_CUST_MAIN::cmd_cust_Set_Click()
 
 void F01_CUST_MAIN::cmd_cust_Del_Click()
 {
-    if (Lbl_Lock_Info->isVisible() && !lockQuestion(true))
+    if (Lbl_Lock_Info->isVisibleTo(this) && !lockQuestion(true))
         return;
     if (!Services::messages().askYesNo(this, globals().appTitle,
                                        QStringLiteral("名前・会社名：") + txt_CompName_Kanji->text()

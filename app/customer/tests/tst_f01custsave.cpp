@@ -1,0 +1,314 @@
+#include "WindowFixture.h"
+#include "customer/F11_Cust_Check.h"
+#include "customer/CustomerStore.h"
+#include "testsupport/TestMain.h"
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using namespace tolva;
+using namespace tolva::customer;
+using namespace tolva::customer::test;
+
+namespace {
+
+QLineEdit *edit(QWidget *w, const char *name)
+{
+    return child<QLineEdit>(w, name);
+}
+
+QString boxTexts(const tolva::test::ScriptedMessages &m)
+{
+    QStringList out;
+    for (const auto &b : m.shown)
+        out << b.text;
+    return out.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestF01CustSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkOrder()
+    {
+        WindowFixture fx;
+        auto w = fx.full();
+        QVERIFY(activate(w.get()));
+        click(w.get(), "cmd_cust_add");
+        edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("   "));
+        edit(w.get(), "txt_ZipCD")->setText(QStringLiteral("12-34567"));
+        edit(w.get(), "txt_email")->setText(QStringLiteral("bad"));
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+        QCOMPARE(fx.services.messages.last().text,
+                 u"名前・会社名(漢字)が入力されていません。\r\n名前・会社名(漢字)を入力してください。"_qs);
+        QVERIFY(edit(w.get(), "txt_CompName_Kanji")->hasFocus());
+
+        edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("名"));
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text, u"郵便番号が正しくありません。\r\n郵便番号を正しく入力してください。"_qs);
+        QVERIFY(edit(w.get(), "txt_ZipCD")->hasFocus());
+
+        edit(w.get(), "txt_ZipCD")->setText(QStringLiteral("1234567"));
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text,
+                 u"メールアドレスが正しくありません。\r\nメールアドレスを正しく入力してください。"_qs);
+        QVERIFY(edit(w.get(), "txt_email")->hasFocus());
+        QCOMPARE(w->custMode(), 1);
+        QCOMPARE(count("T_CUST_MAIN"), 0);
+    }
+
+    void addShowsOnlyTheNewCustomer()
+    {
+        WindowFixture fx;
+        insertCustomer(1, QStringLiteral("既存"));
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        click(w.get(), "cmd_cust_add");
+        edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("新規商店"));
+        child<QRadioButton>(w.get(), "Opt_class_0")->setChecked(true);
+        edit(w.get(), "txt_ZipCD")->setText(QStringLiteral("1000001"));
+        fx.services.messages.answers.enqueue(QMessageBox::Yes); // the confirmation
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.shown.at(0).text, u"名前・会社名：新規商店 様を登録します。\r\nよろしいですか？"_qs);
+        QCOMPARE(fx.services.messages.shown.at(1).text, u"顧客情報を登録しました。"_qs);
+        const qint64 n = db().scalar(BoundSql("SELECT MAX(CustNo) FROM T_CUST_MAIN")).toLongLong();
+        QVERIFY(n > 1);
+        QCOMPARE(cell("T_CUST_MAIN", "ZipCD", "CustNo", n).toString(), QStringLiteral("100-0001"));
+        QCOMPARE(w->custMode(), 0);
+        QCOMPARE(globals().custUpdFlg, 1);
+        auto *list = child<QTreeWidget>(w.get(), "Lsv_SRList");
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(1).trimmed(), QString::number(n));
+        QCOMPARE(child<QLabel>(w.get(), "Lbl_SRno_B")->text(), QString::number(n));
+        QCOMPARE(child<QLabel>(w.get(), "lbl_CustNo")->text(), custNoLabelText(n));
+    }
+
+    void noToDuplicateQuestionShowsTheListThenSaves()
+    {
+        WindowFixture fx;
+        insertCustomer(1, QStringLiteral("髙橋商事"));
+        auto w = fx.full();
+        click(w.get(), "cmd_cust_add");
+        edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("高橋"));
+        fx.services.messages.answers << QMessageBox::No << QMessageBox::Yes;
+        QStringList listed;
+        QTimer::singleShot(0, [&listed] {
+            if (auto *d = qobject_cast<F11_Cust_Check *>(QApplication::activeModalWidget())) {
+                auto *l = d->Lsv_CustList;
+                for (int i = 0; i < l->topLevelItemCount(); ++i)
+                    listed << l->topLevelItem(i)->text(1);
+                d->close();
+            }
+        });
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(listed, QStringList{u"髙橋商事"_qs});
+        QVERIFY(boxTexts(fx.services.messages).startsWith(u"同じ名前の登録が既にあります。"_qs));
+        QCOMPARE(count("T_CUST_MAIN"), 2);
+        QCOMPARE(globals().custSubWinFlg, 0);
+    }
+
+    void noCountInOneCustomerWindow()
+    {
+        WindowFixture fx;
+        insertCustomer(1, QStringLiteral("同名"));
+        insertCustomer(2, QStringLiteral("同名"));
+        auto w = fx.one(2);
+        click(w.get(), "cmd_cust_upd");
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.shown.at(0).text, u"名前・会社名：同名 様を更新します。\r\nよろしいですか？"_qs);
+        QCOMPARE(fx.services.messages.shown.at(1).text, u"顧客情報を更新しました。"_qs);
+    }
+
+    void counterFailureKeepsAddMode()
+    {
+        WindowFixture fx;
+        db().exec(BoundSql("UPDATE T_MAX_CustNo SET CustNo_MAX = NULL"));
+        auto w = fx.full();
+        click(w.get(), "cmd_cust_add");
+        edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("名"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text,
+                 u"顧客番号の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください"_qs);
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Critical);
+        QCOMPARE(w->custMode(), 1);
+        QCOMPARE(edit(w.get(), "txt_CompName_Kanji")->text(), QStringLiteral("名"));
+        QCOMPARE(count("T_CUST_MAIN"), 0);
+    }
+
+    void saveErrorKeepsModeAndValues()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto w = fx.one(5);
+        click(w.get(), "cmd_cust_upd");
+        edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        db().exec(BoundSql("CREATE TRIGGER no_insert BEFORE INSERT ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_Set_Click)"));
+        QCOMPARE(w->custMode(), 2);
+        QCOMPARE(edit(w.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
+        QCOMPARE(cell("T_CUST_MAIN", "CompName_Kanji", "CustNo", 5).toString(), QStringLiteral("五")); // rolled back
+    }
+
+    void lockAcrossPcs()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        OtherPc other(fx.db.path());
+        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/03/31 10:00:00', Lock_ChagCD = 3 WHERE CustNo = 5"));
+        auto w = fx.one(5);
+        QCOMPARE(child<QLabel>(w.get(), "Lbl_Lock_Info")->text(), u"鈴木さんが編集中"_qs);
+        const QString question = u"現在このお客様は、[2026/03/31 10:00:00]より、鈴木さんが編集中です。"
+                                 u"編集ロックを強制解除して編集モードに移行しますか？"_qs;
+        fx.services.messages.answers << QMessageBox::No;
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(fx.services.messages.last().text, question);
+        QCOMPARE(w->custMode(), 0);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 3);
+
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(w->custMode(), 2);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_Date", "CustNo", 5).toString(), QStringLiteral("2026/04/01 09:30:15"));
+
+        click(w.get(), "cmd_cust_cancel");
+        QCOMPARE(w->custMode(), 0);
+        QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).isNull());
+        QVERIFY(cell("T_CUST_MAIN", "Lock_Date", "CustNo", 5).isNull());
+        QVERIFY(!child<QLabel>(w.get(), "Lbl_Lock_Info")->isVisibleTo(w.get()));
+
+        // The delete asks with its own wording when the row shows a lock; No keeps everything.
+        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/03/31 11:00:00', Lock_ChagCD = 3 WHERE CustNo = 5"));
+        w->SR_List_View(w->m_STR_SR_SQL);
+        fx.services.messages.answers << QMessageBox::No;
+        click(w.get(), "cmd_cust_Del");
+        QVERIFY(fx.services.messages.last().text.endsWith(u"です。編集ロックを強制解除して削除しますか？"_qs));
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+    }
+
+    void lockFailureStaysInViewMode()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto w = fx.one(5);
+        db().exec(BoundSql("CREATE TRIGGER no_lock BEFORE UPDATE ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_upd_Click)"));
+        QCOMPARE(w->custMode(), 0);
+        db().exec(BoundSql("DROP TRIGGER no_lock"));
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(w->custMode(), 2);
+        db().exec(BoundSql("CREATE TRIGGER no_lock BEFORE UPDATE ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        click(w.get(), "cmd_cust_cancel");
+        QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_cancel_Click)"));
+        QCOMPARE(w->custMode(), 0);
+        // Closing with the locks not clearable keeps the window open without a box.
+        w->show();
+        const int boxes = int(fx.services.messages.shown.size());
+        QVERIFY(!w->close());
+        QCOMPARE(fx.services.messages.shown.size(), boxes);
+    }
+
+    void duplicateCheckButton()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"tel1_SR", "0311112222"}});
+        auto w = fx.full();
+        QVERIFY(activate(w.get()));
+        click(w.get(), "cmd_cust_add");
+        // An empty name does nothing.
+        click(w.get(), "Cmd_CustCheck");
+        QVERIFY(fx.services.messages.shown.isEmpty());
+        edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("五"));
+        edit(w.get(), "Txt_tel1")->setText(QStringLiteral("03-9999-0000"));
+        click(w.get(), "Cmd_CustCheck");
+        QCOMPARE(fx.services.messages.last().text, u"重複はありません。"_qs);
+        QVERIFY(edit(w.get(), "txt_ZipCD")->hasFocus());
+    }
+
+    void windowDelete()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        insertCustomer(6, QStringLiteral("六"));
+        insertRow("T_MEMO", {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "m"}});
+        insertRow("T_MAIL_R", {{"CustNo", 5}, {"MAIL_Send_D_No", 1}});
+        insertRow("T_DM_R", {{"CustNo", 5}, {"DMNo", 1}});
+        insertRow("T_FAX_R", {{"CustNo", 5}, {"FAX_Send_D_No", 1}});
+        insertRow("T_DM_KANRI", {{"DMNo", 1}, {"DMPrtTitle", "run"}});
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+
+        db().exec(BoundSql("CREATE TRIGGER no_del BEFORE DELETE ON T_FAX_R BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_Del");
+        QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_Del_Click)"));
+        QCOMPARE(count("T_CUST_MAIN"), 2);
+        QCOMPARE(count("T_MEMO"), 1);
+        QCOMPARE(count("T_MAIL_R"), 1);
+        QCOMPARE(child<QLabel>(w.get(), "lbl_CustNo")->text(), QStringLiteral("000005"));
+
+        db().exec(BoundSql("DROP TRIGGER no_del"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_Del");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を削除しました。"_qs);
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+        QCOMPARE(count("T_MEMO") + count("T_MAIL_R") + count("T_DM_R") + count("T_FAX_R"), 0);
+        QCOMPARE(count("T_DM_KANRI"), 1);
+        QCOMPARE(child<QTreeWidget>(w.get(), "Lsv_SRList")->topLevelItemCount(), 1);
+        QCOMPARE(child<QLabel>(w.get(), "lbl_CustNo")->text(), QStringLiteral("000006"));
+    }
+
+    void duplicateListReloadsOnlyAfterAChange()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("高橋"), {{"ZipCD", "100-0001"}, {"Todo", "東京都"}, {"addr1", "千代田区"},
+                                                  {"addr2", "1-1"}, {"addr3", "ビル"}});
+        insertCustomer(6, QStringLiteral("高橋二"));
+        F11_Cust_Check list(duplicateListSql(duplicateCondition(QStringLiteral("高橋"), QString(), std::nullopt)));
+        auto *l = list.Lsv_CustList;
+        QCOMPARE(l->topLevelItemCount(), 2);
+        QTreeWidgetItem *five = l->topLevelItem(0)->text(0) == QLatin1String("5") ? l->topLevelItem(0) : l->topLevelItem(1);
+        QTreeWidgetItem *six = five == l->topLevelItem(0) ? l->topLevelItem(1) : l->topLevelItem(0);
+        QCOMPARE(five->text(3), u"〒100-0001"_qs);
+        QCOMPARE(five->text(4), u"東京都千代田区1-1ビル"_qs);
+        QCOMPARE(six->text(3), QString()); // no "〒" without a code
+
+        // Closed without saving: no reload (a row added meanwhile stays unseen).
+        l->setCurrentItem(six);
+        fx.opener.onShown = [](QWidget *w) { w->close(); };
+        insertCustomer(7, QStringLiteral("高橋三"));
+        list.openSelected();
+        QCOMPARE(fx.opener.opened, QStringList{"F01_CUST_MAIN"});
+        QCOMPARE(l->topLevelItemCount(), 2);
+
+        // The opened customer deleted there: the list is read again.
+        l->setCurrentItem(l->topLevelItem(0));
+        fx.services.messages.answers << QMessageBox::Yes;
+        fx.opener.onShown = [](QWidget *w) { child<QPushButton>(w, "cmd_cust_Del")->click(); };
+        list.openSelected();
+        QCOMPARE(l->topLevelItemCount(), 2); // 3 rows less the deleted one
+        QCOMPARE(count("T_CUST_MAIN"), 2);
+
+        // An empty statement lists nothing.
+        F11_Cust_Check empty{BoundSql()};
+        QCOMPARE(empty.Lsv_CustList->topLevelItemCount(), 0);
+        empty.openSelected();
+        QCOMPARE(fx.opener.opened.size(), 2);
+    }
+
+private:
+    static QString custNoLabelText(qint64 n) { return QString::number(n).rightJustified(6, QLatin1Char('0')); }
+};
+
+TOLVA_TEST_MAIN(TestF01CustSave)
+#include "tst_f01custsave.moc"
