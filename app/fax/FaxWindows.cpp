@@ -1,13 +1,15 @@
 #include "fax/FaxWindows.h"
 
+#include "fax/F80_HC_FAX.h"
+#include "fax/F80_HC_FAXEDIT.h"
 #include "ui/WindowRegistry.h"
 
 namespace tolva::fax {
 
 void registerWindows()
 {
-    // Each window built here adds its factory, replacing its placeholder, e.g.
-    // WindowRegistry::add(QStringLiteral("F01_CUST_MAIN"), [](QWidget *p) { return new F01_CUST_MAIN(p); });
+    WindowRegistry::add(QStringLiteral("F80_HC_FAX"), [](QWidget *parent) { return new F80_HC_FAX(parent); });
+    WindowRegistry::add(QStringLiteral("F80_HC_FAXEDIT"), [](QWidget *parent) { return new F80_HC_FAXEDIT(parent); });
 }
 
 } // namespace tolva::fax
