@@ -10,6 +10,7 @@
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
+#include "ui/FieldTable.h"
 #include "ui/ImeReading.h"
 #include "common/MasterCache.h"
 #include "ui/ScreenRoutines.h"
@@ -346,8 +347,79 @@ void F01_CUST_MAIN::buildSearchPane()
     enableLsvSort(Lsv_SRList);
 }
 
+namespace {
+
+// A rectangle of the layout in pixels, as the field table takes it (twips).
+QRect T(int x, int y, int w, int h)
+{
+    return QRect(x * 15, y * 15, w * 15, h * 15);
+}
+
+FieldSpec text(const char *name, QRect at, const QString &caption, const char *captionName, QRect captionAt,
+               FieldOptions options, const QString &tip = {})
+{
+    FieldSpec f;
+    f.name = QLatin1String(name);
+    f.at = at;
+    f.caption = caption;
+    f.captionName = QLatin1String(captionName);
+    f.captionAt = captionAt;
+    f.options = options;
+    f.toolTip = tip;
+    return f;
+}
+
+FieldSpec kindOf(FieldSpec f, FieldKind kind)
+{
+    f.kind = kind;
+    return f;
+}
+
+FieldSpec pushButton(const char *name, const QString &caption, QRect at)
+{
+    FieldSpec f;
+    f.name = QLatin1String(name);
+    f.kind = FieldKind::Button;
+    f.text = caption;
+    f.at = at;
+    return f;
+}
+
+FieldSpec optionRow(const char *name, const QString &caption, const char *captionName, QRect captionAt, QRect first,
+                    QStringList items, int step, const QString &tip = {})
+{
+    FieldSpec f;
+    f.name = QLatin1String(name);
+    f.kind = FieldKind::Options;
+    f.at = first;
+    f.caption = caption;
+    f.captionName = QLatin1String(captionName);
+    f.captionAt = captionAt;
+    f.items = items;
+    f.itemStep = QPoint(step * 15, 0);
+    f.toolTip = tip;
+    return f;
+}
+
+FieldSpec checkRow(const char *name, const QString &caption, QRect at)
+{
+    FieldSpec f;
+    f.name = QLatin1String(name);
+    f.kind = FieldKind::Check;
+    f.text = caption;
+    f.at = at;
+    return f;
+}
+
+} // namespace
+
+// The record pane's fields come from field tables, one per panel, built in Tab order; the
+// window keeps its own load, save and looks, which follow the customer rules (combo matching,
+// age, stored forms, the read-only colour of this pane) rather than the kit's defaults.
 void F01_CUST_MAIN::buildRecordPane()
 {
+    using K = InputKind;
+    using I = ImeMode;
     Pic_Cust = panel(this, "Pic_Cust", QRect(295, 46, 560, 650));
     Pic_Cust->setFrameShape(QFrame::StyledPanel);
     QWidget *p = Pic_Cust;
@@ -361,77 +433,45 @@ void F01_CUST_MAIN::buildRecordPane()
     setBack(Lbl_Lock_Info, 0x9CFFFF);
     setFore(Lbl_Lock_Info, 0x0000FF);
 
-    Lbl_kubun_t = caption(p, "Lbl_kubun_t", QStringLiteral("区分"), QRect(cx, 34, 120, 22));
-    Pic_Type = panel(p, "Pic_Type", QRect(fx, 32, 170, 26));
-    grp_kubun = new QButtonGroup(this);
-    const QString kubun[2] = {QStringLiteral("顧客"), QStringLiteral("未顧客")};
-    for (int i = 0; i < 2; ++i) {
-        Opt_kubun[i] = new QRadioButton(kubun[i], Pic_Type);
-        Opt_kubun[i]->setObjectName(QStringLiteral("Opt_kubun_%1").arg(i));
-        Opt_kubun[i]->setGeometry(4 + i * 80, 3, 76, 20);
-        Opt_kubun[i]->setToolTip(QStringLiteral("顧客か未顧客の区分を指定します。"));
-        grp_kubun->addButton(Opt_kubun[i], i);
-    }
-    Lbl_class_t = caption(p, "Lbl_class_t", QStringLiteral("種別"), QRect(310, 34, 50, 22));
-    Pic_Class = panel(p, "Pic_Class", QRect(360, 32, 170, 26));
-    grp_class = new QButtonGroup(this);
-    const QString cls[2] = {QStringLiteral("企業"), QStringLiteral("個人")};
-    for (int i = 0; i < 2; ++i) {
-        Opt_class[i] = new QRadioButton(cls[i], Pic_Class);
-        Opt_class[i]->setObjectName(QStringLiteral("Opt_class_%1").arg(i));
-        Opt_class[i]->setGeometry(4 + i * 80, 3, 76, 20);
-        Opt_class[i]->setToolTip(QStringLiteral("企業（会社）か個人の種別を指定します。"));
-        grp_class->addButton(Opt_class[i], i);
-        connect(Opt_class[i], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                Opt_class_Click();
-        });
-    }
+    Pic_Type = panel(p, "Pic_Type", QRect(cx, 32, 300, 26));
+    auto *typeTable = new FieldTable(Pic_Type, {optionRow("Opt_kubun", QStringLiteral("区分"), "Lbl_kubun_t", T(0, 2, 100, 22),
+                                                          T(fx - cx + 4, 3, 76, 20),
+                                                          {QStringLiteral("顧客"), QStringLiteral("未顧客")}, 80,
+                                                          QStringLiteral("顧客か未顧客の区分を指定します。"))});
+    Pic_Class = panel(p, "Pic_Class", QRect(310, 32, 240, 26));
+    auto *classTable = new FieldTable(Pic_Class, {optionRow("Opt_class", QStringLiteral("種別"), "Lbl_class_t", T(0, 2, 50, 22),
+                                                            T(54, 3, 76, 20), {QStringLiteral("企業"), QStringLiteral("個人")}, 80,
+                                                            QStringLiteral("企業（会社）か個人の種別を指定します。"))});
 
-    lbl_CompName_Kanji = caption(p, "lbl_CompName_Kanji", QStringLiteral("名前・会社名"), QRect(cx, 64, 124, 22));
-    txt_CompName_Kanji = lineEdit(p, "txt_CompName_Kanji", QRect(fx, 64, 300, 22),
-                                  QStringLiteral("名前、会社名を入力します。（30文字以内）"));
-    lbl_CompName_Kana = caption(p, "lbl_CompName_Kana", QStringLiteral("名前・会社名(ｶﾅ)"), QRect(cx, 90, 124, 22));
-    txt_CompName_Kana = lineEdit(p, "txt_CompName_Kana", QRect(fx, 90, 300, 22),
-                                 QStringLiteral("名前、会社名をカタカナで入力します。（30文字以内）"));
+    // The reading of the name goes into the kana box.
+    FieldSpec kanji = text("txt_CompName_Kanji", T(fx, 64, 300, 22), QStringLiteral("名前・会社名"), "lbl_CompName_Kanji",
+                           T(cx, 64, 124, 22), {.ime = I::On, .maxLength = 30},
+                           QStringLiteral("名前、会社名を入力します。（30文字以内）"));
+    kanji.readingBox = QStringLiteral("txt_CompName_Kana");
+    auto *names = new FieldTable(
+        p, {kanji, text("txt_CompName_Kana", T(fx, 90, 300, 22), QStringLiteral("名前・会社名(ｶﾅ)"), "lbl_CompName_Kana",
+                        T(cx, 90, 124, 22), {.ime = I::HalfKana, .maxLength = 50},
+                        QStringLiteral("名前、会社名をカタカナで入力します。（30文字以内）"))});
 
     // The company panel and the person panel share one place.
     Pic_comp = panel(p, "Pic_comp", QRect(0, 116, 556, 80));
-    lbl_Post = caption(Pic_comp, "lbl_Post", QStringLiteral("部署・所属・役職"), QRect(cx, 2, 124, 22));
-    txt_Post = lineEdit(Pic_comp, "txt_Post", QRect(fx, 2, 300, 22),
-                        QStringLiteral("部署名、所属を入力します。（30文字以内）"));
-    lbl_tanto = caption(Pic_comp, "lbl_tanto", QStringLiteral("ご担当者"), QRect(cx, 28, 124, 22));
-    txt_Tanto = lineEdit(Pic_comp, "txt_Tanto", QRect(fx, 28, 200, 22),
-                         QStringLiteral("担当者名を入力します。（15文字以内）"));
-    lbl_gyo = caption(Pic_comp, "lbl_gyo", QStringLiteral("業種"), QRect(cx, 54, 124, 22));
-    cbo_gyoDai = combo(Pic_comp, "cbo_gyoDai", QRect(fx, 54, 260, 22));
-
+    auto *comp = new FieldTable(
+        Pic_comp, {text("txt_Post", T(fx, 2, 300, 22), QStringLiteral("部署・所属・役職"), "lbl_Post", T(cx, 2, 124, 22),
+                        {.ime = I::On, .maxLength = 30}, QStringLiteral("部署名、所属を入力します。（30文字以内）")),
+                   text("txt_Tanto", T(fx, 28, 200, 22), QStringLiteral("ご担当者"), "lbl_tanto", T(cx, 28, 124, 22),
+                        {.ime = I::On, .maxLength = 15}, QStringLiteral("担当者名を入力します。（15文字以内）")),
+                   kindOf(text("cbo_gyoDai", T(fx, 54, 260, 22), QStringLiteral("業種"), "lbl_gyo", T(cx, 54, 124, 22), {}),
+                          FieldKind::Combo)});
     Pic_Custmer = panel(p, "Pic_Custmer", QRect(0, 116, 556, 80));
     Pic_Sex = panel(Pic_Custmer, "Pic_Sex", QRect(0, 2, 556, 26));
-    lbl_sex_t = caption(Pic_Sex, "lbl_sex_t", QStringLiteral("性別"), QRect(cx, 2, 124, 22));
-    grp_sex = new QButtonGroup(this);
-    const QString sex[3] = {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("不明")};
-    for (int i = 0; i < 3; ++i) {
-        Opt_sex[i] = new QRadioButton(sex[i], Pic_Sex);
-        Opt_sex[i]->setObjectName(QStringLiteral("Opt_sex_%1").arg(i));
-        Opt_sex[i]->setGeometry(fx + i * 70, 3, 66, 20);
-        Opt_sex[i]->setToolTip(QStringLiteral("性別を指定します。"));
-        grp_sex->addButton(Opt_sex[i], i);
-    }
+    auto *sexTable = new FieldTable(Pic_Sex, {optionRow("Opt_sex", QStringLiteral("性別"), "lbl_sex_t", T(cx, 2, 124, 22),
+                                                        T(fx, 3, 66, 20),
+                                                        {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("不明")}, 70,
+                                                        QStringLiteral("性別を指定します。"))});
     Pic_Birth = panel(Pic_Custmer, "Pic_Birth", QRect(0, 30, 556, 28));
-    lbl_birthday_t = caption(Pic_Birth, "lbl_birthday_t", QStringLiteral("誕生日"), QRect(cx, 3, 124, 22));
-    grp_birth = new QButtonGroup(this);
-    const QString birth[2] = {QStringLiteral("指定しない"), QStringLiteral("指定する")};
-    for (int i = 0; i < 2; ++i) {
-        Opt_Birth[i] = new QRadioButton(birth[i], Pic_Birth);
-        Opt_Birth[i]->setObjectName(QStringLiteral("Opt_Birth_%1").arg(i));
-        Opt_Birth[i]->setGeometry(fx + i * 90, 4, 86, 20);
-        grp_birth->addButton(Opt_Birth[i], i);
-        connect(Opt_Birth[i], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                Opt_Birth_Click();
-        });
-    }
+    auto *birthTable = new FieldTable(Pic_Birth, {optionRow("Opt_Birth", QStringLiteral("誕生日"), "lbl_birthday_t",
+                                                            T(cx, 3, 124, 22), T(fx, 4, 86, 20),
+                                                            {QStringLiteral("指定しない"), QStringLiteral("指定する")}, 90)});
     DTP_BirthDay = new QDateEdit(Pic_Birth);
     DTP_BirthDay->setObjectName(QStringLiteral("DTP_BirthDay"));
     DTP_BirthDay->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -441,47 +481,37 @@ void F01_CUST_MAIN::buildRecordPane()
     lbl_old->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeLabel(Pic_Birth, "lbl_old_t", QStringLiteral("歳"), QRect(fx + 344, 3, 20, 22));
 
-    lbl_ZipCD = caption(p, "lbl_ZipCD", QStringLiteral("郵便番号"), QRect(cx, 202, 100, 22));
-    makeLabel(p, "lbl_ZipMark", QStringLiteral("〒"), QRect(fx - 16, 202, 14, 22));
-    txt_ZipCD = lineEdit(p, "txt_ZipCD", QRect(fx, 202, 90, 22), QStringLiteral("郵便番号を指定します。"));
-    Cmd_PostAddr = button(p, "Cmd_PostAddr", QStringLiteral("郵便番号から住所を検索"), QRect(fx + 96, 201, 180, 24));
-    connect(Cmd_PostAddr, &QPushButton::clicked, this, [this] { Cmd_PostAddr_Click(); });
-
-    lbl_Todo = caption(p, "lbl_Todo", QStringLiteral("都道府県、市区町村"), QRect(cx, 228, 124, 22));
-    cbo_todo = combo(p, "cbo_todo", QRect(fx, 228, 130, 22));
-    cbo_Shiku = combo(p, "cbo_Shiku", QRect(fx + 136, 228, 180, 22));
-    bindShikuCombo(cbo_todo, cbo_Shiku);
-
-    lbl_OOAZA = caption(p, "lbl_OOAZA", QStringLiteral("町大字、番地"), QRect(cx, 254, 124, 22));
-    txt_Addr2 = lineEdit(p, "txt_Addr2", QRect(fx, 254, 270, 22),
-                         QStringLiteral("町大字、番地などを入力します。（全角100文字）"));
-    Cmd_MAP = button(p, "Cmd_MAP", QStringLiteral("地図を表示"), QRect(fx + 276, 253, 70, 24));
-    Cmd_Root = button(p, "Cmd_Root", QStringLiteral("行き方検索"), QRect(fx + 348, 253, 70, 24));
-    connect(Cmd_MAP, &QPushButton::clicked, this, [this] { Cmd_MAP_Click(); });
-    connect(Cmd_Root, &QPushButton::clicked, this, [this] { Cmd_Root_Click(); });
-    lbl_Bill = caption(p, "lbl_Bill", QStringLiteral("ビル名、フロアなど"), QRect(cx, 280, 124, 22));
-    txt_Addr3 = lineEdit(p, "txt_Addr3", QRect(fx, 280, 300, 22),
-                         QStringLiteral("ビル名、フロア番号などを入力します。（全角100文字）"));
-
-    lbl_tel1 = caption(p, "lbl_tel1", QStringLiteral("電話番号(1)"), QRect(cx, 306, 124, 22));
-    Txt_tel1 = lineEdit(p, "Txt_tel1", QRect(fx, 306, 150, 22), QStringLiteral("電話番号を指定します。（半角20文字)"));
-    lbl_tel2 = caption(p, "lbl_tel2", QStringLiteral("電話番号(2)"), QRect(290, 306, 90, 22));
-    Txt_tel2 = lineEdit(p, "Txt_tel2", QRect(380, 306, 150, 22), QStringLiteral("電話番号を指定します。（半角20文字)"));
-    lbl_fax = caption(p, "lbl_fax", QStringLiteral("FAX"), QRect(cx, 332, 124, 22));
-    txt_fax = lineEdit(p, "txt_fax", QRect(fx, 332, 150, 22), QStringLiteral("FAX番号を指定します。（半角20文字)"));
-    lbl_email = caption(p, "lbl_email", QStringLiteral("メールアドレス"), QRect(cx, 358, 124, 22));
-    txt_email = lineEdit(p, "txt_email", QRect(fx, 358, 270, 22),
-                         QStringLiteral("メールアドレスを指定します。（半角100文字)"));
-    cmd_MAIL = button(p, "cmd_MAIL", QStringLiteral("メールソフトを起動"), QRect(fx + 276, 357, 140, 24));
-    connect(cmd_MAIL, &QPushButton::clicked, this, [this] { cmd_MAIL_Click(); });
-    lbl_url = caption(p, "lbl_url", QStringLiteral("ホームページ"), QRect(cx, 384, 124, 22));
-    txt_url = lineEdit(p, "txt_url", QRect(fx, 384, 270, 22),
-                       QStringLiteral("ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)"));
-    Cmd_Web = button(p, "Cmd_Web", QStringLiteral("ホームページ表示"), QRect(fx + 276, 383, 140, 24));
-    connect(Cmd_Web, &QPushButton::clicked, this, [this] { Cmd_Web_Click(); });
-
-    lbl_Free = caption(p, "lbl_Free", QStringLiteral("フリー項目"), QRect(cx, 410, 124, 22));
-    Txt_Free = lineEdit(p, "Txt_Free", QRect(fx, 410, 200, 22));
+    FieldSpec shiku = kindOf(text("cbo_Shiku", T(fx + 136, 228, 180, 22), QString(), "", QRect(), {}), FieldKind::Combo);
+    shiku.captionLabels = {QStringLiteral("lbl_Todo")};
+    auto *address = new FieldTable(
+        p, {text("txt_ZipCD", T(fx, 202, 90, 22), QStringLiteral("郵便番号"), "lbl_ZipCD", T(cx, 202, 100, 22),
+                 {.kind = K::DigitsHyphen, .maxLength = 8}, QStringLiteral("郵便番号を指定します。")),
+            pushButton("Cmd_PostAddr", QStringLiteral("郵便番号から住所を検索"), T(fx + 96, 201, 180, 24)),
+            kindOf(text("cbo_todo", T(fx, 228, 130, 22), QStringLiteral("都道府県、市区町村"), "lbl_Todo", T(cx, 228, 124, 22), {}),
+                   FieldKind::Combo),
+            shiku,
+            text("txt_Addr2", T(fx, 254, 270, 22), QStringLiteral("町大字、番地"), "lbl_OOAZA", T(cx, 254, 124, 22),
+                 {.ime = I::On, .maxLength = 100}, QStringLiteral("町大字、番地などを入力します。（全角100文字）")),
+            pushButton("Cmd_MAP", QStringLiteral("地図を表示"), T(fx + 276, 253, 70, 24)),
+            pushButton("Cmd_Root", QStringLiteral("行き方検索"), T(fx + 348, 253, 70, 24)),
+            text("txt_Addr3", T(fx, 280, 300, 22), QStringLiteral("ビル名、フロアなど"), "lbl_Bill", T(cx, 280, 124, 22),
+                 {.ime = I::On, .maxLength = 100}, QStringLiteral("ビル名、フロア番号などを入力します。（全角100文字）")),
+            text("Txt_tel1", T(fx, 306, 150, 22), QStringLiteral("電話番号(1)"), "lbl_tel1", T(cx, 306, 124, 22),
+                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20}, QStringLiteral("電話番号を指定します。（半角20文字)")),
+            text("Txt_tel2", T(380, 306, 150, 22), QStringLiteral("電話番号(2)"), "lbl_tel2", T(290, 306, 90, 22),
+                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20}, QStringLiteral("電話番号を指定します。（半角20文字)")),
+            text("txt_fax", T(fx, 332, 150, 22), QStringLiteral("FAX"), "lbl_fax", T(cx, 332, 124, 22),
+                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20}, QStringLiteral("FAX番号を指定します。（半角20文字)")),
+            text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email", T(cx, 358, 124, 22),
+                 {.ime = I::Off, .maxLength = 100}, QStringLiteral("メールアドレスを指定します。（半角100文字)")),
+            pushButton("cmd_MAIL", QStringLiteral("メールソフトを起動"), T(fx + 276, 357, 140, 24)),
+            text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url", T(cx, 384, 124, 22),
+                 {.ime = I::Off, .maxLength = 100},
+                 QStringLiteral("ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
+            pushButton("Cmd_Web", QStringLiteral("ホームページ表示"), T(fx + 276, 383, 140, 24)),
+            // The free item leaves the input method to the user.
+            text("Txt_Free", T(fx, 410, 200, 22), QStringLiteral("フリー項目"), "lbl_Free", T(cx, 410, 124, 22),
+                 {.maxLength = 25})});
     lbl_Free_Info_Sale2 = makeLabel(p, "lbl_Free_Info_Sale2",
                                     QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"),
                                     QRect(fx + 204, 410, 220, 22));
@@ -489,33 +519,110 @@ void F01_CUST_MAIN::buildRecordPane()
 
     Lbl_fuyo = caption(p, "Lbl_fuyo", QStringLiteral("不要事項"), QRect(cx, 436, 124, 22));
     Pic_Fuyo = panel(p, "Pic_Fuyo", QRect(fx, 434, 300, 26));
-    chk_NoMail = new QCheckBox(QStringLiteral("メール不要"), Pic_Fuyo);
-    chk_NoMail->setObjectName(QStringLiteral("chk_NoMail"));
-    chk_NoMail->setGeometry(4, 3, 96, 20);
-    Chk_NoFAX = new QCheckBox(QStringLiteral("FAX不要"), Pic_Fuyo);
-    Chk_NoFAX->setObjectName(QStringLiteral("Chk_NoFAX"));
-    Chk_NoFAX->setGeometry(104, 3, 90, 20);
-    Chk_NoDM = new QCheckBox(QStringLiteral("DM不要"), Pic_Fuyo);
-    Chk_NoDM->setObjectName(QStringLiteral("Chk_NoDM"));
-    Chk_NoDM->setGeometry(198, 3, 90, 20);
+    auto *fuyo = new FieldTable(Pic_Fuyo, {checkRow("chk_NoMail", QStringLiteral("メール不要"), T(4, 3, 96, 20)),
+                                           checkRow("Chk_NoFAX", QStringLiteral("FAX不要"), T(104, 3, 90, 20)),
+                                           checkRow("Chk_NoDM", QStringLiteral("DM不要"), T(198, 3, 90, 20))});
     auto *fuyoInfo = makeLabel(p, "Lbl_FuyoInfo",
                                QStringLiteral("チェックを付けると、「メール一括送信」、「ＦＡＸ送付状印刷」、「ＤＭ宛名印刷」で"
                                               "それぞれ指定できなくなります。"),
                                QRect(fx, 460, 420, 30));
     fuyoInfo->setWordWrap(true);
 
-    Lbl_Alart = caption(p, "Lbl_Alart", QStringLiteral("備考 (200文字)"), QRect(cx, 494, 124, 22));
-    txt_alart = new QPlainTextEdit(p);
-    txt_alart->setObjectName(QStringLiteral("txt_alart"));
-    txt_alart->setGeometry(fx, 494, 420, 60);
-    setFore(txt_alart, 0xFF0000); // the remarks are drawn in blue
-
+    auto *remarks = new FieldTable(
+        p, {kindOf(text("txt_alart", T(fx, 494, 420, 60), QStringLiteral("備考 (200文字)"), "Lbl_Alart", T(cx, 494, 124, 22),
+                        {.ime = I::On, .maxLength = 200, .enterMovesOn = false}),
+                   FieldKind::MultiLine)});
     auto *frm_In = new QFrame(p);
     frm_In->setObjectName(QStringLiteral("frm_In"));
     frm_In->setGeometry(cx, 558, 220, 28);
-    caption(frm_In, "lbl_Indate", QStringLiteral("登録日"), QRect(0, 3, 60, 22));
-    Txt_Indate = lineEdit(frm_In, "Txt_Indate", QRect(64, 3, 100, 22));
+    auto *inDate = new FieldTable(frm_In, {text("Txt_Indate", T(64, 3, 100, 22), QStringLiteral("登録日"), "lbl_Indate",
+                                                T(0, 3, 60, 22), {})});
+
+    auto opt = [](FieldTable *t, const char *name, QRadioButton **out, int n) {
+        const QList<QRadioButton *> buttons = t->options(QLatin1String(name));
+        for (int i = 0; i < n; ++i)
+            out[i] = buttons.at(i);
+    };
+    opt(typeTable, "Opt_kubun", Opt_kubun, 2);
+    opt(classTable, "Opt_class", Opt_class, 2);
+    opt(sexTable, "Opt_sex", Opt_sex, 3);
+    opt(birthTable, "Opt_Birth", Opt_Birth, 2);
+    grp_kubun = Opt_kubun[0]->group();
+    grp_class = Opt_class[0]->group();
+    grp_sex = Opt_sex[0]->group();
+    grp_birth = Opt_Birth[0]->group();
+    Lbl_kubun_t = typeTable->captionOf(QStringLiteral("Opt_kubun"));
+    Lbl_class_t = classTable->captionOf(QStringLiteral("Opt_class"));
+    lbl_sex_t = sexTable->captionOf(QStringLiteral("Opt_sex"));
+    lbl_birthday_t = birthTable->captionOf(QStringLiteral("Opt_Birth"));
+    txt_CompName_Kanji = names->get<QLineEdit>(QStringLiteral("txt_CompName_Kanji"));
+    txt_CompName_Kana = names->get<QLineEdit>(QStringLiteral("txt_CompName_Kana"));
+    lbl_CompName_Kanji = names->captionOf(QStringLiteral("txt_CompName_Kanji"));
+    lbl_CompName_Kana = names->captionOf(QStringLiteral("txt_CompName_Kana"));
+    txt_Post = comp->get<QLineEdit>(QStringLiteral("txt_Post"));
+    txt_Tanto = comp->get<QLineEdit>(QStringLiteral("txt_Tanto"));
+    cbo_gyoDai = comp->get<QComboBox>(QStringLiteral("cbo_gyoDai"));
+    lbl_Post = comp->captionOf(QStringLiteral("txt_Post"));
+    lbl_tanto = comp->captionOf(QStringLiteral("txt_Tanto"));
+    lbl_gyo = comp->captionOf(QStringLiteral("cbo_gyoDai"));
+    auto line = [address](const char *n) { return address->get<QLineEdit>(QLatin1String(n)); };
+    auto cap = [address](const char *n) { return address->captionOf(QLatin1String(n)); };
+    auto btn = [address](const char *n) { return address->get<QPushButton>(QLatin1String(n)); };
+    txt_ZipCD = line("txt_ZipCD");
+    lbl_ZipCD = cap("txt_ZipCD");
+    makeLabel(p, "lbl_ZipMark", QStringLiteral("〒"), QRect(fx - 16, 202, 14, 22));
+    Cmd_PostAddr = btn("Cmd_PostAddr");
+    cbo_todo = address->get<QComboBox>(QStringLiteral("cbo_todo"));
+    cbo_Shiku = address->get<QComboBox>(QStringLiteral("cbo_Shiku"));
+    lbl_Todo = cap("cbo_todo");
+    txt_Addr2 = line("txt_Addr2");
+    lbl_OOAZA = cap("txt_Addr2");
+    Cmd_MAP = btn("Cmd_MAP");
+    Cmd_Root = btn("Cmd_Root");
+    txt_Addr3 = line("txt_Addr3");
+    lbl_Bill = cap("txt_Addr3");
+    Txt_tel1 = line("Txt_tel1");
+    Txt_tel2 = line("Txt_tel2");
+    lbl_tel1 = cap("Txt_tel1");
+    lbl_tel2 = cap("Txt_tel2");
+    txt_fax = line("txt_fax");
+    lbl_fax = cap("txt_fax");
+    txt_email = line("txt_email");
+    lbl_email = cap("txt_email");
+    cmd_MAIL = btn("cmd_MAIL");
+    txt_url = line("txt_url");
+    lbl_url = cap("txt_url");
+    Cmd_Web = btn("Cmd_Web");
+    Txt_Free = line("Txt_Free");
+    lbl_Free = cap("Txt_Free");
+    chk_NoMail = fuyo->get<QCheckBox>(QStringLiteral("chk_NoMail"));
+    Chk_NoFAX = fuyo->get<QCheckBox>(QStringLiteral("Chk_NoFAX"));
+    Chk_NoDM = fuyo->get<QCheckBox>(QStringLiteral("Chk_NoDM"));
+    txt_alart = remarks->get<QPlainTextEdit>(QStringLiteral("txt_alart"));
+    Lbl_Alart = remarks->captionOf(QStringLiteral("txt_alart"));
+    setFore(txt_alart, 0xFF0000); // the remarks are drawn in blue
+    Txt_Indate = inDate->get<QLineEdit>(QStringLiteral("Txt_Indate"));
     Txt_Indate->setReadOnly(true);
+    for (QLineEdit *e : p->findChildren<QLineEdit *>())
+        if (e != Txt_Indate)
+            setFore(e, vbcolors::CaptionNormal);
+
+    bindShikuCombo(cbo_todo, cbo_Shiku);
+    for (int i = 0; i < 2; ++i) {
+        connect(Opt_class[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                Opt_class_Click();
+        });
+        connect(Opt_Birth[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                Opt_Birth_Click();
+        });
+    }
+    connect(Cmd_PostAddr, &QPushButton::clicked, this, [this] { Cmd_PostAddr_Click(); });
+    connect(Cmd_MAP, &QPushButton::clicked, this, [this] { Cmd_MAP_Click(); });
+    connect(Cmd_Root, &QPushButton::clicked, this, [this] { Cmd_Root_Click(); });
+    connect(cmd_MAIL, &QPushButton::clicked, this, [this] { cmd_MAIL_Click(); });
+    connect(Cmd_Web, &QPushButton::clicked, this, [this] { Cmd_Web_Click(); });
 
     cmd_Mail_List = button(p, "cmd_Mail_List", QStringLiteral("メール送信履歴"), QRect(230, 560, 104, 24));
     Cmd_DM_List = button(p, "Cmd_DM_List", QStringLiteral("DM宛名印刷履歴"), QRect(338, 560, 104, 24));
@@ -602,40 +709,7 @@ void F01_CUST_MAIN::buildMemoPane()
 
 void F01_CUST_MAIN::attachFields()
 {
-    using K = InputKind;
-    using I = ImeMode;
-    FieldBehaviour::attach(txt_CompName_Kanji, {.ime = I::On, .maxLength = 30, .captionLabel = lbl_CompName_Kanji,
-                                                .readingBox = txt_CompName_Kana});
-    FieldBehaviour::attach(txt_CompName_Kana, {.ime = I::HalfKana, .maxLength = 50, .captionLabel = lbl_CompName_Kana});
-    FieldBehaviour::attach(txt_Post, {.ime = I::On, .maxLength = 30, .captionLabel = lbl_Post});
-    FieldBehaviour::attach(txt_Tanto, {.ime = I::On, .maxLength = 15, .captionLabel = lbl_tanto});
-    FieldBehaviour::attach(txt_ZipCD, {.kind = K::DigitsHyphen, .maxLength = 8, .captionLabel = lbl_ZipCD});
-    FieldBehaviour::attach(txt_Addr2, {.ime = I::On, .maxLength = 100, .captionLabel = lbl_OOAZA});
-    FieldBehaviour::attach(txt_Addr3, {.ime = I::On, .maxLength = 100, .captionLabel = lbl_Bill});
-    FieldBehaviour::attach(Txt_tel1, {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20, .captionLabel = lbl_tel1});
-    FieldBehaviour::attach(Txt_tel2, {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20, .captionLabel = lbl_tel2});
-    FieldBehaviour::attach(txt_fax, {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20, .captionLabel = lbl_fax});
-    FieldBehaviour::attach(txt_url, {.ime = I::Off, .maxLength = 100, .captionLabel = lbl_url});
-    FieldBehaviour::attach(txt_email, {.ime = I::Off, .maxLength = 100, .captionLabel = lbl_email});
-    FieldBehaviour::attach(txt_alart, {.ime = I::On, .maxLength = 200, .enterMovesOn = false, .captionLabel = Lbl_Alart});
-    // The free item leaves the input method to the user.
-    FieldBehaviour::attach(Txt_Free, {.maxLength = 25, .captionLabel = lbl_Free});
-    FieldBehaviour::attach(Txt_Indate, {});
-    FieldBehaviour::attach(txt_MEMO_Memo, {.ime = I::On, .enterMovesOn = false, .captionLabel = lbl_MEMO_Memo_Bar});
-    FieldBehaviour::attach(cbo_gyoDai, {.captionLabel = lbl_gyo});
-    FieldBehaviour::attach(cbo_todo, {.captionLabel = lbl_Todo});
-    FieldBehaviour::attach(cbo_Shiku, {.captionLabel = lbl_Todo});
-    FieldBehaviour::attach(chk_NoMail, {});
-    FieldBehaviour::attach(Chk_NoFAX, {});
-    FieldBehaviour::attach(Chk_NoDM, {});
-    for (QRadioButton *o : Opt_kubun)
-        FieldBehaviour::attach(o, {.captionLabel = Lbl_kubun_t});
-    for (QRadioButton *o : Opt_class)
-        FieldBehaviour::attach(o, {.captionLabel = Lbl_class_t});
-    for (QRadioButton *o : Opt_sex)
-        FieldBehaviour::attach(o, {.captionLabel = lbl_sex_t});
-    for (QRadioButton *o : Opt_Birth)
-        FieldBehaviour::attach(o, {.captionLabel = lbl_birthday_t});
+    FieldBehaviour::attach(txt_MEMO_Memo, {.ime = ImeMode::On, .enterMovesOn = false, .captionLabel = lbl_MEMO_Memo_Bar});
     FieldBehaviour::attach(DTP_MEMO_date, {.captionLabel = lbl_MEMO_date});
     FieldBehaviour::attach(DTP_MEMO_time, {.captionLabel = lbl_MEMO_date});
     // The street box puts the caret after its text on entry (the postal look-up fills the town
