@@ -13,16 +13,50 @@ namespace tolva {
 
 namespace {
 
+// Compiled statements of the connection, by SQL text: a statement run again (a counter per
+// imported row, an insert per row) is bound and run without being compiled again. Every use
+// ends in finish(), so a cached statement holds no lock. Dropped whenever the connection is
+// opened or closed.
+struct StatementCache
+{
+    QHash<QString, QSqlQuery> queries;
+    void clear() { queries.clear(); }
+};
+
+StatementCache &statementCache()
+{
+    static StatementCache cache;
+    return cache;
+}
+
+constexpr int kCachedStatements = 200;
+
+bool bindAndRun(QSqlQuery &query, const BoundSql &q)
+{
+    for (int i = 0; i < q.values.size(); ++i)
+        query.bindValue(i, q.values.at(i));
+    return query.exec();
+}
+
 QSqlQuery prepared(const BoundSql &q)
 {
+    auto &cache = statementCache().queries;
+    const auto it = cache.constFind(q.sql);
+    if (it != cache.constEnd()) {
+        QSqlQuery query = *it; // shares the compiled statement
+        if (bindAndRun(query, q))
+            return query;
+        cache.remove(q.sql); // compile it anew below, which reports a real failure
+    }
     QSqlQuery query(Database::instance().handle());
     query.setForwardOnly(true);
     if (!query.prepare(q.sql))
         throw DbError(query.lastError().text() + QStringLiteral(" [") + q.sql + QLatin1Char(']'));
-    for (const QVariant &v : q.values)
-        query.addBindValue(v);
-    if (!query.exec())
+    if (!bindAndRun(query, q))
         throw DbError(query.lastError().text());
+    if (cache.size() >= kCachedStatements)
+        cache.clear();
+    cache.insert(q.sql, query);
     return query;
 }
 
@@ -46,6 +80,7 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    statementCache().clear();
     if (m_exists) {
         QSqlDatabase h = handle();
         if (h.isOpen())
