@@ -59,7 +59,7 @@ void Get_PostAddr(const QString &code, QString &prefecture, QString &city, QStri
         }
     } catch (const std::exception &e) {
         if (errorHandler())
-            errorHandler()(QStringLiteral("F52_Import(Get_PostAddr)"), QString::fromUtf8(e.what()));
+            errorHandler()(QStringLiteral("Get_PostAddr"), QString::fromUtf8(e.what()));
     }
 }
 

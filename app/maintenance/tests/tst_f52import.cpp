@@ -1,0 +1,156 @@
+#include "common/Cp932Codec.h"
+#include "common/Database.h"
+#include "common/MasterCache.h"
+#include "maintenance/F52_Import.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace tolva;
+
+namespace {
+
+const QString kHeader = QStringLiteral(
+    "顧客番号,区分,種別,名前・会社名カナ,名前・会社名,部署,担当者,郵便番号,都道府県,市区町村,"
+    "町大字、番地,ビル名など,電話番号(1),電話番号(2),メールアドレス,FAX番号,ホームページ,業種,性別,"
+    "誕生日,ﾒｰﾙ送信,FAX送信,DM送付,備考");
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+QString row(const QString &no, const QString &name, const QString &kana = QString())
+{
+    QStringList f(24);
+    f[0] = no;
+    f[1] = QStringLiteral("顧客");
+    f[2] = QStringLiteral("企業");
+    f[3] = kana;
+    f[4] = name;
+    return f.join(QLatin1Char(','));
+}
+
+struct Harness
+{
+    test::FixtureDb fx;
+    test::ScopedServices s;
+    QTemporaryDir dir;
+    F52_Import w;
+    QTreeWidget *list() { return w.findChild<QTreeWidget *>("Lsv_SRList"); }
+    QPushButton *add() { return w.findChild<QPushButton *>("Cmd_ADD"); }
+    QString count() { return w.findChild<QLabel *>("lbl_SrCnt")->text(); }
+    QString info() { return w.findChild<QLabel *>("lbl_info3")->text(); }
+    void read(const QString &path, QMessageBox::StandardButton answer = QMessageBox::Yes)
+    {
+        s.files.answers << path;
+        s.messages.answers << answer;
+        w.findChild<QPushButton *>("cmd_view")->click();
+    }
+    int customers() { return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(); }
+};
+
+} // namespace
+
+class TestF52Import : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { masterCache().freeItemLabel = QStringLiteral("フリー項目"); }
+
+    void refusedFiles()
+    {
+        Harness h;
+        h.w.show();
+        // 18 fields: the count box, no confirmation.
+        h.s.files.answers << writeFile(h.dir, "a.csv", Cp932Codec::fromUnicode(QString(17, QLatin1Char(',')) + "\r\n"));
+        h.w.findChild<QPushButton *>("cmd_view")->click();
+        QCOMPARE(h.s.messages.shown.size(), 1);
+        QCOMPARE(h.s.messages.last().title, QStringLiteral("顧客情報インポートファイルチェックエラー（Col）"));
+        QCOMPARE(h.info(), QStringLiteral("顧客情報インポートファイルが正しくありません。（Col）"));
+        QCOMPARE(h.w.importFileName(), QStringLiteral("A.CSV"));
+
+        // A header differing at 5, and a UTF-8 file at 1.
+        h.s.messages.clear();
+        h.read(writeFile(h.dir, "b.csv", Cp932Codec::fromUnicode(QString(kHeader).replace("名前・会社名,", "会社名,") + "\r\n")));
+        QCOMPARE(h.s.messages.last().title, QStringLiteral("顧客情報インポートファイルチェックエラー（5）"));
+        h.read(writeFile(h.dir, "c.csv", (kHeader + "\r\n").toUtf8()));
+        QCOMPARE(h.s.messages.last().title, QStringLiteral("顧客情報インポートファイルチェックエラー（1）"));
+        QVERIFY(!h.add()->isEnabled());
+
+        // No at the confirmation empties the path.
+        h.read(writeFile(h.dir, "d.csv", Cp932Codec::fromUnicode(kHeader + "\r\n")), QMessageBox::No);
+        QCOMPARE(h.w.findChild<QLabel *>("Lbl_Path")->text(), QString());
+        QCOMPARE(h.list()->topLevelItemCount(), 0);
+    }
+
+    void headerOnlyAndTrailingLines()
+    {
+        Harness h;
+        h.read(writeFile(h.dir, "h.csv", Cp932Codec::fromUnicode(kHeader + "\r\n")));
+        QCOMPARE(h.count(), QStringLiteral("0件"));
+        QVERIFY(h.add()->isEnabled());
+        h.read(writeFile(h.dir, "t.csv", Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + "\r\n\r\n"
+                                                                 + QString(23, QLatin1Char(',')) + "\r\n")));
+        QCOMPARE(h.count(), QStringLiteral("1件"));
+        QCOMPARE(h.list()->topLevelItem(0)->text(0), QStringLiteral("2"));
+        QCOMPARE(h.list()->topLevelItem(0)->text(1), QStringLiteral("チェックＯＫ"));
+        QVERIFY(h.list()->isColumnHidden(21) == false);
+    }
+
+    void ngRowsBlockTheCommit()
+    {
+        Harness h;
+        h.read(writeFile(h.dir, "n.csv", Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "") + "\r\n")));
+        QCOMPARE(h.count(), QStringLiteral("1件(NG数 1件)"));
+        QVERIFY(!h.add()->isEnabled());
+        QCOMPARE(h.list()->topLevelItem(0)->foreground(1).color(), QColor(Qt::red));
+    }
+
+    // The export layout (every value quoted, the free-item caption as 25th title) reads back.
+    void commitInListOrder()
+    {
+        Harness h;
+        QString text = QStringLiteral("\"") + QString(kHeader).replace(",", "\",\"") + "\",\"フリー項目\"\r\n";
+        for (const auto &[no, name, kana] : {std::tuple{"000001", "B社", "ﾋﾞｰ"}, std::tuple{"000002", "A社", "ｴｰ"}}) {
+            QStringList f = row(no, name, kana).split(',');
+            f << QStringLiteral("自由");
+            text += QStringLiteral("\"") + f.join("\",\"") + "\"\r\n";
+        }
+        h.read(writeFile(h.dir, "export.csv", Cp932Codec::fromUnicode(text)));
+        QCOMPARE(h.count(), QStringLiteral("2件"));
+        QCOMPARE(h.list()->topLevelItem(0)->text(25), QStringLiteral("自由"));
+        // Sorted by the kana column, A社 comes first and gets the first number.
+        h.list()->sortItems(4, Qt::AscendingOrder);
+        h.s.messages.answers << QMessageBox::No;
+        h.add()->click();
+        QCOMPARE(h.customers(), 0);
+        QVERIFY(h.add()->isEnabled());
+        h.s.messages.answers << QMessageBox::Yes << QMessageBox::Ok;
+        h.add()->click();
+        QCOMPARE(h.s.messages.last().text, QStringLiteral("顧客情報を追加しました。"));
+        const RowSet r = db().select(BoundSql(QStringLiteral("SELECT CompName_Kanji, CSV_FileName, GyoSho FROM T_CUST_MAIN ORDER BY CustNo")));
+        QCOMPARE(r.text(0, "CompName_Kanji"), QStringLiteral("A社"));
+        QCOMPARE(r.text(1, "CompName_Kanji"), QStringLiteral("B社"));
+        QCOMPARE(r.text(0, "CSV_FileName"), QStringLiteral("EXPORT.CSV"));
+        QCOMPARE(r.text(0, "GyoSho"), QStringLiteral("自由"));
+        // After a commit only closing works.
+        QVERIFY(!h.add()->isEnabled());
+        QVERIFY(!h.w.findChild<QPushButton *>("cmd_view")->isEnabled());
+        QVERIFY(h.w.findChild<QPushButton *>("Cmd_Close")->isEnabled());
+        QCOMPARE(h.w.findChild<QLineEdit *>("txt_importl_info")->text(), QStringLiteral("顧客情報追加完了(2/2)"));
+    }
+};
+
+TOLVA_TEST_MAIN(TestF52Import)
+#include "tst_f52import.moc"

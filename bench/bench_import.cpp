@@ -1,0 +1,72 @@
+// Customer import of generated rows (read, checked, committed) beside the sqlite3 command
+// line's .import of the same rows, in one run. Run on demand: ./build/bench/bench_import [rows]
+#include "common/Cp932Codec.h"
+#include "common/Database.h"
+#include "common/MasterCache.h"
+#include "maintenance/ImportChecks.h"
+#include "maintenance/ImportCommit.h"
+#include "maintenance/ImportFile.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+
+using namespace tolva;
+
+int main(int argc, char *argv[])
+{
+    test::isolateEnvironment();
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    masterCache().freeItemLabel = QStringLiteral("フリー項目");
+    masterCache().todoList = MasterList<TodoRec>(QList<TodoRec>{TodoRec{"13", "東京都"}});
+    masterCache().shikuList = MasterList<ShikuRec>({{"13", "東京都", "13103", "港区"}});
+
+    QString text = QStringLiteral(
+        "顧客番号,区分,種別,名前・会社名カナ,名前・会社名,部署,担当者,郵便番号,都道府県,市区町村,"
+        "町大字、番地,ビル名など,電話番号(1),電話番号(2),メールアドレス,FAX番号,ホームページ,業種,性別,"
+        "誕生日,ﾒｰﾙ送信,FAX送信,DM送付,備考,フリー\r\n");
+    for (int i = 1; i <= rows; ++i)
+        text += QStringLiteral("%1,顧客,個人,ﾔﾏﾀﾞ ﾀﾛｳ,山田太郎%1,,,105-0011,東京都,港区,芝公園1-2-%1,ビル,"
+                               "03-1234-5678,,taro%1@example.jp,,,,男,1980/01/05,○,×,○,備考,自由\r\n")
+                    .arg(i);
+    test::FixtureDb fx;
+    QTemporaryDir dir;
+    const QString utf8 = dir.filePath(QStringLiteral("rows.csv"));
+    {
+        QFile f(utf8);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+    }
+    const QByteArray bytes = Cp932Codec::fromUnicode(text);
+
+    QElapsedTimer timer;
+    timer.start();
+    QProcess cli;
+    cli.start(QStringLiteral("sqlite3"), {fx.path(), QStringLiteral(".mode csv"),
+                                          QStringLiteral(".import ") + utf8 + QStringLiteral(" imported")});
+    cli.waitForFinished(-1);
+    const double cliMs = timer.nsecsElapsed() / 1e6;
+
+    timer.restart();
+    const ImportFile file(bytes);
+    ImportChecks checks;
+    QList<ImportRow> preview;
+    int counter = 1;
+    for (const QStringList &items : file.records().rows)
+        preview << checks.checkNew(items, counter++);
+    const double readMs = timer.nsecsElapsed() / 1e6;
+    const auto result = ImportCommit::run(preview, QStringLiteral("ROWS.CSV"));
+    const double importMs = timer.nsecsElapsed() / 1e6;
+    if (result.outcome != ImportCommit::Outcome::Done || checks.ngCount() != 0) {
+        std::printf("import failed: %s (NG %d)\n", qPrintable(result.error), checks.ngCount());
+        return 1;
+    }
+    std::printf("%d rows: sqlite3 .import %.0f ms, import %.0f ms (reading and checks %.0f ms)\n", rows,
+                cliMs, importMs, readMs);
+    std::printf("RESULT import_ratio %.2f goal <= 5\n", importMs / cliMs);
+    return 0;
+}
