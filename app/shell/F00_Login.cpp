@@ -5,7 +5,7 @@
 #include "common/DataFolder.h"
 #include "common/Database.h"
 #include "ui/DbBoxes.h"
-#include "ui/FieldBehaviour.h"
+#include "ui/FieldTable.h"
 #include "common/NetSettings.h"
 #include "ui/Services.h"
 #include "common/ShippedDatabase.h"
@@ -104,37 +104,27 @@ void F00_Login::buildUi()
     Pic2 = new QWidget(this);
     Pic2->setObjectName(QStringLiteral("Pic2"));
     Pic2->setGeometry(10, 94, 330, 108);
-    lbl_ID = label(Pic2, "lbl_ID", QStringLiteral("ログインID"), QRect(6, 8, 90, 30));
-    txt_ID = new QLineEdit(Pic2);
-    txt_ID->setObjectName(QStringLiteral("txt_ID"));
-    txt_ID->setGeometry(100, 6, 150, 34);
+    // The login boxes keep their text as typed when left: no trimming, no "'" rule; their
+    // focus look is the window's own (eventFilter).
+    const FieldOptions boxOptions{.maxLength = 8, .focusLook = false, .cleanOnLeave = false};
+    FieldOptions idOptions = boxOptions, passOptions = boxOptions;
+    idOptions.kind = InputKind::Digits;
+    passOptions.kind = InputKind::AlphaNum;
+    m_fields = new FieldTable(Pic2, {
+        {.name = "txt_ID", .at = {1500, 90, 2250, 510}, .caption = "ログインID", .captionName = "lbl_ID",
+         .captionAt = {90, 120, 1350, 450}, .options = idOptions,
+         .toolTip = "ログインID（社員ID）を入力してください。"},
+        {.name = "txt_Pass", .kind = FieldKind::Password, .at = {1500, 690, 2250, 420},
+         .caption = "パスワード", .captionName = "lbl_Pass", .captionAt = {90, 690, 1350, 420},
+         .options = passOptions, .toolTip = "パスワードを入力してください。"},
+    });
+    lbl_ID = m_fields->get<QLabel>(QStringLiteral("lbl_ID"));
+    txt_ID = m_fields->get<QLineEdit>(QStringLiteral("txt_ID"));
     txt_ID->setFont(uiFont(14, true));
-    txt_ID->setToolTip(QStringLiteral("ログインID（社員ID）を入力してください。"));
-    lbl_Pass = label(Pic2, "lbl_Pass", QStringLiteral("パスワード"), QRect(6, 46, 90, 28));
-    txt_Pass = new QLineEdit(Pic2);
-    txt_Pass->setObjectName(QStringLiteral("txt_Pass"));
-    txt_Pass->setGeometry(100, 46, 150, 28);
-    txt_Pass->setEchoMode(QLineEdit::Password);
-    // Each character shows as "*" (the style's default would be a bullet).
-    txt_Pass->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    txt_Pass->setToolTip(QStringLiteral("パスワードを入力してください。"));
+    lbl_Pass = m_fields->get<QLabel>(QStringLiteral("lbl_Pass"));
+    txt_Pass = m_fields->get<QLineEdit>(QStringLiteral("txt_Pass"));
     lbl_Info = label(Pic2, "lbl_Info", QString(), QRect(6, 80, 320, 22));
     setTextColor(lbl_Info, Qt::red);
-    for (QLabel *l : {lbl_ID, lbl_Pass})
-        setTextColor(l, vbColor(vbcolors::CaptionNormal));
-
-    // The login boxes keep their text as typed when left: no trimming, no "'" rule.
-    FieldOptions idOptions;
-    idOptions.kind = InputKind::Digits;
-    idOptions.maxLength = 8;
-    idOptions.focusLook = false;
-    idOptions.cleanOnLeave = false;
-    idOptions.captionLabel = lbl_ID;
-    FieldBehaviour::attach(txt_ID, idOptions);
-    FieldOptions passOptions = idOptions;
-    passOptions.kind = InputKind::AlphaNum;
-    passOptions.captionLabel = lbl_Pass;
-    FieldBehaviour::attach(txt_Pass, passOptions);
     txt_ID->installEventFilter(this);
     txt_Pass->installEventFilter(this);
 

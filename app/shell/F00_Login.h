@@ -6,6 +6,10 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace tolva {
+class FieldTable;
+}
+
 namespace tolva::shell {
 
 // The login window: database-path check and panel, staff login, then the main menu.
@@ -63,6 +67,7 @@ private:
     QLabel *lbl_DBPath = nullptr;
     QPushButton *cmd_DBLook = nullptr;
     QTimer *Timer1 = nullptr;
+    FieldTable *m_fields = nullptr; // txt_ID and txt_Pass with their captions
     bool m_leaving = false; // unloaded after a login: no end of the program
 };
 

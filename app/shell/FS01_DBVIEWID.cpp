@@ -1,7 +1,7 @@
 #include "shell/FS01_DBVIEWID.h"
 
 #include "common/AppGlobals.h"
-#include "ui/FieldBehaviour.h"
+#include "ui/FieldTable.h"
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "shell/AdminSecrets.h"
@@ -23,15 +23,17 @@ FS01_DBVIEWID::FS01_DBVIEWID(QWidget *parent) : QDialog(parent)
     setFont(uiFont(9));
     setWindowTitle(versionText() + QStringLiteral(" (IDチェック)"));
 
-    Lbl_ID = new QLabel(QStringLiteral("管理IDを入力してください"), this);
-    Lbl_ID->setObjectName(QStringLiteral("Lbl_ID"));
-    Lbl_ID->setGeometry(12, 14, 170, 24);
-    setTextColor(Lbl_ID, vbColor(vbcolors::CaptionNormal));
-    Txt_ID = new QLineEdit(this);
-    Txt_ID->setObjectName(QStringLiteral("Txt_ID"));
-    Txt_ID->setGeometry(186, 12, 60, 28);
+    // Own look: the box turns yellow (&HFFFF) while focused (eventFilter); no key filter, no
+    // trimming.
+    m_fields = new FieldTable(this, {
+        {.name = "Txt_ID", .at = {2790, 180, 900, 420}, .caption = "管理IDを入力してください",
+         .captionName = "Lbl_ID", .captionAt = {180, 210, 2550, 360},
+         .options = {.focusLook = false, .cleanOnLeave = false},
+         .toolTip = "データベース参照用の管理IDを入力します。"},
+    });
+    Lbl_ID = m_fields->get<QLabel>(QStringLiteral("Lbl_ID"));
+    Txt_ID = m_fields->get<QLineEdit>(QStringLiteral("Txt_ID"));
     Txt_ID->setMaxLength(2);
-    Txt_ID->setToolTip(QStringLiteral("データベース参照用の管理IDを入力します。"));
     Cmd_OK = new QPushButton(QStringLiteral("O K"), this);
     Cmd_OK->setObjectName(QStringLiteral("Cmd_OK"));
     Cmd_OK->setGeometry(256, 10, 80, 30);
@@ -59,12 +61,6 @@ FS01_DBVIEWID::FS01_DBVIEWID(QWidget *parent) : QDialog(parent)
         "</font>"));
     setFixedSize(434, 202);
 
-    // Own look: the box turns yellow (&HFFFF) while focused; no key filter, no trimming.
-    FieldOptions options;
-    options.focusLook = false;
-    options.cleanOnLeave = false;
-    options.captionLabel = Lbl_ID;
-    FieldBehaviour::attach(Txt_ID, options);
     Txt_ID->installEventFilter(this);
     Cmd_OK->setAutoDefault(true);
     Cmd_Cancel->setAutoDefault(true);

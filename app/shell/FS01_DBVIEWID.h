@@ -5,6 +5,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace tolva {
+class FieldTable;
+}
+
 namespace tolva::shell {
 
 // The administrator-ID prompt before the database-path panel opens; OK with the right ID sets
@@ -25,6 +29,7 @@ private:
     QPushButton *Cmd_OK = nullptr;
     QPushButton *Cmd_Cancel = nullptr;
     QLabel *Lbl_Info = nullptr;
+    FieldTable *m_fields = nullptr;
 };
 
 } // namespace tolva::shell

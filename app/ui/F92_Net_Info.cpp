@@ -2,7 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "ui/ErrorBox.h"
-#include "ui/FieldBehaviour.h"
+#include "ui/FieldTable.h"
 #include "common/NetSettings.h"
 #include "common/WebLinks.h"
 #include "ui/Services.h"
@@ -11,7 +11,6 @@
 #include "common/WebLinks.h"
 #include "common/WindowCaption.h"
 
-#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,15 +54,6 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geom
     return l;
 }
 
-// Clears every option of a group (an exclusive group cannot be emptied otherwise).
-void clearGroup(QButtonGroup *group)
-{
-    group->setExclusive(false);
-    for (QAbstractButton *b : group->buttons())
-        b->setChecked(false);
-    group->setExclusive(true);
-}
-
 } // namespace
 
 F92_Net_Info::F92_Net_Info(QWidget *parent) : QWidget(parent)
@@ -77,8 +67,7 @@ F92_Net_Info::F92_Net_Info(QWidget *parent) : QWidget(parent)
     // Load: caption and status bar, every option cleared, the proxy box off, then the
     // settings in force.
     setWindowTitle(windowCaption(QStringLiteral("通信設定")));
-    clearGroup(m_typeGroup);
-    clearGroup(m_proGroup);
+    m_fields->clear();
     setProxyBox(false, QString());
     ShowNetSettings();
 }
@@ -133,57 +122,48 @@ void F92_Net_Info::buildUi()
     notice("Lbl_Info3", QStringLiteral("　通信設定は、各パソコンごとに行ってください。"),
            QRect(15, 124, kWidth - 30, 22));
 
-    auto caption = [this](const char *name, const QString &text, QRect g) {
-        QLabel *l = label(this, name, text, g);
-        setRole(l, QPalette::WindowText, vbcolors::CaptionNormal);
-        return l;
-    };
-    auto option = [this](const QString &name, const QString &text, QRect g) {
-        auto *o = new QRadioButton(text, this);
-        o->setObjectName(name);
-        o->setGeometry(g);
+    // The fields; geometry in twips. Bound "columns" are the three settings.
+    const QString hint = QStringLiteral("（Type Aで接続できない場合は、Type B、Cをご指定ください）");
+    const QString portHint
+        = QStringLiteral("（ポートを指定する場合は、サーバ名の後に\":xx\"と認指定してください。）");
+    m_fields = new FieldTable(this, {
+        {.name = "Opt_Type", .kind = FieldKind::Options, .at = {1950, 2370, 1650, 360},
+         .caption = "通信モード", .captionName = "Lbl_type", .captionAt = {225, 2370, 1650, 360},
+         .column = QString::fromLatin1(kKeyNetMode), .items = {"Type A", "Type B", "Type C"},
+         .itemStep = {1800, 0}},
+        {.name = "lbl_type_info", .kind = FieldKind::Label, .at = {1950, 2760, (kWidth - 145) * 15, 300},
+         .text = hint},
+        {.name = "Opt_Pro", .kind = FieldKind::Options, .at = {1950, 3240, 1650, 360},
+         .caption = "プロキシサーバ", .captionName = "Lbl_Pro", .captionAt = {225, 3240, 1650, 360},
+         .column = QString::fromLatin1(kKeyNetProxyFlg), .items = {"指定なし", "指定する"},
+         .itemStep = {1800, 0}},
+        {.name = "Txt_Pro", .at = {1950, 3750, 4500, 360}, .caption = "プロキシサーバ名",
+         .captionName = "Lbl_Pro_Name", .captionAt = {225, 3750, 1650, 360},
+         .options = {.maxLength = 50}, .column = QString::fromLatin1(kKeyNetProxy),
+         .toolTip = "プロキシサーバを指定します。"},
+        {.name = "Lbl_Pro_INFO", .kind = FieldKind::Label, .at = {225, 4140, (kWidth - 30) * 15, 300},
+         .text = portHint},
+    });
+    Lbl_type = m_fields->get<QLabel>(QStringLiteral("Lbl_type"));
+    Lbl_Pro = m_fields->get<QLabel>(QStringLiteral("Lbl_Pro"));
+    Lbl_Pro_Name = m_fields->get<QLabel>(QStringLiteral("Lbl_Pro_Name"));
+    Txt_Pro = m_fields->get<QLineEdit>(QStringLiteral("Txt_Pro"));
+    const QList<QRadioButton *> types = m_fields->options(QStringLiteral("Opt_Type"));
+    const QList<QRadioButton *> proxies = m_fields->options(QStringLiteral("Opt_Pro"));
+    for (int i = 0; i < 3; ++i)
+        Opt_Type[i] = types.at(i);
+    for (int i = 0; i < 2; ++i) {
+        Opt_Pro[i] = proxies.at(i);
+        connect(Opt_Pro[i], &QRadioButton::clicked, this, &F92_Net_Info::Opt_Pro_Click);
+    }
+    // The options in bold on their own colour.
+    for (QRadioButton *o : types + proxies) {
         QFont f = o->font();
         f.setBold(true);
         o->setFont(f);
         setRole(o, QPalette::Button, kOptionBack);
         fill(o, kOptionBack);
-        return o;
-    };
-
-    Lbl_type = caption("Lbl_type", QStringLiteral("通信モード"), QRect(15, 158, 110, 24));
-    m_typeGroup = new QButtonGroup(this);
-    const QString typeNames[3] = {QStringLiteral("Type A"), QStringLiteral("Type B"),
-                                  QStringLiteral("Type C")};
-    for (int i = 0; i < 3; ++i) {
-        Opt_Type[i] = option(QStringLiteral("Opt_Type_%1").arg(i), typeNames[i],
-                             QRect(130 + i * 120, 158, 110, 24));
-        m_typeGroup->addButton(Opt_Type[i], i);
-        FieldBehaviour::attach(Opt_Type[i], {.captionLabel = Lbl_type});
     }
-    label(this, "lbl_type_info",
-          QStringLiteral("（Type Aで接続できない場合は、Type B、Cをご指定ください）"),
-          QRect(130, 184, kWidth - 145, 20));
-
-    Lbl_Pro = caption("Lbl_Pro", QStringLiteral("プロキシサーバ"), QRect(15, 216, 110, 24));
-    m_proGroup = new QButtonGroup(this);
-    const QString proNames[2] = {QStringLiteral("指定なし"), QStringLiteral("指定する")};
-    for (int i = 0; i < 2; ++i) {
-        Opt_Pro[i] = option(QStringLiteral("Opt_Pro_%1").arg(i), proNames[i],
-                            QRect(130 + i * 120, 216, 110, 24));
-        m_proGroup->addButton(Opt_Pro[i], i);
-        FieldBehaviour::attach(Opt_Pro[i], {.captionLabel = Lbl_Pro});
-        connect(Opt_Pro[i], &QRadioButton::clicked, this, &F92_Net_Info::Opt_Pro_Click);
-    }
-
-    Lbl_Pro_Name = caption("Lbl_Pro_Name", QStringLiteral("プロキシサーバ名"), QRect(15, 250, 110, 24));
-    Txt_Pro = new QLineEdit(this);
-    Txt_Pro->setObjectName(QStringLiteral("Txt_Pro"));
-    Txt_Pro->setGeometry(130, 250, 300, 24);
-    Txt_Pro->setToolTip(QStringLiteral("プロキシサーバを指定します。"));
-    FieldBehaviour::attach(Txt_Pro, {.maxLength = 50, .captionLabel = Lbl_Pro_Name});
-    label(this, "Lbl_Pro_INFO",
-          QStringLiteral("（ポートを指定する場合は、サーバ名の後に\":xx\"と認指定してください。）"),
-          QRect(15, 276, kWidth - 30, 20));
 
     cmd_save = new QPushButton(QStringLiteral("設定を保存する"), this);
     cmd_save->setObjectName(QStringLiteral("cmd_save"));
@@ -221,16 +201,11 @@ void F92_Net_Info::setProxyBox(bool enabled, const QString &text)
 void F92_Net_Info::ShowNetSettings()
 {
     const NetSettings &s = netSettings();
-    clearGroup(m_typeGroup);
-    Opt_Type[s.netMode == 1 ? 1 : s.netMode == 2 ? 2 : 0]->setChecked(true);
-    clearGroup(m_proGroup);
-    if (s.netProxyFlg == 1) {
-        Opt_Pro[1]->setChecked(true);
-        setProxyBox(true, s.netProxy);
-    } else {
-        Opt_Pro[0]->setChecked(true);
-        setProxyBox(false, QString());
-    }
+    const bool proxy = s.netProxyFlg == 1;
+    m_fields->load({{QString::fromLatin1(kKeyNetMode), s.netMode == 1 ? 1 : s.netMode == 2 ? 2 : 0},
+                    {QString::fromLatin1(kKeyNetProxyFlg), proxy ? 1 : 0},
+                    {QString::fromLatin1(kKeyNetProxy), proxy ? s.netProxy : QString()}});
+    setProxyBox(proxy, proxy ? s.netProxy : QString());
 }
 
 void F92_Net_Info::Opt_Pro_Click()
@@ -244,13 +219,15 @@ void F92_Net_Info::Opt_Pro_Click()
 
 void F92_Net_Info::cmd_save_Click()
 {
-    if (!m_typeGroup->checkedButton())
+    const QString mode = QString::fromLatin1(kKeyNetMode), flag = QString::fromLatin1(kKeyNetProxyFlg);
+    if (m_fields->value(mode).toInt() < 0)
         Opt_Type[0]->setChecked(true);
-    if (!m_proGroup->checkedButton()) {
+    if (m_fields->value(flag).toInt() < 0) {
         Opt_Pro[0]->setChecked(true);
         Opt_Pro_Click();
     }
-    const QString proxy = Txt_Pro->text().trimmed();
+    const QVariantMap entered = m_fields->record();
+    const QString proxy = entered.value(QString::fromLatin1(kKeyNetProxy)).toString().trimmed();
     if (Opt_Pro[1]->isChecked() && proxy.isEmpty()) {
         Services::messages().warning(this, globals().appTitle,
                                      QStringLiteral("プロキシサーバ名を指定してください。"));
@@ -258,8 +235,8 @@ void F92_Net_Info::cmd_save_Click()
         return;
     }
     NetSettings s;
-    s.netMode = m_typeGroup->checkedId();
-    s.netProxyFlg = Opt_Pro[0]->isChecked() ? 0 : 1;
+    s.netMode = entered.value(mode).toInt();
+    s.netProxyFlg = entered.value(flag).toInt() == 0 ? 0 : 1;
     s.netProxy = proxy;
     NetSettings::save(s);
     Services::messages().information(this, globals().appTitle,

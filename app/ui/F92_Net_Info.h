@@ -1,7 +1,6 @@
 #pragma once
 #include <QWidget>
 
-class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,6 +9,8 @@ class QStatusBar;
 class QToolButton;
 
 namespace tolva {
+
+class FieldTable;
 
 // Communication settings of this PC: the HTTP transport (Type A, B, C) and an optional named
 // proxy. Saving stores SETUP NET_Mode, NET_ProxyFlg, NET_Proxy and makes them the values in
@@ -43,8 +44,7 @@ private:
     void Opt_Pro_Click();
     void setProxyBox(bool enabled, const QString &text);
 
-    QButtonGroup *m_typeGroup = nullptr;
-    QButtonGroup *m_proGroup = nullptr;
+    FieldTable *m_fields = nullptr; // Opt_Type, Opt_Pro, Txt_Pro bound to the three settings
 };
 
 } // namespace tolva

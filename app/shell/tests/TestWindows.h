@@ -1,10 +1,12 @@
 #pragma once
 // A window service for the shell tests: records what the menus open and whether the main
 // menu was visible at that moment, answers modal windows at once, and records the end of
-// the program instead of ending the test process.
+// the program instead of ending the test process. The generic window helpers (topLevel,
+// closeTopLevelWindows, RecordingOpener) are in testsupport/WindowHelpers.h.
 #include "common/AppGlobals.h"
 #include "ui/PlaceholderWindow.h"
 #include "shell/WindowService.h"
+#include "testsupport/WindowHelpers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,14 +15,6 @@
 #include <functional>
 
 namespace tolva::test {
-
-inline QWidget *topLevel(const QString &name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
 
 class TestWindows : public shell::WindowService
 {
@@ -69,10 +63,7 @@ public:
 // Deletes the shell's top-level windows left by a test.
 inline void closeShellWindows()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName().startsWith(QLatin1Char('F')))
-            delete w;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeTopLevelWindows();
 }
 
 } // namespace tolva::test
