@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,7 +64,24 @@ bool FormHarness::type(const QString &name, const QString &text)
         if (!QTest::qWaitFor([w] { return w->hasFocus(); }))
             return fail(name + QStringLiteral(" does not take the focus"));
     }
-    QTest::keyClicks(w, text);
+    // ASCII arrives as key presses, anything else as input-method commits, as the user's keyboard
+    // and input method deliver them; both pass the control's key filter.
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype j = i;
+        const bool ascii = text.at(i).unicode() < 0x80;
+        while (j < text.size() && (text.at(j).unicode() < 0x80) == ascii)
+            ++j;
+        const QString run = text.mid(i, j - i);
+        if (ascii) {
+            QTest::keyClicks(w, run);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(run);
+            QApplication::sendEvent(w, &commit);
+        }
+        i = j;
+    }
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     template <class T> T *get(const QString &name) const { return qobject_cast<T *>(find(name)); }
 
     // Gives the control the focus as Tab does (its text is then selected, so typing replaces it)
-    // and types text key by key. The control must be visible and enabled.
+    // and types text: ASCII key by key, other text as input-method commits. The control must be
+    // visible and enabled.
     [[nodiscard]] bool type(const QString &name, const QString &text);
     // One key to the control that has the focus after focusing name (Qt::Key_Return moves on).
     [[nodiscard]] bool key(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
