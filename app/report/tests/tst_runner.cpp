@@ -261,6 +261,50 @@ private slots:
         QCOMPARE(kept[0]->rect.height(), 300);
     }
 
+    void growDownBoxStaysInsideItsBand()
+    {
+        // Seven lines of 10 pt in a 300-twip box of a 1000-twip band that keeps its height.
+        class Block : public ProbeReport
+        {
+        public:
+            Block() : ProbeReport(2)
+            {
+                text("txt_No").bind(QStringLiteral("Long")).align(Qt::AlignLeft, Qt::AlignVCenter).growDown();
+            }
+            void ActiveReport_DataInitialize() override
+            {
+                ProbeReport::ActiveReport_DataInitialize();
+                fields.add(QStringLiteral("Long")).value = body;
+            }
+            QString body = QStringLiteral("一\r\n二\r\n三\r\n四\r\n五\r\n六\r\n七");
+        } block;
+        const PageModel m = ReportRunner::run(block);
+        const auto boxes = m.page(0).findAll("txt_No");
+        QCOMPARE(boxes[1]->rect.top() - boxes[0]->rect.top(), 1000); // the band keeps its height
+        QCOMPARE(boxes[0]->rect.height(), 1000 - 100);                 // grown down to the band's bottom
+        QCOMPARE(boxes[0]->textStyle.vAlign, Qt::AlignTop);           // clipped at the foot, never the top
+        // Text that fits keeps the box and its alignment.
+        block.body = QStringLiteral("一");
+        const PageModel small = ReportRunner::run(block);
+        QCOMPARE(small.page(0).find("txt_No")->rect.height(), 300);
+        QCOMPARE(small.page(0).find("txt_No")->textStyle.vAlign, Qt::AlignVCenter);
+    }
+
+    void pageFooterShowsTheLastRecordOfItsPage()
+    {
+        ProbeReport r(3);
+        r.detail.newPageAfter = true;
+        r.pageFooter.addText(QStringLiteral("ft_No"), {100, 20, 1500, 200}).bind(QStringLiteral("No"));
+        const PageModel m = ReportRunner::run(r);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(m.page(i).texts("ft_No"), QStringList{QString::number(i + 1)});
+        // Also when the page ends because the next record no longer fits.
+        ProbeReport full(20);
+        full.pageFooter.addText(QStringLiteral("ft_No"), {100, 20, 1500, 200}).bind(QStringLiteral("No"));
+        const PageModel f = ReportRunner::run(full);
+        QCOMPARE(f.page(0).texts("ft_No"), QStringList{f.page(0).texts("txt_No").last()});
+    }
+
     void hookErrorsReachTheCaller()
     {
         class Failing : public ProbeReport
