@@ -1,0 +1,62 @@
+#pragma once
+#include "mail/MailSender.h"
+#include "mail/MailSetInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The send run after its questions and the run number: the run row, then per recipient the
+// expansion, the POP and SMTP calls, the result, the history row, progress and the batch
+// pause (one-second sleeps through the clock, each followed by the window's pending events).
+namespace tolva::mail {
+
+class MailSendRunView
+{
+public:
+    virtual ~MailSendRunView() = default;
+    virtual void showInfo(const QString &text) = 0;
+    virtual void showProgress(int value) = 0;
+    virtual void showRowResult(int row, const QString &text, bool sent) = 0; // row 0-based
+    virtual void processEvents() = 0;
+    virtual bool cancelRequested() const = 0;
+};
+
+struct MailRunInput
+{
+    long runNo = 0;
+    MailSetInfo settings;
+    QString tplTitle, tplHonbun;
+    QList<QStringList> rows; // recipient rows (MailRecipients.h)
+    QString clickTrackId;
+    QString loginChagCD;
+};
+
+struct MailRunResult
+{
+    int sent = 0;
+    int errors = 0;
+    bool cancelled = false;
+    QString historyError; // a history row failed: the run stopped after that mail
+};
+
+class MailSendRun
+{
+public:
+    MailSendRun(MailRunInput input, MailTransport transport = MailTransport());
+
+    // Writes the run row (throws when it fails, nothing sent) and sends to every row.
+    MailRunResult run(MailSendRunView &view);
+
+    static constexpr const char *kSentWithoutHistory = "送信OK（履歴記録エラー）";
+
+private:
+    void pause(MailSendRunView &view) const;
+
+    MailRunInput m_in;
+    MailSender m_sender;
+};
+
+} // namespace tolva::mail

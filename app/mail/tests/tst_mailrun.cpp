@@ -1,0 +1,335 @@
+#include "common/Database.h"
+#include "common/MasterCache.h"
+#include "mail/MailRecipients.h"
+#include "mail/MailSendRun.h"
+#include "mail/MailTexts.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/MailTestServers.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+using namespace tolva;
+using namespace tolva::mail;
+using namespace tolva::test;
+
+namespace {
+
+// A hit-list row of the search workbench (25 columns) for customer n.
+QStringList hitRow(int n, const QString &address)
+{
+    QStringList r;
+    for (int i = 0; i < 25; ++i)
+        r << QString();
+    r[2] = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+    r[4] = QStringLiteral("企業");
+    r[5] = QStringLiteral("顧客%1").arg(n);
+    r[6] = QStringLiteral("営業部");
+    r[7] = QStringLiteral("担当%1").arg(n);
+    r[10] = address;
+    r[13] = QStringLiteral("東京都");
+    r[14] = QStringLiteral("千代田区");
+    r[15] = QStringLiteral("丸の内1-1");
+    r[17] = QStringLiteral("小売業");
+    return r;
+}
+
+class RecordingView : public MailSendRunView
+{
+public:
+    QStringList infos;
+    QMap<int, QPair<QString, bool>> results;
+    int progress = 0;
+    int eventsProcessed = 0;
+    bool cancel = false;
+    int cancelAtEvent = -1; // the user confirms the cancel while this pending-event turn runs
+    void showInfo(const QString &t) override { infos << t; }
+    void showProgress(int v) override { progress = v; }
+    void showRowResult(int row, const QString &t, bool sent) override { results[row] = {t, sent}; }
+    void processEvents() override
+    {
+        if (++eventsProcessed == cancelAtEvent)
+            cancel = true;
+    }
+    bool cancelRequested() const override { return cancel; }
+};
+
+MailTransport quick()
+{
+    MailTransportOptions o;
+    o.timeoutMs = 10000;
+    return MailTransport(o);
+}
+
+int count(const char *sql, const QVariantList &values = {})
+{
+    return db().scalar(BoundSql(QString::fromUtf8(sql), values)).toInt();
+}
+
+} // namespace
+
+class TestMailRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("ALL_PROXY");
+        qunsetenv("all_proxy");
+        SmtpTestServer::Options o;
+        o.refuse = QStringList{"c3@example.jp"};
+        m_smtp = std::make_unique<SmtpTestServer>(o);
+        QVERIFY2(m_smtp->isRunning(), qPrintable(m_smtp->error()));
+    }
+    void init() { m_smtp->clear(); }
+
+    void markers_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("post");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name and 様") << QStringLiteral("【@名前・会社名@】様") << QStringLiteral("山田商事") << "" << QStringLiteral("山田商事様");
+        QTest::newRow("empty value removes") << QStringLiteral("【@部署名@】御中") << "x" << "" << QStringLiteral("御中");
+        QTest::newRow("marker text in a value stays literal")
+            << QStringLiteral("【@名前・会社名@】") << QStringLiteral("【@顧客番号@】商店") << "" << QStringLiteral("【@顧客番号@】商店");
+        QTest::newRow("untrimmed") << QStringLiteral("[【@名前・会社名@】]") << QStringLiteral(" 山田 ") << "" << QStringLiteral("[ 山田 ]");
+        QTest::newRow("all eight") << QStringLiteral("【@名前・会社名@】/【@部署名@】/【@担当者名@】/【@都道府県@】/【@市区町村@】/【@顧客番号@】/【@業種大分類@】")
+                                   << "N" << "P" << QStringLiteral("N/P/T/東京都/千代田区/000123/小売業");
+        QTest::newRow("unknown marker kept") << QStringLiteral("【@その他@】【@") << "N" << "" << QStringLiteral("【@その他@】【@");
+        QTest::newRow("repeated") << QStringLiteral("【@名前・会社名@】【@名前・会社名@】") << "A" << "" << "AA";
+    }
+    void markers()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(QString, name);
+        QFETCH(QString, post);
+        QFETCH(QString, expected);
+        QStringList row(RcColumnCount);
+        row[RcName] = name;
+        row[RcPost] = post;
+        row[RcTanto] = "T";
+        row[RcTodo] = QStringLiteral("東京都");
+        row[RcShiku] = QStringLiteral("千代田区");
+        row[RcCustNo] = "000123";
+        row[RcGyoDai] = QStringLiteral("小売業");
+        QCOMPARE(Replace_Mail_Marker(tpl, row), expected);
+    }
+
+    void routeUrl_data()
+    {
+        QTest::addColumn<QString>("todo");
+        QTest::addColumn<QString>("shiku");
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blank street") << QStringLiteral("東京都") << QStringLiteral("港区") << "  " << "";
+        QTest::newRow("empty prefecture") << "" << QStringLiteral("港区") << "1-1" << "";
+        QTest::newRow("one exact link") << QStringLiteral("東京都") << QStringLiteral("港区") << QStringLiteral("芝 1-1")
+                                        << QStringLiteral("https://maps.tolva.example/maps?ie=UTF8&f=d&dirflg=r&saddr="
+                                                          "%E6%9D%B1%E4%BA%AC%E9%83%BD%E6%B8%AF%E5%8C%BA%E8%8A%9D+1-1"
+                                                          "&daddr=%E5%A4%A7%E9%98%AA%E5%BA%9C%E5%8C%97%E5%8C%BA1-2&ttype=dep&sort=time");
+    }
+    void routeUrl()
+    {
+        QFETCH(QString, todo);
+        QFETCH(QString, shiku);
+        QFETCH(QString, street);
+        QFETCH(QString, expected);
+        CompInfo c;
+        c.Todo = QStringLiteral("大阪府");
+        c.Shiku = QStringLiteral("北区");
+        c.Address = QStringLiteral("1-2");
+        masterCache().compInfo = c;
+        QCOMPARE(Get_Route_URL(todo, shiku, street), expected);
+    }
+
+    void rowsFromHitList()
+    {
+        const QList<QStringList> rows = recipientRows({hitRow(2, "a@x.jp"), hitRow(5, "b@x.jp")});
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).size(), int(RcColumnCount));
+        QCOMPARE(rows.at(1).at(RcNumber), QString("2"));
+        QCOMPARE(rows.at(1).at(RcCustNo), QString("000005"));
+        QCOMPARE(rows.at(1).at(RcAddress), QString("b@x.jp"));
+        QCOMPARE(rows.at(1).at(RcResult), QString());
+        QVERIFY(rows.at(1).at(RcRouteUrl).contains("saddr="));
+    }
+
+    void batchesPausesAndHistory()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        QList<QStringList> hits;
+        for (int i = 1; i <= 25; ++i)
+            hits << hitRow(i, i == 7 ? QStringLiteral("<c7@example.jp>") : QStringLiteral("c%1@example.jp").arg(i));
+        MailRunInput in;
+        in.runNo = 41;
+        in.settings = settings("10", "5");
+        in.tplTitle = QStringLiteral("【@名前・会社名@】様 'ご案内'");
+        in.tplHonbun = QStringLiteral("本文【@顧客番号@】");
+        in.rows = recipientRows(hits);
+        in.loginChagCD = "1";
+        RecordingView view;
+        const MailRunResult r = MailSendRun(in, quick()).run(view);
+        QCOMPARE(r.sent, 24);
+        QCOMPARE(r.errors, 1);
+        QVERIFY(!r.cancelled);
+        QCOMPARE(view.progress, 25);
+
+        // Pauses after rows 10 and 20 (row 3, refused, counts toward its batch), 5 down to 1.
+        QStringList pauses;
+        for (const QString &i : view.infos)
+            if (i.contains(QStringLiteral("一時停止")))
+                pauses << i;
+        QCOMPARE(pauses.size(), 10);
+        QCOMPARE(pauses.first(), QStringLiteral("5秒間 一時停止します。(残り 5秒)"));
+        QCOMPARE(pauses.at(4), QStringLiteral("5秒間 一時停止します。(残り 1秒)"));
+        QCOMPARE(view.infos.indexOf(QStringLiteral("5秒間 一時停止します。(残り 5秒)")),
+                 view.infos.indexOf(QStringLiteral("メール送信中(10/25)")) + 1);
+        QCOMPARE(view.infos.at(view.infos.indexOf(QStringLiteral("メール送信中(20/25)")) + 1),
+                 QStringLiteral("5秒間 一時停止します。(残り 5秒)"));
+        QCOMPARE(services.clock.sleeps, QList<int>(10, 1000));
+        QCOMPARE(view.eventsProcessed, 10);
+
+        QVERIFY(view.results.value(2).first.startsWith(QStringLiteral("送信エラー : ")));
+        QVERIFY(view.results.value(2).first.contains("550"));
+        QCOMPARE(view.results.value(0), qMakePair(QStringLiteral("送信OK"), true));
+
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA WHERE MAIL_Send_D_No = 41"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R WHERE MAIL_Send_D_No = 41"), 24);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R WHERE CustNo = 3"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R WHERE CustNo = 7 AND MailAddrTo = '<c7@example.jp>'"), 1);
+        QCOMPARE(db().scalar(BoundSql("SELECT MAIL_Send_Title FROM T_MAIL_R WHERE CustNo = 1")).toString(),
+                 QStringLiteral("顧客1様 ’ご案内’"));
+        QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(), QString(""));
+        QCOMPARE(m_smtp->received().size(), 24);
+        // The sent subject keeps its "'"; the customer's own number went into the body.
+        QVERIFY(m_smtp->received().at(0).rcptTos == QStringList{"c1@example.jp"});
+    }
+
+    void cancelDuringPauseSendsNothingMore()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        QList<QStringList> hits;
+        for (int i = 1; i <= 15; ++i)
+            hits << hitRow(i, QStringLiteral("d%1@example.jp").arg(i));
+        MailRunInput in;
+        in.runNo = 5;
+        in.settings = settings("10", "5");
+        in.tplTitle = "s";
+        in.tplHonbun = "b";
+        in.rows = recipientRows(hits);
+        in.clickTrackId = "P123";
+        RecordingView view;
+        view.cancelAtEvent = 2; // "Yes" in the second second of the first pause
+        const MailRunResult r = MailSendRun(in, quick()).run(view);
+        QVERIFY(r.cancelled);
+        QCOMPARE(r.sent, 10);
+        QCOMPARE(m_smtp->received().size(), 10);
+        QCOMPARE(view.eventsProcessed, 5); // the pause runs to its end
+        QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(), QString("P123"));
+    }
+
+    void everyMailFailingStillWritesTheRun()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        MailRunInput in;
+        in.runNo = 9;
+        in.settings = settings("10", "5");
+        in.settings.mailPort = QString::number(freeLocalPort()); // nobody listens
+        in.tplTitle = "s";
+        in.tplHonbun = "b";
+        in.rows = recipientRows({hitRow(1, "e1@example.jp"), hitRow(2, "a@b,c@d")});
+        RecordingView view;
+        const MailRunResult r = MailSendRun(in, quick()).run(view);
+        QCOMPARE(r.sent, 0);
+        QCOMPARE(r.errors, 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), 0);
+    }
+
+    void refusedPopLogin()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        PopTestServer pop({"popuser", "PopPass1", {}, {}});
+        QVERIFY2(pop.isRunning(), qPrintable(pop.error()));
+        MailRunInput in;
+        in.runNo = 3;
+        in.settings = settings("10", "5");
+        in.settings.smtpCheck = 1;
+        in.settings.smtpType = 0;
+        in.settings.popSV = "127.0.0.1";
+        in.settings.popPort = pop.portText();
+        in.settings.popId = "popuser";
+        in.settings.popPass = "wrong";
+        in.tplTitle = "s";
+        in.tplHonbun = "b";
+        in.rows = recipientRows({hitRow(1, "f1@example.jp")});
+        RecordingView view;
+        const MailRunResult r = MailSendRun(in, quick()).run(view);
+        QCOMPARE(r.errors, 1);
+        QVERIFY(view.results.value(0).first.startsWith(QStringLiteral("POP before SMTP送信エラー(POP認証) : ")));
+        QVERIFY(!view.results.value(0).second);
+        QVERIFY(m_smtp->events().isEmpty());
+    }
+
+    void historyRowFailure()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        db().exec(BoundSql("CREATE TRIGGER fail_second BEFORE INSERT ON T_MAIL_R WHEN NEW.CustNo = 2"
+                           " BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        MailRunInput in;
+        in.runNo = 8;
+        in.settings = settings("10", "5");
+        in.tplTitle = "s";
+        in.tplHonbun = "b";
+        in.rows = recipientRows({hitRow(1, "g1@example.jp"), hitRow(2, "g2@example.jp"), hitRow(3, "g3@example.jp")});
+        RecordingView view;
+        const MailRunResult r = MailSendRun(in, quick()).run(view);
+        QCOMPARE(r.sent, 2);
+        QVERIFY(r.historyError.contains("disk full"));
+        QCOMPARE(view.results.value(1).first, QStringLiteral("送信OK（履歴記録エラー）"));
+        QCOMPARE(m_smtp->received().size(), 2); // the run stopped after the mail whose row failed
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), 1);
+    }
+
+    void textsNumberingAndChoice()
+    {
+        FixtureDb fx;
+        const QDateTime now(QDate(2026, 4, 1), QTime(9, 0));
+        QCOMPARE(MailTexts::add("t2", "b2", "1", now), 2L);
+        QCOMPARE(MailTexts::add("t3", "b'3", "1", now), 3L);
+        MailTexts::softDelete(3, now);
+        QCOMPARE(MailTexts::add("t4", "b4", "1", now), 4L);
+        QCOMPARE(MailTexts::live().size(), 3);
+        // A deleted text still loads by its number.
+        QCOMPARE(MailTexts::load(3)->body, QStringLiteral("b’3"));
+        QVERIFY(!MailTexts::load(99).has_value());
+        QVERIFY(!MailTexts::choose(2)); // no settings row yet
+        db().exec(BoundSql("INSERT INTO M_MailSet (Mail_SV) VALUES('x')"));
+        QVERIFY(MailTexts::choose(2));
+        QCOMPARE(db().scalar(BoundSql("SELECT MAIL_R_No FROM M_MailSet")).toInt(), 2);
+    }
+
+private:
+    MailSetInfo settings(const QString &cnt, const QString &sec) const
+    {
+        MailSetInfo s;
+        s.noDataFlg = 0;
+        s.mailSV = "127.0.0.1";
+        s.mailPort = m_smtp->portText();
+        s.mailAddr = "info@example.jp";
+        s.mailName = QStringLiteral("サンプル");
+        s.mailCnt = cnt;
+        s.mailSec = sec;
+        return s;
+    }
+    std::unique_ptr<SmtpTestServer> m_smtp;
+};
+
+TOLVA_TEST_MAIN(TestMailRun)
+#include "tst_mailrun.moc"
