@@ -287,6 +287,7 @@ void F80_HC_FAX::Report_view_TypeA()
     guarded(this, kWindow, QStringLiteral("Report_view_TypeA"), [this] {
         setEnabled(false);
         ARViewer21->setReport(std::make_shared<P30_FAX_TYPEA>());
+        ARViewer21->fitPage(); // the one cover page in view
     });
 }
 

@@ -117,20 +117,20 @@ void F80_HC_FAXEDIT::buildUi()
     Cmd_FAX_DEL = button(this, "Cmd_FAX_DEL", QStringLiteral("削除する"), {6960, 2420, 1400, 360},
                          QStringLiteral("選択されているFAX文章を削除します。"));
 
-    Lbl_Back1 = label(this, "Lbl_Back1", QString(), {100, 3180, 5900, 2000});
-    lbl_Back2 = label(this, "lbl_Back2", QString(), {100, 5500, 5900, 3300});
+    Lbl_Back1 = label(this, "Lbl_Back1", QString(), {100, 3680, 5900, 1940});
+    lbl_Back2 = label(this, "lbl_Back2", QString(), {100, 5920, 5900, 3040});
     const FieldOptions plain{.enterMovesOn = false, .focusLook = false, .cleanOnLeave = false};
     FieldOptions title = plain;
     title.maxLength = kTitleMax;
     m_fields = new FieldTable(this, {
-        {.name = "Txt_FAXTitle", .at = {120, 2860, 5860, 300},
+        {.name = "Txt_FAXTitle", .at = {120, 3090, 5860, 300},
          .caption = "FAXタイトル (30文字) ※代替文字変換後を含めて、30文字です。", .captionName = "lbl_FAXTitle",
-         .captionAt = {120, 2600, 5860, 260}, .options = title, .column = "FAXTitle"},
-        {.name = "Txt_FAX1", .kind = FieldKind::MultiLine, .at = {120, 3200, 5860, 1960},
-         .caption = "FAX挨拶文(10行)", .captionName = "Lbl_FAX1", .captionAt = {6100, 3200, 1500, 260},
+         .captionAt = {120, 2830, 5860, 260}, .options = title, .column = "FAXTitle"},
+        {.name = "Txt_FAX1", .kind = FieldKind::MultiLine, .at = {120, 3700, 5860, 1900},
+         .caption = "FAX挨拶文(10行)", .captionName = "Lbl_FAX1", .captionAt = {120, 3440, 3000, 260},
          .options = plain, .column = "FAXHonbun1"},
-        {.name = "Txt_FAX2", .kind = FieldKind::MultiLine, .at = {120, 5520, 5860, 3260},
-         .caption = "FAX内容文(22行)", .captionName = "Lbl_FAX2", .captionAt = {6100, 5520, 1500, 260},
+        {.name = "Txt_FAX2", .kind = FieldKind::MultiLine, .at = {120, 5940, 5860, 3000},
+         .caption = "FAX内容文(22行)", .captionName = "Lbl_FAX2", .captionAt = {120, 5680, 3000, 260},
          .options = plain, .column = "FAXHonbun2"},
     });
     Txt_FAXTitle = m_fields->get<QLineEdit>(QStringLiteral("Txt_FAXTitle"));
@@ -143,7 +143,7 @@ void F80_HC_FAXEDIT::buildUi()
 
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Pic_MailCol"));
-    panel->setGeometry(tw(6100), tw(3500), tw(3700), tw(5400));
+    panel->setGeometry(tw(6100), tw(3090), tw(3700), tw(5600));
     label(panel, "Lbl_Info1", QStringLiteral("件名、本文に次の項目を挿入することができます。"), {0, 0, 3700, 400})->setWordWrap(true);
     label(panel, "Lbl_Info2", QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"),
           {0, 400, 3700, 600})

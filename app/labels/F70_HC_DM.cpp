@@ -168,7 +168,7 @@ void F70_HC_DM::buildUi()
     Chk_CustID_POST = control<QCheckBox>(Pic_Post, "Chk_CustID_POST", QStringLiteral("顧客番号を印字する。"), {3500, 300, 3300, 280});
     Txt_Limit = control<QLineEdit>(Pic_Post, "Txt_Limit", {}, {240, 600, 4000, 300});
     Txt_Limit->setToolTip(QStringLiteral("自由欄を入力します。"));
-    label(Pic_Post, "Label6", QStringLiteral("(20文字)"), {4300, 620, 1000, 260});
+    Label6 = label(Pic_Post, "Label6", QStringLiteral("(20文字)"), {4300, 620, 1000, 260});
     Pic_Limit = new QWidget(Pic_Post);
     Pic_Limit->setObjectName(QStringLiteral("Pic_Limit"));
     Pic_Limit->setGeometry(0, tw(1980), tw(6900), tw(700));
@@ -198,8 +198,11 @@ void F70_HC_DM::buildUi()
             const PositionSpec &spec = positionSpecs()[f];
             const QString itemCaption = f == TxtLimitSize ? QStringLiteral("大きさ：")
                                                           : (i == 0 ? QStringLiteral("左：") : QStringLiteral("上："));
-            QLabel *item = label(g.panel, spec.itemCaption, itemCaption, {x, g.top + 270, 700, 260});
-            QLineEdit *box = control<QLineEdit>(g.panel, spec.field, {}, {x + 700, g.top + 250, 600, 300});
+            // Item caption, box, spinner pair, range text: 2300 twips a field.
+            const int labelWidth = f == TxtLimitSize ? 800 : 450;
+            QLabel *item = label(g.panel, spec.itemCaption, itemCaption, {x, g.top + 270, labelWidth, 260});
+            const int bx = x + labelWidth;
+            QLineEdit *box = control<QLineEdit>(g.panel, spec.field, {}, {bx, g.top + 250, 600, 300});
             box->setAlignment(Qt::AlignRight);
             m_pos[f] = box;
             // Typing limit through the field behaviour: text the program writes is never cut.
@@ -212,19 +215,19 @@ void F70_HC_DM::buildUi()
             auto *up = new QToolButton(g.panel);
             up->setObjectName(spinner + QStringLiteral("_Up"));
             up->setArrowType(Qt::UpArrow);
-            up->setGeometry(tw(x + 1300), tw(g.top + 250), tw(240), tw(150));
+            up->setGeometry(tw(bx + 610), tw(g.top + 250), tw(240), tw(150));
             auto *down = new QToolButton(g.panel);
             down->setObjectName(spinner + QStringLiteral("_Down"));
             down->setArrowType(Qt::DownArrow);
-            down->setGeometry(tw(x + 1300), tw(g.top + 400), tw(240), tw(150));
+            down->setGeometry(tw(bx + 610), tw(g.top + 400), tw(240), tw(150));
             connect(up, &QToolButton::clicked, this, [this, f] { spin(f, true); });
             connect(down, &QToolButton::clicked, this, [this, f] { spin(f, false); });
             if (*g.infos[i])
                 label(g.panel, (QByteArray(spec.itemCaption) + "_info").constData(), QString::fromUtf8(g.infos[i]),
-                      {x + 1560, g.top + 270, 1000, 260});
+                      {bx + 870, g.top + 270, 1000, 260});
             x += 2300;
         }
-        auto *reset = control<QPushButton>(g.panel, g.reset, QStringLiteral("ﾘｾｯﾄ"), {x, g.top + 240, 700, 320});
+        auto *reset = control<QPushButton>(g.panel, g.reset, QStringLiteral("ﾘｾｯﾄ"), {5900, qMax(0, g.top - 40), 700, 300});
         const QList<PositionField> fields = g.fields;
         connect(reset, &QPushButton::clicked, this, [this, fields, name = QByteArray(g.reset)] {
             // In the order of the reset table: cmd_reset writes top before left.
@@ -261,17 +264,12 @@ void F70_HC_DM::buildUi()
     for (QCheckBox *c : {Chk_Post_Line, Chk_No_POST, Chk_CustID_POST})
         connect(c, &QCheckBox::clicked, this, [this] { postRefresh(); });
     connect(Chk_POST_Limit, &QCheckBox::clicked, this, [this] {
-        if (!Prt_POST_DataSet()) {
-            Txt_Limit->setVisible(Chk_POST_Limit->isChecked());
-            Pic_Limit->setVisible(Chk_POST_Limit->isChecked());
-            if (selectedType() == Postcard)
-                preview(Postcard, false);
-            return;
-        }
+        const bool filled = Prt_POST_DataSet();
         Txt_Limit->setVisible(Chk_POST_Limit->isChecked());
+        Label6->setVisible(Chk_POST_Limit->isChecked());
         Pic_Limit->setVisible(Chk_POST_Limit->isChecked());
         if (selectedType() == Postcard)
-            preview(Postcard, true);
+            preview(Postcard, filled);
     });
     connect(cmd_pre_view, &QPushButton::clicked, this, [this] { cmd_pre_view_Click(); });
     connect(cmd_DM_PRT, &QPushButton::clicked, this, [this] { cmd_DM_PRT_Click(); });
@@ -308,6 +306,7 @@ void F70_HC_DM::ALL_init()
             Txt_Limit->clear();
         }
         Txt_Limit->hide();
+        Label6->hide();
         Pic_Limit->hide();
         for (QCheckBox *c : {Chk_Post_Line, Chk_No_POST, Chk_CustID_POST})
             c->setChecked(false);

@@ -90,6 +90,7 @@ private:
     QCheckBox *Chk_No_POST = nullptr;
     QCheckBox *Chk_CustID_POST = nullptr;
     QLineEdit *Txt_Limit = nullptr;
+    QLabel *Label6 = nullptr;
     std::array<QLineEdit *, 9> m_pos{};
     QTreeWidget *Lsv_DMList = nullptr;
     QLabel *lbl_DMCnt = nullptr;

@@ -170,6 +170,27 @@ private slots:
             for (int y = px(800 + 2551); y < px(800 + 2551 + 510); ++y)
                 white += dark.pixelColor(x, y).lightness() > 220;
         QVERIFY2(white > 50, qPrintable(QString::number(white)));
+        // Type A: the title's drop shadow shows right of the box; the sender frame is drawn.
+        fax::faxPaperType() = 0;
+        P30_FAX_TYPEA a;
+        const QImage framed = ReportOutput::renderImage(ReportRunner::run(a), 0, dpi);
+        QVERIFY(framed.pixelColor(px(800 + 57 + 10034 + 25), px(800 + 2551 + 255)).lightness() < 60);
+        const int footerTop = 16838 - 800 - 2205;
+        // The darkest pixel along the sender frame's left edge (dotted: gaps between the dots).
+        auto edge = [&](const QImage &img) {
+            int darkest = 255;
+            for (int y = px(footerTop + 400); y < px(footerTop + 1400); ++y)
+                for (int x = px(800 + 57) - 1; x <= px(800 + 57) + 1; ++x)
+                    darkest = qMin(darkest, img.pixelColor(x, y).lightness());
+            return darkest;
+        };
+        QVERIFY(edge(framed) < 120);
+        // Type B: no shadow, no sender frame.
+        fax::faxPaperType() = 1;
+        P30_FAX_TYPEA b;
+        const QImage plain = ReportOutput::renderImage(ReportRunner::run(b), 0, dpi);
+        QCOMPARE(plain.pixelColor(px(800 + 57 + 10034 + 25), px(800 + 2551 + 255)), QColor(Qt::white));
+        QCOMPARE(edge(plain), 255);
         // Type C: grey title band, thick bottom rule, no body frame.
         fax::faxPaperType() = 2;
         P30_FAX_TYPEA c;
