@@ -210,7 +210,9 @@ void F70_HC_DM::buildUi()
                                          .ime = ImeMode::Off,
                                          .maxLength = spec.maxLength,
                                          .captionLabels = {groupLabel, item}});
-            box->installEventFilter(this); // after the behaviour's own filter: runs once it has cleaned
+            // Runs before the behaviour's own filter (the last installed runs first); the leave
+            // rules read the text trimmed, so the order gives the same result.
+            box->installEventFilter(this);
             const QString spinner = QString::fromLatin1(spec.spinner);
             auto *up = new QToolButton(g.panel);
             up->setObjectName(spinner + QStringLiteral("_Up"));

@@ -12,6 +12,8 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,6 +217,12 @@ private slots:
         const auto &s = shown->presenter.shown[0];
         QCOMPARE(s.pages.pageCount(), 2);
         QCOMPARE(s.documentTitle, QStringLiteral("ＤＭ宛名出力 -O'Brien様向け-"));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {s.pdfPath});
+        info.waitForFinished();
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QStringLiteral("ＤＭ宛名出力 -O'Brien様向け-")), qPrintable(infoText));
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(infoText));
         QCOMPARE(s.owner, w);
         QCOMPARE(workRows(), 13); // the print's table stays
         QCOMPARE(services.messages.shown.size(), 2);
