@@ -35,7 +35,7 @@ QString searchBaseUrl()
 
 QString mapClientCode()
 {
-    return setup("MAP_CLIENT", "");
+    return setup(settingkey::kMapClient, "");
 }
 
 } // namespace tolva

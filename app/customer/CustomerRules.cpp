@@ -1,6 +1,7 @@
 #include "customer/CustomerRules.h"
 
 #include "common/AppSettings.h"
+#include "common/SettingKeys.h"
 #include "common/TextConv.h"
 
 namespace tolva::customer {
@@ -249,12 +250,12 @@ bool settingNotZero(const char *key, int defaultValue)
 
 bool defaultProspect()
 {
-    return settingNotZero("Cust_Kubun", 0);
+    return settingNotZero(settingkey::kCustKubun, 0);
 }
 
 bool defaultPerson()
 {
-    return settingNotZero("Cust_Op", 1);
+    return settingNotZero(settingkey::kCustOp, 1);
 }
 
 } // namespace tolva::customer

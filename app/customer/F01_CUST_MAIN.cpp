@@ -30,6 +30,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -726,7 +727,8 @@ bool F01_CUST_MAIN::eventFilter(QObject *watched, QEvent *event)
                 txt_Addr2->setCursorPosition(int(txt_Addr2->text().size()));
             }
         });
-    } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+    } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         OpenWebPage(homePageUrl(), this);
         return true;
     }

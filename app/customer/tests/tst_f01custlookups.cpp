@@ -290,6 +290,16 @@ private slots:
                  u"メモ情報管理番号の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください"_qs);
         QCOMPARE(w->memoMode(), 1);
         QCOMPARE(count("T_MEMO"), 0);
+
+        // A database error rolls back and keeps the mode and the text.
+        db().exec(BoundSql("UPDATE T_MAX_MEMO_KnrNo SET MEMO_KnrNo_MAX = 10"));
+        db().exec(BoundSql("CREATE TRIGGER no_memo BEFORE INSERT ON T_MEMO BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_MEMO_set");
+        QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_MEMO_set_Click)"));
+        QCOMPARE(w->memoMode(), 1);
+        QCOMPARE(child<QPlainTextEdit>(w.get(), "txt_MEMO_Memo")->toPlainText(), QStringLiteral("メモ"));
+        QCOMPARE(count("T_MEMO"), 0);
     }
 
     void outputHistory_data()

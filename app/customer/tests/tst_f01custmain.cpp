@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "customer/CustomerOpen.h"
 #include "testsupport/TestMain.h"
 
 #include <QCheckBox>
@@ -292,6 +293,35 @@ private slots:
         QVERIFY(checked(w.get(), "Opt_sex_2"));
         QVERIFY(checked(w.get(), "Opt_Birth_0"));
         QVERIFY(!checked(w.get(), "chk_NoMail"));
+    }
+
+    void openingCalls()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto *show = qobject_cast<F01_CUST_MAIN *>(openPopupShow(5));
+        QVERIFY(show);
+        QCOMPARE(show->m_Int_CTI_Flg, 1);
+        QCOMPARE(text(show, "txt_CompName_Kanji"), QStringLiteral("五"));
+        QVERIFY(show->isOneCustomer());
+        auto *fresh = qobject_cast<F01_CUST_MAIN *>(openPopupNew(QStringLiteral("0311112222")));
+        QVERIFY(fresh);
+        QCOMPARE(fresh->custMode(), 1);
+        QCOMPARE(text(fresh, "Txt_tel1"), QStringLiteral("0311112222"));
+        QVERIFY(show->close());
+        fx.services.messages.answers << QMessageBox::Yes;
+        QVERIFY(fresh->close());
+        // Nothing made: the pop-up role is not left for the next window.
+        WindowOpener::set(nullptr);
+        QVERIFY(!openPopupNew(QStringLiteral("1")));
+        WindowOpener::set(&fx.opener);
+        auto w = fx.full();
+        QCOMPARE(w->custMode(), 0);
+        QCOMPARE(w->m_Int_CTI_Flg, 0);
+        // The one-customer call returns the changed flag.
+        fx.opener.onShown = [](QWidget *one) { one->close(); };
+        QCOMPARE(openOneCustomer(5, w.get()), 0);
+        QCOMPARE(globals().custSubWinFlg, 1);
     }
 
     void closeQuestionNoKeepsModeAndValues()
