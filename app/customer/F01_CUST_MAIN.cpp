@@ -276,7 +276,8 @@ void F01_CUST_MAIN::buildTop()
     chk_popup = new QCheckBox(QStringLiteral("着信ﾎﾟｯﾌﾟｱｯﾌﾟを常に前面"), Pict_TOP);
     chk_popup->setObjectName(QStringLiteral("chk_popup"));
     chk_popup->setGeometry(460, 12, 200, 20);
-    // Wait mode comes with the caller-ID handling; until then the button stays out of sight.
+    // Scaffolding: wait mode comes with the caller-ID handling; until then the button stays
+    // out of sight.
     cmd_CTI->setVisible(false);
     Cmd_HELP = button(Pict_TOP, "Cmd_HELP", QStringLiteral("？"), QRect(1060, 8, 32, 28));
     connect(Cmd_HELP, &QPushButton::clicked, this, [this] { Cmd_HELP_Click(); });
@@ -340,6 +341,10 @@ void F01_CUST_MAIN::buildSearchPane()
     cmd_down = button(Pic_SR, "cmd_down", QStringLiteral("▼"), QRect(146, 594, 138, 26));
     connect(cmd_up, &QPushButton::clicked, this, [this] { cmd_up_Click(); });
     connect(cmd_down, &QPushButton::clicked, this, [this] { cmd_down_Click(); });
+    // Scaffolding: the search buttons stay out of sight until the condition dialog and the
+    // result-list navigation behind them are built.
+    for (QPushButton *b : {Cmd_SR, Cmd_SRCLS, cmd_up, cmd_down})
+        b->setVisible(false);
     connect(Lsv_SRList, &QTreeWidget::itemClicked, this, [this] { Lsv_SRList_ItemClick(); });
     connect(Lsv_SRList, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (cmd_cust_upd->isVisibleTo(this) && cmd_cust_upd->isEnabled())
@@ -1200,7 +1205,8 @@ void F01_CUST_MAIN::Lsv_MEMO_List_ItemClick()
         DTP_MEMO_date->setDate(now.date());
         DTP_MEMO_time->setTime(QTime(now.time().hour(), now.time().minute()));
     }
-    txt_MEMO_Memo->setPlainText(item->text(2));
+    QString memo = item->text(2);
+    txt_MEMO_Memo->setPlainText(memo.replace(kCrLf, QStringLiteral("\n")));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -299,11 +299,17 @@ private slots:
         QCOMPARE(l->topLevelItemCount(), 2); // 3 rows less the deleted one
         QCOMPARE(count("T_CUST_MAIN"), 2);
 
+        // Enter on the list opens the selected customer, as a double-click does.
+        fx.opener.onShown = [](QWidget *w) { w->close(); };
+        l->setCurrentItem(l->topLevelItem(0));
+        QTest::keyClick(l, Qt::Key_Return);
+        QCOMPARE(fx.opener.opened.size(), 3);
+
         // An empty statement lists nothing.
         F11_Cust_Check empty{BoundSql()};
         QCOMPARE(empty.Lsv_CustList->topLevelItemCount(), 0);
         empty.openSelected();
-        QCOMPARE(fx.opener.opened.size(), 2);
+        QCOMPARE(fx.opener.opened.size(), 3);
     }
 
 private:
