@@ -3,6 +3,9 @@
 #include "customer/F01_CUST_MAIN.h"
 #include "common/AppGlobals.h"
 #include "common/WindowOpener.h"
+#include "ui/ScreenRoutines.h"
+
+#include <QLineEdit>
 
 namespace tolva::customer {
 
@@ -36,7 +39,10 @@ QWidget *openPopupShow(long custNo)
 
 QWidget *openPopupNew(const QString &number)
 {
-    return popup(2, std::nullopt, number);
+    QWidget *w = popup(2, std::nullopt, number);
+    if (auto *cust = qobject_cast<F01_CUST_MAIN *>(w))
+        CtlSetFocus(cust->txt_CompName_Kanji);
+    return w;
 }
 
 } // namespace tolva::customer
