@@ -14,6 +14,7 @@
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
+#include "ui/FieldTable.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
@@ -111,26 +112,25 @@ void F80_HC_FAX::buildUi()
     Lsv_FAXList->setRootIsDecorated(false);
     Lsv_FAXList->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    Lbl_FAX_Title = label(this, "Lbl_FAX_Title",
-                          QStringLiteral("出力するFAX（資料）名を入力してください。（印刷はされません）"),
-                          {120, 4400, 6900, 260});
-    Txt_Title = new QLineEdit(this);
-    Txt_Title->setObjectName(QStringLiteral("Txt_Title"));
-    Txt_Title->setGeometry(tw(240), tw(4680), tw(6700), tw(300));
-    Txt_Title->setToolTip(QStringLiteral("出力するＦＡＸ（資料）名を入力します。（出力履歴に表示されます）"));
-    FieldBehaviour::attach(Txt_Title, {.ime = ImeMode::On, .maxLength = 50, .captionLabel = Lbl_FAX_Title});
-
-    Lbl_FAX_Type = label(this, "Lbl_FAX_Type", QStringLiteral("送付状用紙タイプを指定してください。"), {120, 5100, 6900, 260});
-    auto *group = new QButtonGroup(this);
-    const char *names[4] = {"Opt_PRT_0", "Opt_PRT_1", "Opt_PRT_2", "Opt_PRT_3"};
-    const QString texts[4] = {QStringLiteral("用紙タイプA"), QStringLiteral("用紙タイプB"), QStringLiteral("用紙タイプC"),
-                              QStringLiteral("用紙タイプD")};
+    // The run name and the paper type, from the form kit's field table.
+    auto *fields = new FieldTable(this, {
+        {.name = "Txt_Title", .at = {240, 4680, 6700, 300},
+         .caption = "出力するFAX（資料）名を入力してください。（印刷はされません）", .captionName = "Lbl_FAX_Title",
+         .captionAt = {120, 4400, 6900, 260}, .options = {.ime = ImeMode::On, .maxLength = 50},
+         .toolTip = "出力するＦＡＸ（資料）名を入力します。（出力履歴に表示されます）"},
+        {.name = "Opt_PRT", .kind = FieldKind::Options, .at = {240, 5400, 1600, 600},
+         .caption = "送付状用紙タイプを指定してください。", .captionName = "Lbl_FAX_Type",
+         .captionAt = {120, 5100, 6900, 260},
+         .items = {"用紙タイプA", "用紙タイプB", "用紙タイプC", "用紙タイプD"}, .itemStep = {1700, 0}},
+    });
+    Txt_Title = fields->get<QLineEdit>(QStringLiteral("Txt_Title"));
+    Lbl_FAX_Title = fields->captionOf(QStringLiteral("Txt_Title"));
+    Lbl_FAX_Type = fields->captionOf(QStringLiteral("Opt_PRT"));
+    for (QLabel *l : {Lbl_FAX_Title, Lbl_FAX_Type})
+        setTextColor(l, vbColor(0x404040));
+    const QList<QRadioButton *> options = fields->options(QStringLiteral("Opt_PRT"));
     for (int k = 0; k < 4; ++k) {
-        Opt_PRT[k] = new QRadioButton(texts[k], this);
-        Opt_PRT[k]->setObjectName(QString::fromLatin1(names[k]));
-        Opt_PRT[k]->setGeometry(tw(240 + k * 1700), tw(5400), tw(1600), tw(600));
-        group->addButton(Opt_PRT[k], k);
-        FieldBehaviour::attach(Opt_PRT[k], {.captionLabel = Lbl_FAX_Type});
+        Opt_PRT[k] = options.at(k);
         connect(Opt_PRT[k], &QRadioButton::clicked, this, [this, k] {
             faxPaperType() = k;
             if (Prt_DataSet_One())

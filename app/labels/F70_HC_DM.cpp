@@ -15,6 +15,7 @@
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
+#include "ui/FieldTable.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
@@ -122,29 +123,34 @@ void F70_HC_DM::buildUi()
     Lsv_DMList->setRootIsDecorated(false);
     Lsv_DMList->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    lbl_DM_Title = label(this, "lbl_DM_Title",
-                         QStringLiteral("●出力するDM（資料）名を入力してください。（印刷はされません）"),
-                         {120, 3340, 6900, 260});
-    Txt_Title = control<QLineEdit>(this, "Txt_Title", {}, {240, 3620, 6700, 300});
-    Txt_Title->setToolTip(QStringLiteral("ＤＭ（資料）名を入力してください。（履歴一覧で表示されます）"));
-    Lbl_DM_Tanto = label(this, "Lbl_DM_Tanto", QStringLiteral("●担当者が空欄の場合の代替表示をご指定ください。"),
-                         {120, 4000, 4400, 260});
+    // The fields, from the form kit's field tables (one per panel); table order is Tab order.
+    auto *main = new FieldTable(this, {
+        {.name = "Txt_Title", .at = {240, 3620, 6700, 300},
+         .caption = "●出力するDM（資料）名を入力してください。（印刷はされません）", .captionName = "lbl_DM_Title",
+         .captionAt = {120, 3340, 6900, 260}, .options = {.ime = ImeMode::On, .maxLength = 50},
+         .toolTip = "ＤＭ（資料）名を入力してください。（履歴一覧で表示されます）"},
+        {.name = "Txt_Tanto", .at = {240, 4280, 3000, 300},
+         .caption = "●担当者が空欄の場合の代替表示をご指定ください。", .captionName = "Lbl_DM_Tanto",
+         .captionAt = {120, 4000, 4400, 260}, .options = {.ime = ImeMode::On, .maxLength = 50},
+         .toolTip = "顧客情報の担当者欄が空欄の場合の代替表示名を入力します。"},
+        {.name = "Opt_PRT", .kind = FieldKind::Options, .at = {240, 4940, 4000, 280},
+         .caption = "●用紙を指定してください。", .captionName = "Lbl_DM_Prt", .captionAt = {120, 4660, 2600, 260},
+         .items = {"A4縦　10面 （86.4mm×50.8mm）", "A4縦　12面 （86.4mm×42.3mm）", "はがき"}, .itemStep = {0, 300}},
+    });
+    lbl_DM_Title = main->captionOf(QStringLiteral("Txt_Title"));
+    Lbl_DM_Tanto = main->captionOf(QStringLiteral("Txt_Tanto"));
+    Lbl_DM_Prt = main->captionOf(QStringLiteral("Opt_PRT"));
+    for (QLabel *l : {lbl_DM_Title, Lbl_DM_Tanto, Lbl_DM_Prt})
+        setTextColor(l, vbColor(0x404040));
+    Txt_Title = main->get<QLineEdit>(QStringLiteral("Txt_Title"));
+    Txt_Tanto = main->get<QLineEdit>(QStringLiteral("Txt_Tanto"));
     label(this, "Lbl_DM_Tanto_Note", QStringLiteral("※顧客種別が「企業」の場合。"), {4500, 4000, 2500, 260});
-    Txt_Tanto = control<QLineEdit>(this, "Txt_Tanto", {}, {240, 4280, 3000, 300});
-    Txt_Tanto->setToolTip(QStringLiteral("顧客情報の担当者欄が空欄の場合の代替表示名を入力します。"));
     label(this, "Lbl_Sama", QStringLiteral("様"), {3300, 4300, 400, 260});
-
-    Lbl_DM_Prt = label(this, "Lbl_DM_Prt", QStringLiteral("●用紙を指定してください。"), {120, 4660, 2600, 260});
     label(this, "Lbl_DM_Prt_Note", QStringLiteral("※宛名用紙は、下記サイズを参考の上ご用意ください。"),
           {2700, 4660, 4300, 260});
-    m_optGroup = new QButtonGroup(this);
-    const char *optNames[3] = {"Opt_PRT_0", "Opt_PRT_1", "Opt_PRT_2"};
-    const QString optTexts[3] = {QStringLiteral("A4縦　10面 （86.4mm×50.8mm）"),
-                                 QStringLiteral("A4縦　12面 （86.4mm×42.3mm）"), QStringLiteral("はがき")};
+    const QList<QRadioButton *> options = main->options(QStringLiteral("Opt_PRT"));
     for (int i = 0; i < 3; ++i) {
-        Opt_PRT[i] = control<QRadioButton>(this, optNames[i], optTexts[i], {240, 4940 + i * 300, 4000, 280});
-        m_optGroup->addButton(Opt_PRT[i], i);
-        FieldBehaviour::attach(Opt_PRT[i], {.captionLabel = Lbl_DM_Prt});
+        Opt_PRT[i] = options.at(i);
         connect(Opt_PRT[i], &QRadioButton::clicked, this, [this] { typeChanged(); });
     }
     cmd_paper = control<QPushButton>(this, "cmd_paper", QStringLiteral("用紙詳細"), {4400, 4940, 1200, 330});
@@ -156,91 +162,116 @@ void F70_HC_DM::buildUi()
     Pic_Post = new QWidget(this);
     Pic_Post->setObjectName(QStringLiteral("Pic_Post"));
     Pic_Post->setGeometry(tw(120), tw(5900), tw(6900), tw(2700));
-
-    Chk_Line = control<QCheckBox>(Pic_DM, "Chk_Line", QStringLiteral("区切り線（切り取り線）を印字する。"), {120, 0, 4000, 280});
-    label(Pic_DM, "Lbl_Line_Note", QStringLiteral("※フリーカット用"), {4200, 0, 2000, 280});
-    Chk_No = control<QCheckBox>(Pic_DM, "Chk_No", QStringLiteral("連番を印字する。（左上）"), {120, 300, 4000, 280});
-    Chk_CustID = control<QCheckBox>(Pic_DM, "Chk_CustID", QStringLiteral("顧客番号を印字する。（右上）"), {120, 600, 4000, 280});
-
-    Chk_Post_Line = control<QCheckBox>(Pic_Post, "Chk_Post_Line", QStringLiteral("郵便番号の枠を印字する。"), {120, 0, 3300, 280});
-    Chk_No_POST = control<QCheckBox>(Pic_Post, "Chk_No_POST", QStringLiteral("連番を印字する。"), {3500, 0, 3300, 280});
-    Chk_POST_Limit = control<QCheckBox>(Pic_Post, "Chk_POST_Limit", QStringLiteral("自由欄を印字する。"), {120, 300, 3300, 280});
-    Chk_CustID_POST = control<QCheckBox>(Pic_Post, "Chk_CustID_POST", QStringLiteral("顧客番号を印字する。"), {3500, 300, 3300, 280});
-    Txt_Limit = control<QLineEdit>(Pic_Post, "Txt_Limit", {}, {240, 600, 4000, 300});
-    Txt_Limit->setToolTip(QStringLiteral("自由欄を入力します。"));
-    Label6 = label(Pic_Post, "Label6", QStringLiteral("(20文字)"), {4300, 620, 1000, 260});
     Pic_Limit = new QWidget(Pic_Post);
     Pic_Limit->setObjectName(QStringLiteral("Pic_Limit"));
     Pic_Limit->setGeometry(0, tw(1980), tw(6900), tw(700));
 
-    // Position groups: group caption, then one row per field.
+    // A position group: its caption, then per field the item caption, the box (key kind 3), and
+    // beside it the spinner pair and the range text; 2300 twips a field. Both captions turn red.
     struct Group
     {
-        QWidget *panel;
         const char *name, *caption;
         int top;
-        const char *reset;
         QList<PositionField> fields;
         QList<const char *> infos;
     };
-    const QList<Group> groups{
-        {Pic_DM, "Lbl_DM_Prt_Pos", "位置調整", 960, "cmd_reset", {TxtLeft, TxtTop}, {"(1～37.0mm)", "(1～42.0mm)"}},
-        {Pic_Post, "Lbl_POST_Prt_Pos", "宛名位置調整", 960, "cmd_POST_reset", {TxtPostLeft, TxtPostTop}, {"(1～40mm)", "(20～90mm)"}},
-        {Pic_Post, "Lbl_Zip_Prt_Pos", "郵便番号位置調整", 1470, "cmd_ZIP_reset", {TxtZipLeft, TxtZipTop}, {"(1～50mm)", "(1～30mm)"}},
-        {Pic_Limit, "Lbl_LIMIT_Prt_Pos", "自由欄位置調整", 0, "cmd_LIMIT_reset", {TxtLimitLeft, TxtLimitTop, TxtLimitSize},
-         {"(1～40㎜)", "(1～99㎜)", ""}},
-    };
-    for (const Group &g : groups) {
-        QLabel *groupLabel = label(g.panel, g.name, QString::fromUtf8(g.caption), {120, g.top, 2000, 260});
+    auto groupRows = [](const Group &g) {
+        QList<FieldSpec> rows{{.name = QString::fromLatin1(g.name), .kind = FieldKind::Label, .at = {120, g.top, 2000, 260},
+                               .text = QString::fromUtf8(g.caption)}};
         int x = 120;
+        for (PositionField f : g.fields) {
+            const PositionSpec &spec = positionSpecs()[f];
+            const int labelWidth = f == TxtLimitSize ? 800 : 450;
+            const QString caption = f == TxtLimitSize ? QStringLiteral("大きさ：")
+                                  : (f == g.fields.first() ? QStringLiteral("左：") : QStringLiteral("上："));
+            rows << FieldSpec{.name = QString::fromLatin1(spec.field), .at = {x + labelWidth, g.top + 250, 600, 300},
+                              .caption = caption, .captionName = QString::fromLatin1(spec.itemCaption),
+                              .captionAt = {x, g.top + 270, labelWidth, 260},
+                              .options = {.kind = InputKind::Decimal, .ime = ImeMode::Off, .maxLength = spec.maxLength},
+                              .captionLabels = {QString::fromLatin1(g.name)}};
+            x += 2300;
+        }
+        return rows;
+    };
+    auto groupExtras = [this](QWidget *panel, FieldTable *table, const Group &g, const char *reset) {
         for (int i = 0; i < g.fields.size(); ++i) {
             const PositionField f = g.fields[i];
             const PositionSpec &spec = positionSpecs()[f];
-            const QString itemCaption = f == TxtLimitSize ? QStringLiteral("大きさ：")
-                                                          : (i == 0 ? QStringLiteral("左：") : QStringLiteral("上："));
-            // Item caption, box, spinner pair, range text: 2300 twips a field.
-            const int labelWidth = f == TxtLimitSize ? 800 : 450;
-            QLabel *item = label(g.panel, spec.itemCaption, itemCaption, {x, g.top + 270, labelWidth, 260});
-            const int bx = x + labelWidth;
-            QLineEdit *box = control<QLineEdit>(g.panel, spec.field, {}, {bx, g.top + 250, 600, 300});
+            QLineEdit *box = table->get<QLineEdit>(QString::fromLatin1(spec.field));
             box->setAlignment(Qt::AlignRight);
-            m_pos[f] = box;
-            // Typing limit through the field behaviour: text the program writes is never cut.
-            FieldBehaviour::attach(box, {.kind = InputKind::Decimal,
-                                         .ime = ImeMode::Off,
-                                         .maxLength = spec.maxLength,
-                                         .captionLabels = {groupLabel, item}});
             // Runs before the behaviour's own filter (the last installed runs first); the leave
             // rules read the text trimmed, so the order gives the same result.
             box->installEventFilter(this);
+            m_pos[f] = box;
+            setTextColor(table->captionOf(QString::fromLatin1(spec.field)), vbColor(0x404040));
+            const QRect at = box->geometry();
             const QString spinner = QString::fromLatin1(spec.spinner);
-            auto *up = new QToolButton(g.panel);
+            auto *up = new QToolButton(panel);
             up->setObjectName(spinner + QStringLiteral("_Up"));
             up->setArrowType(Qt::UpArrow);
-            up->setGeometry(tw(bx + 610), tw(g.top + 250), tw(240), tw(150));
-            auto *down = new QToolButton(g.panel);
+            up->setGeometry(at.right() + 2, at.top(), tw(240), at.height() / 2);
+            auto *down = new QToolButton(panel);
             down->setObjectName(spinner + QStringLiteral("_Down"));
             down->setArrowType(Qt::DownArrow);
-            down->setGeometry(tw(bx + 610), tw(g.top + 400), tw(240), tw(150));
+            down->setGeometry(at.right() + 2, at.top() + at.height() / 2, tw(240), at.height() / 2);
             connect(up, &QToolButton::clicked, this, [this, f] { spin(f, true); });
             connect(down, &QToolButton::clicked, this, [this, f] { spin(f, false); });
-            if (*g.infos[i])
-                label(g.panel, (QByteArray(spec.itemCaption) + "_info").constData(), QString::fromUtf8(g.infos[i]),
-                      {bx + 870, g.top + 270, 1000, 260});
-            x += 2300;
+            if (*g.infos[i]) {
+                QLabel *info = new QLabel(QString::fromUtf8(g.infos[i]), panel);
+                info->setObjectName(QString::fromLatin1(spec.itemCaption) + QStringLiteral("_info"));
+                info->setGeometry(at.right() + 2 + tw(260), at.top() + 1, tw(1000), at.height());
+            }
         }
-        auto *reset = control<QPushButton>(g.panel, g.reset, QStringLiteral("ﾘｾｯﾄ"), {5900, qMax(0, g.top - 40), 700, 300});
+        setTextColor(table->get<QLabel>(QString::fromLatin1(g.name)), vbColor(0x404040));
+        auto *button = control<QPushButton>(panel, reset, QStringLiteral("ﾘｾｯﾄ"), {5900, qMax(0, g.top - 40), 700, 300});
         const QList<PositionField> fields = g.fields;
-        connect(reset, &QPushButton::clicked, this, [this, fields, name = QByteArray(g.reset)] {
-            // In the order of the reset table: cmd_reset writes top before left.
-            QList<PositionField> order = fields;
-            if (name == "cmd_reset")
-                order = {TxtTop, TxtLeft};
+        const bool sheet = positionSpecs()[fields.first()].sheet;
+        connect(button, &QPushButton::clicked, this, [this, fields, sheet] {
+            // In the order of the reset table: the sheet reset writes top before left.
+            const QList<PositionField> order = sheet ? QList<PositionField>{TxtTop, TxtLeft} : fields;
             for (PositionField f : order)
                 m_pos[f]->setText(QString::fromLatin1(positionSpecs()[f].reset));
-            groupRefresh(name == "cmd_reset");
+            groupRefresh(sheet);
         });
-    }
+    };
+
+    const Group sheetGroup{"Lbl_DM_Prt_Pos", "位置調整", 960, {TxtLeft, TxtTop}, {"(1～37.0mm)", "(1～42.0mm)"}};
+    QList<FieldSpec> dmRows{
+        {.name = "Chk_Line", .kind = FieldKind::Check, .at = {120, 0, 4000, 280}, .text = "区切り線（切り取り線）を印字する。"},
+        {.name = "Chk_No", .kind = FieldKind::Check, .at = {120, 300, 4000, 280}, .text = "連番を印字する。（左上）"},
+        {.name = "Chk_CustID", .kind = FieldKind::Check, .at = {120, 600, 4000, 280}, .text = "顧客番号を印字する。（右上）"},
+    };
+    auto *dm = new FieldTable(Pic_DM, dmRows + groupRows(sheetGroup));
+    label(Pic_DM, "Lbl_Line_Note", QStringLiteral("※フリーカット用"), {4200, 0, 2000, 280});
+    groupExtras(Pic_DM, dm, sheetGroup, "cmd_reset");
+    Chk_Line = dm->get<QCheckBox>(QStringLiteral("Chk_Line"));
+    Chk_No = dm->get<QCheckBox>(QStringLiteral("Chk_No"));
+    Chk_CustID = dm->get<QCheckBox>(QStringLiteral("Chk_CustID"));
+
+    const Group postGroup{"Lbl_POST_Prt_Pos", "宛名位置調整", 960, {TxtPostLeft, TxtPostTop}, {"(1～40mm)", "(20～90mm)"}};
+    const Group zipGroup{"Lbl_Zip_Prt_Pos", "郵便番号位置調整", 1470, {TxtZipLeft, TxtZipTop}, {"(1～50mm)", "(1～30mm)"}};
+    QList<FieldSpec> postRows{
+        {.name = "Chk_Post_Line", .kind = FieldKind::Check, .at = {120, 0, 3300, 280}, .text = "郵便番号の枠を印字する。"},
+        {.name = "Chk_No_POST", .kind = FieldKind::Check, .at = {3500, 0, 3300, 280}, .text = "連番を印字する。"},
+        {.name = "Chk_POST_Limit", .kind = FieldKind::Check, .at = {120, 300, 3300, 280}, .text = "自由欄を印字する。"},
+        {.name = "Chk_CustID_POST", .kind = FieldKind::Check, .at = {3500, 300, 3300, 280}, .text = "顧客番号を印字する。"},
+        {.name = "Txt_Limit", .at = {240, 600, 4000, 300}, .options = {.ime = ImeMode::On, .maxLength = 20},
+         .toolTip = "自由欄を入力します。"},
+    };
+    auto *post = new FieldTable(Pic_Post, postRows + groupRows(postGroup) + groupRows(zipGroup));
+    Label6 = label(Pic_Post, "Label6", QStringLiteral("(20文字)"), {4300, 620, 1000, 260});
+    groupExtras(Pic_Post, post, postGroup, "cmd_POST_reset");
+    groupExtras(Pic_Post, post, zipGroup, "cmd_ZIP_reset");
+    Chk_Post_Line = post->get<QCheckBox>(QStringLiteral("Chk_Post_Line"));
+    Chk_No_POST = post->get<QCheckBox>(QStringLiteral("Chk_No_POST"));
+    Chk_POST_Limit = post->get<QCheckBox>(QStringLiteral("Chk_POST_Limit"));
+    Chk_CustID_POST = post->get<QCheckBox>(QStringLiteral("Chk_CustID_POST"));
+    Txt_Limit = post->get<QLineEdit>(QStringLiteral("Txt_Limit"));
+
+    const Group limitGroup{"Lbl_LIMIT_Prt_Pos", "自由欄位置調整", 0, {TxtLimitLeft, TxtLimitTop, TxtLimitSize},
+                           {"(1～40㎜)", "(1～99㎜)", ""}};
+    auto *limit = new FieldTable(Pic_Limit, groupRows(limitGroup));
+    groupExtras(Pic_Limit, limit, limitGroup, "cmd_LIMIT_reset");
 
     // Right half: the preview.
     label(this, "Label4", QStringLiteral("プレビュー"), {7200, 560, 1500, 280});
@@ -255,10 +286,7 @@ void F70_HC_DM::buildUi()
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
 
-    FieldBehaviour::attach(Txt_Title, {.ime = ImeMode::On, .maxLength = 50, .captionLabel = lbl_DM_Title});
-    FieldBehaviour::attach(Txt_Tanto, {.ime = ImeMode::On, .maxLength = 50, .captionLabel = Lbl_DM_Tanto});
     Txt_Tanto->installEventFilter(this);
-    FieldBehaviour::attach(Txt_Limit, {.ime = ImeMode::On, .maxLength = 20});
     connect(Txt_Limit, &QLineEdit::textChanged, this, [this] { postRefresh(); });
 
     for (QCheckBox *c : {Chk_Line, Chk_No, Chk_CustID})

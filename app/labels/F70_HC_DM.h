@@ -77,7 +77,6 @@ private:
     QLineEdit *Txt_Tanto = nullptr;
     QLabel *Lbl_DM_Prt = nullptr;
     std::array<QRadioButton *, 3> Opt_PRT{};
-    QButtonGroup *m_optGroup = nullptr;
     QPushButton *cmd_paper = nullptr;
     QWidget *Pic_DM = nullptr;
     QWidget *Pic_Post = nullptr;
