@@ -1,13 +1,13 @@
 #include "schedule/ScheduleWindows.h"
 
+#include "schedule/F06_Schedule.h"
 #include "ui/WindowRegistry.h"
 
 namespace tolva::schedule {
 
 void registerWindows()
 {
-    // Each window built here adds its factory, replacing its placeholder, e.g.
-    // WindowRegistry::add(QStringLiteral("F01_CUST_MAIN"), [](QWidget *p) { return new F01_CUST_MAIN(p); });
+    WindowRegistry::add(QStringLiteral("F06_Schedule"), [](QWidget *p) { return new F06_Schedule(p); });
 }
 
 } // namespace tolva::schedule
