@@ -1,6 +1,6 @@
 #!/bin/bash
 # Installs the packages, builds, puts the programs (and, when none is there, the initial
-# database) into the data folder and starts the program through the launcher.
+# database) into the data folder and starts the launcher, which starts the main program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -12,11 +12,12 @@ install -m 0755 build/bin/libringscout.so "$DATA_DIR/libringscout.so"
 # Copies the initial database only when none is there and generates this installation's
 # administrator password.
 ./build/bin/tolva-makedb --install "$DATA_DIR"
-# Until the launcher is built, the main program is started directly with the launcher's start
-# token (one definition, app/common/StartToken.h).
-START_TOKEN="$(sed -n 's/.*kStartToken\[\] = "\(.*\)";.*/\1/p' app/common/StartToken.h)"
+# The user starts the launcher: it checks the update server (when one is configured in
+# SETUP/UPDATE_URL) and starts the main program of the data folder with the start token.
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "no desktop found: starting under xvfb-run"
-  exec xvfb-run -a "$DATA_DIR/PATRONA2" "$START_TOKEN"
+  # The display lives as long as the launcher and the main program it started.
+  exec xvfb-run -a sh -c '"$0"; while pidof PATRONA2 >/dev/null; do sleep 1; done' \
+    ./build/bin/PATRONAGATE
 fi
-exec "$DATA_DIR/PATRONA2" "$START_TOKEN"
+exec ./build/bin/PATRONAGATE

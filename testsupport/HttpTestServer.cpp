@@ -151,7 +151,7 @@ private:
                 out += "Connection: close\r\n";
                 for (const auto &h : route.headers)
                     out += h.first + ": " + h.second + "\r\n";
-                out += "\r\n" + route.body;
+                out += "\r\n" + route.body.left(route.body.size() - route.cutShortBy);
                 guard->write(out);
                 guard->disconnectFromHost();
             };

@@ -51,6 +51,7 @@ struct HttpTestRoute
     QList<QPair<QByteArray, QByteArray>> headers; // extra response headers
     int delayMs = 0;          // wait before answering
     bool neverAnswer = false; // keep the connection open and silent
+    int cutShortBy = 0;       // announce the whole body but close after all but this many bytes
 };
 
 class HttpTestServer

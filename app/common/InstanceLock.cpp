@@ -35,4 +35,9 @@ bool InstanceLock::acquire()
     return m_held;
 }
 
+bool InstanceLock::heldElsewhere()
+{
+    return !acquire() && error() == QLockFile::LockFailedError;
+}
+
 } // namespace tolva

@@ -18,6 +18,9 @@ public:
     bool acquire();
     bool held() const { return m_held; }
     QLockFile::LockError error() const { return m_lock->error(); }
+    // Takes the lock; true when another running copy holds it (a lock that cannot be written at
+    // all, for want of a writable folder, keeps nobody out).
+    bool heldElsewhere();
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -11,26 +11,13 @@
 #include "shell/MessageLog.h"
 #include "shell/QtTranslation.h"
 #include "shell/WindowService.h"
+#include "ui/PrevInstance.h"
 
 #include <QApplication>
 
 namespace tolva::shell {
 
 namespace {
-
-// CheckPrevInstance: true after the warning when another instance runs; takes the lock otherwise.
-bool checkPrevInstance(InstanceLock &lock)
-{
-    if (lock.acquire())
-        return false;
-    // A lock that cannot be written at all (no writable folder) must not keep the user out.
-    if (lock.error() != QLockFile::LockFailedError)
-        return false;
-    Services::messages().show(nullptr, QMessageBox::Warning, globals().appTitle,
-                              QStringLiteral("このアプリケーションはすでに開かれています。"),
-                              QMessageBox::Ok, QMessageBox::Ok);
-    return true;
-}
 
 void refuse(const QString &number)
 {
@@ -56,7 +43,7 @@ int runMain(int argc, char **argv)
     globals().appTitle = QStringLiteral("TOLVA 顧客管理システム");
 
     InstanceLock lock;
-    if (checkPrevInstance(lock))
+    if (checkPrevInstance(lock, globals().appTitle))
         return 0;
 
     QStringList cmdArgs;

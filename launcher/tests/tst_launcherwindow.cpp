@@ -1,0 +1,198 @@
+// The launcher's window: the start of the main program (a stand-in script that writes down its
+// arguments), the hidden administrator box, the refused second copy and the ends.
+#include "common/AppSettings.h"
+#include "common/DataFolder.h"
+#include "common/InstanceLock.h"
+#include "common/NetSettings.h"
+#include "common/StartToken.h"
+#include "common/SettingKeys.h"
+#include "common/UpdateServer.h"
+#include "launcher/Launcher.h"
+#include "launcher/PATRONAGATE_Main.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace tolva;
+using namespace tolva::launcher;
+using namespace tolva::test;
+
+namespace {
+
+QString argsFile()
+{
+    return dataFolder() + QStringLiteral("/args.txt");
+}
+
+// A main program that writes its argument count and arguments, one a line.
+void installStandIn()
+{
+    const QString path = dataFolder() + QStringLiteral("/PATRONA2");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
+            "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
+    f.close();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+QByteArray startArguments()
+{
+    QFile f(argsFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLauncherWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScopedServices> m_services;
+    int m_ends = 0;
+
+    std::unique_ptr<PATRONAGATE_Main> makeWindow()
+    {
+        auto w = std::make_unique<PATRONAGATE_Main>();
+        w->endApplication = [this] { ++m_ends; };
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        m_services = std::make_unique<ScopedServices>();
+        m_ends = 0;
+        QDir(dataFolder()).removeRecursively();
+        AppSettings::save(kSectionSetup, settingkey::kUpdateUrl, QString());
+    }
+    void cleanup() { m_services.reset(); }
+
+    void start_data()
+    {
+        QTest::addColumn<bool>("revealed");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("box hidden") << false << false;
+        QTest::newRow("box hidden but ticked") << false << true;
+        QTest::newRow("box revealed, not ticked") << true << false;
+        QTest::newRow("box revealed and ticked") << true << true;
+    }
+    // The main program gets exactly one argument, the start token, and starts the same normal
+    // way whatever the administrator box says; the launcher then ends.
+    void start()
+    {
+        QFETCH(bool, revealed);
+        QFETCH(bool, ticked);
+        auto w = makeWindow();
+        w->load();
+        QVERIFY(ensureDataFolder());
+        installStandIn();
+        auto *ok = w->findChild<QPushButton *>(QStringLiteral("cmd_OK"));
+        auto *chk = w->findChild<QCheckBox *>(QStringLiteral("Chk1"));
+        auto *os = w->findChild<QLabel *>(QStringLiteral("lbl_os"));
+        QVERIFY(ok->isVisible());
+        QVERIFY(!chk->isVisible());
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl_info"))->text(),
+                 QStringLiteral("TOLVA 顧客管理システムの準備が完了しました。"));
+        if (revealed) {
+            QTest::mouseDClick(os, Qt::LeftButton);
+            QVERIFY(chk->isVisible());
+        }
+        chk->setChecked(ticked);
+        ok->click();
+        QTRY_COMPARE_WITH_TIMEOUT(startArguments(), QByteArray("1\n") + kStartToken + "\n", 10000);
+        QVERIFY(m_services->messages.shown.isEmpty());
+        QVERIFY(w->ended());
+        QCOMPARE(m_ends, 1);
+    }
+
+    void noMainProgram()
+    {
+        auto w = makeWindow();
+        w->load();
+        w->findChild<QPushButton *>(QStringLiteral("cmd_OK"))->click();
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(m_services->messages.last().title, QStringLiteral("起動エラー"));
+        QCOMPARE(m_services->messages.last().text,
+                 QStringLiteral("システムの本体プログラムが見つかりません。\n"
+                                "インターネットへ接続できる環境で再度実行してください。"));
+        QCOMPARE(m_services->messages.last().icon, QMessageBox::Warning);
+        QVERIFY(w->ended());
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(argsFile()));
+    }
+
+    void secondLauncherRefused()
+    {
+        InstanceLock first(InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")));
+        QVERIFY(first.acquire());
+        QCOMPARE(runLauncher(), 0);
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(m_services->messages.last().title, QStringLiteral("TOLVA 顧客管理システム"));
+        QCOMPARE(m_services->messages.last().text, QStringLiteral("このアプリケーションはすでに開かれています。"));
+    }
+
+    // A network error during the check shows its box and ends the launcher; the start button
+    // never appears.
+    void networkErrorEnds()
+    {
+        AppSettings::save(kSectionSetup, settingkey::kUpdateUrl,
+                          QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::unusedPort()));
+        QVERIFY(ensureDataFolder());
+        installStandIn();
+        auto w = makeWindow();
+        w->load();
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(m_services->messages.last().title, QStringLiteral("データ取得エラー"));
+        QVERIFY(w->ended());
+        QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("cmd_OK"))->isVisible());
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(argsFile()));
+    }
+
+    void escapeInTheReadyStateEnds()
+    {
+        QVERIFY(ensureDataFolder());
+        installStandIn();
+        auto w = makeWindow();
+        w->load();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(w->ended());
+        QCOMPARE(m_ends, 1);
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(argsFile()));
+    }
+
+    // Closing the launcher while the server keeps it waiting ends it at once, without a box.
+    // Last: it ends the application's event loops for real.
+    void closeDuringATransferEndsAtOnce()
+    {
+        HttpTestServer server;
+        server.setNeverAnswer(QStringLiteral("/cntPTR2.php"));
+        AppSettings::save(kSectionSetup, settingkey::kUpdateUrl, server.url(QStringLiteral("/")));
+        PATRONAGATE_Main w; // ends the real way
+        auto *close = w.findChild<QPushButton *>(QStringLiteral("Cmd_Close"));
+        QTimer::singleShot(300, close, &QPushButton::click);
+        QElapsedTimer t;
+        t.start();
+        w.load();
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(w.ended());
+        QVERIFY(m_services->messages.shown.isEmpty());
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("cmd_OK"))->isVisible());
+        QCOMPARE(server.requestCount(), 1);
+    }
+};
+
+TOLVA_TEST_MAIN(TestLauncherWindow)
+#include "tst_launcherwindow.moc"
