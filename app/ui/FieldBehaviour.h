@@ -58,7 +58,7 @@ struct FieldOptions
     bool cleanOnLeave = true;      // the cleaning of CtlLostFocus: trim half-width blanks, "'" -> "’"
     QLabel *captionLabel = nullptr; // red while the field has the focus and takes input
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
-    QList<QLabel *> captionLabels;  // further caption labels that turn red with captionLabel
+    QList<QLabel *> captionLabels = {}; // further caption labels that turn red with captionLabel
 };
 
 class FieldBehaviour : public QObject

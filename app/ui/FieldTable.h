@@ -53,26 +53,27 @@ Q_DECLARE_FLAGS(FormModes, FormMode)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FormModes)
 
 // One row of the field table. Geometry is in twips, as window layouts give it (15 twips = 1 px).
+// Every member has a default, so a row names only what it needs (designated initializers).
 struct FieldSpec
 {
-    QString name;                // object name of the control; Options: the array name, the
-                                 // buttons are name_0, name_1, …
+    QString name = {};          // object name of the control; Options: the array name, the
+                                // buttons are name_0, name_1, …
     FieldKind kind = FieldKind::Text;
-    QRect at;                    // the control in twips; Options: the first option
-    QString text;                // text of a check box, button or display label
-    QString caption;             // caption label text; empty = no caption label of its own
-    QString captionName;         // the caption label's object name (required with a caption)
-    QRect captionAt;             // the caption label in twips
-    FieldOptions options;        // key kind, input method, typing limit, Enter, look; the kit
-                                 // fills in captionLabel(s) and readingBox
-    QString column;              // bound column of the record; empty = not bound
-    QStringList items;           // Combo: items; Options: the captions of the options
-    QPoint itemStep;             // Options: offset in twips from one option to the next
-    QString readingBox;          // object name of a box of the table that gets this field's reading
-    QString toolTip;
+    QRect at = {};              // the control in twips; Options: the first option
+    QString text = {};          // text of a check box, button or display label
+    QString caption = {};       // caption label text; empty = no caption label of its own
+    QString captionName = {};   // the caption label's object name (required with a caption)
+    QRect captionAt = {};       // the caption label in twips
+    FieldOptions options = {};  // key kind, input method, typing limit, Enter, look; the kit
+                                // fills in captionLabel(s) and readingBox
+    QString column = {};        // bound column of the record; empty = not bound
+    QStringList items = {};     // Combo: items; Options: the captions of the options
+    QPoint itemStep = {};       // Options: offset in twips from one option to the next
+    QString readingBox = {};    // object name of a box of the table that gets this field's reading
+    QString toolTip = {};
     FormModes editIn = FormMode::Add | FormMode::Edit; // modes in which the field takes input
-    QStringList captionLabels;   // further labels (object names, made by earlier rows or the
-                                 // window) that turn red while this field has the focus
+    QStringList captionLabels = {}; // further labels (object names, made by earlier rows or the
+                                    // window) that turn red while this field has the focus
 };
 
 class FieldTable : public QObject

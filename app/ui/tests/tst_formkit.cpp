@@ -121,8 +121,8 @@ private slots:
         QCOMPARE(sex[2]->objectName(), QStringLiteral("Opt_sex_2"));
         QCOMPARE(sex[2]->text(), QStringLiteral("不明"));
         QCOMPARE(sex[2]->pos(), QPoint(100 + 2 * 64, 130));
-        for (QRadioButton *o : sex) // one caption label for the whole array
-            QCOMPARE(FieldBehaviour::of(o)->options().captionLabel, f.get<QLabel>("lbl_Sex"));
+        for (QRadioButton *option : sex) // one caption label for the whole array
+            QCOMPARE(FieldBehaviour::of(option)->options().captionLabel, f.get<QLabel>("lbl_Sex"));
         QCOMPARE(FieldBehaviour::of(f.get<QCheckBox>("chk_NoMail"))->options().captionLabels,
                  QList<QLabel *>{f.get<QLabel>("lbl_Sex")});
         QVERIFY(FieldBehaviour::of(f.get<QPushButton>("cmd_Save")));
