@@ -336,4 +336,11 @@ void F61_HC_MailSET::cmd_OK_Click()
     });
 }
 
+F61_HC_MailSET::~F61_HC_MailSET()
+{
+    // The focused field leaves while its caption label still exists.
+    if (QWidget *f = focusWidget())
+        f->clearFocus();
+}
+
 } // namespace tolva::mail

@@ -23,6 +23,7 @@ class F61_HC_MailSET : public QDialog
     Q_OBJECT
 public:
     explicit F61_HC_MailSET(QWidget *parent = nullptr);
+    ~F61_HC_MailSET() override;
 
     // Fills the window from the opener's copy of the settings (the opener's
     // Cmd_Mail_Set_Click), in the order that keeps the enabling rule right.

@@ -1,13 +1,13 @@
 #include "mail/MailWindows.h"
 
+#include "mail/F60_HC_Mail.h"
 #include "ui/WindowRegistry.h"
 
 namespace tolva::mail {
 
 void registerWindows()
 {
-    // Each window built here adds its factory, replacing its placeholder, e.g.
-    // WindowRegistry::add(QStringLiteral("F01_CUST_MAIN"), [](QWidget *p) { return new F01_CUST_MAIN(p); });
+    WindowRegistry::add(QStringLiteral("F60_HC_Mail"), [](QWidget *p) { return new F60_HC_Mail(p); });
 }
 
 } // namespace tolva::mail

@@ -1,0 +1,455 @@
+#include "mail/F61_HC_MailEDIT.h"
+
+#include "common/AppGlobals.h"
+#include "common/Clock.h"
+#include "common/VbColor.h"
+#include "common/WebLinks.h"
+#include "common/WindowCaption.h"
+#include "mail/MailRecipients.h"
+#include "mail/MailTexts.h"
+#include "ui/ErrorBox.h"
+#include "ui/FieldTable.h"
+#include "ui/Look.h"
+#include "ui/ScreenRoutines.h"
+#include "ui/Services.h"
+#include "ui/ShellRoutines.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace tolva::mail {
+
+namespace {
+
+const QString kWindow = QStringLiteral("F61_HC_MailEDIT");
+constexpr int kSubjectMax = 100;
+constexpr quint32 kLocked = 0xE0FEFE;
+
+const char *const kInsLabels[8] = {"名前・会社名", "部署名", "担当者名", "都道府県",
+                                   "市区町村", "顧客番号", "業種大分類", "行き先案内ﾘﾝｸ"};
+const char *const kInsTips[8] = {"名前・会社名の代替文字を挿入します。", "部署名の代替文字を挿入します。",
+                                 "担当者名の代替文字を挿入します。", "都道府県の代替文字を挿入します。",
+                                 "市区町村の代替文字を挿入します。", "顧客番号の代替文字を挿入します。",
+                                 "業種の代替文字を挿入します。", "行き先案内リンクの代替文字を挿入します。"};
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &text, QRect px, const QString &tip = {})
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(px);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QWidget *child(QWidget *w, const char *name)
+{
+    return w->findChild<QWidget *>(QLatin1String(name));
+}
+
+} // namespace
+
+F61_HC_MailEDIT::F61_HC_MailEDIT(const QString &currentNumber, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(kWindow);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(windowCaption(QStringLiteral("メール送信文編集")));
+    setFont(uiFont());
+    setBackground(this, vbColor(0xE4DCCB));
+    setFixedSize(tw(9915), tw(10035));
+    buildUi();
+    m_insTarget = 0;
+    lbl_MailCnt->clear();
+    m_selMailNo = currentNumber.trimmed().toLong();
+    Mode_init();
+    centreOnScreen(this);
+}
+
+void F61_HC_MailEDIT::buildUi()
+{
+    const int w = width();
+    auto *panel = new QWidget(this);
+    panel->setGeometry(4, 4, w - 8, height() - 8);
+    setBackground(panel, vbColor(0xF0E5BA));
+
+    auto *bar = new QLabel(QStringLiteral("　登録メール本文一覧"), this);
+    bar->setObjectName(QStringLiteral("Lbl_SRList"));
+    bar->setGeometry(10, 10, 470, 22);
+    setBackground(bar, vbColor(0x404040));
+    setTextColor(bar, Qt::white);
+    lbl_MailCnt = new QLabel(this);
+    lbl_MailCnt->setObjectName(QStringLiteral("lbl_MailCnt"));
+    lbl_MailCnt->setGeometry(330, 10, 70, 22);
+    lbl_MailCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColor(lbl_MailCnt, Qt::white);
+    button(this, "cmd_up", QStringLiteral("▲"), QRect(408, 11, 32, 20));
+    button(this, "cmd_down", QStringLiteral("▼"), QRect(444, 11, 32, 20));
+
+    Lsv_MailList = new QTreeWidget(this);
+    Lsv_MailList->setObjectName(QStringLiteral("Lsv_MailList"));
+    Lsv_MailList->setGeometry(10, 34, 470, 160);
+    Lsv_MailList->setRootIsDecorated(false);
+    Lsv_MailList->setAllColumnsShowFocus(true);
+    Lsv_MailList->setColumnCount(4);
+    Lsv_MailList->setHeaderLabels({QStringLiteral("No."), QStringLiteral("件名"), QStringLiteral("更新日"), QStringLiteral("本文")});
+    Lsv_MailList->setColumnWidth(0, tw(800));
+    Lsv_MailList->setColumnWidth(1, tw(5500));
+    Lsv_MailList->setColumnWidth(2, tw(1500));
+    Lsv_MailList->setColumnHidden(3, true);
+    enableLsvSort(Lsv_MailList);
+    connect(Lsv_MailList, &QTreeWidget::itemClicked, this, [this] { rowClick(); });
+
+    button(this, "Cmd_Mail_ADD", QStringLiteral("メール文章を追加する"), QRect(490, 34, 150, 30),
+           QStringLiteral("メール送信文章を追加します。（追加モードに移行）"));
+    button(this, "Cmd_Mail_UPD", QStringLiteral("メール文章を編集する"), QRect(490, 70, 150, 30),
+           QStringLiteral("選択されているメール送信文章を編集します。（編集モードに移行）"));
+    button(this, "Cmd_Mail_Copy", QStringLiteral("メール文章をコピーする"), QRect(490, 106, 150, 30),
+           QStringLiteral("選択されているメール文章をコピーします。"));
+    button(this, "Cmd_Mail_DEL", QStringLiteral("削除する"), QRect(490, 142, 150, 30),
+           QStringLiteral("選択されているメール文章を削除します。"));
+
+    Lbl_Back = new QLabel(this);
+    Lbl_Back->setObjectName(QStringLiteral("Lbl_Back"));
+    Lbl_Back->setFrameShape(QFrame::Box);
+    Lbl_Back->setGeometry(10, 228, w - 20, 160);
+
+    FieldSpec subject;
+    subject.name = QStringLiteral("Txt_MailTitle");
+    subject.at = {900, 3030, 8700, 330};
+    subject.caption = QStringLiteral("件名");
+    subject.captionName = QStringLiteral("lbl_MailTitle");
+    subject.captionAt = {150, 3060, 700, 300};
+    subject.options.ime = ImeMode::On;
+    subject.options.maxLength = kSubjectMax;
+    subject.options.cleanOnLeave = false; // stored as typed
+    subject.column = QStringLiteral("MailTitle");
+    FieldSpec body;
+    body.name = QStringLiteral("Txt_Mail");
+    body.kind = FieldKind::MultiLine;
+    body.at = {180, 3480, 9480, 2280};
+    body.options.ime = ImeMode::On;
+    body.options.cleanOnLeave = false;
+    body.column = QStringLiteral("MailHonbun");
+    m_fields = new FieldTable(this, {subject, body});
+    Txt_MailTitle = m_fields->get<QLineEdit>(QStringLiteral("Txt_MailTitle"));
+    Txt_Mail = m_fields->get<QPlainTextEdit>(QStringLiteral("Txt_Mail"));
+    Txt_Mail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto *info1 = new QLabel(QStringLiteral("件名、本文に次の項目を挿入することができます。"), this);
+    info1->setObjectName(QStringLiteral("Lbl_Info1"));
+    info1->setGeometry(10, 394, w - 20, 18);
+    auto *info2 = new QLabel(QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"), this);
+    info2->setObjectName(QStringLiteral("Lbl_Info2"));
+    info2->setGeometry(10, 412, w - 20, 18);
+    const QStringList markers = mailMarkers();
+    for (int n = 1; n <= 8; ++n) {
+        const int col = (n - 1) / 4;
+        const int y = 434 + ((n - 1) % 4) * 26;
+        const int x = 10 + col * 320;
+        auto *l = new QLabel(QString::fromUtf8(kInsLabels[n - 1]), this);
+        l->setObjectName(QStringLiteral("Lbl_Ins_%1").arg(n));
+        l->setGeometry(x, y, 90, 22);
+        auto *t = new QLineEdit(markers.at(n - 1), this);
+        t->setObjectName(QStringLiteral("Txt_Ins_%1").arg(n));
+        t->setGeometry(x + 92, y, 150, 22);
+        t->setReadOnly(true);
+        t->setAlignment(Qt::AlignCenter);
+        t->setFocusPolicy(Qt::NoFocus);
+        QPushButton *b = button(this, QStringLiteral("Cmd_Ins_%1").arg(n), QStringLiteral("挿入"),
+                                QRect(x + 246, y, 50, 22), QString::fromUtf8(kInsTips[n - 1]));
+        connect(b, &QPushButton::clicked, this, [this, n] { Ins_MailCol(n); });
+    }
+    auto *note = new QLabel(QStringLiteral("※お客様の住所が設定されている場合のみ表示されます。"), this);
+    note->setObjectName(QStringLiteral("Label1"));
+    note->setGeometry(330, 540, w - 340, 18);
+    setTextColor(note, vbColor(0xFF));
+
+    lbl_Mode_Info = new QLabel(this);
+    lbl_Mode_Info->setObjectName(QStringLiteral("lbl_Mode_Info"));
+    lbl_Mode_Info->setGeometry(10, 570, 120, 30);
+    lbl_Mode_Info->setFrameShape(QFrame::Box);
+    lbl_Mode_Info->setAlignment(Qt::AlignCenter);
+    setTextColor(lbl_Mode_Info, vbColor(0xFF));
+    setBackground(lbl_Mode_Info, vbColor(0x9CFFFF));
+    button(this, "Cmd_MData_Set", QStringLiteral("登録する"), QRect(140, 570, 120, 30), QStringLiteral("文章を登録、更新します。"));
+    button(this, "Cmd_MData_Cancel", QStringLiteral("取　消"), QRect(266, 570, 100, 30), QStringLiteral("モードを取り消しします。"));
+    button(this, "Cmd_HELP", QStringLiteral("ヘルプ"), QRect(10, 620, 70, 34));
+    button(this, "cmd_OK", QStringLiteral("O  K（この文章を選択）"), QRect(250, 620, 200, 34),
+           QStringLiteral("選択されている文章を確定します。"));
+    button(this, "cmd_cancel", QStringLiteral("キャンセル"), QRect(500, 620, 130, 34),
+           QStringLiteral("メール送信文編集画面を閉じます。"));
+
+    const auto on = [this](const char *name, auto slot) {
+        connect(static_cast<QPushButton *>(child(this, name)), &QPushButton::clicked, this, slot);
+    };
+    on("Cmd_Mail_ADD", [this] { Cmd_Mail_ADD_Click(); });
+    on("Cmd_Mail_UPD", [this] { Cmd_Mail_UPD_Click(); });
+    on("Cmd_Mail_Copy", [this] { Cmd_Mail_Copy_Click(); });
+    on("Cmd_Mail_DEL", [this] { Cmd_Mail_DEL_Click(); });
+    on("Cmd_MData_Set", [this] { Cmd_MData_Set_Click(); });
+    on("Cmd_MData_Cancel", [this] { Mode_init(); });
+    on("cmd_OK", [this] { cmd_OK_Click(); });
+    on("cmd_cancel", [this] { reject(); });
+    on("Cmd_HELP", [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/ma.html#ma0102"), this); });
+
+    // The box that had the focus last receives an inserted marker.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == Txt_MailTitle)
+            m_insTarget = 1;
+        else if (now == Txt_Mail)
+            m_insTarget = 2;
+    });
+}
+
+void F61_HC_MailEDIT::Mode_init()
+{
+    for (const char *b : {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_up", "cmd_down", "cmd_cancel"})
+        child(this, b)->setEnabled(true);
+    lbl_Mode_Info->hide();
+    child(this, "cmd_OK")->setEnabled(false);
+    Lsv_MailList->setEnabled(true);
+    setBackground(Lsv_MailList->viewport(), Qt::white);
+    lbl_MailCnt->clear();
+    Txt_MailTitle->clear();
+    Txt_Mail->clear();
+    Txt_MailTitle->setReadOnly(true);
+    Txt_Mail->setReadOnly(true);
+    for (QWidget *x : std::initializer_list<QWidget *>{Txt_MailTitle, Txt_Mail, Lbl_Back})
+        setBackground(x, vbColor(kLocked));
+    const QStringList markers = mailMarkers();
+    for (int n = 1; n <= 8; ++n)
+        static_cast<QLineEdit *>(child(this, QStringLiteral("Txt_Ins_%1").arg(n).toLatin1().constData()))
+            ->setText(markers.at(n - 1));
+    Get_MailEditList();
+    for (int n = 1; n <= 8; ++n)
+        child(this, QStringLiteral("Cmd_Ins_%1").arg(n).toLatin1().constData())->setEnabled(false);
+    child(this, "Cmd_MData_Set")->hide();
+    child(this, "Cmd_MData_Cancel")->hide();
+}
+
+void F61_HC_MailEDIT::Get_MailEditList()
+{
+    Lsv_MailList->clear();
+    guarded(this, kWindow, QStringLiteral("Get_MailEditList"), [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QList<MailText> texts;
+        try {
+            texts = MailTexts::live();
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        if (texts.isEmpty()) {
+            lbl_MailCnt->setText(QStringLiteral("0件"));
+            for (const char *b : {"Cmd_Mail_UPD", "Cmd_Mail_Copy", "Cmd_Mail_DEL"})
+                child(this, b)->setEnabled(false);
+            return;
+        }
+        long r = m_selMailNo != 0 ? m_selMailNo : 1;
+        for (int i = 0; i < texts.size(); ++i) {
+            const MailText &t = texts.at(i);
+            new QTreeWidgetItem(Lsv_MailList, {QString::number(t.number), t.title, t.lastUpdate, t.body});
+            if (t.number == r)
+                r = i + 1;
+        }
+        lbl_MailCnt->setText(QString::number(texts.size()) + QStringLiteral("件"));
+        for (const char *b : {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_Copy", "Cmd_Mail_DEL"})
+            child(this, b)->setEnabled(true);
+        if (r > texts.size())
+            r = texts.size();
+        QTreeWidgetItem *item = Lsv_MailList->topLevelItem(int(r) - 1);
+        Lsv_MailList->setCurrentItem(item);
+        Lsv_MailList->scrollToItem(item);
+        rowClick();
+    });
+}
+
+void F61_HC_MailEDIT::rowClick()
+{
+    QTreeWidgetItem *item = Lsv_MailList->currentItem();
+    if (Lsv_MailList->topLevelItemCount() == 0 || !item) {
+        Txt_MailTitle->clear();
+        Txt_Mail->clear();
+        child(this, "cmd_OK")->setEnabled(false);
+        return;
+    }
+    Txt_MailTitle->setText(item->text(1));
+    Txt_Mail->setPlainText(item->text(3));
+    child(this, "cmd_OK")->setEnabled(true);
+}
+
+long F61_HC_MailEDIT::selectedNumber() const
+{
+    QTreeWidgetItem *item = Lsv_MailList->currentItem();
+    return item ? item->text(0).trimmed().toLong() : 0;
+}
+
+void F61_HC_MailEDIT::enterEditing(bool add)
+{
+    auto *save = static_cast<QPushButton *>(child(this, "Cmd_MData_Set"));
+    save->setText(add ? QStringLiteral("登録する") : QStringLiteral("更新する"));
+    save->show();
+    child(this, "Cmd_MData_Cancel")->show();
+    lbl_Mode_Info->setText(add ? QStringLiteral("追加モード") : QStringLiteral("編集モード"));
+    lbl_Mode_Info->show();
+    for (QWidget *x : std::initializer_list<QWidget *>{Txt_MailTitle, Txt_Mail, Lbl_Back})
+        setBackground(x, Qt::white);
+    Txt_MailTitle->setReadOnly(false);
+    Txt_Mail->setReadOnly(false);
+    if (add) {
+        Txt_MailTitle->clear();
+        Txt_Mail->clear();
+    }
+    for (const char *b : {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_OK", "cmd_cancel",
+                          "cmd_up", "cmd_down"})
+        child(this, b)->setEnabled(false);
+    Lsv_MailList->setEnabled(false);
+    setBackground(Lsv_MailList->viewport(), vbColor(kLocked));
+    for (int n = 1; n <= 8; ++n)
+        child(this, QStringLiteral("Cmd_Ins_%1").arg(n).toLatin1().constData())->setEnabled(true);
+    if (Txt_MailTitle->isVisible() && Txt_MailTitle->isEnabled())
+        Txt_MailTitle->setFocus(Qt::OtherFocusReason);
+}
+
+void F61_HC_MailEDIT::Cmd_Mail_ADD_Click()
+{
+    enterEditing(true);
+}
+
+void F61_HC_MailEDIT::Cmd_Mail_UPD_Click()
+{
+    if (Lsv_MailList->topLevelItemCount() > 0 && selectedNumber() == 1) {
+        Services::messages().information(this, globals().appTitle, QStringLiteral("サンプル文章は編集できません。"));
+        return;
+    }
+    enterEditing(false);
+}
+
+void F61_HC_MailEDIT::Cmd_MData_Set_Click()
+{
+    MessageService &box = Services::messages();
+    const QString title = globals().appTitle;
+    if (Txt_Mail->toPlainText().trimmed().isEmpty()) {
+        box.information(this, title, QStringLiteral("本文が何も入力されていません。"));
+        if (Txt_Mail->isVisible() && Txt_Mail->isEnabled())
+            Txt_Mail->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (Txt_MailTitle->text().trimmed().isEmpty()
+        && box.show(this, QMessageBox::Information, title,
+                    QStringLiteral("件名が入力されていません。\r\nこのまま登録してもよろしいですか？"),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               != QMessageBox::Yes) {
+        Txt_MailTitle->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const bool add = static_cast<QPushButton *>(child(this, "Cmd_MData_Set"))->text() == QStringLiteral("登録する");
+    guarded(this, kWindow, QStringLiteral("Cmd_MData_Set_Click"), [&] {
+        const QDateTime now = Clock::instance().now();
+        long n = 0;
+        if (!add) {
+            if (box.show(this, QMessageBox::Information, title, QStringLiteral("メール本文、件名を更新してもよろしいですか？"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                != QMessageBox::Yes)
+                return;
+            n = selectedNumber();
+            MailTexts::update(n, Txt_MailTitle->text(), Txt_Mail->toPlainText(), now);
+            box.information(this, title, QStringLiteral("メール本文、件名を更新しました。"));
+        } else {
+            if (box.show(this, QMessageBox::Information, title, QStringLiteral("メール本文、件名を追加してもよろしいですか？"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                != QMessageBox::Yes)
+                return;
+            n = MailTexts::add(Txt_MailTitle->text(), Txt_Mail->toPlainText(), globals().loginChagCD, now);
+            box.information(this, title, QStringLiteral("メール本文、件名を追加しました。"));
+        }
+        m_selMailNo = n;
+        Mode_init();
+    });
+}
+
+void F61_HC_MailEDIT::Cmd_Mail_Copy_Click()
+{
+    guarded(this, kWindow, QStringLiteral("Cmd_Mail_Copy_Click"), [this] {
+        m_selMailNo = MailTexts::add(Txt_MailTitle->text(), Txt_Mail->toPlainText(), globals().loginChagCD,
+                                     Clock::instance().now());
+        Mode_init();
+    });
+}
+
+void F61_HC_MailEDIT::Cmd_Mail_DEL_Click()
+{
+    MessageService &box = Services::messages();
+    const QString title = globals().appTitle;
+    if (Lsv_MailList->topLevelItemCount() > 0 && selectedNumber() == 1) {
+        box.information(this, title, QStringLiteral("サンプル文章は削除できません。"));
+        return;
+    }
+    QTreeWidgetItem *item = Lsv_MailList->currentItem();
+    if (!item)
+        return;
+    const QString no = item->text(0).trimmed();
+    const QString text = QStringLiteral("選択されているメール本文データを削除します。\r\n\r\n　【登録メール本文No】: 　") + no
+                         + QStringLiteral("\r\n　【件名】: 　") + item->text(1).trimmed()
+                         + QStringLiteral("\r\n\r\nよろしいですか？");
+    if (!box.askYesNo(this, title, text))
+        return;
+    guarded(this, kWindow, QStringLiteral("Cmd_Mail_DEL_Click"), [&] {
+        MailTexts::softDelete(no.toLong(), Clock::instance().now());
+        box.information(this, title, QStringLiteral("メール本文を削除しました。"));
+        m_selMailNo = 1;
+        Mode_init();
+    });
+}
+
+void F61_HC_MailEDIT::cmd_OK_Click()
+{
+    if (Lsv_MailList->topLevelItemCount() == 0)
+        return;
+    guarded(this, kWindow, QStringLiteral("cmd_OK_Click"), [this] {
+        // Without a settings row the choice has nowhere to go: the settings come first.
+        if (!MailTexts::choose(selectedNumber())) {
+            Services::messages().information(this, globals().appTitle,
+                                             QStringLiteral("先に「メール送信設定」を保存してください。"));
+            return;
+        }
+        Services::messages().information(this, globals().appTitle, QStringLiteral("メール文章を設定しました。"));
+        accept();
+    });
+}
+
+void F61_HC_MailEDIT::Ins_MailCol(int n)
+{
+    const QString marker = mailMarkers().value(n - 1);
+    if (m_insTarget == 1) {
+        if (!Txt_MailTitle->isEnabled() || !Txt_MailTitle->isVisible() || Txt_MailTitle->isReadOnly())
+            return;
+        // A marker that does not fit the subject's 100 characters is not inserted.
+        if (Txt_MailTitle->text().size() - Txt_MailTitle->selectedText().size() + marker.size() > kSubjectMax)
+            return;
+        Txt_MailTitle->insert(marker);
+        Txt_MailTitle->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!Txt_Mail->isEnabled() || !Txt_Mail->isVisible() || Txt_Mail->isReadOnly())
+        return;
+    // At the kept caret (or over the selection); the clipboard is left as it is.
+    Txt_Mail->textCursor().insertText(marker);
+    Txt_Mail->setFocus(Qt::OtherFocusReason);
+}
+
+F61_HC_MailEDIT::~F61_HC_MailEDIT()
+{
+    // The focused field leaves while its caption label still exists.
+    if (QWidget *f = focusWidget())
+        f->clearFocus();
+}
+
+} // namespace tolva::mail

@@ -1,0 +1,417 @@
+#include "common/AppGlobals.h"
+#include "common/Database.h"
+#include "common/SelCustList.h"
+#include "mail/F60_HC_Mail.h"
+#include "mail/F61_HC_MailEDIT.h"
+#include "mail/F63_LW_IN.h"
+#include "mail/MailTexts.h"
+#include "mail/MailWindows.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/MailTestServers.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+#include "ui/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace tolva;
+using namespace tolva::mail;
+using namespace tolva::test;
+
+namespace {
+
+class Rows : public SelCustList
+{
+public:
+    QList<QStringList> list;
+    QList<QStringList> rows() const override { return list; }
+};
+
+QStringList hitRow(int n, const QString &address)
+{
+    QStringList r;
+    for (int i = 0; i < 25; ++i)
+        r << QString();
+    r[2] = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+    r[4] = QStringLiteral("企業");
+    r[5] = QStringLiteral("顧客%1").arg(n);
+    r[10] = address;
+    r[13] = QStringLiteral("東京都");
+    r[14] = QStringLiteral("港区");
+    r[15] = QStringLiteral("芝1-1");
+    return r;
+}
+
+template <class T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+void settingsRow(const QString &port, int textNo, const QString &cnt = "10", const QString &sec = "5")
+{
+    db().exec(BoundSql("INSERT INTO M_MailSet (Mail_SV, Mail_Addr, Mail_Port, Mail_Cnt, Mail_Sec, MAIL_R_No,"
+                       " Mail_smtp_Check, Mail_smtp_Type) VALUES('127.0.0.1','info@example.jp',?,?,?,?,0,0)",
+                       {port.toInt(), cnt.toInt(), sec.toInt(), textNo}));
+}
+
+void answer(ScopedServices &s, std::initializer_list<QMessageBox::StandardButton> list)
+{
+    s.messages.answers.clear();
+    for (auto b : list)
+        s.messages.answers.enqueue(b);
+}
+
+int count(const char *sql)
+{
+    return db().scalar(BoundSql(QString::fromUtf8(sql))).toInt();
+}
+
+} // namespace
+
+class TestMailWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("ALL_PROXY");
+        qunsetenv("all_proxy");
+        SelCustList::set(&m_rows);
+        m_smtp = std::make_unique<SmtpTestServer>();
+        QVERIFY2(m_smtp->isRunning(), qPrintable(m_smtp->error()));
+        globals().loginChagCD = "1";
+    }
+    void cleanupTestCase() { SelCustList::set(nullptr); }
+    void init() { m_smtp->clear(); }
+
+    void openingPreviewAndReselect()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1);
+        m_rows.list = {hitRow(2, "a2@example.jp"), hitRow(5, "a5@example.jp"), hitRow(9, "a9@example.jp")};
+        registerWindows();
+        QVERIFY(WindowRegistry::has("F60_HC_Mail"));
+        F60_HC_Mail w;
+        auto *list = child<QTreeWidget>(&w, "Lsv_MailList");
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(list->topLevelItem(2)->text(0), QString("3"));
+        QCOMPARE(child<QLabel>(&w, "lbl_MailCnt")->text(), QStringLiteral("3件"));
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+        QCOMPARE(child<QLineEdit>(&w, "Txt_MailTitle")->text(), QStringLiteral("顧客2様へのご案内"));
+        QVERIFY(child<QPushButton>(&w, "cmd_MAIL_Send")->isEnabled());
+        QVERIFY(list->isColumnHidden(13));
+        QVERIFY(list->topLevelItem(0)->text(13).contains("saddr="));
+
+        w.cmd_up_Click(); // first row: nothing
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+        w.cmd_down_Click();
+        w.cmd_down_Click();
+        w.cmd_down_Click(); // last row: nothing more
+        QCOMPARE(list->currentItem(), list->topLevelItem(2));
+        // The same customer is selected again after the list is rebuilt.
+        m_rows.list.prepend(hitRow(1, "a1@example.jp"));
+        w.Set_Mail_CustList();
+        QCOMPARE(list->currentItem()->text(3), QString("000009"));
+        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 3);
+    }
+
+    void sendButtonMatrix_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("no settings row") << false << "t" << "b" << false << QStringLiteral("メール送信文、件名を設定してください");
+        QTest::newRow("empty subject") << true << "" << "b" << false << QStringLiteral("件名を設定してください");
+        QTest::newRow("empty body") << true << "t" << "" << false << QStringLiteral("メール送信文を設定してください");
+        QTest::newRow("complete") << true << "t" << "b" << true << QStringLiteral("送信文と件名を変更される場合はこちら→");
+    }
+    void sendButtonMatrix()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(bool, enabled);
+        QFETCH(QString, info);
+        FixtureDb fx;
+        ScopedServices services;
+        db().exec(BoundSql("INSERT INTO M_MAIL_SEND_EDIT (MAIL_R_No, MailTitle, MailHonbun) VALUES(2,?,?)", {title, body}));
+        if (settings)
+            settingsRow(m_smtp->portText(), 2);
+        m_rows.list = {hitRow(1, "a@example.jp")};
+        F60_HC_Mail w;
+        QCOMPARE(child<QPushButton>(&w, "cmd_MAIL_Send")->isEnabled(), enabled);
+        QCOMPARE(child<QLabel>(&w, "Lbl_Mail_Edit_Info")->text(), info);
+        QCOMPARE(child<QLabel>(&w, "Lbl_Mail_Set_Info")->text(),
+                 settings ? QStringLiteral("メール送信情報") : QStringLiteral("メール送信情報を設定してください"));
+        if (!enabled)
+            QCOMPARE(child<QPlainTextEdit>(&w, "Txt_Mail")->toPlainText(), QString());
+    }
+
+    void endBoxes_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all sent") << QStringList{"b1@example.jp", "b2@example.jp"} << int(QMessageBox::Information)
+                                  << QStringLiteral("メールの送信が完了しました。\r\n\r\n送信済件数：2件\r\nエラー件数：0件");
+        QTest::newRow("some failed") << QStringList{"b1@example.jp", "a@b,c@d"} << int(QMessageBox::Warning)
+                                     << QStringLiteral("一部メール送信ができませんでした。\r\n\r\n送信済件数：1件\r\nエラー件数：1件");
+        QTest::newRow("none sent") << QStringList{"a@b,c@d"} << int(QMessageBox::Warning)
+                                   << QStringLiteral("メールが送信できませんでした。\r\n\r\nメール送信設定を再度ご確認ください。\r\n"
+                                                     "※Gmail、SoftBank経由では送信できません。\r\n\r\n送信済件数：0件\r\nエラー件数：1件");
+    }
+    void endBoxes()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(int, icon);
+        QFETCH(QString, text);
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1);
+        m_rows.list.clear();
+        for (int i = 0; i < addresses.size(); ++i)
+            m_rows.list << hitRow(i + 1, addresses.at(i));
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        const ShownBox &last = services.messages.last();
+        QCOMPARE(int(last.icon), icon);
+        QCOMPARE(last.text, text);
+        QVERIFY(!w.isRunning());
+        QVERIFY(child<QPushButton>(&w, "cmd_MAIL_Send")->isVisibleTo(&w));
+        QVERIFY(!child<QPushButton>(&w, "cmd_MAIL_cancel")->isVisibleTo(&w));
+        QVERIFY(child<QPushButton>(&w, "Cmd_Mail_Set")->isEnabled());
+        QCOMPARE(child<QTreeWidget>(&w, "Lsv_MailList")->topLevelItem(0)->text(1).startsWith(
+                     addresses.at(0) == "a@b,c@d" ? QStringLiteral("送信エラー : ") : QStringLiteral("送信OK")),
+                 true);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 1);
+    }
+
+    void refusedQuestionsSendNothing()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1);
+        m_rows.list = {hitRow(1, "c1@example.jp")};
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Cancel});
+        w.cmd_MAIL_Send_Click();
+        answer(services, {QMessageBox::Ok, QMessageBox::Cancel});
+        w.cmd_MAIL_Send_Click();
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 0);
+        QCOMPARE(m_smtp->received().size(), 0);
+    }
+
+    void cancelDuringPause()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1, "10", "5");
+        m_rows.list.clear();
+        for (int i = 1; i <= 15; ++i)
+            m_rows.list << hitRow(i, QStringLiteral("d%1@example.jp").arg(i));
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::No, QMessageBox::Yes});
+        // The clicks reach the window in the pauses: first No (the run goes on), then Yes.
+        int clicks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, &w, [&] {
+            if (w.isRunning() && clicks < 2 && child<QPushButton>(&w, "cmd_MAIL_cancel")->isVisible()) {
+                ++clicks;
+                w.cmd_MAIL_cancel_Click();
+            }
+        });
+        timer.start(0);
+        w.show();
+        w.cmd_MAIL_Send_Click();
+        QCOMPARE(clicks, 2);
+        QCOMPARE(m_smtp->received().size(), 10);
+        QCOMPARE(services.messages.last().text,
+                 QStringLiteral("メールの送信を中断しました。\r\n\r\n送信済件数：10件\r\nエラー件数：0件"));
+        QVERIFY(!w.isRunning());
+        QVERIFY(child<QPushButton>(&w, "cmd_up")->isEnabled());
+        QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(), QStringLiteral("メール送信中断"));
+    }
+
+    void counterFailureUnlocks()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1);
+        db().exec(BoundSql("UPDATE T_MAX_MAIL_KnrNo SET LockFlg = 1"));
+        m_rows.list = {hitRow(1, "e1@example.jp")};
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        QVERIFY(services.messages.last().text.startsWith(QStringLiteral("メール情報管理番号の取得でエラーが発生しました。")));
+        QVERIFY(!w.isRunning());
+        QVERIFY(child<QPushButton>(&w, "Cmd_Close")->isEnabled());
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 0);
+        QCOMPARE(m_smtp->received().size(), 0);
+    }
+
+    void trackedRunStoresTheId()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1);
+        m_rows.list = {hitRow(1, "f1@example.jp")};
+        F60_HC_Mail w;
+        child<QCheckBox>(&w, "Chk_LW")->setChecked(true);
+        answer(services, {QMessageBox::Ok});
+        QTimer::singleShot(0, &w, [&] {
+            auto *prompt = qobject_cast<F63_LW_IN *>(QApplication::activeModalWidget());
+            QVERIFY(prompt);
+            child<QLineEdit>(prompt, "Txt_LWID")->setText("  p2026abc ");
+            prompt->cmd_OK_Click();
+        });
+        w.cmd_MAIL_Send_Click();
+        QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(), QString("p2026abc"));
+        QCOMPARE(m_smtp->received().size(), 1);
+    }
+
+    void idPrompt_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("empty") << "" << QStringLiteral("クリック追跡IDが指定されていません。");
+        QTest::newRow("blanks") << "   " << QStringLiteral("クリック追跡IDが指定されていません。");
+        QTest::newRow("X") << "X123" << QStringLiteral("クリック追跡IDが正しくありません。");
+        QTest::newRow("lower p") << "p123" << "";
+        QTest::newRow("pasted with hyphen") << " S-ABC " << "";
+    }
+    void idPrompt()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, refusal);
+        QCOMPARE(F63_LW_IN::refusal(id).value_or(QString()), refusal);
+    }
+
+    void idPromptBox()
+    {
+        ScopedServices services;
+        F63_LW_IN prompt;
+        prompt.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+        auto *box = child<QLineEdit>(&prompt, "Txt_LWID");
+        box->setFocus();
+        QTest::keyClicks(box, "Sab-c_1234567890123456789");
+        QCOMPARE(box->text(), QString("Sabc1234567890123456")); // letters and digits, 20 at most
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!box->hasFocus());
+        QVERIFY(prompt.isVisible());
+        QVERIFY(prompt.m_str_LWID.isEmpty());
+        QTest::keyClick(&prompt, Qt::Key_Escape);
+        QCOMPARE(prompt.result(), int(QDialog::Rejected));
+    }
+
+    void editorNumberingAndSampleText()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 0);
+        F61_HC_MailEDIT e("");
+        QCOMPARE(child<QLabel>(&e, "lbl_MailCnt")->text(), QStringLiteral("1件"));
+        e.Cmd_Mail_UPD_Click();
+        QCOMPARE(services.messages.last().text, QStringLiteral("サンプル文章は編集できません。"));
+        e.Cmd_Mail_DEL_Click();
+        QCOMPARE(services.messages.last().text, QStringLiteral("サンプル文章は削除できません。"));
+        e.Cmd_Mail_Copy_Click();
+        QCOMPARE(e.selMailNo(), 2L);
+        auto *list = child<QTreeWidget>(&e, "Lsv_MailList");
+        QCOMPARE(list->currentItem()->text(0), QString("2"));
+        MailTexts::add("t3", "b3", "1", QDateTime::currentDateTime());
+        MailTexts::softDelete(3, QDateTime::currentDateTime());
+        QCOMPARE(MailTexts::add("t4", "b4", "1", QDateTime::currentDateTime()), 4L);
+
+        // OK stores the choice.
+        e.cmd_OK_Click();
+        QCOMPARE(e.result(), int(QDialog::Accepted));
+        QCOMPARE(db().scalar(BoundSql("SELECT MAIL_R_No FROM M_MailSet")).toInt(), 2);
+    }
+
+    void editorSelectionRule()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        for (int n = 2; n <= 7; ++n)
+            db().exec(BoundSql("INSERT INTO M_MAIL_SEND_EDIT (MAIL_R_No, MailTitle, MailHonbun) VALUES(?,?,'b')",
+                               {n, QStringLiteral("t%1").arg(n)}));
+        db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE MAIL_R_No IN (6, 7)"));
+        F61_HC_MailEDIT e("7"); // text 7 in use but deleted, five live texts
+        auto *list = child<QTreeWidget>(&e, "Lsv_MailList");
+        QCOMPARE(list->topLevelItemCount(), 5);
+        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 4);
+        QVERIFY(child<QPushButton>(&e, "cmd_OK")->isEnabled());
+    }
+
+    void editorMarkersAndOkWithoutSettings()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        F61_HC_MailEDIT e("");
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QVERIFY(!child<QPushButton>(&e, "Cmd_Ins_1")->isEnabled());
+        e.Cmd_Mail_ADD_Click();
+        auto *subject = child<QLineEdit>(&e, "Txt_MailTitle");
+        auto *body = child<QPlainTextEdit>(&e, "Txt_Mail");
+        body->setFocus();
+        body->setPlainText("AB");
+        QTextCursor c = body->textCursor();
+        c.setPosition(1);
+        body->setTextCursor(c);
+        QApplication::clipboard()->setText("kept");
+        child<QPushButton>(&e, "Cmd_Ins_6")->setFocus();
+        e.Ins_MailCol(6);
+        QCOMPARE(body->toPlainText(), QStringLiteral("A【@顧客番号@】B"));
+        QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+        QVERIFY(body->hasFocus());
+
+        subject->setFocus();
+        subject->setText(QString(95, QLatin1Char('x')));
+        e.Ins_MailCol(1); // 95 + 9 characters would pass 100
+        QCOMPARE(subject->text().size(), 95);
+        subject->setText(QString(80, QLatin1Char('x')));
+        e.Ins_MailCol(2);
+        QVERIFY(subject->text().endsWith(QStringLiteral("【@部署名@】")));
+
+        // Save as a new text, then OK without a settings row is refused and the editor stays.
+        answer(services, {QMessageBox::Yes});
+        e.Cmd_MData_Set_Click();
+        QCOMPARE(count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT"), 2);
+        QCOMPARE(db().scalar(BoundSql("SELECT MailHonbun FROM M_MAIL_SEND_EDIT WHERE MAIL_R_No = 2")).toString(),
+                 QStringLiteral("A【@顧客番号@】B"));
+        e.cmd_OK_Click();
+        QCOMPARE(services.messages.last().text, QStringLiteral("先に「メール送信設定」を保存してください。"));
+        QVERIFY(e.isVisible());
+
+        // The close box in add mode writes nothing.
+        e.Cmd_Mail_ADD_Click();
+        body->setPlainText("unsaved");
+        e.close();
+        QCOMPARE(count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT"), 2);
+        QVERIFY(e.result() != QDialog::Accepted);
+    }
+
+private:
+    Rows m_rows;
+    std::unique_ptr<SmtpTestServer> m_smtp;
+};
+
+TOLVA_TEST_MAIN(TestMailWindows)
+#include "tst_mailwindows.moc"
