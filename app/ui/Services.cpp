@@ -43,22 +43,27 @@ public:
     }
 };
 
+// Qt's own chooser, which speaks the program's Japanese whatever the desktop's language (a
+// desktop's native chooser follows the system language).
 class QtFileDialogs : public FileDialogService
 {
 public:
     QString openFile(QWidget *parent, const QString &caption, const QString &dir,
                      const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
     }
     QString saveFile(QWidget *parent, const QString &caption, const QString &dir,
                      const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
     }
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) override
     {
-        return QFileDialog::getExistingDirectory(parent, caption, dir);
+        return QFileDialog::getExistingDirectory(parent, caption, dir,
+                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     }
 };
 

@@ -7,7 +7,7 @@
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedServices.h"
 
-#include <QFontDatabase>
+#include <memory>
 
 using namespace tolva;
 using namespace tolva::report;
@@ -45,11 +45,6 @@ void fillWorkTable(int n)
     globals().custPrtDB = kWorkTable;
 }
 
-bool near(double a, double b)
-{
-    return qAbs(a - b) <= 0.5;
-}
-
 } // namespace
 
 class TestCustList : public QObject
@@ -57,13 +52,13 @@ class TestCustList : public QObject
     Q_OBJECT
 
     test::ScopedServices services; // fixed clock: 2026/04/01 09:30
+    std::unique_ptr<test::FixtureDb> m_fx;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!QFontDatabase::families(QFontDatabase::Japanese).isEmpty(),
-                 "no Japanese font installed (fonts-ipafont-gothic)");
-        test::openListDatabase(QStringLiteral("custlist.mdb"));
+        TOLVA_VERIFY_JAPANESE_FONT();
+        m_fx = std::make_unique<test::FixtureDb>();
         QVERIFY(db().isOpen());
     }
 
@@ -126,15 +121,15 @@ private slots:
 
         const auto pages = test::readPdfWords(shown.presenter.shown[0].pdfPath);
         QCOMPARE(pages.size(), 3);
-        QVERIFY(near(pages[0].widthMm(), 297) && near(pages[0].heightMm(), 210));
+        QVERIFY(test::nearMm(pages[0].widthMm(), 297) && test::nearMm(pages[0].heightMm(), 210));
         const test::PdfWord *title = pages[0].find(QStringLiteral("顧客一覧"));
         QVERIFY2(title, qPrintable(pages[0].allText()));
-        QVERIFY2(near(title->xMinMm(), twipsToMm(800 + 454)), qPrintable(QString::number(title->xMinMm())));
-        QVERIFY2(near(title->yMinMm(), twipsToMm(800 + 83)), qPrintable(QString::number(title->yMinMm())));
+        QVERIFY2(test::nearMm(title->xMinMm(), twipsToMm(800 + 454)), qPrintable(QString::number(title->xMinMm())));
+        QVERIFY2(test::nearMm(title->yMinMm(), twipsToMm(800 + 83)), qPrintable(QString::number(title->yMinMm())));
         const test::PdfWord *seventh = pages[1].find(company(7));
         QVERIFY2(seventh, qPrintable(pages[1].allText()));
-        QVERIFY(near(seventh->xMinMm(), twipsToMm(800 + 57)));
-        QVERIFY(near(seventh->yMinMm(), twipsToMm(800 + 1170 + 280)));
+        QVERIFY(test::nearMm(seventh->xMinMm(), twipsToMm(800 + 57)));
+        QVERIFY(test::nearMm(seventh->yMinMm(), twipsToMm(800 + 1170 + 280)));
         QVERIFY(pages[0].allText().contains(QStringLiteral("2026年4月1日")));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(pages[i].allText().contains(QStringLiteral("出力日")), i == 0);
@@ -145,7 +140,7 @@ private slots:
                 if (w.text == QString::number(i + 1) && w.yMinMm() > 190)
                     n = &w;
             QVERIFY2(n, qPrintable(pages[i].allText()));
-            QVERIFY(near(n->xMax * 25.4 / 72, twipsToMm(800 + 13493 + 1531)));
+            QVERIFY(test::nearMm(n->xMax * 25.4 / 72, twipsToMm(800 + 13493 + 1531)));
         }
     }
 

@@ -6,7 +6,7 @@
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedServices.h"
 
-#include <QFontDatabase>
+#include <memory>
 
 using namespace tolva;
 using namespace tolva::report;
@@ -41,11 +41,6 @@ void fillStaff(int n)
     t.commit();
 }
 
-bool near(double a, double b)
-{
-    return qAbs(a - b) <= 0.5;
-}
-
 } // namespace
 
 class TestEmpList : public QObject
@@ -53,13 +48,13 @@ class TestEmpList : public QObject
     Q_OBJECT
 
     test::ScopedServices services; // fixed clock: 2026/04/01 09:30
+    std::unique_ptr<test::FixtureDb> m_fx;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!QFontDatabase::families(QFontDatabase::Japanese).isEmpty(),
-                 "no Japanese font installed (fonts-ipafont-gothic)");
-        test::openListDatabase(QStringLiteral("emplist.mdb"));
+        TOLVA_VERIFY_JAPANESE_FONT();
+        m_fx = std::make_unique<test::FixtureDb>();
         QVERIFY(db().isOpen());
     }
 
@@ -147,11 +142,11 @@ private slots:
         QCOMPARE(pages.size(), 2);
         const test::PdfWord *first = pages[0].find(kanjiName(1));
         QVERIFY2(first, qPrintable(pages[0].allText()));
-        QVERIFY(near(first->xMinMm(), twipsToMm(800 + 4819)));
-        QVERIFY(near(first->yMinMm(), twipsToMm(800 + 645 + 915 + 57)));
+        QVERIFY(test::nearMm(first->xMinMm(), twipsToMm(800 + 4819)));
+        QVERIFY(test::nearMm(first->yMinMm(), twipsToMm(800 + 645 + 915 + 57)));
         const test::PdfWord *ninth = pages[1].find(kanjiName(9));
         QVERIFY2(ninth, qPrintable(pages[1].allText()));
-        QVERIFY(near(ninth->yMinMm(), twipsToMm(800 + 915 + 57)));
+        QVERIFY(test::nearMm(ninth->yMinMm(), twipsToMm(800 + 915 + 57)));
         QVERIFY(pages[0].find(QStringLiteral("社員一覧")));
         QVERIFY(!pages[1].find(QStringLiteral("社員一覧")));
         QVERIFY(pages[1].find(QStringLiteral("氏名(漢字)")));

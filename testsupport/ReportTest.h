@@ -1,0 +1,37 @@
+#pragma once
+// Set-up shared by the report tests: the Japanese font check, rows into a print template or
+// work table whose column names are Japanese, and the half-millimetre comparison of positions
+// read back from a PDF (testsupport/PdfText.h). The database is a FixtureDb, which holds the
+// print templates (PRT_CustList, PRT_CHAG, …) of the real schema:
+//
+//   void initTestCase()
+//   {
+//       TOLVA_VERIFY_JAPANESE_FONT();
+//       m_fx = std::make_unique<test::FixtureDb>();
+//   }
+//   test::insertRow("PRT_CHAG", {"Prt_No", "氏名_kanji"}, {1, "山田"});
+//   QVERIFY(test::nearMm(word->xMinMm(), twipsToMm(800 + 57)));
+#include "testsupport/FixtureDb.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <QtTest>
+
+namespace tolva::test {
+
+// Whether a Japanese font is installed (fonts-ipafont-gothic); without one Qt draws boxes.
+bool japaneseFontInstalled();
+
+// Inserts one row; the column names are quoted, so Japanese names work, the values bound.
+void insertRow(const QString &table, const QStringList &columns, const QVariantList &values);
+
+// Positions read back from a PDF agree within half a millimetre.
+inline bool nearMm(double a, double b)
+{
+    return qAbs(a - b) <= 0.5;
+}
+
+} // namespace tolva::test
+
+#define TOLVA_VERIFY_JAPANESE_FONT()                                                             \
+    QVERIFY2(tolva::test::japaneseFontInstalled(), "no Japanese font installed (fonts-ipafont-gothic)")
