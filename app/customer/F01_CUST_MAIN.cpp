@@ -3,7 +3,9 @@
 #include "customer/CustomerLinks.h"
 #include "customer/CustomerRules.h"
 #include "customer/CustomerStore.h"
+#include "customer/F01_CUST_SR.h"
 #include "customer/F11_Cust_Check.h"
+#include "customer/SearchSummaryLabels.h"
 #include "common/AppGlobals.h"
 #include "common/CustomerDelete.h"
 #include "common/Counters.h"
@@ -1476,13 +1478,40 @@ void F01_CUST_MAIN::Cmd_CustCheck_Click()
 // ---------------------------------------------------------------------------------------------
 // Search pane: the condition dialog and the step buttons of the result list
 
-void F01_CUST_MAIN::Cmd_SR_Click() {}
+void F01_CUST_MAIN::Cmd_SR_Click()
+{
+    guarded(this, kWin, QStringLiteral("Cmd_SR_Click"), [this] {
+        m_Int_OK_Flg = 0;
+        F01_CUST_SR dialog(SearchTarget::CustomerMain, this);
+        dialog.m_SR = readSummaryLabels(this, SearchTarget::CustomerMain);
+        if (dialog.showModal() != QDialog::Accepted)
+            return;
+        m_STR_SR_SQL = dialog.resultSql();
+        writeSummaryLabels(this, SearchTarget::CustomerMain, dialog.resultSummary());
+        m_Int_OK_Flg = 1;
+    });
+    if (m_Int_OK_Flg != 0)
+        SR_List_View(m_STR_SR_SQL);
+}
 
-void F01_CUST_MAIN::Cmd_SRCLS_Click() {}
+void F01_CUST_MAIN::Cmd_SRCLS_Click()
+{
+    CurCustNo = QStringLiteral("0");
+    m_STR_SR_SQL = BoundSql();
+    All_Clear();
+}
 
-void F01_CUST_MAIN::cmd_up_Click() {}
+void F01_CUST_MAIN::cmd_up_Click()
+{
+    if (stepRow(Lsv_SRList, -1))
+        Lsv_SRList_ItemClick();
+}
 
-void F01_CUST_MAIN::cmd_down_Click() {}
+void F01_CUST_MAIN::cmd_down_Click()
+{
+    if (stepRow(Lsv_SRList, 1))
+        Lsv_SRList_ItemClick();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Memo pane

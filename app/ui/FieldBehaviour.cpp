@@ -203,7 +203,7 @@ void CtlLostFocus(QWidget *control)
     }
 }
 
-void setCaptionFocused(QLabel *label, bool focused)
+void setCaptionFocused(QWidget *label, bool focused)
 {
     if (!label)
         return;

@@ -56,7 +56,8 @@ struct FieldOptions
                                    // multi-line boxes or on buttons
     bool focusLook = true;         // focus colours and select-all of CtlGotFocus/CtlLostFocus
     bool cleanOnLeave = true;      // the cleaning of CtlLostFocus: trim half-width blanks, "'" -> "’"
-    QLabel *captionLabel = nullptr; // red while the field has the focus and takes input
+    QWidget *captionLabel = nullptr; // red while the field has the focus and takes input (a label,
+                                    // or a check box that names its row)
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
     QList<QLabel *> captionLabels = {}; // further caption labels that turn red with captionLabel
 };
@@ -115,6 +116,6 @@ void CtlLostFocus(QWidget *control);
 // The cleaning CtlLostFocus applies: only U+0020 is trimmed, then "'" becomes "’".
 QString cleanFieldText(const QString &text);
 // Caption label colour of a field: red (&HFF) when focused, dark grey (&H404040) otherwise.
-void setCaptionFocused(QLabel *label, bool focused);
+void setCaptionFocused(QWidget *label, bool focused);
 
 } // namespace tolva

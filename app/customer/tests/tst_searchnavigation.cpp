@@ -1,0 +1,183 @@
+#include "CustomerRows.h"
+#include "WindowFixture.h"
+#include "customer/F01_CUST_SR.h"
+#include "testsupport/TestMain.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+using namespace tolva;
+using namespace tolva::customer;
+using namespace tolva::customer::test;
+using tolva::test::addCustomer;
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Acts on the condition dialog once the window under test has shown it modally.
+void onDialog(std::function<void(F01_CUST_SR *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *d = qobject_cast<F01_CUST_SR *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        act(d);
+        if (d->isVisible())
+            d->reject();
+    });
+}
+
+QStringList listed(QTreeWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(1);
+    return out;
+}
+
+QString selectedNo(QTreeWidget *list)
+{
+    return list->currentItem() ? list->currentItem()->text(1).trimmed() : QString();
+}
+
+} // namespace
+
+class TestSearchNavigation : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> fx;
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<WindowFixture>();
+        addCustomer(7, {{"CustType", 0}, {"CompName_Kanji", u("山田商店")}, {"CompName_Kana", u("ﾔﾏﾀﾞ")}});
+        addCustomer(45, {{"CustType", 0}, {"CompName_Kanji", u("田中工業")}});
+        addCustomer(123456, {{"CustType", 1}, {"CompName_Kanji", u("山本")}});
+    }
+    void cleanup() { fx.reset(); }
+
+    void searchFillsListAndSummary()
+    {
+        auto w = fx->full();
+        onDialog([](F01_CUST_SR *d) {
+            QCOMPARE(d->objectName(), QStringLiteral("F01_CUST_SR"));
+            d->Chk_SR[CondKubun]->setChecked(true);
+            QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+        QCOMPARE(w->m_Int_OK_Flg, 1);
+        QCOMPARE(listed(w->Lsv_SRList), QStringList({"    7", "   45"}));
+        QCOMPARE(w->lbl_SrCnt->text(), u("2件"));
+        QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), u("顧客"));
+        QCOMPARE(child<QLabel>(w.get(), "Lbl_SRcomp_B")->text(), QString());
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
+
+        // The next opening gets the summary as its presets; a cancel changes nothing.
+        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
+        const BoundSql before = w->m_STR_SR_SQL;
+        onDialog([](F01_CUST_SR *d) {
+            QVERIFY(d->Chk_SR[CondKubun]->isChecked());
+            QVERIFY(d->Opt_kubun[0]->isChecked());
+            d->Opt_kubun[1]->setChecked(true);
+            QTest::mouseClick(d->Cmd_Cancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+        QCOMPARE(w->m_Int_OK_Flg, 0);
+        QCOMPARE(w->m_STR_SR_SQL.sql, before.sql);
+        QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), u("顧客"));
+        QCOMPARE(listed(w->Lsv_SRList).size(), 2);
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("45"));
+
+        // A new search selects the shown customer again, by number.
+        onDialog([](F01_CUST_SR *d) {
+            d->Chk_SR[CondKubun]->setChecked(false);
+            d->Chk_SR[CondName]->setChecked(true);
+            d->Txt_SRcomp->setText(u("田"));
+            QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+        QCOMPARE(listed(w->Lsv_SRList), QStringList({"    7", "   45"}));
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("45"));
+        QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), QString());
+        QCOMPARE(child<QLabel>(w.get(), "Lbl_SRcomp_B")->text(), u("田"));
+    }
+
+    void countQuestionNoLeavesTheWindow()
+    {
+        auto w = fx->full();
+        {
+            Transaction t;
+            for (int i = 1000; i < 6001; ++i)
+                addCustomer(i, {{"CustType", 0}});
+            t.commit();
+        }
+        fx->services.messages.answers << QMessageBox::No;
+        onDialog([](F01_CUST_SR *d) {
+            d->Chk_SR[CondKubun]->setChecked(true);
+            QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
+            QVERIFY(d->isVisible()); // the dialog stays after No
+        });
+        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+        QCOMPARE(w->m_Int_OK_Flg, 0);
+        QVERIFY(w->m_STR_SR_SQL.isEmpty());
+        QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), QString());
+        QCOMPARE(w->Lsv_SRList->topLevelItemCount(), 0);
+    }
+
+    void stepButtons()
+    {
+        auto w = fx->full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        QCOMPARE(listed(w->Lsv_SRList), QStringList({"    7", "   45", "123456"}));
+        QTest::mouseClick(w->cmd_up, Qt::LeftButton); // first row: nothing
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
+        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("45"));
+        QCOMPARE(w->curCustNo(), QStringLiteral("45"));
+        QCOMPARE(w->lbl_CustNo->text(), QStringLiteral("000045"));
+        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
+        QTest::mouseClick(w->cmd_down, Qt::LeftButton); // last row: no wrap
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456"));
+
+        // After a header sort the buttons follow the shown order.
+        w->Lsv_SRList->sortItems(2, Qt::AscendingOrder); // 山本, 山田商店, 田中工業
+        QCOMPARE(listed(w->Lsv_SRList), QStringList({"123456", "    7", "   45"}));
+        QTest::mouseClick(w->cmd_up, Qt::LeftButton); // now the first row
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456"));
+        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
+        QCOMPARE(w->curCustNo(), QStringLiteral("7"));
+    }
+
+    void clearForgetsTheSearch()
+    {
+        auto w = fx->full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        child<QLabel>(w.get(), "Lbl_SRcomp_B")->setText(u("山"));
+        QTest::mouseClick(w->Cmd_SRCLS, Qt::LeftButton);
+        QVERIFY(w->m_STR_SR_SQL.isEmpty());
+        QCOMPARE(w->curCustNo(), QStringLiteral("0"));
+        QCOMPARE(w->Lsv_SRList->topLevelItemCount(), 0);
+        QCOMPARE(w->lbl_SrCnt->text(), QString());
+        QCOMPARE(child<QLabel>(w.get(), "Lbl_SRcomp_B")->text(), QString());
+        QTest::mouseClick(w->cmd_up, Qt::LeftButton); // empty list: nothing
+        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
+        QCOMPARE(w->Lsv_SRList->topLevelItemCount(), 0);
+        onDialog([](F01_CUST_SR *d) {
+            for (int i = 0; i <= 12; ++i)
+                QVERIFY(!d->Chk_SR[size_t(i)]->isChecked());
+        });
+        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+    }
+};
+
+TOLVA_TEST_MAIN(TestSearchNavigation)
+#include "tst_searchnavigation.moc"
