@@ -343,10 +343,6 @@ void F01_CUST_MAIN::buildSearchPane()
     cmd_down = button(Pic_SR, "cmd_down", QStringLiteral("▼"), QRect(146, 594, 138, 26));
     connect(cmd_up, &QPushButton::clicked, this, [this] { cmd_up_Click(); });
     connect(cmd_down, &QPushButton::clicked, this, [this] { cmd_down_Click(); });
-    // Scaffolding: the search buttons stay out of sight until the condition dialog and the
-    // result-list navigation behind them are built.
-    for (QPushButton *b : {Cmd_SR, Cmd_SRCLS, cmd_up, cmd_down})
-        b->setVisible(false);
     connect(Lsv_SRList, &QTreeWidget::itemClicked, this, [this] { Lsv_SRList_ItemClick(); });
     connect(Lsv_SRList, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (cmd_cust_upd->isVisibleTo(this) && cmd_cust_upd->isEnabled())
