@@ -1,13 +1,13 @@
 #include "history/HistoryWindows.h"
 
+#include "history/F20_RIREKI.h"
 #include "ui/WindowRegistry.h"
 
 namespace tolva::history {
 
 void registerWindows()
 {
-    // Each window built here adds its factory, replacing its placeholder, e.g.
-    // WindowRegistry::add(QStringLiteral("F01_CUST_MAIN"), [](QWidget *p) { return new F01_CUST_MAIN(p); });
+    WindowRegistry::add(QStringLiteral("F20_RIREKI"), [](QWidget *p) { return new F20_RIREKI(p); });
 }
 
 } // namespace tolva::history
