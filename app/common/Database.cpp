@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <memory>
+
 namespace tolva {
 
 namespace {
@@ -19,7 +21,7 @@ namespace {
 // opened or closed.
 struct StatementCache
 {
-    QHash<QString, QSqlQuery> queries;
+    QHash<QString, std::shared_ptr<QSqlQuery>> queries;
     void clear() { queries.clear(); }
 };
 
@@ -38,22 +40,22 @@ bool bindAndRun(QSqlQuery &query, const BoundSql &q)
     return query.exec();
 }
 
-QSqlQuery prepared(const BoundSql &q)
+std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
 {
     auto &cache = statementCache().queries;
     const auto it = cache.constFind(q.sql);
     if (it != cache.constEnd()) {
-        QSqlQuery query = *it; // shares the compiled statement
-        if (bindAndRun(query, q))
+        std::shared_ptr<QSqlQuery> query = *it;
+        if (bindAndRun(*query, q))
             return query;
         cache.remove(q.sql); // compile it anew below, which reports a real failure
     }
-    QSqlQuery query(Database::instance().handle());
-    query.setForwardOnly(true);
-    if (!query.prepare(q.sql))
-        throw DbError(query.lastError().text() + QStringLiteral(" [") + q.sql + QLatin1Char(']'));
-    if (!bindAndRun(query, q))
-        throw DbError(query.lastError().text());
+    auto query = std::make_shared<QSqlQuery>(Database::instance().handle());
+    query->setForwardOnly(true);
+    if (!query->prepare(q.sql))
+        throw DbError(query->lastError().text() + QStringLiteral(" [") + q.sql + QLatin1Char(']'));
+    if (!bindAndRun(*query, q))
+        throw DbError(query->lastError().text());
     if (cache.size() >= kCachedStatements)
         cache.clear();
     cache.insert(q.sql, query);
@@ -151,13 +153,16 @@ RowSet Database::select(const BoundSql &q) const
 {
     if (!isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
-    QSqlQuery query = prepared(q);
+    const auto query = prepared(q);
     std::vector<QSqlRecord> rows;
-    while (query.next())
-        rows.push_back(query.record());
-    if (query.lastError().isValid())
-        throw DbError(query.lastError().text());
-    query.finish();
+    while (query->next())
+        rows.push_back(query->record());
+    if (query->lastError().isValid()) {
+        const QString error = query->lastError().text();
+        query->finish();
+        throw DbError(error);
+    }
+    query->finish();
     return RowSet(std::move(rows));
 }
 
@@ -165,9 +170,9 @@ int Database::exec(const BoundSql &q) const
 {
     if (!isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
-    QSqlQuery query = prepared(q);
-    const int n = query.numRowsAffected();
-    query.finish();
+    const auto query = prepared(q);
+    const int n = query->numRowsAffected();
+    query->finish();
     return n;
 }
 

@@ -15,6 +15,7 @@ inline constexpr const char *kCustOp = "Cust_Op";                   // new custo
 inline constexpr const char *kClickUrl = "CLICK_URL";               // click-tracking service of bulk e-mail
 inline constexpr const char *kUpdatePublicKey = "UPDATE_PUBLIC_KEY"; // key that signs the launcher's updates
 inline constexpr const char *kUpdateUrl = "UPDATE_URL";             // update folder; empty: no update server
+inline constexpr const char *kPostalUrl = "POSTAL_URL";             // scheme and host of the postal service's pages
 inline constexpr const char *kMailCaFile = "MAIL_CA_FILE";           // PEM CAs of the mail servers; empty: the system's
 inline constexpr const char *kMailTlsRequired = "MAIL_TLS_REQUIRED"; // 1: refuse a mail server without STARTTLS/STLS
 inline constexpr const char *kMailTimeout = "MAIL_TIMEOUT";          // seconds per mail server call, default 60

@@ -1,13 +1,13 @@
 #include "masters/MasterWindows.h"
 
+#include "masters/F32_ZIPMST.h"
 #include "ui/WindowRegistry.h"
 
 namespace tolva::masters {
 
 void registerWindows()
 {
-    // Each window built here adds its factory, replacing its placeholder, e.g.
-    // WindowRegistry::add(QStringLiteral("F01_CUST_MAIN"), [](QWidget *p) { return new F01_CUST_MAIN(p); });
+    WindowRegistry::add(QStringLiteral("F32_ZIPMST"), [](QWidget *p) { return new F32_ZIPMST(p); });
 }
 
 } // namespace tolva::masters

@@ -1,0 +1,69 @@
+#include "masters/ZipListModel.h"
+
+namespace tolva {
+
+void ZipListModel::setRows(QVector<ZipMaster::Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ZipListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ZipListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QString ZipListModel::text(int row, int column) const
+{
+    const ZipMaster::Row &r = m_rows.at(row);
+    switch (column) {
+    case 0: return QStringLiteral("〒") + r.postNo.left(3) + QLatin1Char('-') + r.postNo.right(4);
+    case 1: return r.todofuken;
+    case 2: return r.shicho;
+    default: return r.choumei;
+    }
+}
+
+QVariant ZipListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return text(index.row(), index.column());
+}
+
+QVariant ZipListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const heads[] = {"郵便番号", "都道府県", "市町村", "町名"};
+    return section >= 0 && section < 4 ? QString::fromUtf8(heads[section]) : QVariant();
+}
+
+bool ZipListModel::sameAsAbove(const QModelIndex &index) const
+{
+    if (index.row() == 0 || index.column() > 2)
+        return false;
+    return text(index.row(), index.column()) == text(index.row() - 1, index.column());
+}
+
+void ZipMergeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const ZipListModel *>(index.model());
+    if (model && model->sameAsAbove(index)) {
+        QStyleOptionViewItem blank = option;
+        initStyleOption(&blank, index);
+        blank.text.clear();
+        QStyledItemDelegate::paint(painter, blank, QModelIndex());
+        return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+} // namespace tolva
