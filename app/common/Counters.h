@@ -4,9 +4,12 @@
 
 // Next-number counters: one-row T_MAX_ tables, each with the last number handed out and a
 // lock flag. An allocation is one conditional UPDATE that advances the counter only while
-// the flag is clear, so no other PC ever sees the flag of an allocation in progress and two
-// PCs never receive the same number. A flag found set (left behind by an older program or
-// a crash) is waited for nine times 300 ms and then cleared by force, failing that one call.
+// the flag is clear, so no other PC ever sees the flag of an allocation in progress. A flag
+// found set (left behind by an older program or a crash) is waited for nine times 300 ms and
+// then cleared by force, failing that one call.
+// The customer number is based on the highest stored customer, so a number taken and never
+// saved is handed out again: two PCs never receive the same number only when the caller
+// takes it inside the same write transaction (Transaction) as the row it numbers.
 namespace tolva {
 
 enum class CounterKind { CustNo, MemoKnrNo, DMKnrNo, FAXKnrNo, MailKnrNo, NomalKnrNo, NoteKnrNo };
