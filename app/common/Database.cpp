@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/DbError.h"
+#include "common/NameLikeFunction.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -99,6 +100,7 @@ bool Database::fileCheck() const
 DbOpenStatus Database::open()
 {
     close();
+    m_nameLike = false;
     if (!fileCheck())
         return DbOpenStatus::Missing;
 
@@ -141,7 +143,10 @@ DbOpenStatus Database::open()
         if (!failure.isEmpty())
             h.close();
     }
-    return failure.isEmpty() ? DbOpenStatus::Opened : DbOpenStatus::Unrecognised;
+    if (!failure.isEmpty())
+        return DbOpenStatus::Unrecognised;
+    m_nameLike = NameLikeFunction::install(h);
+    return DbOpenStatus::Opened;
 }
 
 DbOpenStatus Database::connect()

@@ -30,6 +30,8 @@ public:
 
     bool exists() const { return m_exists; }
     bool isOpen() const;
+    // True when the open connection carries NAME_LIKE_ANY (common/NameLikeFunction.h).
+    bool hasNameLikeFunction() const { return isOpen() && m_nameLike; }
     void close();
     QSqlDatabase handle() const;
 
@@ -49,6 +51,7 @@ public:
 private:
     Database() = default;
     bool m_exists = false;
+    bool m_nameLike = false;
 };
 
 inline Database &db() { return Database::instance(); }

@@ -2,6 +2,9 @@
 
 #include "namematch/KanjiTbl.h"
 
+#include "common/Database.h"
+#include "common/NameLikeFunction.h"
+
 #include <stdexcept>
 
 namespace tolva {
@@ -33,24 +36,53 @@ QString CompNameLike::firstBlankRemoved(const QString &column)
         .arg(column);
 }
 
-void CompNameLike::addPattern(const QString &pattern)
-{
-    m_group.append(m_patterns.isEmpty() ? QStringLiteral(" AND (") : QStringLiteral(" OR "));
-    m_group.append(storedName() + QStringLiteral(" LIKE ?"), {pattern});
-    m_patterns << pattern;
-}
-
 CompNameLike &CompNameLike::orAlternative(const BoundSql &condition)
 {
-    m_group.append(QStringLiteral(" OR ")).append(condition);
+    m_alternatives << condition;
     return *this;
 }
 
-BoundSql CompNameLike::sql() const
+QString CompNameLike::commonLiteral() const
 {
-    BoundSql closed = m_group;
-    closed.append(QStringLiteral(")"));
-    return closed;
+    if (m_patterns.isEmpty())
+        return {};
+    const auto usable = [](QChar c) {
+        return c != u'%' && c != u'_' && !c.isSurrogate()
+            && !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
+    };
+    for (const QChar c : m_patterns.first()) {
+        if (!usable(c))
+            continue;
+        bool everywhere = true;
+        for (const QString &p : m_patterns)
+            everywhere = everywhere && p.contains(c);
+        if (everywhere)
+            return QString(c);
+    }
+    return {};
+}
+
+BoundSql CompNameLike::sql(Form form) const
+{
+    if (form == Form::Automatic)
+        form = db().hasNameLikeFunction() ? Form::Function : Form::Standard;
+
+    BoundSql group(QStringLiteral(" AND ("));
+    if (form == Form::Function) {
+        group.append(QStringLiteral("("));
+        if (const QString literal = commonLiteral(); !literal.isEmpty())
+            group.append(QStringLiteral("instr(CompName_Kanji, ?) > 0 AND "), {literal});
+        group.append(QStringLiteral("%1(CompName_Kanji, ?))").arg(QLatin1String(NameLikeFunction::kName)),
+                     {NameLikeFunction::spellingsValue(m_patterns)});
+    } else {
+        for (int i = 0; i < m_patterns.size(); ++i)
+            group.append((i ? QStringLiteral(" OR ") : QString()) + storedName() + QStringLiteral(" LIKE ?"),
+                         {m_patterns.at(i)});
+    }
+    for (const BoundSql &alternative : m_alternatives)
+        group.append(QStringLiteral(" OR ")).append(alternative);
+    group.append(QStringLiteral(")"));
+    return group;
 }
 
 CompNameLike MakeCompNameLike(const QString &text, short mode)

@@ -9,13 +9,21 @@ namespace tolva {
 class CompNameLike;
 CompNameLike MakeCompNameLike(const QString &text, short mode);
 
-// The company-name condition over T_CUST_MAIN.CompName_Kanji: " AND (" followed by one LIKE
-// test per spelling of the typed name (as typed, then each single variant-kanji exchange),
-// joined by " OR ", then ")". Every pattern is a bound value.
+// The company-name condition over T_CUST_MAIN.CompName_Kanji: " AND (", the name tests of
+// every spelling of the typed name (as typed, then each single variant-kanji exchange), the
+// caller's alternatives, then ")". A stored name is compared with its first half-width blank
+// removed; every pattern is a bound value.
+//
+// Two forms give the same rows. The standard form ORs one LIKE per spelling, each over its own
+// blank-removing expression; the function form hands all spellings to NAME_LIKE_ANY
+// (common/NameLikeFunction.h) as one value, so each row is cleaned once, and puts an instr test
+// in front when one character stands literally in every spelling. sql() picks the function
+// form when the open connection carries the function.
 class CompNameLike
 {
 public:
     enum Mode : short { Prefix = 1, Contains = 2 }; // any mode but 1 behaves as Contains
+    enum class Form { Automatic, Standard, Function };
 
     explicit CompNameLike(short mode) : m_mode(mode == Prefix ? Prefix : Contains) {}
 
@@ -29,18 +37,22 @@ public:
     CompNameLike &orAlternative(const BoundSql &condition);
 
     // The complete condition, group closed, to append after a WHERE clause.
-    BoundSql sql() const;
+    BoundSql sql(Form form = Form::Automatic) const;
+
+    // A character that every spelling holds literally (no wildcard, no ASCII letter, which
+    // LIKE compares without regard to case), or an empty text.
+    QString commonLiteral() const;
 
     // `column` with its first half-width blank removed, wherever it stands; NULL stays NULL.
     static QString firstBlankRemoved(const QString &column);
 
 private:
     friend CompNameLike MakeCompNameLike(const QString &text, short mode);
-    void addPattern(const QString &pattern);
+    void addPattern(const QString &pattern) { m_patterns << pattern; }
 
     Mode m_mode;
     QStringList m_patterns;
-    BoundSql m_group; // " AND (" and the tests so far, not closed
+    QList<BoundSql> m_alternatives;
 };
 
 // Builds the condition for `text` as typed (blanks are dropped from the name; a stored name

@@ -1,4 +1,5 @@
 #include "common/Database.h"
+#include "common/NameLikeFunction.h"
 #include "namematch/CompNameLike.h"
 #include "namematch/KanjiTbl.h"
 #include "testsupport/FixtureDb.h"
@@ -48,6 +49,13 @@ const QList<Customer> kCustomers = {
     {25, QStringLiteral("新渡辺会計"), {}},
     {26, QStringLiteral("國際國交流"), {}},
     {27, QStringLiteral("國際国"), {}},
+    {28, QStringLiteral("abc商事"), {}}, // LIKE ignores ASCII case
+    {29, QStringLiteral(" 山崎商店"), {}}, // a leading blank is the first one
+    {30, QStringLiteral("山崎商店 "), {}},
+    {31, QStringLiteral("ＡＢＣ商事"), {}}, // wide letters keep their case
+    {32, QStringLiteral("ａｂｃ商事"), {}},
+    {33, QStringLiteral("渡辺会計"), {}, true},
+    {34, QStringLiteral(""), {}}, // empty, not NULL
 };
 
 QList<int> allNamed()
@@ -133,13 +141,11 @@ private slots:
         const QStringList yamazaki{QStringLiteral("山崎商店"), QStringLiteral("山嵜商店"),
                                    QStringLiteral("山\uFA11商店")};
         QTest::newRow("half-width blank, prefix")
-            << QStringLiteral("山崎 商店") << 1 << prefixed(yamazaki) << QList<int>{5, 7, 8};
+            << QStringLiteral("山崎 商店") << 1 << prefixed(yamazaki) << QList<int>{5, 7, 8, 29, 30};
         QTest::newRow("prefix misses a longer name")
-            << QStringLiteral("山崎商店") << 1 << prefixed(yamazaki) << QList<int>{5, 7, 8};
+            << QStringLiteral("山崎商店") << 1 << prefixed(yamazaki) << QList<int>{5, 7, 8, 29, 30};
         QTest::newRow("contains finds it")
-            << QStringLiteral("山崎商店") << 2 << contained(yamazaki) << QList<int>{5, 6, 7, 8};
-        QTest::newRow("other mode is contains")
-            << QStringLiteral("山崎商店") << 7 << contained(yamazaki) << QList<int>{5, 6, 7, 8};
+            << QStringLiteral("山崎商店") << 2 << contained(yamazaki) << QList<int>{5, 6, 7, 8, 29, 30};
         QTest::newRow("tab stays in the name")
             << QStringLiteral("山崎\t商店") << 1
             << prefixed({QStringLiteral("山崎\t商店"), QStringLiteral("山嵜\t商店"), QStringLiteral("山\uFA11\t商店")})
@@ -174,6 +180,16 @@ private slots:
             << QStringLiteral("100%") << 1 << QStringList{QStringLiteral("100%%")} << QList<int>{20, 21};
         QTest::newRow("typed _ is a wildcard")
             << QStringLiteral("A_B") << 1 << QStringList{QStringLiteral("A_B%")} << QList<int>{22};
+        QTest::newRow("_ stands for one kanji")
+            << QStringLiteral("山_商店") << 1 << QStringList{QStringLiteral("山_商店%")} << QList<int>{5, 7, 8, 29, 30};
+        QTest::newRow("only wildcards and letters: no instr test")
+            << QStringLiteral("%B%") << 2 << QStringList{QStringLiteral("%%B%%")} << QList<int>{18, 22, 28};
+        QTest::newRow("ASCII case is ignored, wide case is not")
+            << QStringLiteral("ABC") << 1 << QStringList{QStringLiteral("ABC%")} << QList<int>{28};
+        QTest::newRow("wide letters as typed")
+            << QStringLiteral("ＡＢＣ") << 1 << QStringList{QStringLiteral("ＡＢＣ%")} << QList<int>{31};
+        QTest::newRow("trailing blank is dropped")
+            << QStringLiteral("山崎商店") << 7 << contained(yamazaki) << QList<int>{5, 6, 7, 8, 29, 30};
     }
     void matchesStoredNames()
     {
@@ -187,7 +203,7 @@ private slots:
         QCOMPARE(text, typed);
         QCOMPARE(cond.patterns(), patterns);
 
-        const BoundSql sql = cond.sql();
+        const BoundSql sql = cond.sql(CompNameLike::Form::Standard);
         QCOMPARE(sql.values.size(), patterns.size());
         QCOMPARE(sql.sql.count(QLatin1Char('?')), patterns.size());
         for (int i = 0; i < patterns.size(); ++i)
@@ -198,17 +214,36 @@ private slots:
             QVERIFY(!sql.sql.contains(name));
 
         QCOMPARE(run(sql), found);
+        // The same rows by the function (with or without the instr test), the form in use.
+        QVERIFY(db().hasNameLikeFunction());
+        QCOMPARE(run(cond.sql(CompNameLike::Form::Function)), found);
+        QCOMPARE(run(cond.sql()), found);
     }
 
     void clauseLayout()
     {
-        const BoundSql sql = MakeCompNameLike(QStringLiteral("渡辺　会計"), 1).sql();
+        const CompNameLike cond = MakeCompNameLike(QStringLiteral("渡辺　会計"), 1);
+        const BoundSql sql = cond.sql(CompNameLike::Form::Standard);
         const QString expected = QStringLiteral(" AND (") + kExpr + QStringLiteral(" LIKE ?")
             + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?")
             + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?")
             + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?") + QStringLiteral(")");
         QCOMPARE(sql.sql, expected);
         QCOMPARE(CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kanji")), kExpr);
+
+        // The function form: one instr test on 渡 (in every spelling), all spellings in one value.
+        const BoundSql fn = cond.sql();
+        QCOMPARE(fn.sql, QStringLiteral(" AND ((instr(CompName_Kanji, ?) > 0 AND NAME_LIKE_ANY(CompName_Kanji, ?)))"));
+        QCOMPARE(fn.values.size(), 2);
+        QCOMPARE(fn.values.at(0).toString(), QStringLiteral("渡"));
+        QCOMPARE(fn.values.at(1).toString(), NameLikeFunction::spellingsValue(cond.patterns()));
+        QVERIFY(!fn.sql.contains(QStringLiteral("渡")));
+
+        // Without the function on the connection the standard form is used.
+        db().close();
+        QCOMPARE(cond.sql().sql, sql.sql);
+        db().open();
+        QVERIFY(db().hasNameLikeFunction());
     }
 
     // The search dialogs add the kana reading as one more alternative of the group.
@@ -218,7 +253,7 @@ private slots:
         QTest::addColumn<QString>("kana");
         QTest::addColumn<QList<int>>("found");
         QTest::newRow("kana finds a row the kanji misses")
-            << QStringLiteral("山崎商店") << QStringLiteral("ﾔﾏｻﾞｷｼｮｳﾃﾝ") << QList<int>{5, 6, 7, 8, 11};
+            << QStringLiteral("山崎商店") << QStringLiteral("ﾔﾏｻﾞｷｼｮｳﾃﾝ") << QList<int>{5, 6, 7, 8, 11, 29, 30};
         QTest::newRow("kanji finds what the kana misses")
             << QStringLiteral("渡辺会計") << QStringLiteral("ﾜﾀﾅﾍﾞｶｲｹｲ") << QList<int>{1, 2, 4, 25};
         QTest::newRow("nothing typed still balances the group")
@@ -233,9 +268,9 @@ private slots:
         const QString kanaExpr = CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kana"));
         cond.orAlternative(BoundSql(QStringLiteral("COALESCE(") + kanaExpr + QStringLiteral(", '') LIKE ?"),
                                     {QLatin1Char('%') + kana + QLatin1Char('%')}));
-        QList<int> got = run(cond.sql());
         std::sort(found.begin(), found.end());
-        QCOMPARE(got, found);
+        QCOMPARE(run(cond.sql(CompNameLike::Form::Standard)), found);
+        QCOMPARE(run(cond.sql(CompNameLike::Form::Function)), found);
     }
 
     void unloadedTableFailsLoudly()
