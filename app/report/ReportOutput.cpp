@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <memory>
 #include <stdexcept>
 
 namespace tolva::report {
@@ -19,29 +20,102 @@ std::runtime_error failure(const QString &text)
 }
 } // namespace
 
+namespace {
+
+// The PDF of a run, written page by page into a file that appears only when complete.
+class PdfSink : public PageSink
+{
+public:
+    explicit PdfSink(const QString &path) : m_path(path), m_file(path) {}
+
+    void begin(const PageModel &layout) override
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw failure(QStringLiteral("PDFファイルを作成できません。%1 (%2)").arg(m_path, m_file.errorString()));
+        m_writer = std::make_unique<QPdfWriter>(&m_file);
+        m_writer->setResolution(kPdfDpi);
+        m_writer->setPageLayout(layout.pageLayout());
+        m_writer->setTitle(layout.documentTitle);
+        m_writer->setCreator(QStringLiteral("TOLVA"));
+        if (!m_painter.begin(m_writer.get()))
+            throw failure(QStringLiteral("PDFファイルに書き込めません。%1").arg(m_path));
+    }
+    void page(const Page &page) override
+    {
+        if (m_pages++ > 0)
+            m_writer->newPage();
+        paintPageAtDpi(m_painter, page, m_writer->resolution(), m_writer->resolution());
+    }
+    void end() override
+    {
+        m_painter.end();
+        m_writer.reset();
+        if (!m_file.commit())
+            throw failure(QStringLiteral("PDFファイルを保存できません。%1 (%2)").arg(m_path, m_file.errorString()));
+    }
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+    int m_pages = 0;
+};
+
+// Printing page by page; pages outside first..last (1-based, 0 = open end) are skipped.
+class PrinterSink : public PageSink
+{
+public:
+    PrinterSink(QPrinter &printer, int first, int last) : m_printer(printer), m_first(qMax(1, first)), m_last(last) {}
+
+    void begin(const PageModel &layout) override { ReportOutput::preparePrinter(m_printer, layout); }
+    void page(const Page &page) override
+    {
+        if (page.number < m_first || (m_last > 0 && page.number > m_last))
+            return;
+        if (!m_painter.isActive()) {
+            if (!m_painter.begin(&m_printer))
+                throw failure(QStringLiteral("印刷を開始できません。"));
+        } else {
+            m_printer.newPage();
+        }
+        // Full-page mode: device origin is the paper's corner, so the layout's margins hold.
+        paintPageAtDpi(m_painter, page, m_printer.logicalDpiX(), m_printer.logicalDpiY());
+    }
+    void end() override
+    {
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+private:
+    QPrinter &m_printer;
+    int m_first;
+    int m_last;
+    QPainter m_painter;
+};
+
+void feed(const PageModel &model, PageSink &sink, int first = 1, int last = 0)
+{
+    sink.begin(model);
+    for (const Page &p : model.pages)
+        if (p.number >= first && (last <= 0 || p.number <= last))
+            sink.page(p);
+    sink.end();
+}
+
+} // namespace
+
 void ReportOutput::writePdf(const PageModel &model, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure(QStringLiteral("PDFファイルを作成できません。%1 (%2)").arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(kPdfDpi);
-        writer.setPageLayout(model.pageLayout());
-        writer.setTitle(model.documentTitle);
-        writer.setCreator(QStringLiteral("TOLVA"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw failure(QStringLiteral("PDFファイルに書き込めません。%1").arg(path));
-        for (int i = 0; i < model.pageCount(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            paintPageAtDpi(painter, model.page(i), writer.resolution(), writer.resolution());
-        }
-        painter.end();
-    }
-    if (!file.commit())
-        throw failure(QStringLiteral("PDFファイルを保存できません。%1 (%2)").arg(path, file.errorString()));
+    PdfSink sink(path);
+    feed(model, sink);
+}
+
+int ReportOutput::writePdf(ReportBase &report, const QString &path)
+{
+    PdfSink sink(path);
+    return ReportRunner::run(report, sink);
 }
 
 QImage ReportOutput::renderImage(const PageModel &model, int pageIndex, int dpi)
@@ -69,21 +143,14 @@ void ReportOutput::preparePrinter(QPrinter &printer, const PageModel &model)
 
 void ReportOutput::print(const PageModel &model, QPrinter &printer, int fromPage, int toPage)
 {
-    preparePrinter(printer, model);
-    const int first = fromPage > 0 ? fromPage : 1;
-    const int last = toPage > 0 ? qMin(toPage, model.pageCount()) : model.pageCount();
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw failure(QStringLiteral("印刷を開始できません。"));
-    // Full-page mode: device origin is the paper's corner, so the layout's margins hold.
-    const double dpiX = printer.logicalDpiX();
-    const double dpiY = printer.logicalDpiY();
-    for (int n = first; n <= last; ++n) {
-        if (n > first)
-            printer.newPage();
-        paintPageAtDpi(painter, model.page(n - 1), dpiX, dpiY);
-    }
-    painter.end();
+    PrinterSink sink(printer, fromPage, toPage);
+    feed(model, sink);
+}
+
+int ReportOutput::print(ReportBase &report, QPrinter &printer, int fromPage, int toPage)
+{
+    PrinterSink sink(printer, fromPage, toPage);
+    return ReportRunner::run(report, sink);
 }
 
 } // namespace tolva::report

@@ -12,13 +12,14 @@ namespace {
 class Layouter
 {
 public:
-    explicit Layouter(ReportBase &r) : m_report(r)
+    // pageCount: the total printed by page-count boxes; 0 leaves them to the caller.
+    Layouter(ReportBase &r, PageSink &sink, int pageCount) : m_report(r), m_sink(sink), m_pageTotal(pageCount)
     {
-        m_model.paper = r.pageSettings.paper;
-        m_model.orientation = r.pageSettings.orientation;
-        m_model.paperTwips = r.pageSettings.paperTwips();
+        m_layout.paper = r.pageSettings.paper;
+        m_layout.orientation = r.pageSettings.orientation;
+        m_layout.paperTwips = r.pageSettings.paperTwips();
         m_left = r.pageSettings.leftMargin;
-        m_bottom = m_model.paperTwips.height() - r.pageSettings.bottomMargin;
+        m_bottom = m_layout.paperTwips.height() - r.pageSettings.bottomMargin;
     }
 
     void detailRecord()
@@ -51,7 +52,8 @@ public:
             m_pendingBreak = true;
     }
 
-    PageModel finish()
+    // Returns the page count.
+    int finish()
     {
         closeColumnRow();
         Band &rf = m_report.reportFooter;
@@ -69,9 +71,9 @@ public:
         }
         ensurePage(); // a run without records still prints its headers and footer
         endPage();
-        resolvePageNumbers();
-        m_model.documentTitle = m_report.documentTitle;
-        return std::move(m_model);
+        if (m_begun)
+            m_sink.end();
+        return m_pageCount;
     }
 
 private:
@@ -95,11 +97,11 @@ private:
     {
         if (m_open)
             return;
-        m_model.pages.emplace_back();
-        m_model.pages.back().number = m_model.pageCount();
+        m_page = Page();
+        m_page.number = ++m_pageCount;
         m_open = true;
         m_y = m_report.pageSettings.topMargin;
-        if (m_model.pageCount() == 1 && m_report.reportHeader.visible) {
+        if (m_pageCount == 1 && m_report.reportHeader.visible) {
             const int h = bandHeight(m_report.reportHeader, m_report.printWidth);
             place(m_report.reportHeader, m_left, m_y, m_report.printWidth, h);
             m_y += h;
@@ -127,6 +129,24 @@ private:
             m_footerFields = nullptr;
         }
         m_open = false;
+        hand();
+    }
+
+    void hand()
+    {
+        for (PageElement &e : m_page.elements) {
+            if (e.content == TextBox::Content::PageNumber)
+                e.text = QString::number(m_page.number);
+            else if (e.content == TextBox::Content::PageCount && m_pageTotal > 0)
+                e.text = QString::number(m_pageTotal);
+        }
+        if (!m_begun) {
+            m_layout.documentTitle = m_report.documentTitle;
+            m_sink.begin(m_layout);
+            m_begun = true;
+        }
+        m_sink.page(m_page);
+        m_page = Page();
     }
 
     // The band's height for the current values: its own height, or more when it may grow
@@ -175,7 +195,7 @@ private:
 
     void place(const Band &band, int x0, int y0, int width, int height)
     {
-        Page &page = m_model.pages.back();
+        Page &page = m_page;
         if (band.backStyle == BackStyle::Opaque && height > 0) {
             PageElement fill;
             fill.kind = PageElement::Kind::Fill;
@@ -232,20 +252,13 @@ private:
         }
     }
 
-    void resolvePageNumbers()
-    {
-        const QString count = QString::number(m_model.pageCount());
-        for (Page &p : m_model.pages)
-            for (PageElement &e : p.elements) {
-                if (e.content == TextBox::Content::PageNumber)
-                    e.text = QString::number(p.number);
-                else if (e.content == TextBox::Content::PageCount)
-                    e.text = count;
-            }
-    }
-
     ReportBase &m_report;
-    PageModel m_model;
+    PageSink &m_sink;
+    int m_pageTotal = 0;
+    PageModel m_layout; // paper and title only
+    Page m_page;        // the page being laid out
+    int m_pageCount = 0;
+    bool m_begun = false;
     int m_left = 0;
     int m_bottom = 0;
     int m_y = 0;
@@ -258,9 +271,20 @@ private:
     const Fields *m_footerFields = nullptr; // set while a page footer is placed
 };
 
+
+bool printsPageCount(ReportBase &report)
+{
+    for (Band *band : report.bands())
+        for (const auto &item : band->items())
+            if (const auto *t = dynamic_cast<const TextBox *>(item.get()))
+                if (t->content == TextBox::Content::PageCount)
+                    return true;
+    return false;
+}
+
 } // namespace
 
-PageModel ReportRunner::run(ReportBase &report)
+int ReportRunner::layOut(ReportBase &report, PageSink &sink, int pageCount)
 {
     installReportFonts();
     if (!report.m_initialized) {
@@ -271,7 +295,7 @@ PageModel ReportRunner::run(ReportBase &report)
     report.ActiveReport_ReportStart();
     report.ActiveReport_DataInitialize();
 
-    Layouter layouter(report);
+    Layouter layouter(report, sink, pageCount);
     for (;;) {
         bool eof = true;
         report.ActiveReport_FetchData(eof);
@@ -280,6 +304,48 @@ PageModel ReportRunner::run(ReportBase &report)
         layouter.detailRecord();
     }
     return layouter.finish();
+}
+
+namespace {
+
+class CollectingSink : public PageSink
+{
+public:
+    PageModel model;
+    void begin(const PageModel &layout) override { model = layout; }
+    void page(const Page &page) override { model.pages.push_back(page); }
+};
+
+class CountingSink : public PageSink
+{
+public:
+    void begin(const PageModel &) override {}
+    void page(const Page &) override {}
+};
+
+} // namespace
+
+PageModel ReportRunner::run(ReportBase &report)
+{
+    CollectingSink sink;
+    layOut(report, sink, 0);
+    sink.model.documentTitle = report.documentTitle;
+    const QString count = QString::number(sink.model.pageCount());
+    for (Page &p : sink.model.pages)
+        for (PageElement &e : p.elements)
+            if (e.content == TextBox::Content::PageCount)
+                e.text = count;
+    return std::move(sink.model);
+}
+
+int ReportRunner::run(ReportBase &report, PageSink &sink)
+{
+    int total = 0;
+    if (printsPageCount(report)) {
+        CountingSink counter;
+        total = layOut(report, counter, 0);
+    }
+    return layOut(report, sink, total);
 }
 
 } // namespace tolva::report
