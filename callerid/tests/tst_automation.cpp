@@ -61,7 +61,7 @@ struct Ports
     }
 };
 
-struct Sink : IRingScoutAxEvents
+struct Sink final : IRingScoutAxEvents
 {
     QStringList log;
     int liveDuringCall = 0;

@@ -34,7 +34,7 @@ void mapPort(const QString &name, const SimulatedAdapter &s)
     setPortSetting(name + QStringLiteral("_LINES"), s.sideChannelPath());
 }
 
-struct HostSink : IRingScoutAxEvents
+struct HostSink final : IRingScoutAxEvents
 {
     QThread *thread = nullptr;
     QList<QPair<int, QString>> calls;

@@ -19,7 +19,7 @@ using namespace ::ringscout;
 
 namespace {
 
-struct Sink : IRingScoutAxEvents
+struct Sink final : IRingScoutAxEvents
 {
     QThread *thread = nullptr;
     int calls = 0;
