@@ -61,7 +61,7 @@ FieldTable::FieldTable(QWidget *parent, const QList<FieldSpec> &rows) : QObject(
         for (const QString &name : b.spec.captionLabels) {
             QLabel *l = qobject_cast<QLabel *>(widget(name));
             if (!l)
-                l = parent->findChild<QLabel *>(name);
+                l = parent->window()->findChild<QLabel *>(name);
             if (l && l != o.captionLabel)
                 o.captionLabels << l;
         }
@@ -74,8 +74,19 @@ FieldTable::FieldTable(QWidget *parent, const QList<FieldSpec> &rows) : QObject(
     m_clean = record();
 }
 
-void FieldTable::build(QWidget *parent, const FieldSpec &spec)
+void FieldTable::build(QWidget *tableParent, const FieldSpec &spec)
 {
+    QWidget *parent = tableParent;
+    if (!spec.in.isEmpty()) {
+        parent = tableParent->window()->objectName() == spec.in
+            ? tableParent->window()
+            : tableParent->window()->findChild<QWidget *>(spec.in);
+        if (!parent) {
+            qWarning("FieldTable: no container %s for %s; placed on the table's parent",
+                     qPrintable(spec.in), qPrintable(spec.name));
+            parent = tableParent;
+        }
+    }
     Built b;
     b.spec = spec;
     if (!spec.caption.isEmpty()) {

@@ -74,6 +74,9 @@ struct FieldSpec
     FormModes editIn = FormMode::Add | FormMode::Edit; // modes in which the field takes input
     QStringList captionLabels = {}; // further labels (object names, made by earlier rows or the
                                     // window) that turn red while this field has the focus
+    QString in = {};            // object name of a container of the window (a panel made before
+                                // the table) to place the row in, geometry relative to it;
+                                // empty = the table's parent. One table can so span panels.
 };
 
 class FieldTable : public QObject

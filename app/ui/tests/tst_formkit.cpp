@@ -27,6 +27,9 @@ public:
     {
         setObjectName(QStringLiteral("TestForm"));
         resize(600, 400);
+        auto *panel = new QWidget(this);
+        panel->setObjectName(QStringLiteral("Pic_Sub"));
+        panel->setGeometry(0, 300, 600, 100);
         fields = new FieldTable(this, {
             {.name = "txt_CustNo", .at = {1500, 150, 1500, 300}, .caption = "顧客番号",
              .captionName = "lbl_CustNo", .captionAt = {150, 150, 1200, 300},
@@ -53,6 +56,8 @@ public:
              .column = "biko"},
             {.name = "lbl_NewDate", .kind = FieldKind::Label, .at = {1500, 4350, 3000, 300},
              .column = "NewDate"},
+            {.name = "txt_url", .at = {1500, 150, 4500, 300}, .caption = "URL", .captionName = "lbl_url",
+             .captionAt = {150, 150, 1200, 300}, .column = "url", .in = "Pic_Sub"},
             {.name = "cmd_New", .kind = FieldKind::Button, .at = {6300, 150, 1500, 450}, .text = "新規"},
             {.name = "cmd_Edit", .kind = FieldKind::Button, .at = {6300, 600, 1500, 450}, .text = "編集"},
             {.name = "cmd_Save", .kind = FieldKind::Button, .at = {6300, 1050, 1500, 450}, .text = "保存"},
@@ -126,6 +131,11 @@ private slots:
         QCOMPARE(FieldBehaviour::of(f.get<QCheckBox>("chk_NoMail"))->options().captionLabels,
                  QList<QLabel *>{f.get<QLabel>("lbl_Sex")});
         QVERIFY(FieldBehaviour::of(f.get<QPushButton>("cmd_Save")));
+        // A row placed in a panel of the window, relative to it.
+        auto *url = f.get<QLineEdit>("txt_url");
+        QCOMPARE(url->parentWidget(), f.get<QWidget>("Pic_Sub"));
+        QCOMPARE(url->geometry(), QRect(100, 10, 300, 20));
+        QCOMPARE(f.get<QLabel>("lbl_url")->parentWidget(), f.get<QWidget>("Pic_Sub"));
         QVERIFY(!FieldBehaviour::of(f.get<QLabel>("lbl_NewDate")));
     }
 
@@ -159,6 +169,7 @@ private slots:
         QVariantMap expected = storedRow();
         expected.remove(QStringLiteral("LastUpdate")); // not a field of the table
         expected[QStringLiteral("CustNo")] = QStringLiteral("12");
+        expected[QStringLiteral("url")] = QString(); // not in the row: emptied
         QCOMPARE(f.fields->record(), expected);
 
         f.get<QRadioButton>("Opt_sex_2")->click();
@@ -219,7 +230,7 @@ private slots:
             QCOMPARE(back(box), vbColor(editable ? editableBack : vbcolors::ReadOnlyBack));
         };
         checkBox(f.get<QWidget>("txt_CustNo"), keyEditable);
-        for (const char *name : {"txt_CompName_Kanji", "txt_CompName_Kana", "txt_biko"})
+        for (const char *name : {"txt_CompName_Kanji", "txt_CompName_Kana", "txt_biko", "txt_url"})
             checkBox(f.get<QWidget>(name), fieldsEditable);
         QCOMPARE(f.get<QComboBox>("cbo_todo")->isEnabled(), fieldsEditable);
         QCOMPARE(back(f.get<QComboBox>("cbo_todo")), vbColor(fieldsEditable ? vbcolors::White : vbcolors::ReadOnlyBack));
