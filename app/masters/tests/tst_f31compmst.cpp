@@ -1,0 +1,156 @@
+#include "common/AppGlobals.h"
+#include "common/AppSettings.h"
+#include "common/Database.h"
+#include "common/MasterCache.h"
+#include "common/MasterReaders.h"
+#include "common/SettingKeys.h"
+#include "masters/F31_CompMst.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/FormHarness.h"
+#include "testsupport/TestMain.h"
+#include "ui/Look.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace tolva;
+
+namespace {
+void loadMasters()
+{
+    masterCache().todoList = readTodoList();
+    masterCache().shikuList = readShikuList();
+}
+QString firstCityOf(const QString &todo)
+{
+    for (const ShikuRec &r : masterCache().shikuList)
+        if (r.TodoName == todo)
+            return r.ShikuName;
+    return {};
+}
+bool fillRequired(test::FormHarness &h, QString *todo = nullptr)
+{
+    const QString t = masterCache().todoList[1].TodoName;
+    if (todo)
+        *todo = t;
+    return h.type("Txt_CompName", "トルバ商事") && h.type("Txt_CompNameKana", "ﾄﾙﾊﾞ") && h.type("Txt_ZipCD", "100-0001")
+        && h.choose("cbo_todo", t) && h.choose("cbo_Shiku", firstCityOf(t)) && h.type("Txt_Address", "本町1-1");
+}
+bool red(const QLabel *l)
+{
+    return l->palette().color(QPalette::WindowText) == vbColor(0xFF);
+}
+} // namespace
+
+class TestF31CompMst : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void maintenanceSave()
+    {
+        test::FixtureDb fx;
+        loadMasters();
+        globals().compInitMode = 0;
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        QVERIFY(!h.get<QLabel>("lbl_init_mes")->isVisible());
+        QCOMPARE(h.text("txt_Free"), QStringLiteral("フリー項目")); // NULL Ido fills the box
+        QVERIFY(h.get<QRadioButton>("Opt_kubun_0")->isChecked());
+        QVERIFY(h.get<QRadioButton>("Opt_class_1")->isChecked()); // Cust_Op defaults to 1
+
+        // A refused save names its field.
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(QStringLiteral("会社・店舗名が指定されていません。\r\n会社・店舗名を指定してください。"),
+                            QMessageBox::Information));
+        QVERIFY(h.get<QLineEdit>("Txt_CompName")->hasFocus());
+
+        QString todo;
+        QVERIFY(fillRequired(h, &todo));
+        // The shared caption "住所" stays red from the postal code to the prefecture.
+        auto *address = h.get<QLabel>("Lbl_Address_t");
+        QVERIFY(h.type("Txt_ZipCD", "100-0001"));
+        QVERIFY(red(address));
+        QVERIFY(h.key("Txt_ZipCD", Qt::Key_Return)); // Enter moves on, to the look-up button
+        QVERIFY(h.get<QWidget>("Cmd_PostAddr")->hasFocus());
+        QVERIFY(h.type("Txt_TelNo_1", "03-12a34"));   // kind 5 refuses the letter
+        QCOMPARE(h.text("Txt_TelNo_1"), QStringLiteral("03-1234"));
+        QVERIFY(h.type("Txt_DBTitle", "本社"));
+        QVERIFY(h.type("txt_Free", "紹介元"));
+        QVERIFY(h.click("Opt_kubun_1"));
+        QVERIFY(h.click("Opt_class_0"));
+
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::Question));
+        QVERIFY(h.expectBox(QStringLiteral("自社・店舗情報を更新しました。"), QMessageBox::Information));
+        QVERIFY(h.expectNoBox());
+        QVERIFY(w.isVisible()); // maintenance: stays open
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT initFlg FROM M_Comp"))).toInt(), 1);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT Todo FROM M_Comp"))).toString(), todo);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT TelNo_1 FROM M_Comp"))).toString(), QStringLiteral("03-1234"));
+        QCOMPARE(masterCache().compInfo.TitleSuffix, QStringLiteral(" (本社)"));
+        QCOMPARE(masterCache().freeItemLabel, QStringLiteral("紹介元"));
+        QCOMPARE(AppSettings::get(kSectionSetup, settingkey::kCustKubun), QStringLiteral("1"));
+        QCOMPARE(AppSettings::get(kSectionSetup, settingkey::kCustOp), QStringLiteral("0"));
+        QCOMPARE(h.text("cbo_todo"), todo); // reloaded
+        w.close();
+        QVERIFY(h.expectNoBox());
+        QVERIFY(!w.isVisible());
+    }
+
+    void firstStart()
+    {
+        test::FixtureDb fx;
+        loadMasters();
+        db().exec(BoundSql(QStringLiteral("DELETE FROM M_Comp"))); // the save inserts the missing row
+        globals().compInitMode = 1;
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        QVERIFY(h.expectBox(globals().appTitle + QStringLiteral("のご利用には、先に自社・店舗情報の登録が必要です。\r\n"
+                                                                "自社・自店舗情報を登録してください。"),
+                            QMessageBox::Information));
+        QVERIFY(h.get<QLabel>("lbl_init_mes")->isVisible());
+        const QString question = QStringLiteral("自社・自店舗情報が登録されていません。\r\n"
+                                                "※ご利用される場合、最初に自社・自店舗情報の登録が必要です。\r\n\r\n"
+                                                "終了してもよろしいですか？");
+        h.answerNext(QMessageBox::No);
+        QVERIFY(h.click("Cmd_Close"));
+        QVERIFY(h.expectBox(question, QMessageBox::Question));
+        QVERIFY(w.isVisible());
+        QVERIFY(fillRequired(h));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。")));
+        QVERIFY(h.expectNoBox());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(globals().compInitMode, 0);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM M_Comp WHERE initFlg = 1"))).toInt(), 1);
+    }
+
+    void firstStartLeftWithYes()
+    {
+        test::FixtureDb fx;
+        loadMasters();
+        globals().compInitMode = 1;
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        QCOMPARE(h.services.messages.shown.size(), 1); // the greeting
+        h.answerNext(QMessageBox::Yes);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(h.services.messages.shown.size(), 2);
+        QVERIFY(h.services.messages.last().text.startsWith(QStringLiteral("自社・自店舗情報が登録されていません。")));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(globals().compInitMode, 1); // the main menu then ends the program
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT initFlg FROM M_Comp"))).toInt(), 0);
+    }
+};
+
+TOLVA_TEST_MAIN(TestF31CompMst)
+#include "tst_f31compmst.moc"
