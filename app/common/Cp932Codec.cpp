@@ -96,6 +96,7 @@ Cp932Codec::Decoded Cp932Codec::decode(const QByteArray &bytes, Mode mode)
     const char *in = bytes.constData();
     size_t left = size_t(bytes.size());
     QByteArray utf16;
+    utf16.reserve(bytes.size() * 2); // never more than one UTF-16 unit per byte
     while (true) {
         const int err = cd.convert(in, left, utf16);
         if (err == 0)
@@ -115,9 +116,10 @@ Cp932Codec::Decoded Cp932Codec::decode(const QByteArray &bytes, Mode mode)
         cd.reset();
     }
     result.text.resize(utf16.size() / 2);
+    QChar *out = result.text.data();
+    const auto *u = reinterpret_cast<const unsigned char *>(utf16.constData());
     for (qsizetype i = 0; i < result.text.size(); ++i)
-        result.text[i] = QChar(char16_t(static_cast<unsigned char>(utf16[2 * i])
-                                        | (static_cast<unsigned char>(utf16[2 * i + 1]) << 8)));
+        out[i] = QChar(char16_t(u[2 * i] | (u[2 * i + 1] << 8)));
     return result;
 }
 

@@ -15,31 +15,37 @@ namespace tolva {
 namespace {
 
 // Splits one line into fields: commas separate, a field that starts with a double quote runs
-// to the next double quote.
-QStringList fields(const QString &line)
+// to the next double quote (its quotes are not part of it). Views into the line, no copies.
+int fields(QStringView line, QStringView *out, int max)
 {
-    QStringList out;
+    int count = 0;
     qsizetype pos = 0;
     const qsizetype n = line.size();
-    while (true) {
-        QString f;
+    while (count < max) {
+        qsizetype begin = pos;
+        qsizetype end;
         if (pos < n && line.at(pos) == QLatin1Char('"')) {
             const qsizetype close = line.indexOf(QLatin1Char('"'), pos + 1);
-            const qsizetype end = close < 0 ? n : close;
-            f = line.mid(pos + 1, end - pos - 1);
+            begin = pos + 1;
+            end = close < 0 ? n : close;
             pos = close < 0 ? n : close + 1;
+            // Text after the closing quote up to the comma is dropped with the quotes.
+            const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
+            pos = comma < 0 ? n : comma;
+        } else {
+            const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
+            end = comma < 0 ? n : comma;
+            pos = end;
         }
-        while (pos < n && line.at(pos) != QLatin1Char(','))
-            f += line.at(pos++);
-        out << f;
+        out[count++] = line.mid(begin, end - begin);
         if (pos >= n)
             break;
         ++pos; // the comma
     }
-    return out;
+    return count;
 }
 
-bool allDigits(const QString &s)
+bool allDigits(QStringView s)
 {
     if (s.isEmpty())
         return false;
@@ -70,10 +76,9 @@ public:
     void run(std::initializer_list<const QString *> values)
     {
         int i = 1;
-        for (const QString *v : values) {
-            const QByteArray utf8 = v->toUtf8();
-            sqlite3_bind_text(m_stmt, i++, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        }
+        // The texts outlive the step, so SQLite may read them in place.
+        for (const QString *v : values)
+            sqlite3_bind_text16(m_stmt, i++, v->utf16(), int(v->size() * 2), SQLITE_STATIC);
         if (sqlite3_step(m_stmt) != SQLITE_DONE) {
             const QString error = QString::fromUtf8(sqlite3_errmsg(m_h));
             sqlite3_reset(m_stmt);
@@ -102,26 +107,31 @@ QVector<ZipLine> ZipMaster::read(const QByteArray &bytes)
         throw ZipFileError(QStringLiteral("%1行目: 文字コードを読み取れません。").arg(line).toStdString());
     }
     QVector<ZipLine> out;
-    const QStringList lines = decoded.text.split(QLatin1Char('\n'));
-    out.reserve(lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
+    const QString &text = decoded.text;
+    out.reserve(text.count(QLatin1Char('\n')) + 1);
+    qsizetype start = 0;
+    int lineNo = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        QStringView line = QStringView(text).mid(start, end - start);
+        start = end + 1;
+        ++lineNo;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.isEmpty() && i == lines.size() - 1)
-            break; // the final line end
-        const QStringList f = fields(line);
-        if (f.size() < 9)
-            throw ZipFileError(QStringLiteral("%1行目: 項目が足りません。").arg(i + 1).toStdString());
-        if (!allDigits(f.at(0)))
-            throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが数字ではありません。").arg(i + 1).toStdString());
+        QStringView f[9];
+        if (fields(line, f, 9) < 9)
+            throw ZipFileError(QStringLiteral("%1行目: 項目が足りません。").arg(lineNo).toStdString());
+        if (!allDigits(f[0]))
+            throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが数字ではありません。").arg(lineNo).toStdString());
         ZipLine z;
-        z.shikuCD = QString::number(f.at(0).toLongLong()).rightJustified(5, QLatin1Char('0'));
-        z.postNo = f.at(2);
-        z.todofuken = f.at(6);
-        z.shicho = f.at(7);
-        z.choumei = f.at(8);
-        out.append(z);
+        z.shikuCD = QString::number(f[0].toLongLong()).rightJustified(5, QLatin1Char('0'));
+        z.postNo = f[2].toString();
+        z.todofuken = f[6].toString();
+        z.shicho = f[7].toString();
+        z.choumei = f[8].toString();
+        out.append(std::move(z));
     }
     return out;
 }
@@ -141,7 +151,14 @@ void ZipMaster::rebuild(const QVector<ZipLine> &lines)
     {
         Insert city(h, "INSERT INTO QRX_SUB_CID (TodoCD, TodoName, ShikuCD, ShikuName) VALUES (?, ?, ?, ?)");
         QSet<QString> seen;
+        const ZipLine *previous = nullptr;
         for (const ZipLine &z : lines) {
+            // The national file lists a city's lines together: most repeats are the line before.
+            const bool repeat = previous && previous->shikuCD == z.shikuCD && previous->todofuken == z.todofuken
+                && previous->shicho == z.shicho;
+            previous = &z;
+            if (repeat)
+                continue;
             const QString key = z.shikuCD + QChar(0) + z.todofuken + QChar(0) + z.shicho;
             if (seen.contains(key))
                 continue;
