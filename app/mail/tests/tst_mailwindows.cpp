@@ -247,6 +247,33 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(), QStringLiteral("メール送信中断"));
     }
 
+    void closingDuringARunAsksAndClosesAfterIt()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1, "10", "5");
+        m_rows.list.clear();
+        for (int i = 1; i <= 12; ++i)
+            m_rows.list << hitRow(i, QStringLiteral("h%1@example.jp").arg(i));
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Yes});
+        bool asked = false;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, &w, [&] {
+            if (w.isRunning() && !asked) {
+                asked = true;
+                w.close(); // the title-bar close box during the pause
+            }
+        });
+        timer.start(0);
+        w.show();
+        w.cmd_MAIL_Send_Click();
+        QVERIFY(asked);
+        QCOMPARE(services.messages.shown.at(2).title, QStringLiteral("メール送信処理中断"));
+        QCOMPARE(m_smtp->received().size(), 10);
+        QVERIFY(!w.isVisible()); // closed once the run had stopped
+    }
+
     void counterFailureUnlocks()
     {
         FixtureDb fx;
