@@ -1,17 +1,23 @@
-// Customer list of 1,000 rows: runs the layout and writes the PDF several times, then prints
-// pages per second for the run alone and for run plus PDF, and the peak memory of the process.
-// Run: build/bench/bench_report [rounds]
+// Customer list of 1,000 and 10,000 rows written to PDF page by page as laid out, beside a bare
+// QPdfWriter drawing the same number of pages of the same elements: pages per second and the
+// peak memory of each, every figure measured in a process of its own.
+// Run: build/bench/bench_report
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "ui/DbBoxes.h"
 #include "fax/P01_CustList.h"
 #include "report/ReportOutput.h"
 #include "report/ReportRunner.h"
+#include "report/PageRenderer.h"
+#include "report/RowSource.h"
 #include "testsupport/ScriptedServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -57,6 +63,104 @@ bool makeDatabase(const QString &path, const QString &table, int rows)
     return true;
 }
 
+// Page 1 of the run, kept as the model the bare writer draws.
+class FirstPage : public report::PageSink
+{
+public:
+    report::PageModel model;
+    void begin(const report::PageModel &layout) override { model = layout; }
+    void page(const report::Page &page) override
+    {
+        if (model.pages.empty())
+            model.pages.push_back(page);
+    }
+};
+
+long peakRssKb()
+{
+    struct rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// One measurement in a process of its own, so that the peak memory is that run's alone.
+// Prints "pages seconds peak-kB".
+const QString kTable = QStringLiteral("PRT_CustList20260401090030");
+
+int child(const QString &mode, const QString &path)
+{
+    QTemporaryDir tmp;
+    const QString table = kTable;
+    test::ScopedServices services;
+    globals().dbPath = path;
+    globals().custPrtDB = table;
+    DBOpen();
+    if (!db().isOpen())
+        return 1;
+    const QString pdf = tmp.filePath(QStringLiteral("list.pdf"));
+    int pages = 0;
+    QElapsedTimer t;
+    if (mode == QLatin1String("rows")) {
+        t.start();
+        report::RowSource src;
+        src.open(BoundSql(QStringLiteral("Select * from ") + table));
+        pages = src.count();
+    } else if (mode == QLatin1String("runner")) {
+        P01_CustList report;
+        t.start();
+        pages = report::ReportOutput::writePdf(report, pdf);
+    } else {
+        // The bare writer: QPdfWriter and QPainter drawing the elements of a laid-out page
+        // as many times as the run has pages, with no layout and no rows in memory.
+        P01_CustList report;
+        FirstPage first;
+        pages = report::ReportRunner::run(report, first);
+        const report::PageModel &m = first.model;
+        t.start();
+        QFile file(pdf);
+        file.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setPageLayout(m.pageLayout());
+        QPainter painter(&writer);
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                writer.newPage();
+            report::paintPageAtDpi(painter, m.page(0), 1200, 1200);
+        }
+        painter.end();
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    std::printf("%d %.6f %ld\n", pages, secs, peakRssKb());
+    db().close();
+    return 0;
+}
+
+struct Run
+{
+    int pages = 0;
+    double secs = 0;
+    double peakMb = 0;
+};
+
+Run measure(const QString &self, const QString &mode, int rows, const QString &path)
+{
+    QProcess p;
+    p.start(self, {QStringLiteral("--child"), mode, path});
+    p.waitForFinished(-1);
+    const QStringList parts = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    Run r;
+    if (parts.size() == 3) {
+        r.pages = parts[0].toInt();
+        r.secs = parts[1].toDouble();
+        r.peakMb = parts[2].toDouble() / 1024.0;
+    } else {
+        std::fprintf(stderr, "child %s %d failed: %s\n", qPrintable(mode), rows,
+                     p.readAllStandardError().constData());
+    }
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -64,48 +168,37 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
-    const int rows = 1000;
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
+    // The files are made here, so that no child's peak includes writing them.
     QTemporaryDir tmp;
-    const QString table = QStringLiteral("PRT_CustList20260401090030");
-    const QString path = tmp.filePath(QStringLiteral("bench.mdb"));
-    if (!makeDatabase(path, table, rows)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
-        return 1;
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    test::ScopedServices services;
-    globals().dbPath = path;
-    globals().custPrtDB = table;
-    DBOpen();
-    if (!db().isOpen()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
-        return 1;
+    const int sizes[2] = {1000, 10000};
+    QString paths[2];
+    for (int s = 0; s < 2; ++s) {
+        paths[s] = tmp.filePath(QStringLiteral("bench%1.mdb").arg(sizes[s]));
+        if (!makeDatabase(paths[s], kTable, sizes[s]))
+            return 1;
+        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
     }
 
-    qint64 runNs = 0, pdfNs = 0;
-    int pages = 0;
-    for (int r = 0; r < rounds; ++r) {
-        P01_CustList report;
-        QElapsedTimer t;
-        t.start();
-        const report::PageModel m = report::ReportRunner::run(report);
-        runNs += t.nsecsElapsed();
-        t.restart();
-        report::ReportOutput::writePdf(m, tmp.filePath(QStringLiteral("list.pdf")));
-        pdfNs += t.nsecsElapsed();
-        pages = m.pageCount();
-    }
-    struct rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    const double runS = runNs / 1e9 / rounds;
-    const double pdfS = pdfNs / 1e9 / rounds;
-    std::printf("customer list: %d rows, %d pages, %d rounds\n", rows, pages, rounds);
-    std::printf("layout only:    %8.1f ms/run  %8.1f pages/s\n", runS * 1000, pages / runS);
-    std::printf("layout + PDF:   %8.1f ms/run  %8.1f pages/s\n", (runS + pdfS) * 1000, pages / (runS + pdfS));
-    std::printf("PDF size:       %8.1f KB\n", QFileInfo(tmp.filePath(QStringLiteral("list.pdf"))).size() / 1024.0);
-    std::printf("peak memory:    %8.1f MB (ru_maxrss)\n", ru.ru_maxrss / 1024.0);
-    db().close();
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf("customer list to PDF; each figure from a process of its own\n");
+    std::printf("%-8s %7s %7s %10s %10s %12s\n", "rows", "writer", "pages", "seconds", "pages/s", "peak RSS MB");
+    Run runs[2][3];
+    const char *modes[3] = {"runner", "bare", "rows"};
+    for (int s = 0; s < 2; ++s)
+        for (int m = 0; m < (qEnvironmentVariableIsSet("BENCH_ROWS") ? 3 : 2); ++m) {
+            const Run r = measure(self, QString::fromLatin1(modes[m]), sizes[s], paths[s]);
+            runs[s][m] = r;
+            std::printf("%-8d %7s %7d %10.3f %10.1f %12.1f\n", sizes[s], modes[m], r.pages, r.secs,
+                        r.secs > 0 ? r.pages / r.secs : 0.0, r.peakMb);
+        }
+    const double rss = runs[0][0].peakMb > 0 ? runs[1][0].peakMb / runs[0][0].peakMb : 0;
+    const double time1k = runs[0][1].secs > 0 ? runs[0][0].secs / runs[0][1].secs : 0;
+    const double time10k = runs[1][1].secs > 0 ? runs[1][0].secs / runs[1][1].secs : 0;
+    std::printf("RESULT report_peak_rss_10k_over_1k %.2f goal <= 1.2\n", rss);
+    std::printf("RESULT report_time_over_bare_1k %.2f goal <= 2\n", time1k);
+    std::printf("RESULT report_time_over_bare_10k %.2f goal <= 2\n", time10k);
     return 0;
 }

@@ -171,6 +171,21 @@ RowSet Database::select(const BoundSql &q) const
     return RowSet(std::move(rows));
 }
 
+void Database::selectEach(const BoundSql &q, const std::function<void(const QSqlRecord &)> &row) const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    const auto query = prepared(q);
+    while (query->next())
+        row(query->record());
+    if (query->lastError().isValid()) {
+        const QString error = query->lastError().text();
+        query->finish();
+        throw DbError(error);
+    }
+    query->finish();
+}
+
 int Database::exec(const BoundSql &q) const
 {
     if (!isOpen())

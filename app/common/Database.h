@@ -3,6 +3,8 @@
 #include "common/RowSet.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
+#include <functional>
 #include <QString>
 
 namespace tolva {
@@ -37,6 +39,9 @@ public:
 
     // Statements. Each throws DbError on failure.
     RowSet select(const BoundSql &query) const;
+    // Hands each row to `row` as it is read, for callers that keep rows in a form of their
+    // own; the statement is finished before it returns.
+    void selectEach(const BoundSql &query, const std::function<void(const QSqlRecord &)> &row) const;
     int exec(const BoundSql &statement) const; // rows changed
     QVariant scalar(const BoundSql &query) const; // first column of the first row, or null
 

@@ -42,6 +42,45 @@ public:
     }
 };
 
+// Numbered rows, three per page, with "page n of m" in the footer; throws at row `failAt`.
+class RowsReport : public ReportBase
+{
+public:
+    int rows = 7;
+    int failAt = 0;
+    int runs = 0;
+    RowsReport()
+    {
+        pageSettings = {QPageSize::A5, QPageLayout::Portrait, 800, 800, 800, 800};
+        printWidth = 6000;
+        pageHeader.visible = false;
+        const int usable = pageSettings.paperTwips().height() - 1600 - 300;
+        detail.height = usable / 3;
+        detail.addText(QStringLiteral("txtNo"), {0, 0, 3000, 300}).bind(QStringLiteral("No"));
+        pageFooter.height = 300;
+        pageFooter.addPageNumber(QStringLiteral("PageNo"), {0, 0, 1000, 250});
+        pageFooter.addPageCount(QStringLiteral("PageCount"), {2000, 0, 1000, 250});
+    }
+    void ActiveReport_DataInitialize() override
+    {
+        ++runs;
+        m_next = 1;
+        fields.add(QStringLiteral("No"));
+    }
+    void ActiveReport_FetchData(bool &eof) override
+    {
+        if (m_next > rows)
+            return;
+        if (m_next == failAt)
+            throw std::runtime_error("row failed");
+        fields[QStringLiteral("No")].value = QStringLiteral("R%1").arg(m_next++);
+        eof = false;
+    }
+
+private:
+    int m_next = 1;
+};
+
 bool near(double a, double b)
 {
     return qAbs(a - b) <= 0.5;
@@ -60,6 +99,34 @@ private slots:
     {
         QVERIFY2(!QFontDatabase::families(QFontDatabase::Japanese).isEmpty(),
                  "no Japanese font installed (fonts-ipafont-gothic)");
+    }
+
+    // Written page by page as laid out: the same pages as the kept model, the page count
+    // filled in by a counting pass, and no file when the run fails half-way.
+    void streamedPdfEqualsKeptPages()
+    {
+        RowsReport r;
+        const PageModel m = ReportRunner::run(r);
+        QCOMPARE(m.pageCount(), 3);
+        const QString kept = dir() + QStringLiteral("/kept.pdf");
+        ReportOutput::writePdf(m, kept);
+        r.runs = 0;
+        const QString streamed = dir() + QStringLiteral("/streamed.pdf");
+        QCOMPARE(ReportOutput::writePdf(r, streamed), 3);
+        QCOMPARE(r.runs, 2); // counted, then written
+        const auto a = test::readPdfWords(kept);
+        const auto b = test::readPdfWords(streamed);
+        QCOMPARE(b.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(b[i].allText(), a[i].allText());
+        QVERIFY(b[2].find(QStringLiteral("R7")));
+        QVERIFY(b[0].find(QStringLiteral("3")));
+
+        RowsReport failing;
+        failing.failAt = 5;
+        const QString broken = dir() + QStringLiteral("/broken.pdf");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReportOutput::writePdf(failing, broken));
+        QVERIFY(!QFile::exists(broken));
     }
 
     void pdfPlacesTextWhereTheLayoutSays()
