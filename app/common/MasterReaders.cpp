@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -35,8 +36,11 @@ qlonglong wholeNumber(const QVariant &v)
     qlonglong n = text.toLongLong(&ok);
     if (!ok) {
         const double d = text.toDouble(&ok);
-        if (!ok)
+        if (!ok || std::isnan(d))
             fail(QStringLiteral("型が一致しません。"));
+        // Checked before rounding: converting a value outside 64 bits is undefined.
+        if (!(std::fabs(d) < 9.2e18))
+            fail(QStringLiteral("オーバーフローしました。"));
         n = qRound64(d);
     }
     return n;

@@ -78,16 +78,36 @@ private slots:
         QCOMPARE(globals().captionSuffix, QString());
     }
 
+    // Stored numbers out of the 16-bit flag's range, out of 64 bits or not finite end in
+    // the overflow box, text that is no number in the type box; never in a wrapped value.
+    void compInfoBadFlagGivesBoxAndEmptyRecord_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("error");
+        const QString overflow = QStringLiteral("オーバーフローしました。");
+        QTest::newRow("70000") << "70000" << overflow;
+        QTest::newRow("1e300") << "1e300" << overflow;
+        QTest::newRow("-1e300") << "-1e300" << overflow;
+        QTest::newRow("9.3e18") << "9.3e18" << overflow;
+        QTest::newRow("infinity") << "9e999" << overflow;
+        QTest::newRow("-infinity") << "-9e999" << overflow;
+        QTest::newRow("text inf") << "'inf'" << overflow;
+        QTest::newRow("text nan") << "'nan'" << QStringLiteral("型が一致しません。");
+        QTest::newRow("text") << "'abc'" << QStringLiteral("型が一致しません。");
+    }
     void compInfoBadFlagGivesBoxAndEmptyRecord()
     {
+        QFETCH(QString, stored);
+        QFETCH(QString, error);
         test::ScopedServices s;
         test::FixtureDb fx;
-        exec(QStringLiteral("UPDATE M_Comp SET initFlg=70000, CompName='X'"));
+        exec(QStringLiteral("UPDATE M_Comp SET initFlg=") + stored + QStringLiteral(", CompName='X'"));
         const CompInfo c = GetCompInfo();
         QVERIFY(c.CompName.isEmpty());
         QCOMPARE(s.messages.shown.size(), 1);
         QCOMPARE(s.messages.last().title, QStringLiteral("自社情報の取得"));
         QCOMPARE(s.messages.last().icon, QMessageBox::Critical);
+        QVERIFY2(s.messages.last().text.contains(error), qPrintable(s.messages.last().text));
     }
 
     void mstVer()
