@@ -273,14 +273,14 @@ void F01_CUST_MAIN::buildTop()
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     cmd_CTI = button(Pict_TOP, "cmd_CTI", QStringLiteral("CTI待機モード"), QRect(330, 8, 120, 28));
-    cmd_CTI_STOP = button(Pict_TOP, "cmd_CTI_STOP", QStringLiteral("CTI待機終了"), QRect(330, 8, 120, 28));
+    cmd_CTI_STOP = button(Pict_TOP, "cmd_CTI_STOP", QStringLiteral("CTI待機　停止"), QRect(330, 8, 120, 28));
     cmd_CTI_STOP->hide();
     chk_popup = new QCheckBox(QStringLiteral("着信ﾎﾟｯﾌﾟｱｯﾌﾟを常に前面"), Pict_TOP);
     chk_popup->setObjectName(QStringLiteral("chk_popup"));
     chk_popup->setGeometry(460, 12, 200, 20);
-    // Scaffolding: wait mode comes with the caller-ID handling; until then the button stays
-    // out of sight.
-    cmd_CTI->setVisible(false);
+    connect(cmd_CTI, &QPushButton::clicked, this, [this] { cmd_CTI_Click(); });
+    connect(cmd_CTI_STOP, &QPushButton::clicked, this, [this] { cmd_CTI_STOP_Click(); });
+    connect(chk_popup, &QCheckBox::clicked, this, [this] { chk_popup_Click(); });
     Cmd_HELP = button(Pict_TOP, "Cmd_HELP", QStringLiteral("？"), QRect(1060, 8, 32, 28));
     connect(Cmd_HELP, &QPushButton::clicked, this, [this] { Cmd_HELP_Click(); });
     Cmd_Close = button(Pict_TOP, "Cmd_Close", QStringLiteral("閉じる"), QRect(1100, 8, 80, 28));
@@ -759,8 +759,10 @@ void F01_CUST_MAIN::Form_Load()
     Lbl_SRFree->setText(freeLabel);
     lbl_Free_Info_Sale2->setVisible(freeLabel == QStringLiteral("フリー項目"));
     chk_popup->hide();
-    if (!isOneCustomer())
+    if (!isOneCustomer()) {
+        ctiLoad();
         return;
+    }
 
     CurCustNo = QString::number(globals().selCustNo);
     Pic_SR->hide();
@@ -820,6 +822,7 @@ void F01_CUST_MAIN::closeEvent(QCloseEvent *event)
     // reading box, which closes with it unsaved.
     if (txt_CompName_Kanji->hasFocus())
         txt_CompName_Kanji->clearFocus();
+    ctiRelease();
     event->accept();
 }
 

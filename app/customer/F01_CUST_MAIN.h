@@ -3,6 +3,7 @@
 #include "common/BoundSql.h"
 
 #include <QWidget>
+#include <cstdint>
 
 class QButtonGroup;
 class QCheckBox;
@@ -18,6 +19,10 @@ class QStatusBar;
 class QTimeEdit;
 class QTreeWidget;
 
+namespace ringscout {
+class IPhoneNumber;
+} // namespace ringscout
+
 namespace tolva::customer {
 
 // The customer main window: the full window of the main menu (search pane, record pane, memo
@@ -29,6 +34,7 @@ class F01_CUST_MAIN : public QWidget
     Q_OBJECT
 public:
     explicit F01_CUST_MAIN(QWidget *parent = nullptr);
+    ~F01_CUST_MAIN() override;
 
     // The pop-up role of the next window made (1 "show" with globals().selCustNo, 2 "new" with
     // the caller's number); the next constructor takes it and clears it.
@@ -49,6 +55,15 @@ public:
 
     // Runs the result-list statement, fills the list and loads the selected customer.
     void SR_List_View(const BoundSql &sql);
+
+    // Caller-ID wait mode (full window only). The component is loaded from this path when the
+    // window is made; empty means the library beside the program.
+    static void setRingScoutPath(const QString &path);
+    bool isWaiting() const;
+    // The component's events; the number object is read during the call only.
+    void ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber);
+    void ringa_OnCommError(std::int32_t CommErrCode);
+    void ringa_OnError(const QString &Msg);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -125,6 +140,16 @@ private:
     QString CurMemoKnrNo;
     KeptValues m_kept; // KeepIdo … KeepLockDate
     int m_subWinFlg = 0; // globals().custSubWinFlg when the window was made
+
+    // Caller-ID: the component object with its sink (a child of the window), and the handlers
+    // of the top bar.
+    class CtiLink;
+    void ctiLoad();
+    void ctiRelease();
+    void cmd_CTI_Click();
+    void cmd_CTI_STOP_Click();
+    void chk_popup_Click();
+    CtiLink *m_cti = nullptr;
 
 public:
     // Controls, by their given names.

@@ -1,0 +1,26 @@
+#include "customer/CallerLookup.h"
+
+#include "common/Database.h"
+#include "common/TextConv.h"
+
+namespace tolva::customer {
+
+std::optional<CallerMatch> findCaller(const QString &number)
+{
+    const QString digits = GetNumOnly(number);
+    // Customers without a phone number have empty keys: an empty key is no number.
+    if (digits.isEmpty())
+        return std::nullopt;
+    db().connect();
+    const RowSet rs = db().select(BoundSql(
+        QStringLiteral("SELECT COALESCE(CustNo,0) AS CustNo1, COALESCE(CompName_Kana,'') AS CompName_Kana1,"
+                       " COALESCE(CompName_Kanji,'') AS CompName_Kanji1 FROM T_CUST_MAIN"
+                       " WHERE Deldate IS NULL AND (tel1_SR = ? OR tel2_SR = ?) LIMIT 1"),
+        {digits, digits}));
+    if (rs.isEmpty())
+        return std::nullopt;
+    return CallerMatch{rs.value(0, QStringLiteral("CustNo1")).toLongLong(), rs.text(0, QStringLiteral("CompName_Kanji1")),
+                       rs.text(0, QStringLiteral("CompName_Kana1"))};
+}
+
+} // namespace tolva::customer

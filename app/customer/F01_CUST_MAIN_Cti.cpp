@@ -1,0 +1,234 @@
+// The customer window's caller-ID wait mode: the component object, the port probe and the
+// incoming-call pop-ups.
+#include "customer/F01_CUST_MAIN.h"
+
+#include "customer/CallerLookup.h"
+#include "customer/F93_CTI_Window.h"
+#include "callerid/RingScout.h"
+#include "common/AppGlobals.h"
+#include "common/AppSettings.h"
+#include "ui/ErrorBox.h"
+#include "ui/Services.h"
+#include "ui/ShellRoutines.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tolva::customer {
+
+namespace {
+
+const QString kWin = QStringLiteral("F01_CUST_MAIN");
+const QString kSetup = QStringLiteral("SETUP");
+const QString kCtiCheck = QStringLiteral("CTICHECK");
+
+QString &ringScoutPath()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+// Owns the loaded component and its object, and hands the object's events to the window.
+class F01_CUST_MAIN::CtiLink final : public QObject, public ringscout::IRingScoutAxEvents
+{
+public:
+    explicit CtiLink(F01_CUST_MAIN *window) : QObject(window), m_window(window) {}
+    ~CtiLink() override { release(); }
+    CtiLink(const CtiLink &) = delete;
+    CtiLink &operator=(const CtiLink &) = delete;
+
+    // Loads the library and creates the object bound to this sink; false leaves no object.
+    bool create(const QString &path)
+    {
+        m_lib = std::make_unique<ringscout::Library>(path.isEmpty() ? ringscout::Library::defaultPath() : path);
+        if (!m_lib->load())
+            return false;
+        ringa = m_lib->createRingScoutAx();
+        if (!ringa)
+            return false;
+        if (ringa->Advise(this, &m_cookie) != ringscout::kSOk) {
+            ringa->release();
+            ringa = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    void release()
+    {
+        if (!ringa)
+            return;
+        ringa->Close();
+        ringa->Unadvise(m_cookie);
+        ringa->release();
+        ringa = nullptr;
+    }
+
+    void OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber) override { m_window->ringa_OnPhoneDetect(PhoneNumber); }
+    void OnCommError(std::int32_t CommErrCode) override { m_window->ringa_OnCommError(CommErrCode); }
+    void OnError(const QString &Msg) override { m_window->ringa_OnError(Msg); }
+
+    ringscout::IRingScoutAx *ringa = nullptr;
+
+private:
+    F01_CUST_MAIN *m_window;
+    std::unique_ptr<ringscout::Library> m_lib;
+    std::uint32_t m_cookie = 0;
+};
+
+F01_CUST_MAIN::~F01_CUST_MAIN()
+{
+    ctiRelease();
+}
+
+void F01_CUST_MAIN::setRingScoutPath(const QString &path)
+{
+    ringScoutPath() = path;
+}
+
+bool F01_CUST_MAIN::isWaiting() const
+{
+    return cmd_CTI_STOP->isVisibleTo(this);
+}
+
+void F01_CUST_MAIN::ctiLoad()
+{
+    // A component that cannot be loaded does not stop the window: the wait-mode button then
+    // reports the start error.
+    m_cti = new CtiLink(this);
+    if (!m_cti->create(ringScoutPath()))
+        m_cti->release();
+}
+
+void F01_CUST_MAIN::ctiRelease()
+{
+    if (m_cti)
+        m_cti->release(); // closes the port when waiting
+}
+
+void F01_CUST_MAIN::cmd_CTI_Click()
+{
+    if (!cmd_CTI->isVisibleTo(this))
+        return;
+    cmd_CTI->setText(QStringLiteral("Wait..."));
+    cmd_CTI->repaint();
+    ringscout::IRingScoutAx *ringa = m_cti ? m_cti->ringa : nullptr;
+    bool found = false;
+    for (int i = 1; ringa && i <= 9 && !found; ++i) {
+        ringa->setPortName(QStringLiteral("COM") + QString::number(i));
+        if (!ringa->Open())
+            continue;
+        ringscout::IPhoneNumber *probe = nullptr;
+        found = ringa->ReadMemory(1, &probe);
+        if (probe)
+            probe->release();
+        if (!found)
+            ringa->Close();
+    }
+    if (found) {
+        cmd_CTI->hide();
+        cmd_CTI_STOP->show();
+        chk_popup->show();
+        chk_popup->setChecked(AppSettings::get(kSetup, kCtiCheck, QStringLiteral("0")) == QStringLiteral("1"));
+    } else {
+        Services::messages().critical(this, globals().appTitle + QStringLiteral(" CTI機器起動エラー"),
+                                      QStringLiteral("CTI機器(リンガ)を起動できませんでした。(オープンエラー）\r\n"
+                                                     "CTI機器の電源、接続、ドライバーのインストールなどを確認してください。"));
+        if (ringa)
+            ringa->Close();
+    }
+    cmd_CTI->setText(QStringLiteral("CTI待機モード"));
+    cmd_CTI->repaint();
+}
+
+void F01_CUST_MAIN::cmd_CTI_STOP_Click()
+{
+    if (m_cti && m_cti->ringa)
+        m_cti->ringa->Close();
+    cmd_CTI->show();
+    cmd_CTI_STOP->hide();
+    chk_popup->hide();
+}
+
+void F01_CUST_MAIN::chk_popup_Click()
+{
+    AppSettings::save(kSetup, kCtiCheck, chk_popup->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void F01_CUST_MAIN::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
+{
+    // The number object lives for this call only.
+    const ringscout::NumberType kind = PhoneNumber->NumType();
+    const QString number = PhoneNumber->Number();
+
+    auto *pop = new F93_CTI_Window; // its load starts the blinking
+    pop->Cmd_CustView->hide();
+    pop->Cmd_Close->show();
+    pop->Lbl_Cust_No_T->hide();
+    pop->Lbl_Cust_No->hide();
+    pop->Lbl_Name_T->hide();
+    pop->Lbl_Name->hide();
+    pop->Cmd_CustNew->hide();
+    switch (kind) {
+    case ringscout::ntValidNumber: {
+        pop->Lbl_Tel->setText(number);
+        std::optional<CallerMatch> match;
+        QString failure;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            match = findCaller(number);
+        } catch (...) {
+            failure = describeException(std::current_exception());
+        }
+        QGuiApplication::restoreOverrideCursor();
+        // A failed look-up still announces the call, as one from an unknown number.
+        if (!failure.isEmpty())
+            showStandardError(this, kWin, QStringLiteral("ringa_OnPhoneDetect"), failure);
+        if (match) {
+            pop->Cmd_CustView->show();
+            pop->Lbl_Cust_No->setText(QString::number(match->custNo));
+            pop->Lbl_Name->setText(match->kanji);
+        } else {
+            pop->Lbl_Cust_No->clear();
+            pop->Lbl_Name->setText(QStringLiteral("(該当なし)"));
+            pop->Cmd_CustNew->show();
+        }
+        pop->Lbl_Cust_No_T->show();
+        pop->Lbl_Cust_No->show();
+        pop->Lbl_Name_T->show();
+        pop->Lbl_Name->show();
+        break;
+    }
+    case ringscout::ntUnnotify: pop->Lbl_Tel->setText(QStringLiteral("非通知")); break;
+    case ringscout::ntOutOfRange: pop->Lbl_Tel->setText(QStringLiteral("表示圏外")); break;
+    case ringscout::ntPublicPhone: pop->Lbl_Tel->setText(QStringLiteral("公衆電話")); break;
+    case ringscout::ntNoNumber: pop->Lbl_Tel->setText(QStringLiteral("?")); break;
+    case ringscout::ntError: pop->Lbl_Tel->setText(QStringLiteral("エラー")); break;
+    default: break;
+    }
+    pop->setWindowTitle(QStringLiteral("着信(") + pop->Lbl_Tel->text() + QStringLiteral(")  -CTI Window-"));
+    pop->Lbl_Date->setText(Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    // The on-top flag goes before the first show: changing it later re-creates the window.
+    pop->setStaysOnTop(chk_popup->isChecked());
+    ForceForeground(pop);
+    pop->show();
+}
+
+void F01_CUST_MAIN::ringa_OnCommError(std::int32_t CommErrCode)
+{
+    Services::messages().critical(this, QStringLiteral("F01_CUST_MAIN(ringa_OnCommError)"),
+                                  QStringLiteral("回線エラー（CommErrCode=") + QString::number(CommErrCode)
+                                      + QStringLiteral(")"));
+}
+
+void F01_CUST_MAIN::ringa_OnError(const QString &Msg)
+{
+    Services::messages().critical(this, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"),
+                                  QStringLiteral("電話着信エラー: ") + Msg);
+}
+
+} // namespace tolva::customer
