@@ -16,7 +16,10 @@ class WindowPresenter : public ReportPresenter
 public:
     void present(QWidget *owner, ReportBase &report) override
     {
-        PageModel pages = ReportRunner::run(report);
+        presentPages(owner, report, ReportRunner::run(report));
+    }
+    void presentPages(QWidget *owner, ReportBase &report, PageModel pages) override
+    {
         ReportWindow window(std::move(pages), report.caption, owner);
         window.setWindowModality(Qt::ApplicationModal);
         window.exec();
@@ -45,10 +48,15 @@ PdfPresenter::PdfPresenter(QString folder) : m_folder(std::move(folder))
 
 void PdfPresenter::present(QWidget *owner, ReportBase &report)
 {
+    presentPages(owner, report, ReportRunner::run(report));
+}
+
+void PdfPresenter::presentPages(QWidget *owner, ReportBase &report, PageModel pages)
+{
     Shown s;
     s.owner = owner;
     s.caption = report.caption;
-    s.pages = ReportRunner::run(report);
+    s.pages = std::move(pages);
     s.documentTitle = s.pages.documentTitle;
     s.pdfPath = QDir(m_folder).filePath(QStringLiteral("report-%1.pdf").arg(shown.size() + 1));
     ReportOutput::writePdf(s.pages, s.pdfPath);

@@ -18,6 +18,8 @@ public:
     virtual ~ReportPresenter() = default;
     // Runs the report and returns when its window has been closed. A failing run throws.
     virtual void present(QWidget *owner, ReportBase &report) = 0;
+    // Shows pages the caller has already run (e.g. inside its own transaction).
+    virtual void presentPages(QWidget *owner, ReportBase &report, PageModel pages) = 0;
 };
 
 class ReportServices
@@ -43,6 +45,7 @@ public:
     };
     QList<Shown> shown;
     void present(QWidget *owner, ReportBase &report) override;
+    void presentPages(QWidget *owner, ReportBase &report, PageModel pages) override;
 
 private:
     QString m_folder;

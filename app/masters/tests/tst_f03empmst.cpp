@@ -1,0 +1,174 @@
+#include "common/AppGlobals.h"
+#include "common/Database.h"
+#include "common/MasterCache.h"
+#include "common/MasterReaders.h"
+#include "masters/F03_EmpMst.h"
+#include "report/ReportPresenter.h"
+#include "shell/StaffLogin.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/FormHarness.h"
+#include "testsupport/PdfText.h"
+#include "testsupport/TestMain.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace tolva;
+
+namespace {
+void addStaff(qint64 id, const QString &kanji, const QVariantMap &more = {})
+{
+    QVariantMap v{{"ChagCD", id}, {"ChagName_Kanji", kanji}, {"ChagName_Kana", "ｶﾅ"}, {"Sex", 1}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        v.insert(it.key(), it.value());
+    test::FixtureDb::insert(QStringLiteral("M_Chag"), v);
+}
+QStringList ids(QTreeWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(1);
+    return out;
+}
+} // namespace
+
+class TestF03EmpMst : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        masterCache().todoList = {};
+        masterCache().shikuList = {};
+    }
+
+    void listDisplayAndFilter()
+    {
+        test::FixtureDb fx;
+        masterCache().todoList = readTodoList();
+        masterCache().shikuList = readShikuList();
+        addStaff(12, QStringLiteral("鈴木"), {{"BirthDay", "1990/12/13"}, {"EmpType", "正社員"}});
+        addStaff(5, QStringLiteral("退職者"), {{"OutDate", "2026/01/31"}});
+        test::FormHarness h;
+        h.services.clock.current = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        auto *w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        auto *list = h.get<QTreeWidget>("Lsv_EmpList");
+        QCOMPARE(ids(list), (QStringList{"    1", "   12"}));
+        QCOMPARE(h.text("lbl_SrCnt"), QStringLiteral("2件"));
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("1"));
+        QVERIFY(h.get<QLineEdit>("Txt_LoginPass")->text().isEmpty());
+        QVERIFY(h.click("cmd_down"));
+        QCOMPARE(h.text("Txt_ChagName_Kanji"), QStringLiteral("鈴木"));
+        QCOMPARE(h.text("lbl_old"), QStringLiteral("35"));
+        QCOMPARE(h.text("Cbo_EmpType"), QStringLiteral("正社員"));
+        QVERIFY(h.click("cmd_down")); // last row: nothing
+        QCOMPARE(h.text("Txt_ChagName_Kanji"), QStringLiteral("鈴木"));
+        QVERIFY(h.click("Chk_ExiStVew"));
+        QCOMPARE(ids(list), (QStringList{"    1", "    5", "   12"}));
+        QCOMPARE(list->currentItem()->text(1), QStringLiteral("   12"));
+        w->close();
+        QVERIFY(h.expectNoBox());
+    }
+
+    void newEditDeleteAndPasswords()
+    {
+        test::FixtureDb fx;
+        addStaff(5, QStringLiteral("鈴木"));
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        // The administrator cannot be deleted; no question is asked.
+        QVERIFY(h.click("Cmd_Del"));
+        QVERIFY(h.expectBox(QStringLiteral("システム管理者は削除できません。"), QMessageBox::Information));
+        QVERIFY(h.expectNoBox());
+
+        QVERIFY(h.click("Cmd_New"));
+        QCOMPARE(w->editMode(), 1);
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("6"));
+        QVERIFY(h.get<QRadioButton>("Opt_sex_2")->isChecked());
+        QVERIFY(h.get<QCheckBox>("Chk_PassChange")->isChecked());
+        QVERIFY(h.get<QLineEdit>("Txt_LoginPass")->hasFocus());
+        QCOMPARE(h.get<QLineEdit>("Txt_LoginPass")->echoMode(), QLineEdit::Password);
+        QVERIFY(h.type("Txt_LoginPass", "Ab-1 c"));  // kind 6: "-" and blanks refused
+        QCOMPARE(h.get<QLineEdit>("Txt_LoginPass")->text(), QStringLiteral("Ab1c"));
+        QVERIFY(h.type("Txt_ChagName_Kanji", "山田"));
+        QVERIFY(h.type("Txt_ChagName_Kana", "ﾔﾏﾀﾞ"));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Add"));
+        QVERIFY(h.expectBox(QStringLiteral("社員番号：6 のデータを追加します。\r\nよろしいですか？"), QMessageBox::Question));
+        QVERIFY(h.expectBox(QStringLiteral("社員情報を追加しました。")));
+        QCOMPARE(w->editMode(), 0);
+        QCOMPARE(w->shownId(), QStringLiteral("6"));
+        QCOMPARE(h.text("Txt_ChagName_Kanji"), QStringLiteral("山田"));
+        QVERIFY(shell::StaffLogin::check("6", "ab1c").accepted);
+        const QVariantMap r = test::FixtureDb::row("M_Chag", "ChagCD", 6);
+        QVERIFY(r.value("LoginPass").toString() != QStringLiteral("Ab1c"));
+
+        // Edit without the password box keeps it; a new key reselects the row under it.
+        QVERIFY(h.click("Cmd_Upd"));
+        QVERIFY(!h.get<QCheckBox>("Chk_PassChange")->isChecked());
+        QVERIFY(h.type("Txt_ChagCD", "16"));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Add"));
+        QVERIFY(h.expectBox(QStringLiteral("社員番号：16 のデータを更新します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("社員情報を更新しました。")));
+        QCOMPARE(h.get<QTreeWidget>("Lsv_EmpList")->currentItem()->text(1), QStringLiteral("   16"));
+        QVERIFY(shell::StaffLogin::check("16", "AB1C").accepted);
+
+        // A pasted non-number writes nothing.
+        QVERIFY(h.click("Cmd_Upd"));
+        h.get<QLineEdit>("Txt_ChagCD")->setText(QStringLiteral("1 or 1"));
+        QVERIFY(h.click("Cmd_Add"));
+        QCOMPARE(h.services.messages.last().title, QStringLiteral("F03_EmpMst(Cmd_Add_Click)"));
+        QVERIFY(!test::FixtureDb::row("M_Chag", "ChagCD", 16).isEmpty());
+
+        // Closing while editing asks; No keeps the window.
+        h.answerNext(QMessageBox::No);
+        w->close();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(h.click("Cmd_Cancel"));
+        QCOMPARE(w->editMode(), 0);
+
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Del"));
+        QCOMPARE(h.services.messages.last().text, QStringLiteral("社員情報を削除しました。"));
+        QVERIFY(test::FixtureDb::row("M_Chag", "ChagCD", 16).isEmpty());
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("1"));
+        w->close();
+    }
+
+    void emptyListAndPrint()
+    {
+        test::FixtureDb fx;
+        QTemporaryDir dir;
+        report::ScopedPdfPresenter pdf(dir.path());
+        addStaff(3, QStringLiteral("青木"));
+        db().exec(BoundSql(QStringLiteral("UPDATE M_Chag SET OutDate = '2026/01/01'")));
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        QCOMPARE(h.get<QTreeWidget>("Lsv_EmpList")->topLevelItemCount(), 0);
+        QVERIFY(!h.get<QWidget>("Cmd_EmpPrt")->isEnabled());
+        QVERIFY(h.get<QWidget>("Cmd_New")->isEnabled());
+        QVERIFY(h.click("Chk_ExiStVew")); // rows again: the controls come back
+        QVERIFY(h.get<QWidget>("Cmd_EmpPrt")->isEnabled());
+        QVERIFY(h.get<QWidget>("Cmd_Upd")->isVisible());
+        QVERIFY(h.click("Cmd_EmpPrt"));
+        QCOMPARE(pdf.presenter.shown.size(), 1);
+        const auto pages = test::readPdfWords(pdf.presenter.shown.first().pdfPath);
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(pages.first().allText().contains(QStringLiteral("青木")));
+        QVERIFY(h.expectNoBox());
+        w->close();
+    }
+};
+
+TOLVA_TEST_MAIN(TestF03EmpMst)
+#include "tst_f03empmst.moc"
