@@ -219,6 +219,16 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
     control->setProperty(kHelperProperty, QVariant::fromValue<QObject *>(this));
     control->installEventFilter(this);
     applyLimitSetup(control);
+    guardLabels();
+}
+
+void FieldBehaviour::guardLabels()
+{
+    m_captionGuard = m_options.captionLabel;
+    m_captionsGuard.clear();
+    for (QLabel *l : std::as_const(m_options.captionLabels))
+        m_captionsGuard << QPointer<QLabel>(l);
+    m_readingGuard = m_options.readingBox;
 }
 
 FieldBehaviour *FieldBehaviour::attach(QWidget *control, const FieldOptions &options)
@@ -242,6 +252,7 @@ FieldBehaviour *FieldBehaviour::of(const QWidget *control)
 void FieldBehaviour::setOptions(const FieldOptions &options)
 {
     m_options = options;
+    guardLabels();
     if (auto *w = qobject_cast<QWidget *>(parent()))
         applyLimitSetup(w);
 }
@@ -415,8 +426,8 @@ void FieldBehaviour::focusOut(QWidget *w)
         if (ImeReading::box() == w)
             ImeReading::end();
         m_readingHeld.clear();
-        if (m_options.readingBox && TxtIsEditable(w))
-            m_options.readingBox->setText(m_options.readingBox->text() + reading);
+        if (m_readingGuard && TxtIsEditable(w))
+            m_readingGuard->setText(m_readingGuard->text() + reading);
     }
     if (m_options.ime == ImeMode::HalfKana && isTextBox(w) && TxtIsEditable(w))
         setBoxText(w, TextWidth::halfKana(boxText(w)));
@@ -438,9 +449,11 @@ void FieldBehaviour::focusOut(QWidget *w)
 
 void FieldBehaviour::setCaptionsFocused(bool focused)
 {
-    setCaptionFocused(m_options.captionLabel, focused);
-    for (QLabel *l : std::as_const(m_options.captionLabels))
-        setCaptionFocused(l, focused);
+    if (m_captionGuard)
+        setCaptionFocused(m_captionGuard, focused);
+    for (const QPointer<QLabel> &l : std::as_const(m_captionsGuard))
+        if (l)
+            setCaptionFocused(l, focused);
 }
 
 void FieldBehaviour::applyLimitSetup(QWidget *w)

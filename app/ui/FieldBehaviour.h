@@ -91,8 +91,14 @@ private:
     void limitedPaste(QWidget *w);
     bool handleContextMenu(QWidget *w, QContextMenuEvent *e);
     void setCaptionsFocused(bool focused);
+    void guardLabels();
 
     FieldOptions m_options;
+    // The labels and reading box may go before the field (a window's children are deleted in
+    // order, and a focused field is left while its window goes): only live ones are touched.
+    QPointer<QWidget> m_captionGuard;
+    QList<QPointer<QLabel>> m_captionsGuard;
+    QPointer<QLineEdit> m_readingGuard;
     bool m_capturing = false;
     bool m_resending = false; // a filtered input-method event on its way to the box
     bool m_inField = false; // between a field entry and the field being left

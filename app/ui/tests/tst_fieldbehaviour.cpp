@@ -66,6 +66,25 @@ class TestFieldBehaviour : public QObject
     Q_OBJECT
 
 private slots:
+    // A caption label or reading box deleted before its field: leaving the field touches neither.
+    void labelsGoneBeforeTheField()
+    {
+        QWidget w;
+        auto *label = new QLabel(QStringLiteral("名前"), &w);
+        auto *reading = new QLineEdit(&w);
+        auto *name = new QLineEdit(&w);
+        auto *other = new QLineEdit(&w);
+        FieldBehaviour::attach(name, {.captionLabel = label, .readingBox = reading, .captionLabels = {label}});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        delete label;
+        delete reading;
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+    }
+
     void keyFilter_data()
     {
         QTest::addColumn<int>("kind");
