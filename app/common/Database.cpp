@@ -4,11 +4,14 @@
 #include "common/DbError.h"
 #include "common/NameLikeFunction.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -115,7 +118,12 @@ DbOpenStatus Database::open()
     const QString uri = QStringLiteral("file:")
         + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")) + QStringLiteral("?mode=rw");
     h.setDatabaseName(uri);
-    h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
+    h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
+    bool busy = false;
+    // SQLITE_BUSY / SQLITE_LOCKED: another program holds the file past the time-out.
+    const auto isBusy = [](const QSqlError &e) {
+        return e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6");
+    };
     const QFileInfo entry(absolute);
     if (entry.isFile() && entry.size() == 0) {
         // SQLite would take an empty file for an empty database: it is no database file of ours.
@@ -128,12 +136,15 @@ DbOpenStatus Database::open()
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
             || !probe.next()) {
             failure = probe.lastError().text();
+            busy = isBusy(probe.lastError());
         } else {
             probe.finish();
             QSqlQuery pragma(h);
             // Rollback journal: the file may sit on a share that several PCs use.
-            if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
+            if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
                 failure = pragma.lastError().text();
+                busy = isBusy(pragma.lastError());
+            }
             pragma.finish();
             // The print work tables are TEMP tables: keep them in memory, never in a temp file.
             if (failure.isEmpty() && !pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY")))
@@ -144,7 +155,16 @@ DbOpenStatus Database::open()
             h.close();
     }
     if (!failure.isEmpty())
-        return DbOpenStatus::Unrecognised;
+        return busy ? DbOpenStatus::Busy : DbOpenStatus::Unrecognised;
+    // A file or folder this user cannot write would let the login pass and fail at the first
+    // save (the journal is made beside the file): refuse it here.
+    const QString folder = entry.absolutePath();
+    if (::access(QFile::encodeName(absolute).constData(), W_OK) != 0
+        || ::access(QFile::encodeName(folder).constData(), W_OK) != 0
+        || NameLikeFunction::isReadOnly(h)) {
+        h.close();
+        return DbOpenStatus::ReadOnly;
+    }
     m_nameLike = NameLikeFunction::install(h);
     return DbOpenStatus::Opened;
 }

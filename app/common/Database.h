@@ -13,6 +13,8 @@ enum class DbOpenStatus {
     Opened,
     Missing,      // no entry at dbPath: the "(ＤＢ参照チェック)" warning
     Unrecognised, // the entry is no database of ours: the "データベース認識エラー" box
+    Busy,         // another program keeps the file locked past the busy time-out
+    ReadOnly,     // the file or its folder cannot be written by this user
 };
 
 // DBConn: the one shared connection to the database file at globals().dbPath.
@@ -52,11 +54,14 @@ public:
     void rollback() const; // never throws
 
     static QString connectionName() { return QStringLiteral("DBConn"); }
+    // How long a statement waits for another PC's lock (30 s; tests shorten it).
+    void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
 
 private:
     Database() = default;
     bool m_exists = false;
     bool m_nameLike = false;
+    int m_busyTimeoutMs = 30000;
 };
 
 inline Database &db() { return Database::instance(); }

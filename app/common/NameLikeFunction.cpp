@@ -217,14 +217,25 @@ void nameLikeAny(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 } // namespace
 
-bool NameLikeFunction::install(const QSqlDatabase &connection)
+static sqlite3 *sqliteHandle(const QSqlDatabase &connection)
 {
     if (!connection.isOpen() || !connection.driver())
-        return false;
+        return nullptr;
     const QVariant v = connection.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(v.constData());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+bool NameLikeFunction::isReadOnly(const QSqlDatabase &connection)
+{
+    sqlite3 *handle = sqliteHandle(connection);
+    return handle && sqlite3_db_readonly(handle, "main") == 1;
+}
+
+bool NameLikeFunction::install(const QSqlDatabase &connection)
+{
+    sqlite3 *handle = sqliteHandle(connection);
     if (!handle)
         return false;
     return sqlite3_create_function_v2(handle, kName, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

@@ -23,6 +23,9 @@ public:
     // no SQLite handle (then callers use the standard form).
     static bool install(const QSqlDatabase &connection);
 
+    // True when SQLite opened the connection's main file read-only.
+    static bool isReadOnly(const QSqlDatabase &connection);
+
     // The bound value that carries the patterns.
     static QString spellingsValue(const QStringList &patterns);
 

@@ -331,7 +331,11 @@ void F00_Login::cmd_Login_Click()
         return;
     }
     try {
-        DBOpen(this);
+        const DbOpenStatus opened = db().open();
+        showDbOpenFailure(this, opened);
+        // A busy or unwritable file has had its own box: the login stops here.
+        if (opened == DbOpenStatus::Busy || opened == DbOpenStatus::ReadOnly)
+            return;
         const LoginResult r = StaffLogin::check(txt_ID->text(), txt_Pass->text());
         if (!r.accepted) {
             lbl_Info->setText(StaffLogin::invalidText());

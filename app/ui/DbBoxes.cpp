@@ -6,6 +6,7 @@
 #include "ui/Services.h"
 
 #include <QApplication>
+#include <QDir>
 
 namespace tolva {
 
@@ -40,6 +41,18 @@ void showDbOpenFailure(QWidget *parent, DbOpenStatus status)
     if (status == DbOpenStatus::Missing) {
         Services::messages().warning(parent, globals().appTitle + QStringLiteral("(ＤＢ参照チェック)"),
                                      QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
+        return;
+    }
+    if (status == DbOpenStatus::Busy) {
+        Services::messages().warning(parent, globals().appTitle,
+                                     QStringLiteral("データベースが他のパソコンで使用中です。しばらくしてから再度実行してください。"));
+        return;
+    }
+    if (status == DbOpenStatus::ReadOnly) {
+        Services::messages().critical(parent, globals().appTitle,
+                                      QStringLiteral("データベースファイルに書き込めません。\r\n%1\r\n"
+                                                     "ファイルとフォルダのアクセス権を確認してください。")
+                                          .arg(QDir::toNativeSeparators(globals().dbPath)));
         return;
     }
     Services::messages().critical(parent, QStringLiteral("データベース認識エラー"),

@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <unistd.h>
+
 using namespace tolva;
 
 class TestDatabase : public QObject
@@ -92,6 +94,61 @@ private slots:
                                 "バックアップをされていましたら、バックアップファイルを復元してください。"));
         if (kind == QLatin1String("empty"))
             QCOMPARE(QFileInfo(path).size(), qint64(0)); // left as it was
+    }
+
+    // A file another program keeps locked is in use, not damaged: its own box, no advice
+    // to restore a backup over it.
+    void lockedFileGivesInUseBox()
+    {
+        test::ScopedServices s;
+        const QString path = makeDb(QStringLiteral("locked.mdb"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("INSERT INTO T VALUES ('x')")));
+            globals().dbPath = path;
+            db().setBusyTimeoutMs(200);
+            DBOpen();
+            db().setBusyTimeoutMs(30000);
+            QVERIFY(!db().isOpen());
+            QCOMPARE(s.messages.shown.size(), 1);
+            QCOMPARE(s.messages.last().text,
+                     QStringLiteral("データベースが他のパソコンで使用中です。しばらくしてから再度実行してください。"));
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        DBOpen();
+        QVERIFY(db().isOpen());
+        QCOMPARE(s.messages.shown.size(), 1);
+    }
+
+    // A file or folder this user may not write is refused at open, naming the file.
+    void unwritableFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file") << false;
+        QTest::newRow("folder") << true;
+    }
+    void unwritableFileIsRefused()
+    {
+        QFETCH(bool, folder);
+        if (::geteuid() == 0)
+            QSKIP("root writes any file: run as a user to check the access rights");
+        test::ScopedServices s;
+        QDir().mkpath(dir() + QStringLiteral("/ro"));
+        const QString path = makeDb(QStringLiteral("ro/readonly.mdb"));
+        const QString target = folder ? dir() + QStringLiteral("/ro") : path;
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner);
+        globals().dbPath = path;
+        DBOpen();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!db().isOpen());
+        QCOMPARE(s.messages.shown.size(), 1);
+        QVERIFY(s.messages.last().text.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(s.messages.last().text.contains(QStringLiteral("アクセス権")));
     }
 
     void connectReopensOnlyWhenClosed()
