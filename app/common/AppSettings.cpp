@@ -1,6 +1,12 @@
 #include "common/AppSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tolva {
 
@@ -11,6 +17,18 @@ QSettings &store()
     static QSettings s(QSettings::IniFormat, QSettings::UserScope,
                        QStringLiteral("TOLVA_VINTRA2"), QStringLiteral("TOLVA_VINTRA2"));
     return s;
+}
+// The file may come to hold secrets: create it readable by its owner only before the first
+// byte is written (saving keeps the mode of the file it replaces).
+void ensureOwnerOnlyFile()
+{
+    const QString path = store().fileName();
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
 }
 QString keyOf(const QString &section, const QString &key)
 {
@@ -35,6 +53,7 @@ bool AppSettings::contains(const QString &section, const QString &key)
 
 void AppSettings::save(const QString &section, const QString &key, const QVariant &value)
 {
+    ensureOwnerOnlyFile();
     store().setValue(keyOf(section, key), value);
     store().sync();
 }

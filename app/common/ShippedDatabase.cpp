@@ -140,6 +140,8 @@ ShippedDatabase::InstallResult ShippedDatabase::install(const QString &shippedFi
         throw DbError(QStringLiteral("the shipped database file is missing: ") + shippedFile);
     if (!QDir().mkpath(dataFolder))
         throw DbError(QStringLiteral("cannot create ") + dataFolder);
+    // The folder and the file hold the customers: this user's alone.
+    QFile::setPermissions(dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString temp = temporaryNameIn(dataFolder);
     const QString password = generateInitialPassword();
@@ -147,6 +149,8 @@ ShippedDatabase::InstallResult ShippedDatabase::install(const QString &shippedFi
         QFile::remove(temp);
         if (!QFile::copy(shippedFile, temp))
             throw DbError(QStringLiteral("cannot copy ") + shippedFile + QStringLiteral(" to ") + dataFolder);
+        if (!QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw DbError(QStringLiteral("cannot set the access rights of ") + temp);
         writeAdminHash(temp, hashPassword(password));
         // link() refuses an existing name, so a file that appeared meanwhile is kept; shares
         // without hard links fall back to a rename after a last check.

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "common/Database.h"
@@ -165,6 +166,12 @@ private slots:
         const QString folder = test::isolatedRoot() + QStringLiteral("/install-data");
         QDir(folder).removeRecursively();
         AppSettings::remove(QStringLiteral("SETUP"), QLatin1String(ShippedDatabase::kInitialPasswordKey));
+        // The settings file is made owner-only before its first byte, not after.
+        QFile::remove(AppSettings::filePath());
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("PROBE"), QStringLiteral("1"));
+        struct stat st{};
+        QCOMPARE(::stat(QFile::encodeName(AppSettings::filePath()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
         QString password;
         QCOMPARE(ShippedDatabase::install(shippedFile(), folder, &password), ShippedDatabase::InstallResult::Installed);
         const QString installed = folder + QStringLiteral("/CORA-CustData.mdb");
@@ -173,6 +180,10 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^[a-z]{6}[0-9]{8}$")).match(databasePassword()).hasMatch());
         QCOMPARE(QFile::permissions(AppSettings::filePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+        QCOMPARE(::stat(QFile::encodeName(installed).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
         const QString hash = sqlite3(installed, QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1"));
         QVERIFY(verifyPassword(password, hash));
         QVERIFY(verifyPassword(password.toLower(), hash));
