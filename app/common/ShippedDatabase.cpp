@@ -1,5 +1,7 @@
 #include "common/ShippedDatabase.h"
 
+#include "common/Database.h"
+
 #include "common/AppSettings.h"
 #include "common/DataFolder.h"
 #include "common/DatabasePassword.h"
@@ -177,6 +179,17 @@ ShippedDatabase::InstallResult ShippedDatabase::install(const QString &shippedFi
     if (initialPassword)
         *initialPassword = password;
     return InstallResult::Installed;
+}
+
+void ShippedDatabase::forgetChangedInitialPassword()
+{
+    const QString section = QString::fromLatin1(kSectionSetup);
+    const QString key = QString::fromLatin1(kInitialPasswordKey);
+    if (!AppSettings::contains(section, key) || !db().isOpen())
+        return;
+    const QVariant stored = db().scalar(BoundSql(QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1")));
+    if (!verifyPassword(AppSettings::get(section, key), stored.toString()))
+        AppSettings::remove(section, key);
 }
 
 } // namespace tolva

@@ -33,6 +33,9 @@ public:
     static QString defaultShippedFile();
 
     static constexpr const char *kInitialPasswordKey = "ADMIN_INITIAL_PASSWORD";
+    // Removes SETUP/ADMIN_INITIAL_PASSWORD once the administrator's stored password on the
+    // open connection no longer matches it: a clear password kept past its use is a leak.
+    static void forgetChangedInitialPassword();
 };
 
 } // namespace tolva

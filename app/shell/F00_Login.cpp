@@ -346,6 +346,7 @@ void F00_Login::cmd_Login_Click()
         }
         globals().loginChagCD = r.chagCD;
         globals().loginChagName = r.chagName;
+        ShippedDatabase::forgetChangedInitialPassword();
 
         {
             WaitCursor wait;

@@ -8,6 +8,7 @@
 #include "common/DbVersion.h"
 #include "common/PasswordHash.h"
 #include "common/ShippedDatabase.h"
+#include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -197,6 +198,22 @@ private slots:
         QVERIFY(second.isEmpty());
         QCOMPARE(sqlite3(installed, QStringLiteral("SELECT CompName FROM M_Comp")), QStringLiteral("自社"));
         QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QLatin1String(ShippedDatabase::kInitialPasswordKey)), password);
+    }
+
+    // The clear initial password is kept while it still opens the administrator, and removed
+    // once the administrator's password has been changed.
+    void initialPasswordForgottenOnceChanged()
+    {
+        test::FixtureDb fx;
+        const QString section = QStringLiteral("SETUP");
+        const QString key = QLatin1String(ShippedDatabase::kInitialPasswordKey);
+        AppSettings::save(section, key, QString::fromLatin1(test::FixtureDb::kAdminPassword));
+        ShippedDatabase::forgetChangedInitialPassword();
+        QVERIFY(AppSettings::contains(section, key));
+        db().exec(BoundSql(QStringLiteral("UPDATE M_Chag SET LoginPass = ? WHERE ChagCD = 1"),
+                           {hashPassword(QStringLiteral("NEWPASS1"))}));
+        ShippedDatabase::forgetChangedInitialPassword();
+        QVERIFY(!AppSettings::contains(section, key));
     }
 
     void installOfAMissingShippedFileChangesNothing()
