@@ -217,6 +217,34 @@ void F92_Net_Info::Opt_Pro_Click()
         setProxyBox(true, netSettings().netProxy);
 }
 
+// The proxy reaches libcurl and the request: no control characters, an HTTP proxy only,
+// a port that exists. Empty when the text is usable.
+static QString proxyProblem(const QString &proxy)
+{
+    for (const QChar c : proxy)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("プロキシサーバ名に改行や制御文字は使えません。");
+    QString rest = proxy;
+    if (const int sep = proxy.indexOf(QStringLiteral("://")); sep >= 0) {
+        const QString scheme = proxy.left(sep).toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return QStringLiteral("プロキシサーバには HTTP のプロキシ（http://）を指定してください。");
+        rest = proxy.mid(sep + 3);
+    }
+    rest = rest.section(QLatin1Char('/'), 0, 0);
+    const int close = rest.lastIndexOf(QLatin1Char(']'));
+    const int colon = rest.lastIndexOf(QLatin1Char(':'));
+    if (colon > close && (rest.startsWith(QLatin1Char('[')) || rest.count(QLatin1Char(':')) == 1)) {
+        bool ok = false;
+        const int port = rest.mid(colon + 1).toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return QStringLiteral("プロキシサーバのポート番号は 1～65535 で指定してください。");
+    }
+    if (rest.section(QLatin1Char(':'), 0, 0).isEmpty() && !rest.startsWith(QLatin1Char('[')))
+        return QStringLiteral("プロキシサーバ名を指定してください。");
+    return {};
+}
+
 void F92_Net_Info::cmd_save_Click()
 {
     const QString mode = QString::fromLatin1(kKeyNetMode), flag = QString::fromLatin1(kKeyNetProxyFlg);
@@ -233,6 +261,13 @@ void F92_Net_Info::cmd_save_Click()
                                      QStringLiteral("プロキシサーバ名を指定してください。"));
         Txt_Pro->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    if (Opt_Pro[1]->isChecked()) {
+        if (const QString problem = proxyProblem(proxy); !problem.isEmpty()) {
+            Services::messages().warning(this, globals().appTitle, problem);
+            Txt_Pro->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     NetSettings s;
     s.netMode = entered.value(mode).toInt();

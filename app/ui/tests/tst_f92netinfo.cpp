@@ -153,6 +153,40 @@ private slots:
         QCOMPARE(netSettings().netProxyFlg, 0);
     }
 
+    // Text that would reach libcurl as something else than an HTTP proxy is refused with a
+    // box before anything is saved.
+    void unusableProxyIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        const QString control = QStringLiteral("プロキシサーバ名に改行や制御文字は使えません。");
+        const QString port = QStringLiteral("プロキシサーバのポート番号は 1～65535 で指定してください。");
+        const QString scheme = QStringLiteral("プロキシサーバには HTTP のプロキシ（http://）を指定してください。");
+        QTest::newRow("line break") << "proxy.test:8080\r\nX-Evil: 1" << control;
+        QTest::newRow("NUL") << QStringLiteral("proxy.test") + QChar(u'\0') + QStringLiteral(":8080") << control;
+        QTest::newRow("port 99999") << "proxy.test:99999" << port;
+        QTest::newRow("port 0") << "http://proxy.test:0" << port;
+        QTest::newRow("socks") << "socks5://proxy.test:1080" << scheme;
+        QTest::newRow("file") << "file:///etc/passwd" << scheme;
+    }
+    void unusableProxyIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        store("1", "0", QString());
+        F92_Net_Info w;
+        w.show();
+        Controls c(&w);
+        c.pro[1]->click();
+        c.box->setText(typed);
+        c.save->click();
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(m_services->messages.last().icon, QMessageBox::Warning);
+        QCOMPARE(m_services->messages.last().text, text);
+        QCOMPARE(stored(kKeyNetProxyFlg), QStringLiteral("0"));
+        QCOMPARE(stored(kKeyNetProxy), QString());
+    }
+
     void noProxyClearsAStoredProxy()
     {
         store("2", "1", QStringLiteral("proxy.example.test:8080"));
