@@ -215,8 +215,10 @@ private slots:
             QVERIFY2(!shown(withheld, hidden), hidden);
         QVERIFY(shown(withheld, "Cmd_Close"));
 
-        // Two quick calls: two more pop-ups; the first stays.
+        // Two calls in a row: two more pop-ups; the first stays. The second call waits for the
+        // first one's pop-up, so a loaded machine cannot merge the adapter's two CTS pulses.
         adapter.placeCall(call("0312345678"));
+        QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 2, 10000);
         adapter.placeCall(call("0598765432"));
         QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 3, 10000);
 
