@@ -1012,14 +1012,14 @@ void F01_CUST_MAIN::SR_List_View(const BoundSql &sql)
             return;
         }
         Lsv_SRList->setEnabled(true);
+        // Made apart and added at once: one insertion for the whole list.
+        QList<QTreeWidgetItem *> items;
+        items.reserve(rows.size());
         int i = 0;
-        for (const ResultRow &r : rows) {
-            auto *item = new QTreeWidgetItem(Lsv_SRList);
-            item->setText(0, QString::number(++i));
-            item->setText(1, resultNumberText(r.custNo));
-            item->setText(2, r.kanji);
-            item->setText(3, r.kana);
-        }
+        for (const ResultRow &r : rows)
+            items << new QTreeWidgetItem(
+                QStringList{QString::number(++i), resultNumberText(r.custNo), r.kanji, r.kana});
+        Lsv_SRList->addTopLevelItems(items);
         lbl_SrCnt->setText(QString::number(rows.size()) + QStringLiteral("件"));
     });
     if (!ok)
