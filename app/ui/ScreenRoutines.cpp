@@ -108,16 +108,44 @@ void CtlSetFocus(QWidget *control)
         control->setFocus(Qt::OtherFocusReason);
 }
 
-void LsvSort(QTreeWidget *list, int column)
+namespace {
+// The list's one sort order, reversed at every header click.
+Qt::SortOrder flipSortOrder(QObject *list)
 {
-    if (!list)
-        return;
     const QVariant stored = list->property(kSortOrderProperty);
     const Qt::SortOrder current = stored.isValid() ? Qt::SortOrder(stored.toInt()) : Qt::AscendingOrder;
     const Qt::SortOrder next = current == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     list->setProperty(kSortOrderProperty, int(next));
+    return next;
+}
+} // namespace
+
+void LsvSort(QTreeWidget *list, int column)
+{
+    if (!list)
+        return;
+    const Qt::SortOrder next = flipSortOrder(list);
     list->setSortingEnabled(true);
     list->sortByColumn(column, next);
+}
+
+void LsvSort(QTreeView *view, int column)
+{
+    if (!view || !view->model())
+        return;
+    const Qt::SortOrder next = flipSortOrder(view);
+    view->header()->setSortIndicatorShown(true);
+    view->header()->setSortIndicator(column, next);
+    view->model()->sort(column, next);
+}
+
+void enableLsvSort(QTreeView *view)
+{
+    if (!view)
+        return;
+    view->header()->setSectionsClickable(true);
+    QObject::connect(view->header(), &QHeaderView::sectionClicked, view,
+                     [view](int column) { LsvSort(view, column); });
 }
 
 void enableLsvSort(QTreeWidget *list)

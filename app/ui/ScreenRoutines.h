@@ -2,6 +2,7 @@
 #include "common/MasterRecords.h"
 
 class QComboBox;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -22,6 +23,9 @@ void CtlSetFocus(QWidget *control);
 void LsvSort(QTreeWidget *list, int column);
 // Connects header clicks of the list to LsvSort.
 void enableLsvSort(QTreeWidget *list);
+// The same rule for a list view over a model: the model sorts its rows (QAbstractItemModel::sort).
+void LsvSort(QTreeView *view, int column);
+void enableLsvSort(QTreeView *view);
 
 // Refills the city combo from ShikuList with the cities of the prefecture chosen in the
 // prefecture combo: always an empty first item (data 0), selected.

@@ -1,0 +1,92 @@
+#include "search/HitListExport.h"
+
+#include "common/Cp932Codec.h"
+#include "common/Database.h"
+#include "common/DbError.h"
+#include "common/WorkTables.h"
+
+#include <QSaveFile>
+#include <QSqlRecord>
+
+#include <stdexcept>
+
+namespace tolva::search {
+
+namespace {
+
+QString quoted(const QString &value)
+{
+    // A quote inside a value is doubled, so the record stays one record.
+    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+QByteArray HitListExport::csv(const RowSet &rows, const QString &freeItemLabel)
+{
+    if (rows.isEmpty())
+        return {};
+    static const char *const kTitles[] = {"顧客番号", "区分", "種別", "名前・会社名カナ", "名前・会社名", "部署", "担当者",
+                                          "郵便番号", "都道府県", "市区町村", "町大字、番地", "ビル名など", "電話番号(1)",
+                                          "電話番号(2)", "メールアドレス", "FAX番号", "ホームページ", "業種", "性別",
+                                          "誕生日", "ﾒｰﾙ送信", "FAX送信", "DM送付", "備考"};
+    QStringList header;
+    for (const char *t : kTitles)
+        header << quoted(QString::fromUtf8(t));
+    header << quoted(freeItemLabel);
+    QString text = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (const QSqlRecord &r : rows) {
+        QStringList line;
+        for (int i = 0; i < r.count(); ++i)
+            line << quoted(r.isNull(i) ? QString() : r.value(i).toString());
+        text += line.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return Cp932Codec::fromUnicode(text);
+}
+
+QString HitListExport::defaultCsvName(const QDateTime &now)
+{
+    return QStringLiteral("顧客情報(%1).csv").arg(now.toString(QStringLiteral("yyyyMMddHHmmss")));
+}
+
+void HitListExport::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("ファイルを書き込めませんでした。(%1: %2)").arg(path, file.errorString()).toStdString());
+}
+
+QString HitListExport::freeCustListName(const QDateTime &now)
+{
+    db().connect();
+    for (int s = 0; s < 3600; ++s) {
+        const QString name = workTableName(QStringLiteral("PRT_CustList"), now.addSecs(s));
+        const QVariant taken = db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = ?"
+                                                                   " AND type = 'table'"),
+                                                    {name}));
+        if (taken.toInt() == 0)
+            return name;
+    }
+    throw DbError(QStringLiteral("顧客一覧の作業テーブル名が空いていません。"));
+}
+
+void HitListExport::insertCustListRow(const QString &table, const QStringList &t)
+{
+    if (!isWorkTableName(table))
+        throw DbError(QStringLiteral("作業テーブル名が正しくありません: ") + table);
+    const QString sql = QStringLiteral("INSERT INTO \"%1\" ([顧客番号],[区分],[種別],[会社名],[部署],[担当者],[電話番号1],"
+                                       "[電話番号2],[メールアドレス],[ＦＡＸ番号],[郵便番号],[住所],[備考])"
+                                       " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                            .arg(table);
+    QVariantList values;
+    for (int p = 2; p <= 12; ++p)
+        values << t.at(p);
+    values << t.at(13) + t.at(14) + t.at(15) + t.at(16) << t.at(23);
+    db().connect();
+    Transaction tr;
+    db().exec(BoundSql(sql, values));
+    tr.commit();
+}
+
+} // namespace tolva::search

@@ -1,0 +1,293 @@
+#include "customer/SearchSql.h"
+#include "customer/tests/CustomerRows.h"
+#include "customer/tests/WindowFixture.h"
+#include "search/F13_CUST_SR_INFO.h"
+#include "search/HitListModel.h"
+#include "search/SearchWindows.h"
+#include "common/AppSettings.h"
+#include "common/Cp932Codec.h"
+#include "common/SelCustList.h"
+#include "ui/ScreenRoutines.h"
+#include "testsupport/TestMain.h"
+
+#include <QFile>
+#include <QTreeView>
+
+using namespace tolva;
+using namespace tolva::search;
+using tolva::customer::test::WindowFixture;
+using tolva::test::addCustomer;
+using tolva::test::insertInto;
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+BoundSql everyone()
+{
+    SearchConditions c;
+    c.ticked[CondAddress] = true; // nothing chosen: every live customer
+    return SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+}
+
+void handTick(F13_CUST_SR_INFO &w, int row, bool on = true)
+{
+    w.model()->setData(w.model()->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+int rowOf(F13_CUST_SR_INFO &w, const QString &no)
+{
+    for (int r = 0; r < w.model()->rowCount(); ++r)
+        if (w.model()->texts(r).at(2) == no)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestWorkbench : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> fx;
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<WindowFixture>();
+        search::registerWindows();
+        addCustomer(7, {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("山田’商店")}, {"Post", u("営業部")},
+                        {"Tanto", u("山田")}, {"ZipCD", "100-0001"}, {"Todo", u("東京都")}, {"addr1", u("千代田区")},
+                        {"addr2", "1-1"}, {"email", "a@example.jp"}, {"fax", "03-1111"}, {"GyoDai", u("小売業")},
+                        {"sex", 2}, {"MailNo_Flg", 0}, {"FAXNo_Flg", 1}, {"DMNo_Flg", 0}, {"biko", u("備考\"引用\"")}});
+        addCustomer(45, {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kanji", u("田中")}, {"email", "  "},
+                         {"Todo", u("大阪府")}, {"fax", "06-2222"}, {"FAXNo_Flg", 0}, {"sex", 1}});
+        addCustomer(123, {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("①髙橋")}, {"Todo", u("東京都")},
+                          {"addr1", u("港区")}, {"MailNo_Flg", 1}});
+        insertInto("T_MAIL_R", {{"CustNo", 45}, {"MAIL_Send_D_No", 9}, {"MAIL_Send_Title", u("案内")},
+                                {"MailSendDate", "2026/03/01 10:20:30"}});
+        insertInto("T_MAIL_R", {{"CustNo", 45}, {"MAIL_Send_D_No", 11}, {"MailSendDate", "2026/03/05 08:00:00"}});
+        insertInto("T_DM_R", {{"CustNo", 45}, {"DMPrtTitle", u("年賀")}});
+        insertInto("T_FAX_R", {{"CustNo", 45}, {"FAXName", u("FAX案内")}, {"FAXDate", "2026/02/01 09:00:00"}});
+    }
+    void cleanup()
+    {
+        fx.reset();
+        SelCustList::set(nullptr);
+    }
+
+    void positionsThroughSelCustList()
+    {
+        F13_CUST_SR_INFO w;
+        QCOMPARE(&SelCustList::instance(), static_cast<SelCustList *>(&w));
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QCOMPARE(w.lbl_SrCnt->text(), u("3件"));
+        handTick(w, 0);
+        handTick(w, 1);
+        QCOMPARE(w.model()->texts(0).at(0), QStringLiteral("*"));
+        QVERIFY(w.model()->data(w.model()->index(0, 5), Qt::FontRole).value<QFont>().bold());
+        LsvSort(w.Lsv_SRList, 2); // descending by number: 123, 45, 7
+        const QList<QStringList> rows = SelCustList::instance().rows();
+        QCOMPARE(rows.size(), 2);
+        const QStringList &a = rows.at(0); // 45
+        const QStringList &b = rows.at(1); // 7
+        QCOMPARE(a.at(2), QStringLiteral("000045"));
+        QCOMPARE(b.at(2), QStringLiteral("000007"));
+        QCOMPARE(b.at(3), u("顧客"));
+        QCOMPARE(a.at(4), u("個人"));
+        QCOMPARE(b.at(4), u("企業"));
+        QCOMPARE(b.at(5), u("山田’商店"));
+        QCOMPARE(b.at(6), u("営業部"));
+        QCOMPARE(b.at(7), u("山田"));
+        QCOMPARE(a.at(10), QStringLiteral("  ")); // untrimmed
+        QCOMPARE(b.at(11), QStringLiteral("03-1111"));
+        QCOMPARE(b.at(12), u("〒100-0001"));
+        QCOMPARE(a.at(12), QString()); // no lone mark
+        QCOMPARE(b.at(13), u("東京都"));
+        QCOMPARE(b.at(14), u("千代田区"));
+        QCOMPARE(b.at(15), QStringLiteral("1-1"));
+        QCOMPARE(b.at(16), QString());
+        QCOMPARE(b.at(17), u("小売業"));
+        QCOMPARE(b.at(18), QString()); // sex 2
+        QCOMPARE(a.at(18), u("女"));
+        QCOMPARE(a.at(20), u("○")); // NULL opt-out
+        QCOMPARE(b.at(21), u("×"));
+        QCOMPARE(b.at(23), u("備考\"引用\""));
+        QCOMPARE(rows.at(0).size(), 25);
+    }
+
+    void tickButtonsAndLaunchChecks()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        const int r7 = rowOf(w, "000007"), r45 = rowOf(w, "000045"), r123 = rowOf(w, "000123");
+        QTest::mouseClick(w.cmd_NO_CHK, Qt::LeftButton); // no tick: nothing changes
+        QCOMPARE(w.model()->tickedCount(), 0);
+        handTick(w, r123); // no address: the mail rule drops it
+        QTest::mouseClick(w.cmd_MAILCHK, Qt::LeftButton);
+        QVERIFY(w.model()->isTicked(r7) && w.model()->isTicked(r45) && !w.model()->isTicked(r123));
+        QTest::mouseClick(w.cmd_FAX_CHK, Qt::LeftButton);
+        QVERIFY(!w.model()->isTicked(r7) && w.model()->isTicked(r45));
+        QTest::mouseClick(w.cmd_DM_CHK, Qt::LeftButton); // 45 has no city; 123's NULL opt-out allows
+        QVERIFY(w.model()->isTicked(r7) && !w.model()->isTicked(r45) && w.model()->isTicked(r123));
+
+        // A failing ticked row: its warning, nothing opens, ticks and highlight stay.
+        QTest::mouseClick(w.cmd_ALL_CHK, Qt::LeftButton);
+        w.selectRow(r45);
+        QTest::mouseClick(w.cmd_DM, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.last().text,
+                 u("市区町村が設定されていないお客様が選択されています。\r\n市区町村が設定されているお客様だけを選択してください。"));
+        QVERIFY(fx->opener.opened.isEmpty());
+        QCOMPARE(w.model()->tickedCount(), 3);
+        QCOMPARE(w.currentRow(), r45);
+        QTest::mouseClick(w.cmd_NO_CHK, Qt::LeftButton);
+        QTest::mouseClick(w.cmd_FAX, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.last().text,
+                 u("お客様が選択されていません。\r\nFAX送信をしたいお客様にチェックを付けてください。"));
+
+        // A launch that passes opens the window and highlights the remembered row again.
+        QTest::mouseClick(w.cmd_FAX_CHK, Qt::LeftButton);
+        fx->opener.onShown = [](QWidget *opened) { opened->close(); };
+        QTest::mouseClick(w.cmd_FAX, Qt::LeftButton);
+        QCOMPARE(fx->opener.opened, QStringList{"F80_HC_FAX"});
+        QCOMPARE(w.currentRow(), r45);
+        QCOMPARE(w.lbl_MailRCnt->text(), u("2件"));
+    }
+
+    void researchAndZeroHits()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.m_Str_CurCustNo = QStringLiteral("000045");
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QCOMPARE(w.model()->texts(w.currentRow()).at(2), QStringLiteral("000045"));
+        QCOMPARE(w.m_Str_CurCustNo, QStringLiteral("45"));
+        handTick(w, 0);
+        w.SR_List_View(w.m_STR_SR_SQL); // each filling starts unticked, 45 highlighted again
+        QCOMPARE(w.model()->tickedCount(), 0);
+        QCOMPARE(w.model()->texts(w.currentRow()).at(2), QStringLiteral("000045"));
+        // Histories newest first, dates shortened, empty dates and titles empty.
+        QCOMPARE(w.Lsv_MailRList->topLevelItem(0)->text(0), QStringLiteral("11"));
+        QCOMPARE(w.Lsv_MailRList->topLevelItem(0)->text(2), QString());
+        QCOMPARE(w.Lsv_MailRList->topLevelItem(1)->text(1), QStringLiteral("2026/03/01 10:20"));
+        QCOMPARE(w.Lsv_DMRList->topLevelItem(0)->text(1), QString());
+        QCOMPARE(w.lbl_FAXRCnt->text(), u("1件"));
+
+        SearchConditions none;
+        none.ticked[CondCustNo] = true;
+        none.custNo = "999";
+        w.m_STR_SR_SQL = SearchSql::select(SearchSql::tail(none, SearchTarget::Workbench), SearchTarget::Workbench);
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QCOMPARE(fx->services.messages.last().text, u("検索結果は０件です"));
+        QCOMPARE(w.lbl_SrCnt->text(), u("0件"));
+        QCOMPARE(w.m_Str_CurCustNo, QStringLiteral("0"));
+        for (QPushButton *b : {w.cmd_det, w.cmd_PRINT, w.cmd_del, w.cmd_CSV, w.cmd_MAIL, w.cmd_FAX, w.cmd_DM})
+            QVERIFY(b->isHidden());
+        QCOMPARE(w.Lsv_MailRList->topLevelItemCount(), 0);
+    }
+
+    void customerAndHistoryButtons()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        w.selectRow(rowOf(w, "000045"));
+        handTick(w, 0);
+        fx->opener.onShown = [](QWidget *opened) { opened->close(); };
+        QTest::mouseClick(w.cmd_det, Qt::LeftButton);
+        QCOMPARE(fx->opener.opened, QStringList{"F01_CUST_MAIN"});
+        QCOMPARE(globals().selCustNo, 45L);
+        QCOMPARE(globals().custSubWinFlg, 1);
+        QCOMPARE(w.model()->tickedCount(), 1); // no save: no new search
+        QTest::mouseClick(w.Cmd_FAX_det, Qt::LeftButton);
+        QCOMPARE(fx->opener.opened.last(), QStringLiteral("F01_Rireki_List"));
+        QCOMPARE(globals().selCustNo, 45L);
+        QCOMPARE(globals().rirekiKind, 2);
+    }
+
+    void failingHistoryLoader()
+    {
+        F13_CUST_SR_INFO w;
+        db().exec(BoundSql("DROP TABLE T_MAIL_R"));
+        w.m_STR_SR_SQL = everyone();
+        w.m_Str_CurCustNo = QStringLiteral("45");
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QCOMPARE(fx->services.messages.last().title, QStringLiteral("F13_CUST_SR_INFO(Mail_R_Load)"));
+        QCOMPARE(w.lbl_DMRCnt->text(), u("1件"));
+        QCOMPARE(w.lbl_FAXRCnt->text(), u("1件"));
+    }
+
+    void deletion()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.shown.size(), 1); // the warning only
+        handTick(w, rowOf(w, "000045"));
+        handTick(w, rowOf(w, "000123"));
+        w.selectRow(rowOf(w, "000007"));
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::No;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_CUST_MAIN")).toInt(), 3);
+
+        // A trigger failing the second customer: nothing deleted, ticks kept.
+        db().exec(BoundSql("CREATE TRIGGER no_del BEFORE DELETE ON T_FAX_R WHEN OLD.CustNo = 45"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.last().title, QStringLiteral("F13_CUST_SR_INFO(cmd_del)"));
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_CUST_MAIN")).toInt(), 3);
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_MAIL_R")).toInt(), 2);
+        QCOMPARE(w.model()->tickedCount(), 2);
+
+        db().exec(BoundSql("DROP TRIGGER no_del"));
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.last().text, u("顧客情報を削除しました。"));
+        for (const char *t : {"T_CUST_MAIN", "T_MEMO", "T_DM_R", "T_FAX_R", "T_MAIL_R"})
+            QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CustNo IN (45, 123)")
+                                              .arg(QString::fromLatin1(t))))
+                         .toInt(),
+                     0);
+        QCOMPARE(w.model()->rowCount(), 1);
+        QCOMPARE(w.model()->texts(w.currentRow()).at(2), QStringLiteral("000007"));
+    }
+
+    void csvExport()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        handTick(w, 0);
+        const QString path = fx->db.folder() + QStringLiteral("/out.csv");
+        fx->services.files.answers << QString(); // cancel
+        QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
+        QVERIFY(!QFile::exists(path));
+        fx->services.files.answers << path;
+        fx->services.messages.answers << QMessageBox::Ok;
+        QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.last().text, u("正常に顧客情報CSVファイルを保存しました。"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.count("\r\n"), 4); // header and every hit, ticked or not
+        const QString text = Cp932Codec::toUnicode(bytes);
+        QVERIFY(text.contains(u("\"備考\",\"フリー項目\"\r\n")));
+        QVERIFY(text.contains(u("\"備考\"\"引用\"\"\"")));
+        QVERIFY(bytes.contains(QByteArray("\x87\x40\xFB\xFC", 4))); // ① 髙 in CP932
+        QVERIFY(text.startsWith(u("\"顧客番号\"")));
+        QVERIFY(text.contains(u("\"7\",\"顧客\",\"企業\"")));
+        QCOMPARE(AppSettings::get("SETUP", "CSVPATH"), fx->db.folder() + QStringLiteral("/"));
+    }
+};
+
+TOLVA_TEST_MAIN(TestWorkbench)
+#include "tst_workbench.moc"
