@@ -31,3 +31,29 @@ function(tolva_tests lib)
       TIMEOUT 600 LABELS "${lib};${T_LABELS}")
   endforeach()
 endfunction()
+
+# Strict build: one set of warning options for every library, program, test and benchmark of
+# the tree. TOLVA_WERROR (on by default, and in scripts/test.sh, which CI runs) makes each
+# warning an error.
+option(TOLVA_WERROR "Treat compiler warnings as errors" ON)
+add_library(tolva_build_options INTERFACE)
+target_compile_options(tolva_build_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>
+  $<$<BOOL:${TOLVA_WERROR}>:-Werror>)
+
+# Links tolva_build_options into every target built from the source tree, so a target added
+# later gets it without a CMake edit of its own.
+function(tolva_apply_build_options dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${_targets})
+    get_target_property(_type ${t} TYPE)
+    if(_type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      target_link_libraries(${t} PRIVATE tolva_build_options)
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${_subdirs})
+    tolva_apply_build_options(${d})
+  endforeach()
+endfunction()

@@ -13,8 +13,10 @@ struct BoundSql
     QVariantList values;
 
     BoundSql() = default;
-    BoundSql(QString text, QVariantList vals = {}) : sql(std::move(text)), values(std::move(vals)) {}
-    BoundSql(const char *text) : sql(QString::fromUtf8(text)) {}
+    // Explicit: every statement is spelled BoundSql(…) where it is run, so a text never turns
+    // into a statement unnoticed.
+    explicit BoundSql(QString text, QVariantList vals = {}) : sql(std::move(text)), values(std::move(vals)) {}
+    explicit BoundSql(const char *text) : sql(QString::fromUtf8(text)) {}
 
     BoundSql &append(const QString &text, const QVariantList &vals = {})
     {

@@ -75,7 +75,7 @@ bool allocateNumber(CounterKind kind, qint32 &number)
         for (int attempt = 1;; ++attempt) {
             if (attempt == kCounterAttempts + 1) {
                 // Our own allocations never leave the flag set: whatever set it has stopped.
-                db().exec(QStringLiteral("UPDATE %1 SET LockFlg = 0").arg(table));
+                db().exec(BoundSql(QStringLiteral("UPDATE %1 SET LockFlg = 0").arg(table)));
                 return false;
             }
             db().connect();
@@ -91,7 +91,7 @@ bool allocateNumber(CounterKind kind, qint32 &number)
             }
             // Not claimed: the flag is set or the row is missing (wait), or the row is free
             // but its counter is unusable (NULL or at the 32-bit limit: fail at once).
-            if (db().scalar(unusableQuery(kind)).toInt() > 0)
+            if (db().scalar(BoundSql(unusableQuery(kind))).toInt() > 0)
                 return false;
             Clock::instance().sleepMs(kCounterPauseMs);
         }

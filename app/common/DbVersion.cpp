@@ -21,7 +21,7 @@ const char *const kEigyoTypes[] = {"問合わせ対応", "アポイント", "ア
 
 std::optional<int> readVersion()
 {
-    const RowSet rows = db().select(QStringLiteral("SELECT COALESCE(DB_Ver, 1) AS DB_Ver1 FROM V_DB_Ver"));
+    const RowSet rows = db().select(BoundSql(QStringLiteral("SELECT COALESCE(DB_Ver, 1) AS DB_Ver1 FROM V_DB_Ver")));
     if (rows.isEmpty())
         return std::nullopt;
     bool ok = false;
@@ -47,13 +47,13 @@ bool columnExists(const QString &table, const QString &column)
 void addColumnIfMissing(const QString &table, const QString &column, const QString &type)
 {
     if (!columnExists(table, column))
-        db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+        db().exec(BoundSql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type)));
 }
 
 void createTableIfMissing(const QString &table, const QString &definition)
 {
     if (!tableExists(table))
-        db().exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definition));
+        db().exec(BoundSql(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definition)));
 }
 
 bool runStep(int fromVersion, const std::function<void()> &body)
@@ -133,7 +133,7 @@ bool DBVerUp3()
         createTableIfMissing(QStringLiteral("T_MAX_NOTE_KnrNo"),
                              QStringLiteral("NOTE_KnrNo_MAX INTEGER PRIMARY KEY, LockFlg INTEGER, LastDate TEXT"));
         // Without its row every notice number allocation would fail.
-        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_MAX_NOTE_KnrNo")).toInt() == 0)
+        if (db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_MAX_NOTE_KnrNo"))).toInt() == 0)
             db().exec(BoundSql(
                 QStringLiteral("INSERT INTO T_MAX_NOTE_KnrNo (NOTE_KnrNo_MAX, LockFlg, LastDate) VALUES (0, 0, ?)"),
                 {Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))}));

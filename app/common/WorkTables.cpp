@@ -47,7 +47,7 @@ void createWorkTable(const QString &name)
     Transaction t;
     // A TEMP table belongs to this connection: another PC filling in the same second gets a
     // table of its own, and a crash leaves nothing behind in the shared file.
-    db().exec(QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM main.%2").arg(table, templateName));
+    db().exec(BoundSql(QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM main.%2").arg(table, templateName)));
     t.commit();
 }
 
@@ -58,7 +58,7 @@ void dropWorkTable(const QString &name)
     const QString table = checked(name);
     db().connect();
     Transaction t;
-    db().exec(QStringLiteral("DROP TABLE temp.\"%1\"").arg(table));
+    db().exec(BoundSql(QStringLiteral("DROP TABLE temp.\"%1\"").arg(table)));
     t.commit();
 }
 

@@ -114,8 +114,8 @@ class TextBox : public Item, public TextStyle
 public:
     enum class Content { Static, Field, PageNumber, PageCount };
 
-    TextBox(QString name, QRect rect, QString text = {})
-        : Item(Kind::Text, std::move(name), rect), text(std::move(text))
+    TextBox(QString name, QRect rect, QString caption = {})
+        : Item(Kind::Text, std::move(name), rect), text(std::move(caption))
     {
     }
 
@@ -190,8 +190,8 @@ public:
 class Line : public Item
 {
 public:
-    Line(QString name, QPoint p1, QPoint p2, Stroke stroke = {})
-        : Item(Kind::Line, std::move(name), QRect()), stroke(stroke), m_line(p1, p2)
+    Line(QString name, QPoint p1, QPoint p2, Stroke lineStroke = {})
+        : Item(Kind::Line, std::move(name), QRect()), stroke(lineStroke), m_line(p1, p2)
     {
     }
     Stroke stroke;

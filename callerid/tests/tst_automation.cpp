@@ -63,6 +63,7 @@ struct Ports
 
 struct Sink final : IRingScoutAxEvents
 {
+    virtual ~Sink() = default;
     QStringList log;
     int liveDuringCall = 0;
     void OnPhoneDetect(IPhoneNumber *p) override

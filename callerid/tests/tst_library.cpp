@@ -36,6 +36,7 @@ void mapPort(const QString &name, const SimulatedAdapter &s)
 
 struct HostSink final : IRingScoutAxEvents
 {
+    virtual ~HostSink() = default;
     QThread *thread = nullptr;
     QList<QPair<int, QString>> calls;
     QStringList errors;

@@ -21,6 +21,7 @@ namespace {
 
 struct Sink final : IRingScoutAxEvents
 {
+    virtual ~Sink() = default;
     QThread *thread = nullptr;
     int calls = 0;
     int numType = -1;

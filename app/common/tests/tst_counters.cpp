@@ -21,7 +21,7 @@ namespace {
 
 QString counterRow(const QString &table, const QString &column)
 {
-    const RowSet r = db().select(QStringLiteral("SELECT %1, LockFlg, LastDate FROM %2").arg(column, table));
+    const RowSet r = db().select(BoundSql(QStringLiteral("SELECT %1, LockFlg, LastDate FROM %2").arg(column, table)));
     return r.isEmpty() ? QString()
                        : r.value(0, 0).toString() + QLatin1Char('|') + r.value(0, 1).toString() + QLatin1Char('|')
             + r.text(0, QStringLiteral("LastDate"));
@@ -118,14 +118,14 @@ private slots:
         qint32 n = 0;
         QVERIFY(GetNewCustNo(n));
         QCOMPARE(n, expected);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo")).toInt(), expected);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), expected);
     }
 
     void stuckFlagFailsOneCallOnly()
     {
         test::ScopedServices s;
         test::FixtureDb fx;
-        db().exec(QStringLiteral("UPDATE T_MAX_MEMO_KnrNo SET MEMO_KnrNo_MAX = 41, LockFlg = 1"));
+        db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_MEMO_KnrNo SET MEMO_KnrNo_MAX = 41, LockFlg = 1")));
         qint32 n = -1;
         QVERIFY(!GetNewMemoKnrNo(n));
         QCOMPARE(n, 0);
@@ -141,7 +141,7 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx;
-        db().exec(QStringLiteral("DELETE FROM T_MAX_DM_KnrNo"));
+        db().exec(BoundSql(QStringLiteral("DELETE FROM T_MAX_DM_KnrNo")));
         for (int call = 0; call < 2; ++call) {
             s.clock.sleeps.clear();
             qint32 n = -1;
@@ -149,7 +149,7 @@ private slots:
             QCOMPARE(n, 0);
             QCOMPARE(s.clock.sleeps.size(), 9);
         }
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_MAX_DM_KnrNo")).toInt(), 0);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_MAX_DM_KnrNo"))).toInt(), 0);
     }
 
     // The counter statements address every row of the table, as the one row they expect.
@@ -157,12 +157,12 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx;
-        db().exec(QStringLiteral("INSERT INTO T_MAX_MAIL_KnrNo (MAIL_KnrNo_MAX, LockFlg) VALUES (0, 0)"));
+        db().exec(BoundSql(QStringLiteral("INSERT INTO T_MAX_MAIL_KnrNo (MAIL_KnrNo_MAX, LockFlg) VALUES (0, 0)")));
         qint32 n = 0;
         QVERIFY(GetNewMailKnrNo(n));
         QCOMPARE(n, 1);
         QVERIFY(s.clock.sleeps.isEmpty());
-        QCOMPARE(db().scalar(QStringLiteral("SELECT group_concat(MAIL_KnrNo_MAX) FROM T_MAX_MAIL_KnrNo")).toString(),
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT group_concat(MAIL_KnrNo_MAX) FROM T_MAX_MAIL_KnrNo"))).toString(),
                  QStringLiteral("1,1"));
     }
 
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(GetNewCustNo(n), expected != 0);
         QCOMPARE(n, expected);
         QVERIFY(s.clock.sleeps.isEmpty());
-        QCOMPARE(db().scalar(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo")).toInt(),
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(),
                  expected != 0 ? expected : counter);
     }
 
@@ -307,8 +307,8 @@ private slots:
         QCOMPARE(*std::min_element(all.begin(), all.end()), 1);
         QCOMPARE(*std::max_element(all.begin(), all.end()), 1000);
         DBOpen();
-        QCOMPARE(db().scalar(QStringLiteral("SELECT MEMO_KnrNo_MAX FROM T_MAX_MEMO_KnrNo")).toInt(), 1000);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT LockFlg FROM T_MAX_MEMO_KnrNo")).toInt(), 0);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT MEMO_KnrNo_MAX FROM T_MAX_MEMO_KnrNo"))).toInt(), 1000);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT LockFlg FROM T_MAX_MEMO_KnrNo"))).toInt(), 0);
     }
 };
 

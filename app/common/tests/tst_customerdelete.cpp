@@ -40,9 +40,9 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx;
-        db().exec(QStringLiteral("INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle) VALUES (1, 'run')"));
-        db().exec(QStringLiteral("INSERT INTO T_DM_KANRI (DMNo, DMPrtTitle) VALUES (1, 'run')"));
-        db().exec(QStringLiteral("INSERT INTO T_FAX_SEND_DATA (FAX_Send_D_No, FAXName) VALUES (1, 'run')"));
+        db().exec(BoundSql(QStringLiteral("INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle) VALUES (1, 'run')")));
+        db().exec(BoundSql(QStringLiteral("INSERT INTO T_DM_KANRI (DMNo, DMPrtTitle) VALUES (1, 'run')")));
+        db().exec(BoundSql(QStringLiteral("INSERT INTO T_FAX_SEND_DATA (FAX_Send_D_No, FAXName) VALUES (1, 'run')")));
         addCustomer(1);
         addCustomer(2);
         addCustomer(3);
@@ -53,9 +53,9 @@ private slots:
             QVERIFY(rowsOf(t, 2) > 0);
         }
         for (const char *run : {"T_MAIL_SEND_DATA", "T_DM_KANRI", "T_FAX_SEND_DATA"})
-            QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(run))).toInt(), 1);
+            QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(run)))).toInt(), 1);
         deleteCustomer(2);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN")).toInt(), 0);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
     }
 
     void aFailingStatementRollsTheWholeDeletionBack()
@@ -65,14 +65,14 @@ private slots:
         addCustomer(1);
         addCustomer(2);
         // The fourth statement of each customer fails.
-        db().exec(QStringLiteral("DROP TABLE T_FAX_R"));
+        db().exec(BoundSql(QStringLiteral("DROP TABLE T_FAX_R")));
         QVERIFY_THROWS_EXCEPTION(DbError, deleteCustomers({1, 2}));
         for (const QString &t : {QStringLiteral("T_CUST_MAIN"), QStringLiteral("T_MEMO"), QStringLiteral("T_DM_R")}) {
             QVERIFY(rowsOf(t, 1) > 0);
             QVERIFY(rowsOf(t, 2) > 0);
         }
         // The connection is usable afterwards: no transaction was left open.
-        db().exec(QStringLiteral("DELETE FROM T_MAIL_R"));
+        db().exec(BoundSql(QStringLiteral("DELETE FROM T_MAIL_R")));
     }
 };
 

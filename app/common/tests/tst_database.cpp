@@ -158,7 +158,7 @@ private slots:
         DBConnect();
         QVERIFY(db().isOpen());
         db().exec(BoundSql(QStringLiteral("INSERT INTO T (v) VALUES (?)"), {QStringLiteral("00123")}));
-        QCOMPARE(db().scalar(QStringLiteral("SELECT v FROM T")).toString(), QStringLiteral("00123"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT v FROM T"))).toString(), QStringLiteral("00123"));
         // An open connection is left alone even when the file went away meanwhile.
         const QString moved = globals().dbPath + QStringLiteral(".moved");
         QVERIFY(QFile::rename(globals().dbPath, moved));
@@ -168,8 +168,8 @@ private slots:
         db().close();
         DBConnect();
         QVERIFY(db().isOpen());
-        QCOMPARE(db().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
-        QCOMPARE(db().scalar(QStringLiteral("PRAGMA temp_store")).toInt(), 2); // MEMORY
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("PRAGMA journal_mode"))).toString(), QStringLiteral("delete"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("PRAGMA temp_store"))).toInt(), 2); // MEMORY
         QVERIFY(s.messages.shown.isEmpty());
     }
 
@@ -181,12 +181,12 @@ private slots:
         try {
             Transaction t;
             db().exec(BoundSql(QStringLiteral("INSERT INTO T (v) VALUES (?)"), {QStringLiteral("a")}));
-            db().exec(QStringLiteral("INSERT INTO Missing VALUES (1)"));
+            db().exec(BoundSql(QStringLiteral("INSERT INTO Missing VALUES (1)")));
             t.commit();
             QFAIL("no error");
         } catch (const DbError &) {
         }
-        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT count(*) FROM T"))).toInt(), 0);
     }
 };
 

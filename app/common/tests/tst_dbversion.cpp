@@ -34,8 +34,8 @@ bool hasTable(const QString &table)
 QString schemaText()
 {
     QStringList out;
-    const RowSet rows = db().select(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    const RowSet rows = db().select(BoundSql(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")));
     for (const auto &r : rows) {
         const QString t = r.value(0).toString();
         out << t + QLatin1Char('(') + columns(t).join(QLatin1Char(',')) + QLatin1Char(')');
@@ -45,7 +45,7 @@ QString schemaText()
 
 int version()
 {
-    return db().scalar(QStringLiteral("SELECT DB_Ver FROM V_DB_Ver")).toInt();
+    return db().scalar(BoundSql(QStringLiteral("SELECT DB_Ver FROM V_DB_Ver"))).toInt();
 }
 
 const QStringList kMailSetColumns = {
@@ -68,13 +68,13 @@ private slots:
         RunDBVersionSteps();
         QCOMPARE(GetDBVer(), short(5));
 
-        const RowSet types = db().select(QStringLiteral("SELECT EigyoTypeNo, EigyoType FROM M_Eigyo_Type ORDER BY EigyoTypeNo"));
+        const RowSet types = db().select(BoundSql(QStringLiteral("SELECT EigyoTypeNo, EigyoType FROM M_Eigyo_Type ORDER BY EigyoTypeNo")));
         QCOMPARE(types.count(), 10);
         QCOMPARE(types.value(0, 1).toString(), QStringLiteral("問合わせ対応"));
         QCOMPARE(types.value(9, 0).toInt(), 10);
         QCOMPARE(types.value(9, 1).toString(), QStringLiteral("その他"));
 
-        const RowSet note = db().select(QStringLiteral("SELECT NOTE_KnrNo_MAX, LockFlg, LastDate FROM T_MAX_NOTE_KnrNo"));
+        const RowSet note = db().select(BoundSql(QStringLiteral("SELECT NOTE_KnrNo_MAX, LockFlg, LastDate FROM T_MAX_NOTE_KnrNo")));
         QCOMPARE(note.count(), 1);
         QCOMPARE(note.value(0, 0).toInt(), 0);
         QCOMPARE(note.value(0, 1).toInt(), 0);
@@ -124,7 +124,7 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx(1);
-        db().exec(QStringLiteral("DELETE FROM V_DB_Ver"));
+        db().exec(BoundSql(QStringLiteral("DELETE FROM V_DB_Ver")));
         QCOMPARE(GetDBVer(), short(1));
         RunDBVersionSteps();
         QVERIFY(hasTable(QStringLiteral("M_Eigyo_Type")));
@@ -139,7 +139,7 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx(1);
-        db().exec(QStringLiteral("DROP TABLE V_DB_Ver"));
+        db().exec(BoundSql(QStringLiteral("DROP TABLE V_DB_Ver")));
         QCOMPARE(GetDBVer(), short(0));
         RunDBVersionSteps();
         QVERIFY(!hasTable(QStringLiteral("M_Eigyo_Type")));
@@ -187,13 +187,13 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx(3);
-        db().exec(QStringLiteral("UPDATE T_MAX_NOTE_KnrNo SET NOTE_KnrNo_MAX = 7, LastDate = '2025/01/02 03:04:05'"));
-        db().exec(QStringLiteral("UPDATE V_DB_Ver SET DB_Ver = 2"));
+        db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_NOTE_KnrNo SET NOTE_KnrNo_MAX = 7, LastDate = '2025/01/02 03:04:05'")));
+        db().exec(BoundSql(QStringLiteral("UPDATE V_DB_Ver SET DB_Ver = 2")));
         const QString before = schemaText();
         QVERIFY(DBVerUp3());
         QCOMPARE(version(), 3);
         QCOMPARE(schemaText(), before);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT NOTE_KnrNo_MAX || '|' || LastDate FROM T_MAX_NOTE_KnrNo")).toString(),
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT NOTE_KnrNo_MAX || '|' || LastDate FROM T_MAX_NOTE_KnrNo"))).toString(),
                  QStringLiteral("7|2025/01/02 03:04:05"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM T_MAX_NOTE_KnrNo")), 1);
     }
@@ -202,7 +202,7 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx(2);
-        db().exec(QStringLiteral("DROP TABLE M_MailSet"));
+        db().exec(BoundSql(QStringLiteral("DROP TABLE M_MailSet")));
         QVERIFY(!DBVerUp3());
         QCOMPARE(version(), 2);
         QVERIFY(!hasTable(QStringLiteral("T_Note_Main")));

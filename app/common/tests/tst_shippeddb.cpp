@@ -135,7 +135,7 @@ private slots:
         RunDBVersionSteps();
         db().exec(BoundSql(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, GyoSho, ZipCD) VALUES (?, ?, ?)"),
                            {1, QStringLiteral("00123"), QStringLiteral("001-0001")}));
-        QCOMPARE(db().scalar(QStringLiteral("SELECT GyoSho FROM T_CUST_MAIN")).toString(), QStringLiteral("00123"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT GyoSho FROM T_CUST_MAIN"))).toString(), QStringLiteral("00123"));
         db().close();
 
         QCOMPARE(sqlite3(f, QStringLiteral("SELECT DB_Ver FROM V_DB_Ver")), QStringLiteral("5"));

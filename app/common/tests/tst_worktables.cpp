@@ -21,8 +21,8 @@ int tablesNamed(const QString &name)
 }
 int tableCount()
 {
-    return db().scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table') + "
-                                      "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table')"))
+    return db().scalar(BoundSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table') + "
+                                      "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table')")))
         .toInt();
 }
 } // namespace
@@ -53,9 +53,9 @@ private slots:
         QCOMPARE(db().handle().record(name).fieldName(0), QStringLiteral("顧客番号"));
         db().exec(BoundSql(QStringLiteral("INSERT INTO \"%1\" (\"顧客番号\", \"郵便番号\") VALUES (?, ?)").arg(name),
                            {QStringLiteral("000123"), QStringLiteral("〒001-0001")}));
-        QCOMPARE(db().scalar(QStringLiteral("SELECT \"顧客番号\" FROM \"%1\"").arg(name)).toString(),
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT \"顧客番号\" FROM \"%1\"").arg(name))).toString(),
                  QStringLiteral("000123"));
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PRT_CustList")).toInt(), 0);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM PRT_CustList"))).toInt(), 0);
         dropWorkTable(name);
         QCOMPARE(tablesNamed(name), 0);
         dropWorkTable(QString()); // nothing to drop
@@ -69,7 +69,7 @@ private slots:
         createWorkTable(name);
         db().exec(BoundSql(QStringLiteral("INSERT INTO \"%1\" (Prt_No) VALUES (?)").arg(name), {1}));
         QVERIFY_THROWS_EXCEPTION(DbError, createWorkTable(name));
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(name)).toInt(), 1);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(name))).toInt(), 1);
         dropWorkTable(name);
         QVERIFY_THROWS_EXCEPTION(DbError, dropWorkTable(name)); // already gone
     }
@@ -96,7 +96,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, dropWorkTable(name));
         QVERIFY_THROWS_EXCEPTION(DbError, createWorkTable(name));
         QCOMPARE(tableCount(), before);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'T_CUST_MAIN'")).toInt(), 1);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'T_CUST_MAIN'"))).toInt(), 1);
     }
 
     void copyIsTheConnectionsOwn()
@@ -123,7 +123,7 @@ private slots:
         db().close();
         db().open();
         QCOMPARE(tablesNamed(name), 0);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'PRT_FAX_SEND2%'")).toInt(), 0);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'PRT_FAX_SEND2%'"))).toInt(), 0);
     }
 };
 

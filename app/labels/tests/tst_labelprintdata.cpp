@@ -40,7 +40,7 @@ QList<DMRecipient> recipients(int n)
 
 int count(const QString &sql)
 {
-    return db().scalar(sql).toInt();
+    return db().scalar(BoundSql(sql)).toInt();
 }
 int workTables()
 {
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(workTables(), 0);
         QVERIFY(dmPrtDB().isEmpty());
         // A copy that fails (the template is missing) stops the fill before any insert.
-        db().exec(QStringLiteral("ALTER TABLE PRT_DM_Y RENAME TO PRT_DM_Y_gone"));
+        db().exec(BoundSql(QStringLiteral("ALTER TABLE PRT_DM_Y RENAME TO PRT_DM_Y_gone")));
         QVERIFY_THROWS_EXCEPTION(DbError,
                                  LabelPrintData::fillSheets(recipients(3), QString(), SheetOptions(), Sheet10, false));
         QCOMPARE(workTables(), 0);
@@ -243,13 +243,13 @@ private slots:
     void recordFailuresWriteNothing()
     {
         // Counter held by another PC through every attempt.
-        db().exec(QStringLiteral("UPDATE T_MAX_DM_KnrNo SET LockFlg = 1"));
+        db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_DM_KnrNo SET LockFlg = 1")));
         QCOMPARE(LabelPrintData::recordRun(QStringLiteral("案内"), QString(), Sheet10, recipients(3)),
                  LabelPrintData::RecordResult::CounterFailed);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI"), 0);
         // A recipient insert that fails takes the run row with it.
-        db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_DM_R WHEN NEW.CustNo = 3 "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_DM_R WHEN NEW.CustNo = 3 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         QVERIFY_THROWS_EXCEPTION(DbError, LabelPrintData::recordRun(QStringLiteral("案内"), QString(), Sheet10, recipients(5)));
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_R"), 0);
