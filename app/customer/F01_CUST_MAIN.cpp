@@ -112,15 +112,6 @@ void setLocked(QWidget *box, bool locked)
         c->setEnabled(!locked); // a combo box has no read-only state of its own
 }
 
-QString boxText(const QWidget *box)
-{
-    if (auto *e = qobject_cast<const QLineEdit *>(box))
-        return e->text();
-    if (auto *p = qobject_cast<const QPlainTextEdit *>(box))
-        return p->toPlainText();
-    return {};
-}
-
 // Selects the row above (-1) or below (+1) the selected one; false at the ends or when empty.
 bool stepRow(QTreeWidget *list, int delta)
 {
@@ -185,30 +176,12 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, QRec
     return b;
 }
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, QRect g, const QString &tip = {})
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(g);
-    e->setToolTip(tip);
-    setFore(e, vbcolors::CaptionNormal);
-    return e;
-}
-
 QFrame *panel(QWidget *parent, const char *name, QRect g)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(QLatin1String(name));
     f->setGeometry(g);
     return f;
-}
-
-QComboBox *combo(QWidget *parent, const char *name, QRect g)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setGeometry(g);
-    return c;
 }
 
 QTreeWidget *listView(QWidget *parent, const char *name, QRect g)

@@ -241,14 +241,14 @@ void F52_Import::readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
-    const ImportFile data(file.readAll());
+    const ImportFile csv(file.readAll());
     file.close();
     Lbl_Path->setText(QStringLiteral(" ") + path);
-    if (data.isEmpty())
+    if (csv.isEmpty())
         throw std::runtime_error("empty file");
 
     auto &boxes = Services::messages();
-    if (!data.isKnownLayout()) {
+    if (!csv.isKnownLayout()) {
         boxes.critical(this, QStringLiteral("顧客情報インポートファイルチェックエラー（Col）"), fileError());
         setInfo(QStringLiteral("顧客情報インポートファイルが正しくありません。（Col）"), false);
         return;
@@ -270,7 +270,7 @@ void F52_Import::readFile(const QString &path)
     };
     const auto restore = qScopeGuard(normalCursor);
 
-    const int column = data.headerMismatch();
+    const int column = csv.headerMismatch();
     if (column != 0) {
         normalCursor();
         const QString n = QString::number(column);
@@ -279,10 +279,10 @@ void F52_Import::readFile(const QString &path)
         setInfo(QStringLiteral("顧客情報インポートファイルが正しくありません。（") + n + QStringLiteral("）"), false);
         return;
     }
-    const bool newLayout = data.isNewLayout();
+    const bool newLayout = csv.isNewLayout();
     SetImportHeader(newLayout ? 1 : 0);
     ImportChecks checks;
-    const ImportFile::Records records = data.records();
+    const ImportFile::Records records = csv.records();
     int counter = 1;
     for (const QStringList &items : records.rows) {
         addRow(newLayout ? checks.checkNew(items, counter) : checks.checkOld(items, counter));

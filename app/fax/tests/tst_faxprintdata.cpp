@@ -16,7 +16,7 @@ using namespace tolva::fax;
 namespace {
 int count(const QString &sql)
 {
-    return db().scalar(sql).toInt();
+    return db().scalar(BoundSql(sql)).toInt();
 }
 int workTables()
 {
@@ -145,7 +145,7 @@ private slots:
 
     void failedCopyStopsTheFill()
     {
-        db().exec(QStringLiteral("ALTER TABLE PRT_FAX_SEND RENAME TO PRT_FAX_SEND_gone"));
+        db().exec(BoundSql(QStringLiteral("ALTER TABLE PRT_FAX_SEND RENAME TO PRT_FAX_SEND_gone")));
         QVERIFY_THROWS_EXCEPTION(DbError, FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts()));
         QVERIFY(faxPrtDB().isEmpty());
         QCOMPARE(workTables(), 0);
@@ -171,11 +171,11 @@ private slots:
 
     void recordFailuresWriteNothing()
     {
-        db().exec(QStringLiteral("UPDATE T_MAX_FAX_KnrNo SET LockFlg = 1"));
+        db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_FAX_KnrNo SET LockFlg = 1")));
         QCOMPARE(FaxPrintData::recordRun(QStringLiteral("案内"), test::faxTexts(), 0, test::fourRecipients()),
                  FaxPrintData::RecordResult::CounterFailed);
-        db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_FAX_R WHEN NEW.CustNo = 21 "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_FAX_R WHEN NEW.CustNo = 21 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         QVERIFY_THROWS_EXCEPTION(DbError, FaxPrintData::recordRun(QStringLiteral("案内"), test::faxTexts(), 0,
                                                                   test::fourRecipients()));
         QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_SEND_DATA"), 0);

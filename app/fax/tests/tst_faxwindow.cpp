@@ -66,12 +66,12 @@ public:
 
 int count(const QString &sql)
 {
-    return db().scalar(sql).toInt();
+    return db().scalar(BoundSql(sql)).toInt();
 }
 
 void useTemplate(qint64 no)
 {
-    db().exec(QStringLiteral("DELETE FROM M_FAXSet"));
+    db().exec(BoundSql(QStringLiteral("DELETE FROM M_FAXSet")));
     db().exec(BoundSql(QStringLiteral("INSERT INTO M_FAXSet (FAX_No, FAX_R_No) VALUES (1, ?)"), {no}));
 }
 
@@ -166,7 +166,7 @@ private slots:
         QFETCH(bool, printable);
         QFETCH(QString, number);
         if (!setup.isEmpty())
-            db().exec(setup);
+            db().exec(BoundSql(setup));
         F80_HC_FAX *w = openFax();
         QCOMPARE(child<QLabel>(w, "Lbl_FAX_Edit_Info")->text(), notice);
         QCOMPARE(child<QPushButton>(w, "cmd_FAX_PRT")->isEnabled(), printable);
@@ -241,12 +241,12 @@ private slots:
         services.messages.clear();
         services.messages.answers.enqueue(how == "no" ? QMessageBox::No : QMessageBox::Yes);
         if (how == "counter")
-            db().exec(QStringLiteral("UPDATE T_MAX_FAX_KnrNo SET LockFlg = 1"));
+            db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_FAX_KnrNo SET LockFlg = 1")));
         if (how == "trigger")
-            db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_FAX_R WHEN NEW.CustNo = 21 "
-                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_FAX_R WHEN NEW.CustNo = 21 "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         if (how == "fill")
-            db().exec(QStringLiteral("ALTER TABLE PRT_FAX_SEND RENAME TO PRT_FAX_SEND_gone"));
+            db().exec(BoundSql(QStringLiteral("ALTER TABLE PRT_FAX_SEND RENAME TO PRT_FAX_SEND_gone")));
         child<QPushButton>(w, "cmd_FAX_PRT")->click();
         QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_SEND_DATA"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_R"), 0);
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(child<QLineEdit>(&e, "Txt_FAXTitle")->text().isEmpty());
 
         // Empty table: only add, cancel and the arrows.
-        db().exec(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = '2026/01/01 00:00:00'"));
+        db().exec(BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = '2026/01/01 00:00:00'")));
         F80_HC_FAXEDIT empty;
         QCOMPARE(child<QLabel>(&empty, "lbl_FAXCnt")->text(), QStringLiteral("0件"));
         QVERIFY(child<QWidget>(&empty, "Cmd_FAX_ADD")->isEnabled() && !child<QWidget>(&empty, "Cmd_FAX_UPD")->isEnabled());

@@ -53,7 +53,7 @@ QStringList hit(int n)
 
 int count(const QString &sql)
 {
-    return db().scalar(sql).toInt();
+    return db().scalar(BoundSql(sql)).toInt();
 }
 int workTables()
 {
@@ -250,10 +250,10 @@ private slots:
         child<QLineEdit>(w, "Txt_Title")->setText(QStringLiteral("案内"));
         services.messages.answers.enqueue(how == "no" ? QMessageBox::No : QMessageBox::Yes);
         if (how == "counter")
-            db().exec(QStringLiteral("UPDATE T_MAX_DM_KnrNo SET LockFlg = 1"));
+            db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_DM_KnrNo SET LockFlg = 1")));
         if (how == "trigger")
-            db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_DM_R WHEN NEW.CustNo = 4 "
-                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_DM_R WHEN NEW.CustNo = 4 "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         child<QPushButton>(w, "cmd_DM_PRT")->click();
         QCOMPARE(shown->presenter.shown.size(), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI"), 0);
@@ -286,7 +286,7 @@ private slots:
     {
         F70_HC_DM *w = open(3);
         child<QLineEdit>(w, "Txt_Title")->setText(QStringLiteral("案内"));
-        db().exec(QStringLiteral("ALTER TABLE PRT_DM_Y RENAME TO PRT_DM_Y_gone"));
+        db().exec(BoundSql(QStringLiteral("ALTER TABLE PRT_DM_Y RENAME TO PRT_DM_Y_gone")));
         child<QPushButton>(w, "cmd_DM_PRT")->click();
         QCOMPARE(services.messages.shown.size(), 1);
         QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(Prt_DataSet)"));
