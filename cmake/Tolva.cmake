@@ -37,10 +37,8 @@ endfunction()
 # warning an error.
 option(TOLVA_WERROR "Treat compiler warnings as errors" ON)
 add_library(tolva_build_options INTERFACE)
-# -Wno-missing-field-initializers: the form kit's field tables are designated initializers that
-# leave out the members whose defaults they keep; GCC 12 would flag every one of them.
 target_compile_options(tolva_build_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers
+  -Wall -Wextra -Wpedantic -Wshadow
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>
   $<$<BOOL:${TOLVA_WERROR}>:-Werror>)
 

@@ -13,9 +13,9 @@ namespace tolva {
 struct WindowRequest {
     bool modal = false;
     QWidget *parent = nullptr;
-    std::optional<long> selCustNo;    // written to globals().selCustNo before the window is made
-    std::optional<int> custSubWinFlg; // -> globals().custSubWinFlg
-    std::optional<int> rirekiKind;    // -> globals().rirekiKind
+    std::optional<long> selCustNo{};    // written to globals().selCustNo before the window is made
+    std::optional<int> custSubWinFlg{}; // -> globals().custSubWinFlg
+    std::optional<int> rirekiKind{};    // -> globals().rirekiKind
 };
 
 struct WindowResult {

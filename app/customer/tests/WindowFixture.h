@@ -96,7 +96,7 @@ struct WindowFixture
                                             {"27", QStringLiteral("大阪府"), "27128", QStringLiteral("大阪市中央区")}});
         m.gyoChuList = MasterList<GyoChuRec>({{1, QStringLiteral("小売業"), QStringLiteral("衣料品小売")},
                                               {2, QStringLiteral("小売業"), QStringLiteral("食料品小売")}});
-        m.chagList = MasterList<ChagRec>({{1, QStringLiteral("管理者")}, {3, QStringLiteral("鈴木")}});
+        m.chagList = MasterList<ChagRec>({{1, QStringLiteral("管理者"), {}, {}, {}}, {3, QStringLiteral("鈴木"), {}, {}, {}}});
         m.freeItemLabel = QStringLiteral("フリー項目");
         m.compInfo = {};
         services.clock.current = QDateTime(QDate(2026, 4, 1), QTime(9, 30, 15));
