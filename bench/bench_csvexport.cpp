@@ -1,0 +1,82 @@
+// The workbench's CSV export over 50,000 generated customers: the search read into a RowSet
+// (baseline) beside the whole export (the search again, CP932 text, file written and renamed).
+// Run: build/bench/bench_csvexport [customers]
+#include "common/AppGlobals.h"
+#include "common/Database.h"
+#include "customer/SearchSql.h"
+#include "search/HitListExport.h"
+#include "testsupport/FixtureDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tolva;
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/CORA-CustData.mdb");
+    test::FixtureDb::makeFile(path, 5);
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
+        d.setDatabaseName(path);
+        d.open();
+        QSqlQuery q(d);
+        d.transaction();
+        q.prepare(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CustType, CompName_Kanji, CompName_Kana, ZipCD, Todo,"
+                                 " addr1, addr2, tel1, email, biko, GyoSho) VALUES (?,0,?,?,'100-0001','東京都',"
+                                 "'千代田区',?,'03-1234-5678',?,?,?)"));
+        for (int i = 1; i <= customers; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QStringLiteral("株式会社①髙橋商事%1").arg(i));
+            q.addBindValue(QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬﾀｶﾊｼ%1").arg(i));
+            q.addBindValue(QStringLiteral("%1-%2-3").arg(i % 9 + 1).arg(i % 20));
+            q.addBindValue(QStringLiteral("c%1@example.jp").arg(i));
+            q.addBindValue(QStringLiteral("備考 \"%1\"").arg(i));
+            q.addBindValue(QStringLiteral("F%1").arg(i % 100));
+            q.exec();
+        }
+        d.commit();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+    globals().dbPath = path;
+    if (db().open() != DbOpenStatus::Opened)
+        return 1;
+
+    SearchConditions c;
+    c.ticked[CondAddress] = true;
+    const BoundSql sql = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+    const QString out = dir.path() + QStringLiteral("/export.csv");
+    db().select(sql); // warm the page cache
+    std::vector<double> base, whole;
+    qsizetype bytes = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const RowSet rows = db().select(sql);
+        base.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const QByteArray csv = search::HitListExport::csv(db().select(sql), QStringLiteral("フリー項目"));
+        search::HitListExport::writeFile(out, csv);
+        whole.push_back(double(t.nsecsElapsed()) / 1e6);
+        bytes = csv.size();
+    }
+    std::sort(base.begin(), base.end());
+    std::sort(whole.begin(), whole.end());
+    std::printf("customers: %d, file: %lld bytes\nSELECT into RowSet: %8.2f ms\nwhole export: %8.2f ms\n", customers,
+                static_cast<long long>(bytes), base[2], whole[2]);
+    std::printf("RESULT bench_csvexport_ratio %.2f goal <= 2\n", whole[2] / base[2]);
+    return 0;
+}

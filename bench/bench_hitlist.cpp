@@ -1,0 +1,122 @@
+// The workbench hit list over 50,000 generated customers: the workbench SELECT read into a RowSet
+// (baseline), then the model and view filled from it, then one header sort.
+// Run: build/bench/bench_hitlist [customers]
+#include "common/AppGlobals.h"
+#include "common/Database.h"
+#include "common/MasterCache.h"
+#include "customer/SearchSql.h"
+#include "search/F13_CUST_SR_INFO.h"
+#include "search/HitListModel.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/ScriptedServices.h"
+#include "ui/ScreenRoutines.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace tolva;
+
+namespace {
+
+void generate(const QString &path, int customers)
+{
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
+    d.setDatabaseName(path);
+    d.open();
+    QSqlQuery q(d);
+    d.transaction();
+    q.prepare(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kanji, CompName_Kana, Post,"
+                             " Tanto, ZipCD, Todo, addr1, addr2, addr3, tel1, tel2, email, fax, GyoDai, sex, birthday,"
+                             " MailNo_Flg, FAXNo_Flg, DMNo_Flg, biko, GyoSho) VALUES"
+                             " (?,?,?,?,?,'営業部','山田',?,'東京都','千代田区',?,?,?,?,?,?,'小売業',?,?,0,0,0,'備考です',?)"));
+    for (int i = 1; i <= customers; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(i % 3 == 0 ? 1 : 0);
+        q.addBindValue(i % 2);
+        q.addBindValue(QStringLiteral("株式会社テスト商事%1").arg((i * 7919) % customers));
+        q.addBindValue(QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬﾃｽﾄ%1").arg(i));
+        q.addBindValue(i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("100-%1").arg(i % 10000, 4, 10, QLatin1Char('0'))));
+        q.addBindValue(QStringLiteral("%1-%2").arg(i % 9 + 1).arg(i % 30 + 1));
+        q.addBindValue(QStringLiteral("第%1ビル").arg(i % 50));
+        q.addBindValue(QStringLiteral("03-%1").arg(i, 8, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("06-%1").arg(i, 8, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("c%1@example.jp").arg(i));
+        q.addBindValue(QStringLiteral("03-9%1").arg(i, 7, 10, QLatin1Char('0')));
+        q.addBindValue(i % 3);
+        q.addBindValue(QStringLiteral("19%1/0%2/1%3").arg(50 + i % 50).arg(1 + i % 9).arg(i % 10));
+        q.addBindValue(QStringLiteral("F%1").arg(i % 100));
+        q.exec();
+    }
+    d.commit();
+    d.close();
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/CORA-CustData.mdb");
+    test::FixtureDb::makeFile(path, 5);
+    generate(path, customers);
+    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+    test::ScopedServices services;
+    globals().dbPath = path;
+    if (db().open() != DbOpenStatus::Opened)
+        return 1;
+    masterCache().freeItemLabel = QStringLiteral("フリー項目");
+
+    SearchConditions c;
+    c.ticked[CondAddress] = true;
+    const BoundSql sql = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+    search::F13_CUST_SR_INFO w;
+    w.show();
+    db().select(sql); // warm the page cache
+
+    std::vector<double> base, fill, sort;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const RowSet rows = db().select(sql);
+        base.push_back(ms(t));
+        t.restart();
+        w.model()->fill(rows);
+        w.Lsv_SRList->doItemsLayout();
+        QCoreApplication::processEvents();
+        fill.push_back(ms(t));
+        t.restart();
+        LsvSort(w.Lsv_SRList, 5);
+        w.Lsv_SRList->doItemsLayout();
+        QCoreApplication::processEvents();
+        sort.push_back(ms(t));
+    }
+    for (auto *v : {&base, &fill, &sort})
+        std::sort(v->begin(), v->end());
+    const double b = base[2], f = fill[2], s = sort[2];
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("customers: %d\nSELECT into RowSet: %8.2f ms\nfill model and view: %8.2f ms\nheader sort: %8.2f ms\n",
+                customers, b, f, s);
+    std::printf("peak memory: %.1f MB\n", double(ru.ru_maxrss) / 1024.0);
+    std::printf("RESULT bench_hitlist_fill_ratio %.2f goal <= 1.5\n", f / b);
+    std::printf("RESULT bench_hitlist_sort_ratio %.2f goal <= 0.5\n", s / b);
+    return 0;
+}
