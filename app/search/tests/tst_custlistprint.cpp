@@ -41,6 +41,7 @@ public:
             rows << r;
         }
     }
+    void presentPages(QWidget *, report::ReportBase &, report::PageModel) override {}
 };
 
 bool tableExists(const QString &name)
@@ -104,7 +105,7 @@ private slots:
         // A name still taken on this connection: the next second.
         createWorkTable(QStringLiteral("PRT_CustList20260304100905"));
         QTest::mouseClick(w.cmd_PRINT, Qt::LeftButton);
-        QCOMPARE(probe.table, QStringLiteral("PRT_CustList20260304100906"));
+        QCOMPARE(probe.table, QStringLiteral("PRT_CustList20260304101005")); // 10:05:10 as HHssmm
 
         // A failing insert: the table goes, the box names the print.
         dropWorkTable(QStringLiteral("PRT_CustList20260304100905"));

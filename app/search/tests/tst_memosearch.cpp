@@ -96,6 +96,7 @@ private slots:
     {
         addMemo(8, 1, u("見積 再"));
         F12_MEMO_SR w;
+        w.show(); // the search runs again only from a shown window
         w.Txt_SRMemo->setText(u("見積"));
         w.Cmd_SR_Click();
         QCOMPARE(w.Lsv_MEMO_List->currentItem()->text(0), QStringLiteral("1")); // row 1
