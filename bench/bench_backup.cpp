@@ -24,8 +24,8 @@ int main(int argc, char *argv[])
         const QString filler(1000, QLatin1Char('x'));
         const int rows = megabytes * 1000;
         for (int i = 1; i <= rows; ++i)
-            db().exec(BoundSql(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, biko) VALUES (?, ?)"),
-                               {i, filler}));
+            db().exec(BoundSql(
+                QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, biko) VALUES (?, ?)"), {i, filler}));
         t.commit();
     }
     db().close();

@@ -38,7 +38,7 @@ struct Sink final : IRingScoutAxEvents
         at = Clock::now();
         ++calls;
     }
-    void OnCommError(std::int32_t) override {}
+    void OnCommError(std::int32_t) override { }
     void OnError(const QString &m) override { std::fprintf(stderr, "OnError: %s\n", qPrintable(m)); }
 };
 constexpr double kFixedWaitsMs = 10 + 100 + 100;
@@ -70,15 +70,15 @@ std::vector<double> ptyDelivery(int samples)
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         return out;
     const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios t{};
+    termios t {};
     tcgetattr(slave, &t);
     cfmakeraw(&t);
     tcsetattr(slave, TCSANOW, &t);
-    std::atomic<bool> stop{false};
-    std::atomic<long long> readAt{0};
+    std::atomic<bool> stop {false};
+    std::atomic<long long> readAt {0};
     std::thread reader([&] {
         while (!stop) {
-            pollfd p{slave, POLLIN, 0};
+            pollfd p {slave, POLLIN, 0};
             if (poll(&p, 1, 100) > 0) {
                 char c;
                 if (::read(slave, &c, 1) == 1)
@@ -113,8 +113,8 @@ int main(int argc, char **argv)
     QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (path.isEmpty())
         path = qEnvironmentVariableIsSet("TOLVA_BINARY_DIR")
-                   ? qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/bin/libringscout.so")
-                   : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/libringscout.so");
+            ? qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/bin/libringscout.so")
+            : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/libringscout.so");
 
     QTemporaryDir dir;
     SimulatedAdapter adapter(dir.path());
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
     }
     {
         QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                    QStringLiteral("TOLVA_VINTRA2"));
+            QStringLiteral("TOLVA_VINTRA2"));
         s.setValue(QStringLiteral("RINGSCOUT/COM1"), adapter.devicePath());
         s.setValue(QStringLiteral("RINGSCOUT/COM1_LINES"), adapter.sideChannelPath());
     }
@@ -169,7 +169,8 @@ int main(int argc, char **argv)
     std::printf("baseline: pty delivery of one byte, %d samples:\n", calls);
     std::printf("  median %.3f ms   max %.3f ms   min %.3f ms\n", base.median, base.max, base.min);
     std::printf("caller-ID latency, record's last byte to OnPhoneDetect, beyond the fixed waits "
-                "(%.0f ms), %d calls:\n", kFixedWaitsMs, calls);
+                "(%.0f ms), %d calls:\n",
+        kFixedWaitsMs, calls);
     std::printf("  median %.3f ms   max %.3f ms   min %.3f ms\n", got.median, got.max, got.min);
     std::printf("RESULT callerid_latency_median_ms %.3f goal <= %.0f\n", got.median, kMedianGoalMs);
     std::printf("RESULT callerid_latency_max_ms %.3f goal <= %.0f\n", got.max, kMaxGoalMs);

@@ -26,17 +26,19 @@ int main(int argc, char *argv[])
     {
         Transaction tx;
         for (int c = 1; c <= 1000; ++c) {
-            db().exec(BoundSql("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji) VALUES(?,?)", {c, QStringLiteral("顧客%1").arg(c)}));
+            db().exec(BoundSql("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji) VALUES(?,?)",
+                {c, QStringLiteral("顧客%1").arg(c)}));
             db().exec(BoundSql("INSERT INTO T_MAIL_R (CustNo, MAIL_Send_D_No, MailAddrTo) VALUES(?,1,?)",
-                               {c, QStringLiteral("<c%1@example.jp>").arg(c)}));
+                {c, QStringLiteral("<c%1@example.jp>").arg(c)}));
         }
         tx.commit();
     }
     QString text = QStringLiteral("CustID,Date,Title,URL\r\n");
     QList<QStringList> fields;
     for (int i = 0; i < lines; ++i) {
-        const QStringList f{QString::number(i % 1200 + 1), QStringLiteral("2025/1/%1 %2:%3:00").arg(i % 28 + 1).arg(i % 24).arg(i % 60),
-                            QStringLiteral("ページ%1").arg(i % 20), QStringLiteral("https://example.jp/p%1").arg(i % 20)};
+        const QStringList f {QString::number(i % 1200 + 1),
+            QStringLiteral("2025/1/%1 %2:%3:00").arg(i % 28 + 1).arg(i % 24).arg(i % 60),
+            QStringLiteral("ページ%1").arg(i % 20), QStringLiteral("https://example.jp/p%1").arg(i % 20)};
         fields << f;
         text += QStringLiteral("LWSV,") + f.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
@@ -47,7 +49,8 @@ int main(int argc, char *argv[])
         Transaction tx;
         db().exec(BoundSql("DELETE FROM W_ClickTrack"));
         QSqlQuery q(db().handle());
-        q.prepare("INSERT INTO W_ClickTrack (ClickTrackID, Click_CustID, Click_Date, WebTitle, URL) VALUES(?,?,?,?,?)");
+        q.prepare("INSERT INTO W_ClickTrack (ClickTrackID, Click_CustID, Click_Date, WebTitle, URL) "
+                  "VALUES(?,?,?,?,?)");
         for (const QStringList &f : std::as_const(fields)) {
             q.bindValue(0, QStringLiteral("P1"));
             q.bindValue(1, f.at(0).toLongLong());
@@ -69,7 +72,7 @@ int main(int argc, char *argv[])
 
     std::printf("baseline insert of %d rows: %.3f s\n", lines, baseNs / 1e9);
     std::printf("parse, load and both views: %.3f s (%lld day rows, %lld recipient rows)\n", fullNs / 1e9,
-                static_cast<long long>(days.size()), static_cast<long long>(recipients.size()));
+        static_cast<long long>(days.size()), static_cast<long long>(recipients.size()));
     std::printf("RESULT clicktrack_ratio_to_baseline %.2f goal <= 3\n", double(fullNs) / double(baseNs));
     return 0;
 }

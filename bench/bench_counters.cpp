@@ -3,9 +3,9 @@
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/TestMain.h"
+#include "ui/DbBoxes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,7 +46,8 @@ int main(int argc, char *argv[])
 {
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
         QCoreApplication app(argc, argv);
-        return child(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
+        return child(
+            QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
     }
     test::isolateEnvironment();
     QCoreApplication app(argc, argv);
@@ -58,14 +59,14 @@ int main(int argc, char *argv[])
     const int failed = allocate(count);
     const double one = count * 1000.0 / std::max<qint64>(1, t.elapsed());
     std::printf("1 process : %d allocations in %lld ms, %.0f per second, %d failed\n", count,
-                static_cast<long long>(t.elapsed()), one, failed);
+        static_cast<long long>(t.elapsed()), one, failed);
 
     db().close();
     const QString go = fx.folder() + QStringLiteral("/go");
     QProcess a, b;
     for (QProcess *p : {&a, &b})
         p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--child"), fx.path(), QString::number(count), go});
+            {QStringLiteral("--child"), fx.path(), QString::number(count), go});
     a.waitForStarted();
     b.waitForStarted();
     QThread::msleep(300);
@@ -75,6 +76,6 @@ int main(int argc, char *argv[])
     b.waitForFinished(-1);
     const qint64 ms = std::max<qint64>(1, t.elapsed());
     std::printf("2 processes: %d allocations in %lld ms, %.0f per second, exit codes %d %d\n", 2 * count,
-                static_cast<long long>(ms), 2 * count * 1000.0 / ms, a.exitCode(), b.exitCode());
+        static_cast<long long>(ms), 2 * count * 1000.0 / ms, a.exitCode(), b.exitCode());
     return 0;
 }

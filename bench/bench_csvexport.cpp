@@ -34,9 +34,10 @@ int main(int argc, char **argv)
         d.open();
         QSqlQuery q(d);
         d.transaction();
-        q.prepare(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CustType, CompName_Kanji, CompName_Kana, ZipCD, Todo,"
-                                 " addr1, addr2, tel1, email, biko, GyoSho) VALUES (?,0,?,?,'100-0001','東京都',"
-                                 "'千代田区',?,'03-1234-5678',?,?,?)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO T_CUST_MAIN (CustNo, CustType, CompName_Kanji, CompName_Kana, ZipCD, Todo,"
+            " addr1, addr2, tel1, email, biko, GyoSho) VALUES (?,0,?,?,'100-0001','東京都',"
+            "'千代田区',?,'03-1234-5678',?,?,?)"));
         for (int i = 1; i <= customers; ++i) {
             q.addBindValue(i);
             q.addBindValue(QStringLiteral("株式会社①髙橋商事%1").arg(i));
@@ -57,7 +58,8 @@ int main(int argc, char **argv)
 
     SearchConditions c;
     c.ticked[CondAddress] = true;
-    const BoundSql sql = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+    const BoundSql sql
+        = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
     const QString out = dir.path() + QStringLiteral("/export.csv");
     db().select(sql); // warm the page cache
     std::vector<double> base, whole;
@@ -75,8 +77,8 @@ int main(int argc, char **argv)
     }
     std::sort(base.begin(), base.end());
     std::sort(whole.begin(), whole.end());
-    std::printf("customers: %d, file: %lld bytes\nSELECT into RowSet: %8.2f ms\nwhole export: %8.2f ms\n", customers,
-                static_cast<long long>(bytes), base[2], whole[2]);
+    std::printf("customers: %d, file: %lld bytes\nSELECT into RowSet: %8.2f ms\nwhole export: %8.2f ms\n",
+        customers, static_cast<long long>(bytes), base[2], whole[2]);
     std::printf("RESULT bench_csvexport_ratio %.2f goal <= 2\n", whole[2] / base[2]);
     return 0;
 }

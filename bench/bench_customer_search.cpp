@@ -56,22 +56,29 @@ bool generate(const QString &path, int customers)
     if (!d.open())
         return false;
     QSqlQuery q(d);
-    const QStringList heads{QStringLiteral("株式会社"), QString(), QString(), QStringLiteral("有限会社")};
+    const QStringList heads {QStringLiteral("株式会社"), QString(), QString(), QStringLiteral("有限会社")};
     const QString pool = QStringLiteral("高髙島嶋山田中川辺邊本村松井上木林森藤崎会東西南北");
-    const QStringList tails{QStringLiteral("商店"), QStringLiteral("工業"), QStringLiteral("商事"), QStringLiteral(" 本店")};
-    const QStringList todo{QStringLiteral("東京都"), QStringLiteral("大阪府"), QStringLiteral("愛知県"), QStringLiteral("福岡県")};
-    const QStringList words{QStringLiteral("見積"), QStringLiteral("請求"), QStringLiteral("打合せ"), QStringLiteral("訪問"),
-                            QStringLiteral("電話"), QStringLiteral("納品"), QStringLiteral("来店"), QStringLiteral("案内")};
+    const QStringList tails {
+        QStringLiteral("商店"), QStringLiteral("工業"), QStringLiteral("商事"), QStringLiteral(" 本店")};
+    const QStringList todo {QStringLiteral("東京都"), QStringLiteral("大阪府"), QStringLiteral("愛知県"),
+        QStringLiteral("福岡県")};
+    const QStringList words {QStringLiteral("見積"), QStringLiteral("請求"), QStringLiteral("打合せ"),
+        QStringLiteral("訪問"), QStringLiteral("電話"), QStringLiteral("納品"), QStringLiteral("来店"),
+        QStringLiteral("案内")};
     QRandomGenerator rng(20261212);
     d.transaction();
-    q.prepare(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kanji, CompName_Kana,"
-                             " Todo, addr1, addr2, addr3, tel1, tel1_SR, email, biko, GyoSho, MailNo_Flg, FAXNo_Flg,"
-                             " DMNo_Flg, NewDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,0,?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kanji, CompName_Kana,"
+        " Todo, addr1, addr2, addr3, tel1, tel1_SR, email, biko, GyoSho, MailNo_Flg, FAXNo_Flg,"
+        " DMNo_Flg, NewDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,0,?)"));
     for (int i = 1; i <= customers; ++i) {
         QString core;
         for (int k = 0, n = 2 + int(rng.bounded(3)); k < n; ++k)
             core += pool.at(int(rng.bounded(qsizetype(pool.size()))));
-        const QString street = QStringLiteral("%1-%2-%3").arg(rng.bounded(9) + 1).arg(rng.bounded(20) + 1).arg(rng.bounded(30) + 1);
+        const QString street = QStringLiteral("%1-%2-%3")
+                                   .arg(rng.bounded(9) + 1)
+                                   .arg(rng.bounded(20) + 1)
+                                   .arg(rng.bounded(30) + 1);
         const QString tel = QStringLiteral("03%1").arg(rng.bounded(100000000), 8, 10, QLatin1Char('0'));
         q.addBindValue(i);
         q.addBindValue(i % 3 == 0 ? 1 : 0);
@@ -87,7 +94,9 @@ bool generate(const QString &path, int customers)
         q.addBindValue(QStringLiteral("c%1@example.jp").arg(i));
         q.addBindValue(pick(rng, words) + QStringLiteral(" ") + pick(rng, words));
         q.addBindValue(QStringLiteral("F%1").arg(i % 1000));
-        q.addBindValue(QStringLiteral("2026/%1/%2 10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("2026/%1/%2 10:00:00")
+                           .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                           .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
         if (!q.exec()) {
             std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));
             return false;
@@ -98,7 +107,8 @@ bool generate(const QString &path, int customers)
     for (int m = 1; m <= customers * 3; ++m) {
         q.addBindValue(m);
         q.addBindValue(1 + int(rng.bounded(customers)));
-        q.addBindValue(QStringLiteral("本日%1の件。%2について連絡あり。").arg(pick(rng, words), pick(rng, words)));
+        q.addBindValue(
+            QStringLiteral("本日%1の件。%2について連絡あり。").arg(pick(rng, words), pick(rng, words)));
         q.addBindValue(QStringLiteral("2026/03/%1 09:00").arg(1 + m % 28, 2, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("2026/03/%1 09:00:00").arg(1 + m % 28, 2, 10, QLatin1Char('0')));
         q.addBindValue(m % 10 == 0 ? QVariant(QStringLiteral("2026/03/30 00:00:00")) : QVariant());
@@ -142,11 +152,13 @@ int main(int argc, char **argv)
     c.memoAllWords = false;
     const QString name = QStringLiteral("高島");
     BoundSql plainTail = SearchSql::tail(c, SearchTarget::Workbench);
-    plainTail.append(QStringLiteral(" AND CompName_Kanji LIKE ?"), {QStringLiteral("%") + name + QStringLiteral("%")});
+    plainTail.append(
+        QStringLiteral(" AND CompName_Kanji LIKE ?"), {QStringLiteral("%") + name + QStringLiteral("%")});
     const BoundSql plain = SearchSql::select(plainTail, SearchTarget::Workbench);
     c.ticked[CondName] = true;
     c.name = name;
-    const BoundSql full = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+    const BoundSql full
+        = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
 
     int plainHits = 0, fullHits = 0;
     db().select(plain); // warm the page cache
@@ -158,7 +170,8 @@ int main(int argc, char **argv)
 
     // 2. The customer window's result list, 5,000 rows.
     BoundSql list(SearchSql::head(SearchTarget::CustomerMain));
-    list.append(QStringLiteral(" FROM T_CUST_MAIN WHERE DelDate IS NULL AND CustNo <= ? ORDER BY CustNo"), {5000});
+    list.append(
+        QStringLiteral(" FROM T_CUST_MAIN WHERE DelDate IS NULL AND CustNo <= ? ORDER BY CustNo"), {5000});
     globals().custSubWinFlg = 0;
     customer::F01_CUST_MAIN window;
     int listed = 0;
@@ -166,11 +179,13 @@ int main(int argc, char **argv)
     const double tFill = medianMs([&] { window.SR_List_View(list); });
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
     std::printf("SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill,
-                window.Lsv_SRList->topLevelItemCount());
+        window.Lsv_SRList->topLevelItemCount());
     if (!services.messages.shown.isEmpty())
         std::printf("box shown: %s\n", qPrintable(services.messages.last().text));
 
-    std::printf("RESULT bench_customer_search_select_ratio %.2f goal <= 8\n", tPlain > 0 ? tFull / tPlain : 0.0);
-    std::printf("RESULT bench_customer_search_listview_ratio %.2f goal <= 2\n", tRead > 0 ? tFill / tRead : 0.0);
+    std::printf(
+        "RESULT bench_customer_search_select_ratio %.2f goal <= 8\n", tPlain > 0 ? tFull / tPlain : 0.0);
+    std::printf(
+        "RESULT bench_customer_search_listview_ratio %.2f goal <= 2\n", tRead > 0 ? tFill / tRead : 0.0);
     return 0;
 }

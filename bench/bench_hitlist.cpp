@@ -34,17 +34,20 @@ void generate(const QString &path, int customers)
     d.open();
     QSqlQuery q(d);
     d.transaction();
-    q.prepare(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kanji, CompName_Kana, Post,"
-                             " Tanto, ZipCD, Todo, addr1, addr2, addr3, tel1, tel2, email, fax, GyoDai, sex, birthday,"
-                             " MailNo_Flg, FAXNo_Flg, DMNo_Flg, biko, GyoSho) VALUES"
-                             " (?,?,?,?,?,'営業部','山田',?,'東京都','千代田区',?,?,?,?,?,?,'小売業',?,?,0,0,0,'備考です',?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kanji, CompName_Kana, Post,"
+        " Tanto, ZipCD, Todo, addr1, addr2, addr3, tel1, tel2, email, fax, GyoDai, sex, birthday,"
+        " MailNo_Flg, FAXNo_Flg, DMNo_Flg, biko, GyoSho) VALUES"
+        " (?,?,?,?,?,'営業部','山田',?,'東京都','千代田区',?,?,?,?,?,?,'小売業',?,?,0,0,0,'備考です',?)"));
     for (int i = 1; i <= customers; ++i) {
         q.addBindValue(i);
         q.addBindValue(i % 3 == 0 ? 1 : 0);
         q.addBindValue(i % 2);
         q.addBindValue(QStringLiteral("株式会社テスト商事%1").arg((i * 7919) % customers));
         q.addBindValue(QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬﾃｽﾄ%1").arg(i));
-        q.addBindValue(i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("100-%1").arg(i % 10000, 4, 10, QLatin1Char('0'))));
+        q.addBindValue(i % 5 == 0
+                ? QVariant()
+                : QVariant(QStringLiteral("100-%1").arg(i % 10000, 4, 10, QLatin1Char('0'))));
         q.addBindValue(QStringLiteral("%1-%2").arg(i % 9 + 1).arg(i % 30 + 1));
         q.addBindValue(QStringLiteral("第%1ビル").arg(i % 50));
         q.addBindValue(QStringLiteral("03-%1").arg(i, 8, 10, QLatin1Char('0')));
@@ -86,7 +89,8 @@ int main(int argc, char **argv)
 
     SearchConditions c;
     c.ticked[CondAddress] = true;
-    const BoundSql sql = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+    const BoundSql sql
+        = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
     search::F13_CUST_SR_INFO w;
     w.show();
     db().select(sql); // warm the page cache
@@ -111,10 +115,11 @@ int main(int argc, char **argv)
     for (auto *v : {&base, &fill, &sort})
         std::sort(v->begin(), v->end());
     const double b = base[2], f = fill[2], s = sort[2];
-    rusage ru{};
+    rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("customers: %d\nSELECT into RowSet: %8.2f ms\nfill model and view: %8.2f ms\nheader sort: %8.2f ms\n",
-                customers, b, f, s);
+    std::printf(
+        "customers: %d\nSELECT into RowSet: %8.2f ms\nfill model and view: %8.2f ms\nheader sort: %8.2f ms\n",
+        customers, b, f, s);
     std::printf("peak memory: %.1f MB\n", double(ru.ru_maxrss) / 1024.0);
     std::printf("RESULT bench_hitlist_fill_ratio %.2f goal <= 1.5\n", f / b);
     std::printf("RESULT bench_hitlist_sort_ratio %.2f goal <= 0.5\n", s / b);

@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     masterCache().freeItemLabel = QStringLiteral("フリー項目");
-    masterCache().todoList = MasterList<TodoRec>(QList<TodoRec>{TodoRec{"13", "東京都"}});
+    masterCache().todoList = MasterList<TodoRec>(QList<TodoRec> {TodoRec {"13", "東京都"}});
     masterCache().shikuList = MasterList<ShikuRec>({{"13", "東京都", "13103", "港区"}});
 
     QString text = QStringLiteral(
@@ -46,8 +46,9 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     QProcess cli;
-    cli.start(QStringLiteral("sqlite3"), {fx.path(), QStringLiteral(".mode csv"),
-                                          QStringLiteral(".import ") + utf8 + QStringLiteral(" imported")});
+    cli.start(QStringLiteral("sqlite3"),
+        {fx.path(), QStringLiteral(".mode csv"),
+            QStringLiteral(".import ") + utf8 + QStringLiteral(" imported")});
     cli.waitForFinished(-1);
     const double cliMs = timer.nsecsElapsed() / 1e6;
 
@@ -66,7 +67,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("%d rows: sqlite3 .import %.0f ms, import %.0f ms (reading and checks %.0f ms)\n", rows,
-                cliMs, importMs, readMs);
+        cliMs, importMs, readMs);
     std::printf("RESULT import_ratio %.2f goal <= 5\n", importMs / cliMs);
     return 0;
 }

@@ -49,7 +49,8 @@ double refreshSeconds(Ticked &ticked, int recipients, int rounds)
     ticked.list.clear();
     for (int i = 1; i <= recipients; ++i)
         ticked.list << hit(i);
-    std::unique_ptr<F70_HC_DM> w(qobject_cast<F70_HC_DM *>(WindowRegistry::create(QStringLiteral("F70_HC_DM"), nullptr)));
+    std::unique_ptr<F70_HC_DM> w(
+        qobject_cast<F70_HC_DM *>(WindowRegistry::create(QStringLiteral("F70_HC_DM"), nullptr)));
     w->findChild<QRadioButton *>(QStringLiteral("Opt_PRT_2"))->click();
     w->cmd_pre_view_Click(); // warm
     QElapsedTimer t;
@@ -82,7 +83,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "a box was shown: %s\n", qPrintable(services.messages.shown.first().text));
         return 1;
     }
-    struct rusage ru{};
+    struct rusage ru
+    { };
     getrusage(RUSAGE_SELF, &ru);
     std::printf("postcard preview refresh, %d rounds\n", rounds);
     std::printf("10 recipients:    %8.2f ms\n", small * 1000);

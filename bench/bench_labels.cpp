@@ -24,13 +24,14 @@ using namespace tolva;
 
 namespace {
 
-const char *kListColumns[] = {"顧客番号", "区分", "種別", "会社名", "部署", "担当者", "電話番号1", "電話番号2",
-                              "メールアドレス", "ＦＡＸ番号", "郵便番号", "住所", "備考"};
-const char *kLabelColumns[] = {"Prt_No", "顧客番号", "郵便番号", "都道府県", "市区町村", "ビル名他", "会社名", "部署", "担当者"};
+const char *kListColumns[] = {"顧客番号", "区分", "種別", "会社名", "部署", "担当者", "電話番号1",
+    "電話番号2", "メールアドレス", "ＦＡＸ番号", "郵便番号", "住所", "備考"};
+const char *kLabelColumns[]
+    = {"Prt_No", "顧客番号", "郵便番号", "都道府県", "市区町村", "ビル名他", "会社名", "部署", "担当者"};
 
 template <size_t N>
 void makeTable(QSqlDatabase &d, const QString &table, const char *const (&columns)[N], int rows,
-               const std::function<QVariantList(int)> &values)
+    const std::function<QVariantList(int)> &values)
 {
     QStringList defs, marks;
     for (const char *c : columns) {
@@ -94,20 +95,20 @@ int main(int argc, char *argv[])
             return 1;
         }
         makeTable(d, listTable, kListColumns, rows, [](int i) {
-            return QVariantList{QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("顧客"),
-                                QStringLiteral("企業"), QStringLiteral("株式会社テスト商事%1").arg(i),
-                                QStringLiteral("営業部第一課"), QStringLiteral("山田 太郎 様"),
-                                QStringLiteral("03-1234-5678"), QStringLiteral("090-1234-5678"),
-                                QStringLiteral("info%1@example.co.jp").arg(i), QStringLiteral("03-1234-5679"),
-                                QStringLiteral("〒100-0001"), QStringLiteral("東京都千代田区千代田１－１テストビル３階"),
-                                QStringLiteral("年末のご挨拶済み。次回訪問は来月の予定。")};
+            return QVariantList {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("顧客"),
+                QStringLiteral("企業"), QStringLiteral("株式会社テスト商事%1").arg(i),
+                QStringLiteral("営業部第一課"), QStringLiteral("山田 太郎 様"),
+                QStringLiteral("03-1234-5678"), QStringLiteral("090-1234-5678"),
+                QStringLiteral("info%1@example.co.jp").arg(i), QStringLiteral("03-1234-5679"),
+                QStringLiteral("〒100-0001"), QStringLiteral("東京都千代田区千代田１－１テストビル３階"),
+                QStringLiteral("年末のご挨拶済み。次回訪問は来月の予定。")};
         });
         makeTable(d, labelTable, kLabelColumns, rows, [](int i) {
-            return QVariantList{QString::number(i), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
-                                QStringLiteral("〒100-0001"), QStringLiteral("東京都"),
-                                QStringLiteral("千代田区千代田１－１"), QStringLiteral("テストビル３階"),
-                                QStringLiteral("株式会社テスト商事%1").arg(i), QStringLiteral("営業部第一課"),
-                                QStringLiteral("山田 太郎 様")};
+            return QVariantList {QString::number(i), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                QStringLiteral("〒100-0001"), QStringLiteral("東京都"),
+                QStringLiteral("千代田区千代田１－１"), QStringLiteral("テストビル３階"),
+                QStringLiteral("株式会社テスト商事%1").arg(i), QStringLiteral("営業部第一課"),
+                QStringLiteral("山田 太郎 様")};
         });
         d.close();
     }
@@ -130,10 +131,11 @@ int main(int argc, char *argv[])
     measure([]() -> report::ReportBase & { return *new P01_CustList; }, 1, tmp.filePath("warm.pdf"));
     measure([]() -> report::ReportBase & { return *new P02_DM_S_10; }, 1, tmp.filePath("warm.pdf"));
     const Timing list = measure([]() -> report::ReportBase & { return *new P01_CustList; }, rounds,
-                                tmp.filePath(QStringLiteral("list.pdf")));
+        tmp.filePath(QStringLiteral("list.pdf")));
     const Timing labels = measure([]() -> report::ReportBase & { return *new P02_DM_S_10; }, rounds,
-                                  tmp.filePath(QStringLiteral("labels.pdf")));
-    struct rusage ru{};
+        tmp.filePath(QStringLiteral("labels.pdf")));
+    struct rusage ru
+    { };
     getrusage(RUSAGE_SELF, &ru);
     std::printf("%d rows, %d rounds\n", rows, rounds);
     std::printf("customer list (run + PDF): %8.1f ms, %d pages\n", list.seconds * 1000, list.pages);

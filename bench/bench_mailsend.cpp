@@ -31,16 +31,18 @@ int main(int argc, char *argv[])
     MailTransportOptions options;
     options.timeoutMs = 10000;
     const MailTransport transport(options);
-    const MailServer server{QStringLiteral("127.0.0.1"), smtp.portText()};
+    const MailServer server {QStringLiteral("127.0.0.1"), smtp.portText()};
     const QString from = QStringLiteral("info@example.jp");
 
     const QString subject = QStringLiteral("【ご案内】山田商事株式会社 様 新製品のお知らせ");
     QString body;
     for (int i = 0; i < 30; ++i)
-        body += QStringLiteral("いつも大変お世話になっております。顧客管理システムからのご案内です。第%1行\n").arg(i);
+        body += QStringLiteral("いつも大変お世話になっております。顧客管理システムからのご案内です。第%1行\n")
+                    .arg(i);
     const QDateTime when = QDateTime::currentDateTime();
-    const QByteArray prebuilt =
-        MailMessage::compose({QStringLiteral("株式会社サンプル"), from, QStringLiteral("to@example.jp"), subject, body, when}).bytes;
+    const QByteArray prebuilt = MailMessage::compose(
+        {QStringLiteral("株式会社サンプル"), from, QStringLiteral("to@example.jp"), subject, body, when})
+                                    .bytes;
 
     // Interleaved, so drift of the machine falls on both alike.
     qint64 baseNs = 0;
@@ -54,8 +56,9 @@ int main(int argc, char *argv[])
         baseNs += t.nsecsElapsed();
 
         t.start();
-        const QByteArray bytes = MailMessage::compose({QStringLiteral("株式会社サンプル"), from, to,
-                                                       subject + QString::number(i), body, when}).bytes;
+        const QByteArray bytes = MailMessage::compose(
+            {QStringLiteral("株式会社サンプル"), from, to, subject + QString::number(i), body, when})
+                                     .bytes;
         failures += transport.sendMail(server, from, to, std::nullopt, bytes).isEmpty() ? 0 : 1;
         fullNs += t.nsecsElapsed();
     }

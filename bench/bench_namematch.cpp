@@ -5,10 +5,10 @@
 //   build/bench/bench_namematch [customers]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
 #include "namematch/CompNameLike.h"
 #include "namematch/KanjiTbl.h"
 #include "testsupport/FixtureDb.h"
+#include "ui/DbBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,13 +28,14 @@ namespace {
 
 QString makeName(QRandomGenerator &rng)
 {
-    static const QStringList heads{QStringLiteral("株式会社"), QStringLiteral("有限会社"), QString(), QString(),
-                                   QString(), QStringLiteral("合同会社")};
-    static const QStringList tails{QStringLiteral("商店"), QStringLiteral("工業"), QStringLiteral("商事"),
-                                   QStringLiteral("建設"), QStringLiteral(" 本店"), QStringLiteral("屋"),
-                                   QStringLiteral("　支店"), QString()};
+    static const QStringList heads {QStringLiteral("株式会社"), QStringLiteral("有限会社"), QString(),
+        QString(), QString(), QStringLiteral("合同会社")};
+    static const QStringList tails {QStringLiteral("商店"), QStringLiteral("工業"), QStringLiteral("商事"),
+        QStringLiteral("建設"), QStringLiteral(" 本店"), QStringLiteral("屋"), QStringLiteral("　支店"),
+        QString()};
     // Kanji that mix with the searched name and its variants.
-    static const QString pool = QStringLiteral("高髙島嶌嶋隝屋山田中川辺邊邉本村松井上木林森藤崎﨑会會東西南北");
+    static const QString pool
+        = QStringLiteral("高髙島嶌嶋隝屋山田中川辺邊邉本村松井上木林森藤崎﨑会會東西南北");
     QString core;
     const int len = 2 + rng.bounded(3);
     for (int i = 0; i < len; ++i) {
@@ -61,12 +62,15 @@ bool fill(QSqlDatabase &c, int customers, bool full)
     c.transaction();
     if (full) {
         q.prepare(QStringLiteral(
-            "INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kana, CompName_Kanji, Post, Tanto,"
-            " ZipCD, Todo, addr1, addr2, addr3, tel1, tel1_SR, tel2, tel2_SR, email, fax, url, GyoDai, GyoSho,"
+            "INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kana, CompName_Kanji, Post, "
+            "Tanto,"
+            " ZipCD, Todo, addr1, addr2, addr3, tel1, tel1_SR, tel2, tel2_SR, email, fax, url, GyoDai, "
+            "GyoSho,"
             " biko, MailNo_Flg, FAXNo_Flg, DMNo_Flg, sex, birthday, LastUpdate, NewDate, DelDate, Last_Chag)"
             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     } else {
-        q.prepare(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji, DelDate) VALUES (?, ?, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji, DelDate) VALUES (?, ?, ?)"));
     }
     QRandomGenerator rng(20260401);
     const QVariant null(QMetaType::fromType<QString>());
@@ -162,7 +166,8 @@ double compare(const char *label, const QString &path, const QString &name)
     const QString head = QStringLiteral("SELECT CustNo FROM T_CUST_MAIN WHERE DelDate IS NULL");
     const CompNameLike cond = MakeCompNameLike(name, 2);
     BoundSql plain(head);
-    plain.append(QStringLiteral(" AND CompName_Kanji LIKE ?"), {QStringLiteral("%") + name + QStringLiteral("%")});
+    plain.append(
+        QStringLiteral(" AND CompName_Kanji LIKE ?"), {QStringLiteral("%") + name + QStringLiteral("%")});
     BoundSql oldForm(head);
     oldForm.append(cond.sql(CompNameLike::Form::Standard));
     BoundSql newForm(head);
@@ -173,12 +178,12 @@ double compare(const char *label, const QString &path, const QString &name)
     const Timed &tPlain = t[0], &tOld = t[1], &tNew = t[2];
     const bool same = tOld.rows == tNew.rows;
     std::printf("%s table, %s, %lld spellings, instr on \"%s\"\n", label, qPrintable(name),
-                static_cast<long long>(cond.patterns().size()), qPrintable(cond.commonLiteral()));
+        static_cast<long long>(cond.patterns().size()), qPrintable(cond.commonLiteral()));
     std::printf("  plain LIKE '%%name%%':  %8.2f ms  (%zu rows)\n", tPlain.ms, tPlain.rows.size());
     std::printf("  standard form:         %8.2f ms  (%zu rows)  ratio %.2f\n", tOld.ms, tOld.rows.size(),
-                tOld.ms / tPlain.ms);
+        tOld.ms / tPlain.ms);
     std::printf("  function form:         %8.2f ms  (%zu rows)  ratio %.2f\n", tNew.ms, tNew.rows.size(),
-                tNew.ms / tPlain.ms);
+        tNew.ms / tPlain.ms);
     std::printf("  same rows: %s\n", same ? "yes" : "NO");
     db().close();
     return same ? tNew.ms / tPlain.ms : -1;

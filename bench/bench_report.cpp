@@ -4,13 +4,13 @@
 // Run: build/bench/bench_report
 #include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
 #include "fax/P01_CustList.h"
+#include "report/PageRenderer.h"
 #include "report/ReportOutput.h"
 #include "report/ReportRunner.h"
-#include "report/PageRenderer.h"
 #include "report/RowSource.h"
 #include "testsupport/ScriptedServices.h"
+#include "ui/DbBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,7 @@ using namespace tolva;
 namespace {
 
 const char *kColumns[] = {"顧客番号", "区分", "種別", "会社名", "部署", "担当者", "電話番号1", "電話番号2",
-                          "メールアドレス", "ＦＡＸ番号", "郵便番号", "住所", "備考"};
+    "メールアドレス", "ＦＡＸ番号", "郵便番号", "住所", "備考"};
 
 bool makeDatabase(const QString &path, const QString &table, int rows)
 {
@@ -47,13 +47,13 @@ bool makeDatabase(const QString &path, const QString &table, int rows)
     d.transaction();
     q.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(',')));
     for (int i = 1; i <= rows; ++i) {
-        const QVariantList v{QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("顧客"),
-                             QStringLiteral("企業"), QStringLiteral("株式会社テスト商事%1").arg(i),
-                             QStringLiteral("営業部第一課"), QStringLiteral("山田 太郎 様"),
-                             QStringLiteral("03-1234-5678"), QStringLiteral("090-1234-5678"),
-                             QStringLiteral("info%1@example.co.jp").arg(i), QStringLiteral("03-1234-5679"),
-                             QStringLiteral("〒100-0001"), QStringLiteral("東京都千代田区千代田１－１テストビル３階"),
-                             QStringLiteral("年末のご挨拶済み。次回訪問は来月の予定。")};
+        const QVariantList v {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("顧客"),
+            QStringLiteral("企業"), QStringLiteral("株式会社テスト商事%1").arg(i),
+            QStringLiteral("営業部第一課"), QStringLiteral("山田 太郎 様"), QStringLiteral("03-1234-5678"),
+            QStringLiteral("090-1234-5678"), QStringLiteral("info%1@example.co.jp").arg(i),
+            QStringLiteral("03-1234-5679"), QStringLiteral("〒100-0001"),
+            QStringLiteral("東京都千代田区千代田１－１テストビル３階"),
+            QStringLiteral("年末のご挨拶済み。次回訪問は来月の予定。")};
         for (const QVariant &x : v)
             q.addBindValue(x);
         q.exec();
@@ -78,7 +78,8 @@ public:
 
 long peakRssKb()
 {
-    struct rusage ru{};
+    struct rusage ru
+    { };
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss;
 }
@@ -148,15 +149,16 @@ Run measure(const QString &self, const QString &mode, int rows, const QString &p
     QProcess p;
     p.start(self, {QStringLiteral("--child"), mode, path});
     p.waitForFinished(-1);
-    const QStringList parts = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    const QStringList parts
+        = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     Run r;
     if (parts.size() == 3) {
         r.pages = parts[0].toInt();
         r.secs = parts[1].toDouble();
         r.peakMb = parts[2].toDouble() / 1024.0;
     } else {
-        std::fprintf(stderr, "child %s %d failed: %s\n", qPrintable(mode), rows,
-                     p.readAllStandardError().constData());
+        std::fprintf(
+            stderr, "child %s %d failed: %s\n", qPrintable(mode), rows, p.readAllStandardError().constData());
     }
     return r;
 }
@@ -184,7 +186,8 @@ int main(int argc, char *argv[])
 
     const QString self = QCoreApplication::applicationFilePath();
     std::printf("customer list to PDF; each figure from a process of its own\n");
-    std::printf("%-8s %7s %7s %10s %10s %12s\n", "rows", "writer", "pages", "seconds", "pages/s", "peak RSS MB");
+    std::printf(
+        "%-8s %7s %7s %10s %10s %12s\n", "rows", "writer", "pages", "seconds", "pages/s", "peak RSS MB");
     Run runs[2][3];
     const char *modes[3] = {"runner", "bare", "rows"};
     for (int s = 0; s < 2; ++s)
@@ -192,7 +195,7 @@ int main(int argc, char *argv[])
             const Run r = measure(self, QString::fromLatin1(modes[m]), sizes[s], paths[s]);
             runs[s][m] = r;
             std::printf("%-8d %7s %7d %10.3f %10.1f %12.1f\n", sizes[s], modes[m], r.pages, r.secs,
-                        r.secs > 0 ? r.pages / r.secs : 0.0, r.peakMb);
+                r.secs > 0 ? r.pages / r.secs : 0.0, r.peakMb);
         }
     const double rss = runs[0][0].peakMb > 0 ? runs[1][0].peakMb / runs[0][0].peakMb : 0;
     const double time1k = runs[0][1].secs > 0 ? runs[0][0].secs / runs[0][1].secs : 0;

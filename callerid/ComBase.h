@@ -51,7 +51,7 @@ protected:
     }
 
 private:
-    std::atomic<std::uint32_t> m_refs{1};
+    std::atomic<std::uint32_t> m_refs {1};
 };
 
 } // namespace tolva::ringscout

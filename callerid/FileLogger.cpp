@@ -16,7 +16,7 @@ namespace {
 const char *const kTags[] = {"[trace]", "[debug]", "[comnt]", "[warng]", "[error]"};
 }
 
-FileLogger::FileLogger(const QString &fileName) : m_fileName(fileName) {}
+FileLogger::FileLogger(const QString &fileName) : m_fileName(fileName) { }
 
 FileLogger::~FileLogger()
 {
@@ -29,7 +29,7 @@ QString FileLogger::defaultFileName()
     QString folder = qEnvironmentVariable("TOLVA_DATA_DIR");
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                 + QStringLiteral("/TOLVACS2");
+            + QStringLiteral("/TOLVACS2");
     return QDir::cleanPath(folder + QStringLiteral("/ringscout.log"));
 }
 

@@ -37,7 +37,7 @@ private:
     mutable std::mutex m_lock;
     QString m_fileName;
     int m_fd = -1;
-    std::atomic<bool> m_enabled{false};
+    std::atomic<bool> m_enabled {false};
 };
 
 // The program-wide logger, alive while the library is loaded.

@@ -6,7 +6,7 @@ namespace tolva::ringscout {
 
 LineSettings adapterLineSettings()
 {
-    return LineSettings{};
+    return LineSettings {};
 }
 
 void applyLineSettings(const LineSettings &s, termios *t, bool hardwareFlow)

@@ -44,8 +44,7 @@ QList<MemoryLine::Step> MemoryLine::State::stepsCopy() const
     return steps;
 }
 
-std::function<QByteArray(const QByteArray &)>
-MemoryLine::replies(QList<QPair<QByteArray, QByteArray>> table)
+std::function<QByteArray(const QByteArray &)> MemoryLine::replies(QList<QPair<QByteArray, QByteArray>> table)
 {
     return [table](const QByteArray &frame) {
         for (const auto &row : table)
@@ -179,8 +178,8 @@ int MemoryLine::read(int count, QByteArray *out)
 int MemoryLine::waitInput(int count, int timeoutMs)
 {
     std::unique_lock g(m_state->mutex);
-    m_state->cv.wait_for(g, std::chrono::milliseconds(timeoutMs),
-                         [&] { return m_state->rx.size() >= count; });
+    m_state->cv.wait_for(
+        g, std::chrono::milliseconds(timeoutMs), [&] { return m_state->rx.size() >= count; });
     return 0;
 }
 

@@ -31,20 +31,20 @@ public:
         mutable std::mutex mutex;
         std::condition_variable cv;
         // script
-        int openError = 0;          // errno of a failing open
+        int openError = 0; // errno of a failing open
         bool cts = true;
         bool ctsOffWhenRtsDrops = false; // the adapter drops CTS at the RTS pulse (send stalls)
-        int writeError = 0;         // errno of a failing write
-        int shortWriteBy = 0;       // a completed write comes back short by this many bytes
-        int readError = 0;          // errno of a failing read
-        int shortReadBy = 0;        // a read comes back short by this many bytes
-        int closeDelayMs = 0;       // a close that takes this long (a slow driver)
+        int writeError = 0; // errno of a failing write
+        int shortWriteBy = 0; // a completed write comes back short by this many bytes
+        int readError = 0; // errno of a failing read
+        int shortReadBy = 0; // a read comes back short by this many bytes
+        int closeDelayMs = 0; // a close that takes this long (a slow driver)
         std::function<QByteArray(const QByteArray &frame)> answer; // reply to a complete frame
         // observed
         bool open = false;
         bool rts = false;
-        QByteArray rx;  // bytes waiting for the port
-        QByteArray tx;  // bytes held back while CTS is off
+        QByteArray rx; // bytes waiting for the port
+        QByteArray tx; // bytes held back while CTS is off
         QByteArray sent; // every byte that left the port
         QByteArray frame; // frame being collected for the script
         QList<Step> steps;
@@ -52,7 +52,7 @@ public:
         std::uint32_t errFlags = 0;
         bool cancelled = false;
         int waitFailures = 0; // waitEvent fails with EIO this many more times
-        int waits = 0;        // calls of waitEvent
+        int waits = 0; // calls of waitEvent
         bool closing = false; // a close has begun and not ended
 
         // Test side: the adapter raises CTS with a call record already queued.
@@ -63,7 +63,7 @@ public:
         QList<Step> stepsCopy() const;
     };
 
-    explicit MemoryLine(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    explicit MemoryLine(std::shared_ptr<State> state) : m_state(std::move(state)) { }
 
     int open() override;
     int close() override;

@@ -3,10 +3,8 @@
 namespace tolva::ringscout {
 
 PortError::PortError(std::uint32_t code, const QString &message, std::uint32_t sysError)
-    : std::runtime_error(message.toStdString()), m_code(code), m_sysError(sysError),
-      m_message(message)
-{
-}
+    : std::runtime_error(message.toStdString()), m_code(code), m_sysError(sysError), m_message(message)
+{ }
 
 QString PortError::textOf(std::uint32_t code)
 {
@@ -41,8 +39,8 @@ QString PortError::textOf(std::uint32_t code)
     }
 }
 
-PortError PortError::make(std::uint32_t code, std::uint32_t sysError, const QString &arg1,
-                          const QString &arg2)
+PortError PortError::make(
+    std::uint32_t code, std::uint32_t sysError, const QString &arg1, const QString &arg2)
 {
     QString text = textOf(code);
     if (text.contains(QLatin1String("%2")))

@@ -35,8 +35,8 @@ public:
     QString message() const { return m_message; }
 
     // Builds the error with the standard text of its code; the arguments fill its placeholders.
-    static PortError make(std::uint32_t code, std::uint32_t sysError = 0,
-                          const QString &arg1 = {}, const QString &arg2 = {});
+    static PortError make(
+        std::uint32_t code, std::uint32_t sysError = 0, const QString &arg1 = {}, const QString &arg2 = {});
     static QString textOf(std::uint32_t code);
 
 private:

@@ -23,8 +23,7 @@ bool ProbePort(const QString &portName, RingScoutPort &port)
     } catch (...) {
         try {
             port.ClosePort();
-        } catch (...) {
-        }
+        } catch (...) { }
         return false;
     }
 }

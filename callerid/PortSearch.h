@@ -9,8 +9,8 @@ namespace tolva::ringscout {
 // Where the search finds its ports; tests replace both parts.
 struct PortEnvironment
 {
-    std::function<QStringList()> portNames;   // default: PortSettings::GetSerialPortNames
-    RingScoutPort::LineFactory lineFactory;    // default: PortSettings::createLine
+    std::function<QStringList()> portNames; // default: PortSettings::GetSerialPortNames
+    RingScoutPort::LineFactory lineFactory; // default: PortSettings::createLine
     static PortEnvironment system();
 };
 

@@ -18,21 +18,21 @@ namespace {
 QSettings openSettings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                     QStringLiteral("TOLVA_VINTRA2"));
+        QStringLiteral("TOLVA_VINTRA2"));
 }
 
 QString setting(const QString &key)
 {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                QStringLiteral("TOLVA_VINTRA2"));
+        QStringLiteral("TOLVA_VINTRA2"));
     return s.value(QLatin1String(kGroup) + QLatin1Char('/') + key).toString().trimmed();
 }
 
 // "COM3" -> 3; 0 when the name is not a COM name. Windows port names ignore case.
 int comNumber(const QString &portName)
 {
-    static const QRegularExpression re(QStringLiteral("^COM([1-9][0-9]*)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^COM([1-9][0-9]*)$"), QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(portName.trimmed());
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
@@ -133,8 +133,8 @@ std::unique_ptr<SerialLine> createLine(const QString &portName)
     const int n = comNumber(portName);
     const QString prefix = n ? QStringLiteral("COM%1").arg(n) : QString();
     const QString lines = prefix.isEmpty() ? QString() : setting(prefix + QStringLiteral("_LINES"));
-    const bool hardwareFlow =
-        !prefix.isEmpty() && setting(prefix + QStringLiteral("_RTSCTS")) == QLatin1String("1");
+    const bool hardwareFlow
+        = !prefix.isEmpty() && setting(prefix + QStringLiteral("_RTSCTS")) == QLatin1String("1");
     if (!lines.isEmpty())
         return std::make_unique<PtyLine>(device, lines, hardwareFlow);
     return std::make_unique<TermiosLine>(device, hardwareFlow);

@@ -20,7 +20,7 @@ inline constexpr const char *kGroup = "RINGSCOUT";
 // Serial devices that are present, USB and ACM adapters first, then on-board ports
 // (ttyS ports whose UART type is unknown are absent). Roots are parameters for tests.
 QStringList presentSerialDevices(const QString &sysClassTty = QStringLiteral("/sys/class/tty"),
-                                 const QString &devDir = QStringLiteral("/dev"));
+    const QString &devDir = QStringLiteral("/dev"));
 
 // The device a port name stands for; empty when none.
 QString deviceFor(const QString &portName);

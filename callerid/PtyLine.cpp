@@ -13,8 +13,7 @@ namespace tolva::ringscout {
 
 PtyLine::PtyLine(const QString &device, const QString &sideChannel, bool hardwareFlow)
     : TtyLine(device, hardwareFlow), m_sideChannel(sideChannel)
-{
-}
+{ }
 
 PtyLine::~PtyLine()
 {
@@ -24,7 +23,7 @@ PtyLine::~PtyLine()
 int PtyLine::openModemLines()
 {
     const QByteArray path = m_sideChannel.toLocal8Bit();
-    sockaddr_un addr{};
+    sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
     if (path.isEmpty() || path.size() >= static_cast<int>(sizeof(addr.sun_path)))
         return ENOENT;
@@ -45,7 +44,7 @@ int PtyLine::openModemLines()
     m_pendingMask = 0;
     m_errFlags = 0;
     // The adapter announces its CTS state first; without it the line would start blind.
-    pollfd p{m_sock, POLLIN, 0};
+    pollfd p {m_sock, POLLIN, 0};
     if (poll(&p, 1, 2000) <= 0) {
         ::close(m_sock);
         m_sock = -1;

@@ -40,8 +40,8 @@ inline constexpr char kCLSID_LoggingController[] = "{6B1E3A52-9C4D-4F1A-8E27-5D3
 // Kind of a calling number.
 enum NumberType : std::int32_t {
     ntValidNumber = 0,
-    ntUnnotify = 1,    // caller withheld the number
-    ntOutOfRange = 2,  // number not available
+    ntUnnotify = 1, // caller withheld the number
+    ntOutOfRange = 2, // number not available
     ntPublicPhone = 3, // public telephone
     ntNoNumber = 4,
     ntError = 5,
@@ -51,7 +51,7 @@ enum NumberType : std::int32_t {
 enum RingScoutLastError : std::int32_t {
     leNone = 0,
     leOpenFailed = 1,
-    lePortBusy = 2,      // PortName refused while open, or FindPort while open
+    lePortBusy = 2, // PortName refused while open, or FindPort while open
     leNotOpen = 3,
     leCtsOff = 4,
     leReadFailed = 5,
@@ -175,7 +175,7 @@ inline constexpr char kSymVersion[] = "RingScoutVersion";
 class Library
 {
 public:
-    explicit Library(const QString &path = defaultPath()) : m_lib(path) {}
+    explicit Library(const QString &path = defaultPath()) : m_lib(path) { }
     // Set-up puts the library beside the main program (the data folder).
     static QString defaultPath()
     {
@@ -191,7 +191,8 @@ public:
     }
     QString errorString() const { return m_lib.errorString(); }
     QString version() const { return m_version ? QString::fromLatin1(m_version()) : QString(); }
-    template <class T> T *create(const char *clsid, const char *iid)
+    template <class T>
+    T *create(const char *clsid, const char *iid)
     {
         void *p = nullptr;
         if (!m_create || m_create(clsid, iid, &p) != kSOk)

@@ -24,9 +24,9 @@ RingScoutAx::RingScoutAx(PortEnvironment env) : m_env(std::move(env))
     m_port->setAsyncHandling(false);
     m_port->OnPhoneDetect = [this](const QByteArray &packet) {
         ObjLog(this,
-               QStringLiteral("OnPhoneDetect: \"%1\"")
-                   .arg(QString::fromLocal8Bit(CallRecord::numberField(packet))),
-               kLogTrace);
+            QStringLiteral("OnPhoneDetect: \"%1\"")
+                .arg(QString::fromLocal8Bit(CallRecord::numberField(packet))),
+            kLogTrace);
         if (IRingScoutAxEvents *sink = m_sink) {
             PhoneNumber *pn = PhoneNumber::CreateFromPacket(packet);
             try {
@@ -48,13 +48,12 @@ RingScoutAx::RingScoutAx(PortEnvironment env) : m_env(std::move(env))
     };
     m_port->OnAsyncCommError = [this](std::uint32_t flags) {
         ObjLog(this,
-               QStringLiteral("OnAsyncCommError: 通信回線エラー (0x%1)")
-                   .arg(QString::number(flags, 16).toUpper()),
-               kLogError);
+            QStringLiteral("OnAsyncCommError: 通信回線エラー (0x%1)")
+                .arg(QString::number(flags, 16).toUpper()),
+            kLogError);
     };
-    m_port->OnAsyncError = [this](const QString &msg) {
-        ObjLog(this, QStringLiteral("OnAsyncError: ") + msg, kLogError);
-    };
+    m_port->OnAsyncError
+        = [this](const QString &msg) { ObjLog(this, QStringLiteral("OnAsyncError: ") + msg, kLogError); };
     m_port->OnAsyncTrace = [this](const QString &msg, std::uint32_t code) {
         if (code != 0)
             ObjLog(this, QStringLiteral("%1 (Win32ErrCode=%2)").arg(msg).arg(code), kLogError);
@@ -111,8 +110,7 @@ bool RingScoutAx::Open()
         ObjLog(this, QStringLiteral("IRingScoutAx.Open エラー: ") + e.message(), kLogError);
     } catch (const std::exception &e) {
         m_lastError = leOpenFailed;
-        ObjLog(this, QStringLiteral("IRingScoutAx.Open エラー: ") + QString::fromUtf8(e.what()),
-               kLogError);
+        ObjLog(this, QStringLiteral("IRingScoutAx.Open エラー: ") + QString::fromUtf8(e.what()), kLogError);
     }
     return false;
 }
@@ -124,8 +122,7 @@ void RingScoutAx::Close()
         m_port->ClosePort();
     } catch (const std::exception &e) {
         m_lastError = leOther;
-        ObjLog(this, QStringLiteral("IRingScoutAx.Close エラー: ") + QString::fromUtf8(e.what()),
-               kLogError);
+        ObjLog(this, QStringLiteral("IRingScoutAx.Close エラー: ") + QString::fromUtf8(e.what()), kLogError);
     }
 }
 
@@ -138,8 +135,8 @@ IPhoneNumber *RingScoutAx::readMemory(std::int16_t addr, QString *failure)
     } catch (const PortError &e) {
         ObjLog(this, portErrorLine(QStringLiteral("RingScoutAx.ReadMemory エラー: "), e), kLogError);
         m_lastError = e.errorCode() == kErrNotOpen ? leNotOpen
-                      : e.errorCode() == kErrCtsOff ? leCtsOff
-                                                    : leReadFailed;
+            : e.errorCode() == kErrCtsOff          ? leCtsOff
+                                                   : leReadFailed;
         *failure = e.message();
     } catch (const std::exception &e) {
         *failure = QString::fromUtf8(e.what());
@@ -192,11 +189,11 @@ bool RingScoutAx::WriteMemory(const QString &Number)
     } catch (const PortError &e) {
         ObjLog(this, portErrorLine(QStringLiteral("RingScoutAx.WriteMemory エラー: "), e), kLogError);
         m_lastError = e.errorCode() == kErrNotOpen ? leNotOpen
-                      : e.errorCode() == kErrCtsOff ? leCtsOff
-                                                    : leWriteFailed;
+            : e.errorCode() == kErrCtsOff          ? leCtsOff
+                                                   : leWriteFailed;
     } catch (const std::exception &e) {
         ObjLog(this, QStringLiteral("RingScoutAx.WriteMemory エラー: ") + QString::fromUtf8(e.what()),
-               kLogError);
+            kLogError);
         m_lastError = leOther;
     }
     return false;
@@ -208,7 +205,7 @@ bool RingScoutAx::FindPort()
     if (m_port->Active()) {
         m_lastError = lePortBusy;
         ObjLog(this, QStringLiteral("IRingScoutAx.FindPort エラー: オープン中のため実行できません。"),
-               kLogError);
+            kLogError);
         return false;
     }
     try {
@@ -220,12 +217,13 @@ bool RingScoutAx::FindPort()
             return false;
         }
         m_port->setPortName(found.first());
-        ObjLog(this, QStringLiteral("リンガ１は ") + found.first() + QStringLiteral(" ポートに接続されていました。"),
-               kLogTrace);
+        ObjLog(this,
+            QStringLiteral("リンガ１は ") + found.first() + QStringLiteral(" ポートに接続されていました。"),
+            kLogTrace);
         return true;
     } catch (const std::exception &e) {
-        ObjLog(this, QStringLiteral("RingScoutAx.FindPort エラー: ") + QString::fromUtf8(e.what()),
-               kLogError);
+        ObjLog(
+            this, QStringLiteral("RingScoutAx.FindPort エラー: ") + QString::fromUtf8(e.what()), kLogError);
         m_lastError = leOther;
         return false;
     }

@@ -30,8 +30,8 @@ public:
     bool WriteMemory(const QString &Number) override;
     std::int32_t LastError() override { return m_lastError; }
     bool FindPort() override;
-    ::ringscout::HResult ReadMemory2(std::int16_t Addr, ::ringscout::IPhoneNumber **Result,
-                                     ::ringscout::ErrorInfo *info) override;
+    ::ringscout::HResult ReadMemory2(
+        std::int16_t Addr, ::ringscout::IPhoneNumber **Result, ::ringscout::ErrorInfo *info) override;
     ::ringscout::HResult Advise(::ringscout::IRingScoutAxEvents *sink, std::uint32_t *cookie) override;
     ::ringscout::HResult Unadvise(std::uint32_t cookie) override;
 

@@ -44,8 +44,7 @@ RingScoutPort::~RingScoutPort()
     m_destroying = true;
     try {
         ClosePort();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void RingScoutPort::setActive(bool value)
@@ -179,21 +178,20 @@ QByteArray RingScoutPort::ReadAdapterMemory(std::uint8_t addr)
 {
     CheckOpened();
     return exchange(memoryReadFrame(addr), kRecordSize, kErrReadSendTimeout, kErrReadReply,
-                    QStringLiteral("***リンガ１メモリ読み出し***"));
+        QStringLiteral("***リンガ１メモリ読み出し***"));
 }
 
 void RingScoutPort::WriteAdapterMemory(const QString &number)
 {
     CheckOpened();
-    const QByteArray reply = exchange(memoryWriteFrame(number), 1, kErrWriteSendTimeout,
-                                      kErrWriteReply, QStringLiteral("***リンガ１メモリ書き出し***"));
+    const QByteArray reply = exchange(memoryWriteFrame(number), 1, kErrWriteSendTimeout, kErrWriteReply,
+        QStringLiteral("***リンガ１メモリ書き出し***"));
     if (reply.at(0) != kAck)
         throw PortError::make(kErrWriteNotAck);
 }
 
-QByteArray RingScoutPort::exchange(const QByteArray &frame, int replySize,
-                                   std::uint32_t sendTimeoutCode, std::uint32_t replyCode,
-                                   const QString &traceText)
+QByteArray RingScoutPort::exchange(const QByteArray &frame, int replySize, std::uint32_t sendTimeoutCode,
+    std::uint32_t replyCode, const QString &traceText)
 {
     Trace(traceText);
     std::lock_guard g(m_lock);
@@ -289,8 +287,7 @@ bool RingScoutPort::WriteBuffer(const QByteArray &bytes)
     if (!complete)
         return false; // on its way
     if (written != bytes.size())
-        throw PortError::make(kErrShortWrite, 0, QString::number(bytes.size()),
-                              QString::number(written));
+        throw PortError::make(kErrShortWrite, 0, QString::number(bytes.size()), QString::number(written));
     return true;
 }
 
@@ -300,8 +297,7 @@ QByteArray RingScoutPort::ReadBuffer(int count)
     if (const int e = m_line->read(count, &out); e != 0)
         throw PortError::make(kErrRead, static_cast<std::uint32_t>(e));
     if (out.size() < count)
-        throw PortError::make(kErrShortRead, 0, QString::number(count),
-                              QString::number(out.size()));
+        throw PortError::make(kErrShortRead, 0, QString::number(count), QString::number(out.size()));
     return out;
 }
 
@@ -379,8 +375,8 @@ void RingScoutPort::watchLoop()
             if (err != 0) {
                 // A wait that keeps failing (device gone) is retried at a calm pace.
                 std::unique_lock g(m_throttleMutex);
-                m_throttleCv.wait_for(g, std::chrono::milliseconds(kFailedWaitPauseMs),
-                                      [this] { return m_terminate.load(); });
+                m_throttleCv.wait_for(
+                    g, std::chrono::milliseconds(kFailedWaitPauseMs), [this] { return m_terminate.load(); });
                 continue;
             }
             if (mask == 0)
@@ -389,18 +385,15 @@ void RingScoutPort::watchLoop()
         } catch (const PortError &e) {
             try {
                 DoError(e.message());
-            } catch (...) {
-            }
+            } catch (...) { }
         } catch (const std::exception &e) {
             try {
                 DoError(QString::fromUtf8(e.what()));
-            } catch (...) {
-            }
+            } catch (...) { }
         } catch (...) {
             try {
                 DoError(QStringLiteral("unknown failure"));
-            } catch (...) {
-            }
+            } catch (...) { }
         }
     }
     m_threadRunning = false;
@@ -433,8 +426,7 @@ void RingScoutPort::Trace(const QString &msg, std::uint32_t sysError)
     if (OnAsyncTrace) {
         try {
             OnAsyncTrace(msg, sysError);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     if (const TraceEvent h = OnTrace) {
         if (m_asyncHandling)
@@ -459,8 +451,7 @@ void RingScoutPort::DoCommError(std::uint32_t flags)
     if (OnAsyncCommError) {
         try {
             OnAsyncCommError(flags);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     if (const CommErrorEvent h = OnCommError) {
         if (m_asyncHandling)
@@ -475,8 +466,7 @@ void RingScoutPort::DoError(const QString &msg)
     if (OnAsyncError) {
         try {
             OnAsyncError(msg);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     if (const ErrorEvent h = OnError) {
         if (m_asyncHandling)

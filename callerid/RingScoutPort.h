@@ -70,7 +70,7 @@ public:
 
 private:
     QByteArray exchange(const QByteArray &frame, int replySize, std::uint32_t sendTimeoutCode,
-                        std::uint32_t replyCode, const QString &traceText);
+        std::uint32_t replyCode, const QString &traceText);
     void CheckOpened() const;
     void CheckApiResult(int sysError, const QString &name);
     int InQueueCount();
@@ -96,13 +96,13 @@ private:
     LineFactory m_factory;
     std::unique_ptr<SerialLine> m_line;
     QString m_portName = QStringLiteral("COM1");
-    std::atomic<bool> m_asyncHandling{false};
-    std::atomic<bool> m_active{false};
-    std::atomic<bool> m_destroying{false};
+    std::atomic<bool> m_asyncHandling {false};
+    std::atomic<bool> m_active {false};
+    std::atomic<bool> m_destroying {false};
     std::mutex m_lock; // one exchange on the line at a time
     std::thread m_thread;
-    std::atomic<bool> m_terminate{false};
-    std::atomic<bool> m_threadRunning{false};
+    std::atomic<bool> m_terminate {false};
+    std::atomic<bool> m_threadRunning {false};
     std::mutex m_throttleMutex;
     std::condition_variable m_throttleCv;
     // Guards m_window and m_deliver: traces of commands on other threads post while a close

@@ -16,13 +16,13 @@ namespace tolva::ringscout {
 
 std::atomic<int> &liveObjects()
 {
-    static std::atomic<int> n{0};
+    static std::atomic<int> n {0};
     return n;
 }
 
 std::atomic<int> &serverLocks()
 {
-    static std::atomic<int> n{0};
+    static std::atomic<int> n {0};
     return n;
 }
 
@@ -40,19 +40,18 @@ struct ClassInfo
 
 const ClassInfo kClasses[] = {
     {kCLSID_RingScoutAx, kIID_IRingScoutAx, "RingScoutAx", "RingScoutAx オブジェクト", "Apartment",
-     []() -> IUnknownBase * { return new RingScoutAx; }},
+        []() -> IUnknownBase * { return new RingScoutAx; }},
     {kCLSID_PhoneNumber, kIID_IPhoneNumber, "PhoneNumber", "PhoneNumber オブジェクト", "Apartment",
-     []() -> IUnknownBase * { return new PhoneNumber; }},
-    {kCLSID_LoggingController, kIID_ILoggingController, "LoggingController",
-     "LoggingController オブジェクト", "Both",
-     []() -> IUnknownBase * { return new LoggingController; }},
+        []() -> IUnknownBase * { return new PhoneNumber; }},
+    {kCLSID_LoggingController, kIID_ILoggingController, "LoggingController", "LoggingController オブジェクト",
+        "Both", []() -> IUnknownBase * { return new LoggingController; }},
 };
 
 // The class objects live as long as the library; their references do not keep it loaded.
 class ClassFactory final : public IClassFactory
 {
 public:
-    explicit ClassFactory(const ClassInfo &info) : m_info(info) {}
+    explicit ClassFactory(const ClassInfo &info) : m_info(info) { }
     HResult queryInterface(const char *iid, void **out) override
     {
         if (!out)
@@ -96,8 +95,8 @@ private:
 
 ClassFactory *factoryFor(const char *clsid)
 {
-    static ClassFactory factories[] = {ClassFactory(kClasses[0]), ClassFactory(kClasses[1]),
-                                       ClassFactory(kClasses[2])};
+    static ClassFactory factories[]
+        = {ClassFactory(kClasses[0]), ClassFactory(kClasses[1]), ClassFactory(kClasses[2])};
     for (int i = 0; i < 3; ++i)
         if (sameId(clsid, kClasses[i].clsid))
             return &factories[i];
@@ -106,7 +105,7 @@ ClassFactory *factoryFor(const char *clsid)
 
 QString libraryPath()
 {
-    Dl_info info{};
+    Dl_info info {};
     if (dladdr(reinterpret_cast<void *>(&RingScoutVersion), &info) && info.dli_fname)
         return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
     return {};
@@ -126,8 +125,8 @@ QString progId(const ClassInfo &c)
 using namespace tolva::ringscout;
 
 // The version marker of every deliverable's file, beside the exported version call.
-extern "C" __attribute__((used, visibility("default"))) const char ringscout_version_marker[] =
-    TOLVA_VERSION_MARKER;
+extern "C" __attribute__((used, visibility("default"))) const char ringscout_version_marker[]
+    = TOLVA_VERSION_MARKER;
 
 RINGSCOUT_API HResult RingScoutGetClassObject(const char *clsid, const char *iid, void **out)
 {
@@ -167,7 +166,7 @@ RINGSCOUT_API HResult RingScoutRegisterServer()
         if (path.isEmpty())
             return kEFail;
         QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                    QStringLiteral("TOLVA_VINTRA2"));
+            QStringLiteral("TOLVA_VINTRA2"));
         s.beginGroup(QLatin1String(kClassesGroup));
         const QString lib = QStringLiteral("TypeLib/%1/1.0/").arg(QLatin1String(kLibId));
         s.setValue(lib + QStringLiteral("Default"), QStringLiteral("RingScout 通信コンポーネントライブラリ"));
@@ -195,7 +194,7 @@ RINGSCOUT_API HResult RingScoutUnregisterServer()
 {
     try {
         QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                    QStringLiteral("TOLVA_VINTRA2"));
+            QStringLiteral("TOLVA_VINTRA2"));
         s.beginGroup(QLatin1String(kClassesGroup));
         s.remove(QStringLiteral("TypeLib/%1").arg(QLatin1String(kLibId)));
         for (const auto &c : kClasses) {

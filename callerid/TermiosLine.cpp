@@ -10,9 +10,7 @@
 
 namespace tolva::ringscout {
 
-TermiosLine::TermiosLine(const QString &device, bool hardwareFlow) : TtyLine(device, hardwareFlow)
-{
-}
+TermiosLine::TermiosLine(const QString &device, bool hardwareFlow) : TtyLine(device, hardwareFlow) { }
 
 TermiosLine::~TermiosLine()
 {
@@ -22,7 +20,7 @@ TermiosLine::~TermiosLine()
 int TermiosLine::openModemLines()
 {
     // Starting point of the counters, so only later changes are events.
-    serial_icounter_struct ic{};
+    serial_icounter_struct ic {};
     if (ioctl(m_fd, TIOCGICOUNT, &ic) == 0) {
         m_haveCounters = true;
         m_lastCounters = ic;
@@ -67,9 +65,8 @@ std::uint32_t TermiosLine::takeErrorFlags()
     return f;
 }
 
-std::uint32_t TermiosLine::lineEvents(const serial_icounter_struct &before,
-                                      const serial_icounter_struct &now, bool ctsBefore,
-                                      bool ctsNow, std::uint32_t *errorFlags)
+std::uint32_t TermiosLine::lineEvents(const serial_icounter_struct &before, const serial_icounter_struct &now,
+    bool ctsBefore, bool ctsNow, std::uint32_t *errorFlags)
 {
     std::uint32_t mask = 0;
     // A UART driver counts CTS changes only with its modem-status interrupt on, which it leaves
@@ -102,7 +99,7 @@ int TermiosLine::pollCounters(std::uint32_t *mask)
         return errno;
     const bool cts = haveLevel ? (st & TIOCM_CTS) != 0 : m_lastCts;
     if (m_haveCounters) {
-        serial_icounter_struct ic{};
+        serial_icounter_struct ic {};
         if (ioctl(m_fd, TIOCGICOUNT, &ic) != 0)
             return errno;
         std::uint32_t f = 0;
@@ -127,7 +124,7 @@ int TermiosLine::waitEvent(std::uint32_t *mask)
     if (m_fd < 0)
         return EBADF;
     for (;;) {
-        pollfd p{m_eventFd, POLLIN, 0};
+        pollfd p {m_eventFd, POLLIN, 0};
         const int r = poll(&p, 1, kEventPollMs);
         if (r > 0) {
             eventfd_t v;

@@ -22,16 +22,15 @@ public:
 
     // Line events between two readings of the driver's counters and the CTS level; the error
     // counters that moved are added to *errorFlags.
-    static std::uint32_t lineEvents(const serial_icounter_struct &before,
-                                    const serial_icounter_struct &now, bool ctsBefore, bool ctsNow,
-                                    std::uint32_t *errorFlags);
+    static std::uint32_t lineEvents(const serial_icounter_struct &before, const serial_icounter_struct &now,
+        bool ctsBefore, bool ctsNow, std::uint32_t *errorFlags);
 
     // How often waitEvent reads the counters and the CTS level.
     static constexpr int kEventPollMs = 2;
 
 protected:
     int openModemLines() override;
-    void closeModemLines() override {}
+    void closeModemLines() override { }
     int raiseControlLines() override;
     std::uint32_t takeErrorFlags() override;
 
@@ -43,7 +42,7 @@ private:
     std::uint32_t m_errFlags = 0;
     // Watch thread only (set up by open before the thread starts).
     bool m_haveCounters = false;
-    serial_icounter_struct m_lastCounters{};
+    serial_icounter_struct m_lastCounters {};
     bool m_lastCts = false;
 };
 

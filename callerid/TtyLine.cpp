@@ -21,9 +21,7 @@ constexpr int kRxLimit = 4096;
 } // namespace
 
 TtyLine::TtyLine(const QString &device, bool hardwareFlow)
-    : m_device(device), m_hardwareFlow(hardwareFlow)
-{
-}
+    : m_device(device), m_hardwareFlow(hardwareFlow) { }
 
 TtyLine::~TtyLine()
 {
@@ -66,7 +64,7 @@ int TtyLine::open()
     }
     m_fd = fd;
 
-    termios t{};
+    termios t {};
     if (tcgetattr(m_fd, &t) != 0) {
         m_setupErrors.append({QStringLiteral("SetCommState"), errno});
     } else {
@@ -254,8 +252,8 @@ int TtyLine::waitInput(int count, int timeoutMs)
         if (left <= Clock::duration::zero())
             break;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        pollfd p{m_fd, POLLIN, 0};
+        const timespec ts {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        pollfd p {m_fd, POLLIN, 0};
         const int r = ppoll(&p, 1, &ts, nullptr);
         if (r < 0 && errno != EINTR)
             return errno;
@@ -264,8 +262,7 @@ int TtyLine::waitInput(int count, int timeoutMs)
             return e;
         if (r > 0 && m_rx.size() == before) {
             // A hung-up device keeps reporting itself ready: wait calmly instead of spinning.
-            std::this_thread::sleep_for(
-                std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
+            std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
         }
     }
     return 0;

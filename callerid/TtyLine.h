@@ -58,7 +58,7 @@ private:
     std::mutex m_txMutex;
     QByteArray m_tx; // bytes held back while CTS is off
     QByteArray m_rx; // bytes taken from the driver, not yet read by the port
-    termios m_requested{};
+    termios m_requested {};
 };
 
 } // namespace tolva::ringscout

@@ -10,7 +10,7 @@ class MainProgramStart
 public:
     enum class Result { Started, NotFound, Failed };
 
-    explicit MainProgramStart(const QString &dataFolder) : m_dataFolder(dataFolder) {}
+    explicit MainProgramStart(const QString &dataFolder) : m_dataFolder(dataFolder) { }
 
     QString programPath() const;
     // asAdministrator is the ticked, revealed "管理者として起動する": the program and its data

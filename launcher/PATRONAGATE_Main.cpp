@@ -2,11 +2,11 @@
 
 #include "common/DataFolder.h"
 #include "common/NetSettings.h"
-#include "ui/Services.h"
 #include "common/UpdateServer.h"
 #include "common/VbColor.h"
 #include "launcher/MainProgramStart.h"
 #include "launcher/UpdateCheck.h"
+#include "ui/Services.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,9 +99,9 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
     heading->setFont(uiFont(11.25));
     setColors(heading, 0x0000C0);
     notice->addWidget(heading);
-    for (const QString &line :
-         {QStringLiteral("起動時にインターネットを経由して、最新のアップデートをチェックしバージョンアップを行ないます。"),
-          QStringLiteral("セキュリティソフト、ファイアウォールの設定などのご変更をお願いいたします。")}) {
+    for (const QString &line : {QStringLiteral("起動時にインターネットを経由して、最新のアップデートをチェッ"
+                                               "クしバージョンアップを行ないます。"),
+             QStringLiteral("セキュリティソフト、ファイアウォールの設定などのご変更をお願いいたします。")}) {
         auto *l = new QLabel(line, Picture1);
         l->setWordWrap(true);
         setColors(l, 0x404040);
@@ -192,14 +192,14 @@ void PATRONAGATE_Main::startMainProgram()
         break;
     case MainProgramStart::Result::NotFound:
         Services::messages().show(this, QMessageBox::Warning, QStringLiteral("起動エラー"),
-                                  QStringLiteral("システムの本体プログラムが見つかりません。\n"
-                                                 "インターネットへ接続できる環境で再度実行してください。"),
-                                  QMessageBox::Ok, QMessageBox::Ok);
+            QStringLiteral("システムの本体プログラムが見つかりません。\n"
+                           "インターネットへ接続できる環境で再度実行してください。"),
+            QMessageBox::Ok, QMessageBox::Ok);
         break;
     case MainProgramStart::Result::Failed:
         Services::messages().show(this, QMessageBox::Warning, QStringLiteral("メインプログラム起動エラー"),
-                                  QStringLiteral("システムのメインプログラムが起動できませんでした。"),
-                                  QMessageBox::Ok, QMessageBox::Ok);
+            QStringLiteral("システムのメインプログラムが起動できませんでした。"), QMessageBox::Ok,
+            QMessageBox::Ok);
         break;
     }
     end();

@@ -4,13 +4,13 @@
 #include "common/Cp932Codec.h"
 #include "common/HttpTransport.h"
 #include "common/NetSettings.h"
-#include "ui/Services.h"
 #include "common/SettingKeys.h"
 #include "common/UpdateServer.h"
 #include "common/UrlText.h"
 #include "common/VersionPage.h"
 #include "launcher/FileVersion.h"
 #include "launcher/UpdateSignature.h"
+#include "ui/Services.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,8 +47,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 UpdateCheck::UpdateCheck(const QString &updateFolder, const QString &dataFolder)
     : m_updateFolder(updateFolder), m_dataFolder(dataFolder)
-{
-}
+{ }
 
 void UpdateCheck::status(const QString &text) const
 {
@@ -87,8 +86,7 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
     auto failed = [this](const Fetch &f) {
         if (f.cancelled)
             return Outcome::Cancelled;
-        Services::messages().show(
-            boxParent, QMessageBox::Warning, QStringLiteral("データ取得エラー"),
+        Services::messages().show(boxParent, QMessageBox::Warning, QStringLiteral("データ取得エラー"),
             QStringLiteral("ネットワークエラーが発生しました。インターネットとの接続を確認してください。"),
             QMessageBox::Ok, QMessageBox::Ok);
         return Outcome::NetworkError;
@@ -121,16 +119,16 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
     const QString found = QStringLiteral("最新版が見つかりました。(Ver ") + *offered + QLatin1Char(')');
     if (updatePublicKey().isEmpty()) {
         // Nothing downloaded could be checked, so nothing is installed.
-        Services::messages().show(
-            boxParent, QMessageBox::Warning, QString::fromUtf8(kAppTitle),
-            found + QStringLiteral("\n\n更新プログラムの署名を確かめる公開鍵が設定されていないため、"
-                                   "バージョンアップできません。\n設定 SETUP/")
+        Services::messages().show(boxParent, QMessageBox::Warning, QString::fromUtf8(kAppTitle),
+            found
+                + QStringLiteral("\n\n更新プログラムの署名を確かめる公開鍵が設定されていないため、"
+                                 "バージョンアップできません。\n設定 SETUP/")
                 + QLatin1String(settingkey::kUpdatePublicKey) + QStringLiteral(" を確認してください。"),
             QMessageBox::Ok, QMessageBox::Ok);
     } else if (Services::messages().show(boxParent, QMessageBox::Warning, QString::fromUtf8(kAppTitle),
-                                         found + QStringLiteral("\n\n最新版にバージョンアップを行ないますか？"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-               == QMessageBox::Yes) {
+                   found + QStringLiteral("\n\n最新版にバージョンアップを行ないますか？"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes) {
         if (DownloadFile(QLatin1String(kServerProgramName), QLatin1String(kProgramName)))
             AppSettings::save(QLatin1String(kSectionSetup), QLatin1String(kKeyVer), *offered);
     }
@@ -157,8 +155,8 @@ bool UpdateCheck::DownloadFile(const QString &serverName, const QString &localNa
 bool UpdateCheck::install(const QByteArray &bytes, const QString &localName) const
 {
     const QByteArray target = QFile::encodeName(m_dataFolder + QLatin1Char('/') + localName);
-    QByteArray temp = QFile::encodeName(m_dataFolder + QLatin1Char('/') + localName)
-        + QByteArrayLiteral(".XXXXXX.part");
+    QByteArray temp
+        = QFile::encodeName(m_dataFolder + QLatin1Char('/') + localName) + QByteArrayLiteral(".XXXXXX.part");
     const int fd = mkostemps(temp.data(), 5, O_CLOEXEC);
     if (fd < 0)
         return false;

@@ -20,9 +20,9 @@ class UpdateCheck
 {
 public:
     enum class Outcome {
-        Ready,        // the launcher may offer its start button
+        Ready, // the launcher may offer its start button
         NetworkError, // the box was shown; the launcher ends without starting anything
-        Cancelled     // the launcher was ended while a request ran
+        Cancelled // the launcher was ended while a request ran
     };
 
     // updateFolder ends with "/"; empty means no update server: nothing is checked.
@@ -44,7 +44,7 @@ private:
     {
         bool completed = false; // false: no answer (refused, unresolved, time-out, cancelled)
         bool cancelled = false;
-        QByteArray body;        // empty unless the answer was 2xx
+        QByteArray body; // empty unless the answer was 2xx
     };
     Fetch fetch(const QString &name, int timeoutMs) const;
     bool install(const QByteArray &bytes, const QString &localName) const;

@@ -15,11 +15,10 @@ namespace tolva::launcher {
 QByteArray updatePublicKey()
 {
     const QString text = AppSettings::get(QLatin1String(kSectionSetup),
-                                          QLatin1String(settingkey::kUpdatePublicKey),
-                                          QStringLiteral(TOLVA_UPDATE_PUBLIC_KEY))
+        QLatin1String(settingkey::kUpdatePublicKey), QStringLiteral(TOLVA_UPDATE_PUBLIC_KEY))
                              .trimmed();
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != crypto_sign_PUBLICKEYBYTES)
         return {};
     return decoded.decoded;
@@ -30,8 +29,7 @@ bool signatureValid(const QByteArray &bytes, const QByteArray &signature, const 
     if (sodium_init() < 0 || signature.size() != crypto_sign_BYTES
         || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         return false;
-    return crypto_sign_verify_detached(
-               reinterpret_cast<const unsigned char *>(signature.constData()),
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
                reinterpret_cast<const unsigned char *>(bytes.constData()),
                static_cast<unsigned long long>(bytes.size()),
                reinterpret_cast<const unsigned char *>(publicKey.constData()))

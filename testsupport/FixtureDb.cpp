@@ -3,10 +3,10 @@
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
 #include "common/DbVersion.h"
 #include "common/ShippedDatabase.h"
 #include "testsupport/TestMain.h"
+#include "ui/DbBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +49,10 @@ QString templateFor(int version)
         globals().dbPath = path;
         DBOpen();
         const bool raised = db().isOpen()
-            && (version == 2 ? DBVerUp2() : version == 3 ? DBVerUp3() : version == 4 ? DBVerUp4() : DBVerUp5());
+            && (version == 2       ? DBVerUp2()
+                    : version == 3 ? DBVerUp3()
+                    : version == 4 ? DBVerUp4()
+                                   : DBVerUp5());
         db().close();
         globals().dbPath = previousPath;
         if (wasOpen)
@@ -90,15 +93,15 @@ QString digitsOf(const QString &text)
 }
 
 // The key of a new row: the test's own (the counter raised past it) or the counter's next.
-qint32 keyFor(const QVariantMap &values, const QString &keyColumn, CounterKind kind,
-              const char *counterTable, const char *counterColumn)
+qint32 keyFor(const QVariantMap &values, const QString &keyColumn, CounterKind kind, const char *counterTable,
+    const char *counterColumn)
 {
     if (values.contains(keyColumn)) {
         const qint32 key = values.value(keyColumn).toInt();
         db().exec(BoundSql(QStringLiteral("UPDATE ") + QLatin1String(counterTable) + QStringLiteral(" SET ")
-                               + QLatin1String(counterColumn) + QStringLiteral(" = ? WHERE ")
-                               + QLatin1String(counterColumn) + QStringLiteral(" < ?"),
-                           {key, key}));
+                + QLatin1String(counterColumn) + QStringLiteral(" = ? WHERE ") + QLatin1String(counterColumn)
+                + QStringLiteral(" < ?"),
+            {key, key}));
         return key;
     }
     qint32 key = 0;
@@ -127,9 +130,9 @@ void FixtureDb::insert(const QString &table, const QVariantMap &values)
         bound << it.value();
     }
     db().exec(BoundSql(QStringLiteral("INSERT INTO ") + identifier(table) + QStringLiteral(" (")
-                           + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                           + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                       bound));
+            + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        bound));
 }
 
 QVariantMap FixtureDb::row(const QString &table, const QString &keyColumn, const QVariant &key)
@@ -142,9 +145,8 @@ QList<QVariantMap> FixtureDb::rows(const QString &table, const QString &column, 
 {
     QList<QVariantMap> out;
     const RowSet set = db().select(BoundSql(QStringLiteral("SELECT * FROM ") + identifier(table)
-                                                + QStringLiteral(" WHERE ") + identifier(column)
-                                                + QStringLiteral(" = ? ORDER BY rowid"),
-                                            {value}));
+            + QStringLiteral(" WHERE ") + identifier(column) + QStringLiteral(" = ? ORDER BY rowid"),
+        {value}));
     for (const QSqlRecord &r : set)
         out << toMap(r);
     return out;
@@ -152,26 +154,18 @@ QList<QVariantMap> FixtureDb::rows(const QString &table, const QString &column, 
 
 qint32 FixtureDb::addCustomer(const QVariantMap &values)
 {
-    const qint32 no = keyFor(values, QStringLiteral("CustNo"), CounterKind::CustNo, "T_MAX_CustNo", "CustNo_MAX");
-    QVariantMap row = merged({{"CustNo", no},
-                              {"CustType", 0},
-                              {"CustClass", 0},
-                              {"CompName_Kanji", QStringLiteral("テスト商事%1").arg(no)},
-                              {"CompName_Kana", QStringLiteral("ﾃｽﾄｼｮｳｼﾞ")},
-                              {"Post", QStringLiteral("営業部")},
-                              {"Tanto", QStringLiteral("山田")},
-                              {"ZipCD", QStringLiteral("100-0001")},
-                              {"Todo", QStringLiteral("東京都")},
-                              {"addr1", QStringLiteral("千代田区")},
-                              {"addr2", QStringLiteral("千代田１－１")},
-                              {"tel1", QStringLiteral("03-1234-5678")},
-                              {"MailNo_Flg", 0},
-                              {"FAXNo_Flg", 0},
-                              {"DMNo_Flg", 0},
-                              {"sex", 2},
-                              {"LastUpdate", kStamp},
-                              {"NewDate", kStamp}},
-                             values);
+    const qint32 no
+        = keyFor(values, QStringLiteral("CustNo"), CounterKind::CustNo, "T_MAX_CustNo", "CustNo_MAX");
+    QVariantMap row
+        = merged({{"CustNo", no}, {"CustType", 0}, {"CustClass", 0},
+                     {"CompName_Kanji", QStringLiteral("テスト商事%1").arg(no)},
+                     {"CompName_Kana", QStringLiteral("ﾃｽﾄｼｮｳｼﾞ")}, {"Post", QStringLiteral("営業部")},
+                     {"Tanto", QStringLiteral("山田")}, {"ZipCD", QStringLiteral("100-0001")},
+                     {"Todo", QStringLiteral("東京都")}, {"addr1", QStringLiteral("千代田区")},
+                     {"addr2", QStringLiteral("千代田１－１")}, {"tel1", QStringLiteral("03-1234-5678")},
+                     {"MailNo_Flg", 0}, {"FAXNo_Flg", 0}, {"DMNo_Flg", 0}, {"sex", 2}, {"LastUpdate", kStamp},
+                     {"NewDate", kStamp}},
+            values);
     for (const char *tel : {"tel1", "tel2"}) {
         const QString sr = QLatin1String(tel) + QStringLiteral("_SR");
         if (!values.contains(sr) && row.contains(QLatin1String(tel)))
@@ -183,111 +177,87 @@ qint32 FixtureDb::addCustomer(const QVariantMap &values)
 
 qint32 FixtureDb::addMemo(qint32 custNo, const QVariantMap &values)
 {
-    const qint32 no = keyFor(values, QStringLiteral("MEMO_KnrNo"), CounterKind::MemoKnrNo, "T_MAX_MEMO_KnrNo",
-                             "MEMO_KnrNo_MAX");
-    insert(QStringLiteral("T_MEMO"), merged({{"MEMO_KnrNo", no},
-                                             {"CustNo", custNo},
-                                             {"ST_MEMO", QStringLiteral("メモ")},
-                                             {"Memo_Date", QStringLiteral("2026/04/01 09:00")},
-                                             {"LastUpdate", kStamp},
-                                             {"NewDate", kStamp},
-                                             {"Last_Chag", 1}},
-                                            values));
+    const qint32 no = keyFor(
+        values, QStringLiteral("MEMO_KnrNo"), CounterKind::MemoKnrNo, "T_MAX_MEMO_KnrNo", "MEMO_KnrNo_MAX");
+    insert(QStringLiteral("T_MEMO"),
+        merged({{"MEMO_KnrNo", no}, {"CustNo", custNo}, {"ST_MEMO", QStringLiteral("メモ")},
+                   {"Memo_Date", QStringLiteral("2026/04/01 09:00")}, {"LastUpdate", kStamp},
+                   {"NewDate", kStamp}, {"Last_Chag", 1}},
+            values));
     return no;
 }
 
 qint32 FixtureDb::addMailRun(const QVariantMap &values)
 {
-    const qint32 no = keyFor(values, QStringLiteral("MAIL_Send_D_No"), CounterKind::MailKnrNo, "T_MAX_MAIL_KnrNo",
-                             "MAIL_KnrNo_MAX");
-    insert(QStringLiteral("T_MAIL_SEND_DATA"), merged({{"MAIL_Send_D_No", no},
-                                                       {"MailTitle", QStringLiteral("ご案内")},
-                                                       {"MailHonbun", QStringLiteral("本文")},
-                                                       {"MailSendDate", kRunStamp},
-                                                       {"MailAddrFrom", QStringLiteral("info@example.jp")},
-                                                       {"MailSendChag", 1},
-                                                       {"MailSendPort", QStringLiteral("25")},
-                                                       {"MailSendCnt", QStringLiteral("10")},
-                                                       {"MailSendSec", QStringLiteral("5")},
-                                                       {"ClickTrackID", QString(QLatin1String(""))},
-                                                       {"LastUpdate", kRunStamp},
-                                                       {"NewDate", kRunStamp}},
-                                                      values));
+    const qint32 no = keyFor(values, QStringLiteral("MAIL_Send_D_No"), CounterKind::MailKnrNo,
+        "T_MAX_MAIL_KnrNo", "MAIL_KnrNo_MAX");
+    insert(QStringLiteral("T_MAIL_SEND_DATA"),
+        merged({{"MAIL_Send_D_No", no}, {"MailTitle", QStringLiteral("ご案内")},
+                   {"MailHonbun", QStringLiteral("本文")}, {"MailSendDate", kRunStamp},
+                   {"MailAddrFrom", QStringLiteral("info@example.jp")}, {"MailSendChag", 1},
+                   {"MailSendPort", QStringLiteral("25")}, {"MailSendCnt", QStringLiteral("10")},
+                   {"MailSendSec", QStringLiteral("5")}, {"ClickTrackID", QString(QLatin1String(""))},
+                   {"LastUpdate", kRunStamp}, {"NewDate", kRunStamp}},
+            values));
     return no;
 }
 
 void FixtureDb::addMailRecipient(qint32 runNo, qint32 custNo, const QVariantMap &values)
 {
     const QVariantMap run = row(QStringLiteral("T_MAIL_SEND_DATA"), QStringLiteral("MAIL_Send_D_No"), runNo);
-    insert(QStringLiteral("T_MAIL_R"), merged({{"CustNo", custNo},
-                                               {"MAIL_Send_Title", run.value("MailTitle")},
-                                               {"MAIL_Send_D_No", runNo},
-                                               {"MailSendDate", run.value("MailSendDate")},
-                                               {"MailAddrTo", QStringLiteral("<c%1@example.jp>").arg(custNo)},
-                                               {"MailSendChag", run.value("MailSendChag")},
-                                               {"LastUpdate", run.value("MailSendDate")},
-                                               {"NewDate", run.value("MailSendDate")}},
-                                              values));
+    insert(QStringLiteral("T_MAIL_R"),
+        merged({{"CustNo", custNo}, {"MAIL_Send_Title", run.value("MailTitle")}, {"MAIL_Send_D_No", runNo},
+                   {"MailSendDate", run.value("MailSendDate")},
+                   {"MailAddrTo", QStringLiteral("<c%1@example.jp>").arg(custNo)},
+                   {"MailSendChag", run.value("MailSendChag")}, {"LastUpdate", run.value("MailSendDate")},
+                   {"NewDate", run.value("MailSendDate")}},
+            values));
 }
 
 qint32 FixtureDb::addDmRun(const QVariantMap &values)
 {
-    const qint32 no = keyFor(values, QStringLiteral("DMNo"), CounterKind::DMKnrNo, "T_MAX_DM_KnrNo", "DM_KnrNo_MAX");
-    insert(QStringLiteral("T_DM_KANRI"), merged({{"DMNo", no},
-                                                 {"DMPrtTitle", QStringLiteral("春のDM")},
-                                                 {"DMPrtDate", kRunStamp},
-                                                 {"DMChagCD", 1},
-                                                 {"DMSheetType", 0},
-                                                 {"DMTanto", QString(QLatin1String(""))},
-                                                 {"LastUpdate", kRunStamp},
-                                                 {"NewDate", kRunStamp}},
-                                                values));
+    const qint32 no
+        = keyFor(values, QStringLiteral("DMNo"), CounterKind::DMKnrNo, "T_MAX_DM_KnrNo", "DM_KnrNo_MAX");
+    insert(QStringLiteral("T_DM_KANRI"),
+        merged({{"DMNo", no}, {"DMPrtTitle", QStringLiteral("春のDM")}, {"DMPrtDate", kRunStamp},
+                   {"DMChagCD", 1}, {"DMSheetType", 0}, {"DMTanto", QString(QLatin1String(""))},
+                   {"LastUpdate", kRunStamp}, {"NewDate", kRunStamp}},
+            values));
     return no;
 }
 
 void FixtureDb::addDmRecipient(qint32 runNo, qint32 custNo, const QVariantMap &values)
 {
     const QVariantMap run = row(QStringLiteral("T_DM_KANRI"), QStringLiteral("DMNo"), runNo);
-    insert(QStringLiteral("T_DM_R"), merged({{"CustNo", custNo},
-                                             {"DMPrtTitle", run.value("DMPrtTitle")},
-                                             {"DMPrtDate", run.value("DMPrtDate")},
-                                             {"DMNo", runNo},
-                                             {"DMChagCD", run.value("DMChagCD")},
-                                             {"DMTanto", run.value("DMTanto")},
-                                             {"LastUpdate", run.value("DMPrtDate")},
-                                             {"NewDate", run.value("DMPrtDate")}},
-                                            values));
+    insert(QStringLiteral("T_DM_R"),
+        merged({{"CustNo", custNo}, {"DMPrtTitle", run.value("DMPrtTitle")},
+                   {"DMPrtDate", run.value("DMPrtDate")}, {"DMNo", runNo},
+                   {"DMChagCD", run.value("DMChagCD")}, {"DMTanto", run.value("DMTanto")},
+                   {"LastUpdate", run.value("DMPrtDate")}, {"NewDate", run.value("DMPrtDate")}},
+            values));
 }
 
 qint32 FixtureDb::addFaxRun(const QVariantMap &values)
 {
-    const qint32 no = keyFor(values, QStringLiteral("FAX_Send_D_No"), CounterKind::FAXKnrNo, "T_MAX_FAX_KnrNo",
-                             "FAX_KnrNo_MAX");
-    insert(QStringLiteral("T_FAX_SEND_DATA"), merged({{"FAX_Send_D_No", no},
-                                                      {"FAXName", QStringLiteral("FAX案内")},
-                                                      {"FAXTitle", QStringLiteral("ご案内")},
-                                                      {"FAXHonbun1", QStringLiteral("拝啓")},
-                                                      {"FAXHonbun2", QStringLiteral("本文")},
-                                                      {"FAXSendType", 0},
-                                                      {"FAXSendDate", kRunStamp},
-                                                      {"FAXSendChagID", 1},
-                                                      {"LastUpdate", kRunStamp},
-                                                      {"NewDate", kRunStamp}},
-                                                     values));
+    const qint32 no = keyFor(
+        values, QStringLiteral("FAX_Send_D_No"), CounterKind::FAXKnrNo, "T_MAX_FAX_KnrNo", "FAX_KnrNo_MAX");
+    insert(QStringLiteral("T_FAX_SEND_DATA"),
+        merged({{"FAX_Send_D_No", no}, {"FAXName", QStringLiteral("FAX案内")},
+                   {"FAXTitle", QStringLiteral("ご案内")}, {"FAXHonbun1", QStringLiteral("拝啓")},
+                   {"FAXHonbun2", QStringLiteral("本文")}, {"FAXSendType", 0}, {"FAXSendDate", kRunStamp},
+                   {"FAXSendChagID", 1}, {"LastUpdate", kRunStamp}, {"NewDate", kRunStamp}},
+            values));
     return no;
 }
 
 void FixtureDb::addFaxRecipient(qint32 runNo, qint32 custNo, const QVariantMap &values)
 {
     const QVariantMap run = row(QStringLiteral("T_FAX_SEND_DATA"), QStringLiteral("FAX_Send_D_No"), runNo);
-    insert(QStringLiteral("T_FAX_R"), merged({{"CustNo", custNo},
-                                              {"FAXName", run.value("FAXName")},
-                                              {"FAXDate", run.value("FAXSendDate")},
-                                              {"FAX_Send_D_No", runNo},
-                                              {"FAXChagCD", run.value("FAXSendChagID")},
-                                              {"LastUpdate", run.value("FAXSendDate")},
-                                              {"NewDate", run.value("FAXSendDate")}},
-                                             values));
+    insert(QStringLiteral("T_FAX_R"),
+        merged({{"CustNo", custNo}, {"FAXName", run.value("FAXName")}, {"FAXDate", run.value("FAXSendDate")},
+                   {"FAX_Send_D_No", runNo}, {"FAXChagCD", run.value("FAXSendChagID")},
+                   {"LastUpdate", run.value("FAXSendDate")}, {"NewDate", run.value("FAXSendDate")}},
+            values));
 }
 
 void FixtureDb::makeFile(const QString &path, int version)
@@ -298,8 +268,7 @@ void FixtureDb::makeFile(const QString &path, int version)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-FixtureDb::FixtureDb(int version)
-    : m_dir(scratchRoot() + QStringLiteral("/fixture-XXXXXX"))
+FixtureDb::FixtureDb(int version) : m_dir(scratchRoot() + QStringLiteral("/fixture-XXXXXX"))
 {
     m_path = m_dir.filePath(QStringLiteral("CORA-CustData.mdb"));
     makeFile(m_path, version);

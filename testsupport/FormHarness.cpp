@@ -164,7 +164,8 @@ bool FormHarness::expectBox(const QString &text, QMessageBox::Icon icon)
         return fail(QStringLiteral("no box was shown; expected \"") + text + QLatin1Char('"'));
     const ShownBox &box = shown.at(m_checkedBoxes++);
     if (box.text != text)
-        return fail(QStringLiteral("box \"") + box.text + QStringLiteral("\", expected \"") + text + QLatin1Char('"'));
+        return fail(QStringLiteral("box \"") + box.text + QStringLiteral("\", expected \"") + text
+            + QLatin1Char('"'));
     if (icon != QMessageBox::NoIcon && box.icon != icon)
         return fail(QStringLiteral("box \"") + text + QStringLiteral("\" has another icon"));
     return true;

@@ -40,14 +40,19 @@ public:
 
     // A control of the window by object name (warns when there is none).
     QWidget *find(const QString &name) const;
-    template <class T> T *get(const QString &name) const { return qobject_cast<T *>(find(name)); }
+    template <class T>
+    T *get(const QString &name) const
+    {
+        return qobject_cast<T *>(find(name));
+    }
 
     // Gives the control the focus as Tab does (its text is then selected, so typing replaces it)
     // and types text: ASCII key by key, other text as input-method commits. The control must be
     // visible and enabled.
     [[nodiscard]] bool type(const QString &name, const QString &text);
     // One key to the control that has the focus after focusing name (Qt::Key_Return moves on).
-    [[nodiscard]] bool key(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    [[nodiscard]] bool key(
+        const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Leaves the focused control with Tab, which runs its leave handling (cleaning, reading).
     [[nodiscard]] bool leave();
     // Clicks a button, check box or option button; it must be visible and enabled.

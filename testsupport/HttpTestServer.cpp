@@ -1,8 +1,8 @@
 #include "testsupport/HttpTestServer.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QPointer>
-#include <QFile>
 #include <QSemaphore>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -37,14 +37,22 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -79,7 +87,7 @@ bool parseRequest(const QByteArray &buffer, HttpTestRequest *req)
 class HttpTestServer::Worker : public QThread
 {
 public:
-    Worker(HttpTestServer *owner, const HttpTestTls &tls) : m_owner(owner), m_tls(tls) {}
+    Worker(HttpTestServer *owner, const HttpTestTls &tls) : m_owner(owner), m_tls(tls) { }
 
     quint16 port = 0;
     QSemaphore ready;
@@ -99,11 +107,10 @@ protected:
             conf.setLocalCertificate(QSslCertificate(&cert, QSsl::Pem));
             conf.setPrivateKey(QSslKey(&key, QSsl::Rsa, QSsl::Pem));
             ssl->setSslConfiguration(conf);
-            QObject::connect(ssl.get(), &QSslServer::startedEncryptionHandshake, ssl.get(),
-                             [this] {
-                                 QMutexLocker lock(&m_owner->m_mutex);
-                                 ++m_owner->m_handshakes;
-                             });
+            QObject::connect(ssl.get(), &QSslServer::startedEncryptionHandshake, ssl.get(), [this] {
+                QMutexLocker lock(&m_owner->m_mutex);
+                ++m_owner->m_handshakes;
+            });
             server = std::move(ssl);
         }
         server->listen(QHostAddress::LocalHost, 0);
@@ -166,7 +173,7 @@ private:
     HttpTestTls m_tls;
 };
 
-HttpTestServer::HttpTestServer() : HttpTestServer(HttpTestTls{}) {}
+HttpTestServer::HttpTestServer() : HttpTestServer(HttpTestTls {}) { }
 
 HttpTestServer::HttpTestServer(const HttpTestTls &tls)
     : m_thread(std::make_unique<Worker>(this, tls)), m_tls(!tls.certFile.isEmpty())
@@ -206,8 +213,7 @@ void HttpTestServer::setRoute(const QString &pathOrUri, const HttpTestRoute &rou
     m_routes.insert(pathOrUri, route);
 }
 
-void HttpTestServer::setRoute(const QString &pathOrUri, int status, const QByteArray &body,
-                              int delayMs)
+void HttpTestServer::setRoute(const QString &pathOrUri, int status, const QByteArray &body, int delayMs)
 {
     HttpTestRoute r;
     r.status = status;

@@ -32,10 +32,10 @@ struct HttpTestTls
 
 struct HttpTestRequest
 {
-    QByteArray requestLine;   // "GET /path HTTP/1.0"
+    QByteArray requestLine; // "GET /path HTTP/1.0"
     QByteArray method;
-    QByteArray target;        // "/path" or, through a proxy, "http://host/path"
-    QByteArray version;       // "HTTP/1.0" or "HTTP/1.1"
+    QByteArray target; // "/path" or, through a proxy, "http://host/path"
+    QByteArray version; // "HTTP/1.0" or "HTTP/1.1"
     QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
     QByteArray body;
 
@@ -49,9 +49,9 @@ struct HttpTestRoute
     int status = 200;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // extra response headers
-    int delayMs = 0;          // wait before answering
+    int delayMs = 0; // wait before answering
     bool neverAnswer = false; // keep the connection open and silent
-    int cutShortBy = 0;       // announce the whole body but close after all but this many bytes
+    int cutShortBy = 0; // announce the whole body but close after all but this many bytes
 };
 
 class HttpTestServer

@@ -177,15 +177,14 @@ TestCertificate::TestCertificate()
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), keyFile(), QStringLiteral("-out"), certFile(),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+            QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile(), QStringLiteral("-out"),
+            certFile(), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+            QStringLiteral("subjectAltName=IP:127.0.0.1")});
     m_ok = openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
-           && openssl.exitCode() == 0;
+        && openssl.exitCode() == 0;
 }
 
 QString TestCertificate::certFile() const
@@ -209,12 +208,11 @@ SmtpTestServer::SmtpTestServer(const Options &options)
     f.close();
     QDir(m_dir.path()).mkdir(QStringLiteral("spool"));
 
-    QStringList args{QStringLiteral("-W"), QStringLiteral("ignore"), script,
-                     QStringLiteral("--dir"), m_dir.filePath(QStringLiteral("spool")),
-                     QStringLiteral("--user"), options.user,
-                     QStringLiteral("--password"), options.password,
-                     QStringLiteral("--mechs"), options.mechanisms.join(QLatin1Char(',')),
-                     QStringLiteral("--refuse"), options.refuse.join(QLatin1Char(','))};
+    QStringList args {QStringLiteral("-W"), QStringLiteral("ignore"), script, QStringLiteral("--dir"),
+        m_dir.filePath(QStringLiteral("spool")), QStringLiteral("--user"), options.user,
+        QStringLiteral("--password"), options.password, QStringLiteral("--mechs"),
+        options.mechanisms.join(QLatin1Char(',')), QStringLiteral("--refuse"),
+        options.refuse.join(QLatin1Char(','))};
     if (!options.certFile.isEmpty())
         args << QStringLiteral("--cert") << options.certFile << QStringLiteral("--key") << options.keyFile;
     if (options.authRequired)
@@ -295,10 +293,9 @@ PopTestServer::PopTestServer(const Options &options)
 {
     const QDir d(m_dir.path());
     // dovecot's auth and login processes run as other users and must reach the files.
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                             | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                             | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                             | QFileDevice::ExeOther);
+    QFile::setPermissions(m_dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
     for (const char *sub : {"run", "state", "mail"})
         d.mkpath(QString::fromLatin1(sub));
     const QString maildir = d.filePath(QStringLiteral("mail/%1/Maildir").arg(options.user));
@@ -307,7 +304,8 @@ PopTestServer::PopTestServer(const Options &options)
 
     QFile passwd(d.filePath(QStringLiteral("passwd")));
     passwd.open(QIODevice::WriteOnly);
-    passwd.write((options.user + QStringLiteral(":{PLAIN}") + options.password + QStringLiteral("::::::\n")).toUtf8());
+    passwd.write(
+        (options.user + QStringLiteral(":{PLAIN}") + options.password + QStringLiteral("::::::\n")).toUtf8());
     passwd.close();
 
     const bool root = ::geteuid() == 0;
@@ -315,8 +313,8 @@ PopTestServer::PopTestServer(const Options &options)
     QString group = QStringLiteral("nogroup");
     if (root) {
         // dovecot refuses to serve mail as uid 0.
-        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"),
-                                                    d.filePath(QStringLiteral("mail"))});
+        QProcess::execute(QStringLiteral("chown"),
+            {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), d.filePath(QStringLiteral("mail"))});
     } else {
         user = qEnvironmentVariable("USER", QStringLiteral("nobody"));
         group = user;
@@ -330,25 +328,29 @@ PopTestServer::PopTestServer(const Options &options)
         conf += QStringLiteral("state_dir = %1\n").arg(d.filePath(QStringLiteral("state")));
         conf += QStringLiteral("log_path = %1\n").arg(d.filePath(QStringLiteral("dovecot.log")));
         if (!options.certFile.isEmpty())
-            conf += QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n").arg(options.certFile, options.keyFile);
+            conf += QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n")
+                        .arg(options.certFile, options.keyFile);
         else
             conf += QStringLiteral("ssl = no\n");
         conf += QStringLiteral("disable_plaintext_auth = no\nauth_mechanisms = plain login\n"
                                "auth_failure_delay = 0\n");
-        conf += QStringLiteral("mail_location = maildir:%1/%u/Maildir\n").arg(d.filePath(QStringLiteral("mail")));
+        conf += QStringLiteral("mail_location = maildir:%1/%u/Maildir\n")
+                    .arg(d.filePath(QStringLiteral("mail")));
         if (!root)
             conf += QStringLiteral("default_login_user = %1\ndefault_internal_user = %1\n"
-                                   "default_internal_group = %2\n").arg(user, group);
+                                   "default_internal_group = %2\n")
+                        .arg(user, group);
         conf += QStringLiteral("passdb {\n  driver = passwd-file\n  args = scheme=PLAIN %1\n}\n")
                     .arg(d.filePath(QStringLiteral("passwd")));
         conf += QStringLiteral("userdb {\n  driver = static\n  args = uid=%1 gid=%2 home=%3/%u\n}\n")
                     .arg(user, group, d.filePath(QStringLiteral("mail")));
-        conf += QStringLiteral("service pop3-login {\n  inet_listener pop3 {\n    port = %1\n  }\n"
-                               "  inet_listener pop3s {\n    port = 0\n  }\n}\n"
-                               "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n}\n"
-                               // No growing wait after repeated failed logins from 127.0.0.1.
-                               "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n")
-                    .arg(port);
+        conf
+            += QStringLiteral("service pop3-login {\n  inet_listener pop3 {\n    port = %1\n  }\n"
+                              "  inet_listener pop3s {\n    port = 0\n  }\n}\n"
+                              "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n}\n"
+                              // No growing wait after repeated failed logins from 127.0.0.1.
+                              "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n")
+                   .arg(port);
         QFile cf(d.filePath(QStringLiteral("dovecot.conf")));
         cf.open(QIODevice::WriteOnly | QIODevice::Truncate);
         cf.write(conf.toUtf8());
@@ -360,7 +362,8 @@ PopTestServer::PopTestServer(const Options &options)
         m_process->setStandardInputFile(QProcess::nullDevice());
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->setStandardErrorFile(QProcess::nullDevice());
-        m_process->start(QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), cf.fileName()});
+        m_process->start(
+            QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), cf.fileName()});
         if (m_process->waitForStarted(5000) && waitForPort(port, 5000)) {
             m_port = port;
         } else {

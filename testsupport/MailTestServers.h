@@ -36,7 +36,7 @@ struct ReceivedMail
     QString mechanism; // "", "LOGIN", "PLAIN" or "CRAM-MD5"
     QString login;
     bool tls = false;
-    QByteArray raw;    // the message bytes as received
+    QByteArray raw; // the message bytes as received
 };
 
 class SmtpTestServer
@@ -44,16 +44,16 @@ class SmtpTestServer
 public:
     struct Options
     {
-        QStringList mechanisms{QStringLiteral("LOGIN"), QStringLiteral("PLAIN"), QStringLiteral("CRAM-MD5")};
+        QStringList mechanisms {QStringLiteral("LOGIN"), QStringLiteral("PLAIN"), QStringLiteral("CRAM-MD5")};
         QString user = QStringLiteral("user");
         QString password = QStringLiteral("pass");
-        QStringList refuse;       // recipients answered with 550
+        QStringList refuse; // recipients answered with 550
         bool authRequired = false;
         QString certFile, keyFile; // both set: STARTTLS offered
     };
 
     explicit SmtpTestServer(const Options &options);
-    SmtpTestServer() : SmtpTestServer(Options{}) {}
+    SmtpTestServer() : SmtpTestServer(Options {}) { }
     ~SmtpTestServer();
     SmtpTestServer(const SmtpTestServer &) = delete;
     SmtpTestServer &operator=(const SmtpTestServer &) = delete;
@@ -87,7 +87,7 @@ public:
     };
 
     explicit PopTestServer(const Options &options);
-    PopTestServer() : PopTestServer(Options{}) {}
+    PopTestServer() : PopTestServer(Options {}) { }
     ~PopTestServer();
     PopTestServer(const PopTestServer &) = delete;
     PopTestServer &operator=(const PopTestServer &) = delete;

@@ -32,8 +32,8 @@ static QByteArray runTool(const QString &tool, const QStringList &args)
 
 QList<PdfPage> readPdfWords(const QString &pdfPath)
 {
-    const QByteArray xml = runTool(QStringLiteral("pdftotext"),
-                                   {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    const QByteArray xml
+        = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
     QList<PdfPage> pages;
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {

@@ -23,9 +23,9 @@ void insertRow(const QString &table, const QStringList &columns, const QVariantL
     if (table.contains(QLatin1Char('"')))
         throw std::invalid_argument("insertRow: a table name holds a quote");
     db().exec(BoundSql(QStringLiteral("INSERT INTO \"") + table + QStringLiteral("\" (")
-                           + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                           + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                       values));
+            + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
+            + QLatin1Char(')'),
+        values));
 }
 
 } // namespace tolva::test

@@ -33,5 +33,5 @@ inline bool nearMm(double a, double b)
 
 } // namespace tolva::test
 
-#define TOLVA_VERIFY_JAPANESE_FONT()                                                             \
+#define TOLVA_VERIFY_JAPANESE_FONT()                                                                         \
     QVERIFY2(tolva::test::japaneseFontInstalled(), "no Japanese font installed (fonts-ipafont-gothic)")

@@ -2,10 +2,8 @@
 
 namespace tolva::test {
 
-QMessageBox::StandardButton ScriptedMessages::show(QWidget *, QMessageBox::Icon icon,
-                                                   const QString &title, const QString &text,
-                                                   QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton ScriptedMessages::show(QWidget *, QMessageBox::Icon icon, const QString &title,
+    const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     shown.append({icon, title, text, buttons});
     if (!answers.isEmpty())

@@ -21,15 +21,19 @@ class ScriptedMessages : public MessageService
 {
 public:
     QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                     const QString &text, QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton) override;
+        const QString &text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override;
 
     // Answers for the next boxes, in order; when none is queued a box answers its default
     // button (Ok for a plain box).
     QQueue<QMessageBox::StandardButton> answers;
     QList<ShownBox> shown;
 
-    void clear() { shown.clear(); answers.clear(); }
+    void clear()
+    {
+        shown.clear();
+        answers.clear();
+    }
     const ShownBox &last() const { return shown.last(); }
 };
 

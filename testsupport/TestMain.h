@@ -10,13 +10,13 @@ QString isolatedRoot();
 void isolateEnvironment();
 } // namespace tolva::test
 
-#define TOLVA_TEST_MAIN(TestObject)                                        \
-    int main(int argc, char *argv[])                                       \
-    {                                                                      \
-        tolva::test::isolateEnvironment();                                 \
-        QApplication app(argc, argv);                                      \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                           \
-        TestObject tc;                                                     \
-        QTEST_SET_MAIN_SOURCE_PATH                                         \
-        return QTest::qExec(&tc, argc, argv);                              \
+#define TOLVA_TEST_MAIN(TestObject)                                                                          \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        tolva::test::isolateEnvironment();                                                                   \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

@@ -8,13 +8,13 @@ namespace tolva {
 struct AppGlobals
 {
     QString appTitle = QStringLiteral("TOLVA 顧客管理システム");
-    QString dbPath;            // registry value DBPATH, checked by the login
-    QString dataFolder;        // shared data folder
-    QString loginChagCD;       // logged-in staff code (text), set once by the login
+    QString dbPath; // registry value DBPATH, checked by the login
+    QString dataFolder; // shared data folder
+    QString loginChagCD; // logged-in staff code (text), set once by the login
     QString loginChagName;
-    QString captionSuffix;     // " (" + DBTitle + ")" of the own-company record, or empty
-    int dbViewOK = 0;          // 1 after the administrator-ID prompt accepted the ID
-    int compInitMode = 0;      // 1 while the own company must be registered before the menu
+    QString captionSuffix; // " (" + DBTitle + ")" of the own-company record, or empty
+    int dbViewOK = 0; // 1 after the administrator-ID prompt accepted the ID
+    int compInitMode = 0; // 1 while the own company must be registered before the menu
 
     // Customer-window hand-over values.
     long selCustNo = 0;

@@ -14,8 +14,8 @@ namespace {
 QSettings &store()
 {
     // One instance per process keeps reads cheap; QSettings syncs on its own.
-    static QSettings s(QSettings::IniFormat, QSettings::UserScope,
-                       QStringLiteral("TOLVA_VINTRA2"), QStringLiteral("TOLVA_VINTRA2"));
+    static QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
+        QStringLiteral("TOLVA_VINTRA2"));
     return s;
 }
 // The file may come to hold secrets: create it readable by its owner only before the first

@@ -15,8 +15,9 @@ struct BoundSql
     BoundSql() = default;
     // Explicit: every statement is spelled BoundSql(…) where it is run, so a text never turns
     // into a statement unnoticed.
-    explicit BoundSql(QString text, QVariantList vals = {}) : sql(std::move(text)), values(std::move(vals)) {}
-    explicit BoundSql(const char *text) : sql(QString::fromUtf8(text)) {}
+    explicit BoundSql(QString text, QVariantList vals = {})
+        : sql(std::move(text)), values(std::move(vals)) { }
+    explicit BoundSql(const char *text) : sql(QString::fromUtf8(text)) { }
 
     BoundSql &append(const QString &text, const QVariantList &vals = {})
     {

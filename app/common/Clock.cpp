@@ -18,7 +18,13 @@ Clock *g_clock = &g_systemClock;
 
 } // namespace
 
-Clock &Clock::instance() { return *g_clock; }
-void Clock::set(Clock *clock) { g_clock = clock ? clock : &g_systemClock; }
+Clock &Clock::instance()
+{
+    return *g_clock;
+}
+void Clock::set(Clock *clock)
+{
+    g_clock = clock ? clock : &g_systemClock;
+}
 
 } // namespace tolva

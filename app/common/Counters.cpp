@@ -1,8 +1,8 @@
 #include "common/Counters.h"
 
 #include "common/AppGlobals.h"
-#include "common/Database.h"
 #include "common/Clock.h"
+#include "common/Database.h"
 
 #include <limits>
 
@@ -19,13 +19,20 @@ struct CounterTable
 CounterTable tableOf(CounterKind kind)
 {
     switch (kind) {
-    case CounterKind::CustNo: return {"T_MAX_CustNo", "CustNo_MAX"};
-    case CounterKind::MemoKnrNo: return {"T_MAX_MEMO_KnrNo", "MEMO_KnrNo_MAX"};
-    case CounterKind::DMKnrNo: return {"T_MAX_DM_KnrNo", "DM_KnrNo_MAX"};
-    case CounterKind::FAXKnrNo: return {"T_MAX_FAX_KnrNo", "FAX_KnrNo_MAX"};
-    case CounterKind::MailKnrNo: return {"T_MAX_MAIL_KnrNo", "MAIL_KnrNo_MAX"};
-    case CounterKind::NomalKnrNo: return {"T_MAX_Nomal_KnrNo", "Nomal_KnrNo_MAX"};
-    case CounterKind::NoteKnrNo: return {"T_MAX_NOTE_KnrNo", "NOTE_KnrNo_MAX"};
+    case CounterKind::CustNo:
+        return {"T_MAX_CustNo", "CustNo_MAX"};
+    case CounterKind::MemoKnrNo:
+        return {"T_MAX_MEMO_KnrNo", "MEMO_KnrNo_MAX"};
+    case CounterKind::DMKnrNo:
+        return {"T_MAX_DM_KnrNo", "DM_KnrNo_MAX"};
+    case CounterKind::FAXKnrNo:
+        return {"T_MAX_FAX_KnrNo", "FAX_KnrNo_MAX"};
+    case CounterKind::MailKnrNo:
+        return {"T_MAX_MAIL_KnrNo", "MAIL_KnrNo_MAX"};
+    case CounterKind::NomalKnrNo:
+        return {"T_MAX_Nomal_KnrNo", "Nomal_KnrNo_MAX"};
+    case CounterKind::NoteKnrNo:
+        return {"T_MAX_NOTE_KnrNo", "NOTE_KnrNo_MAX"};
     }
     return {"", ""};
 }
@@ -40,7 +47,8 @@ QString nextNumber(CounterKind kind)
     // The counter unless it stands above the highest customer number (then that number
     // is the base), and never a number a stored customer already holds.
     const QString maxCust = QStringLiteral("(SELECT MAX(CustNo) FROM T_CUST_MAIN)");
-    const QString base = QStringLiteral("(CASE WHEN %1 IS NOT NULL AND %2 > %1 THEN %1 ELSE %2 END)").arg(maxCust, c);
+    const QString base
+        = QStringLiteral("(CASE WHEN %1 IS NOT NULL AND %2 > %1 THEN %1 ELSE %2 END)").arg(maxCust, c);
     return QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM T_CUST_MAIN WHERE CustNo = %1 + 1) "
                           "THEN %2 + 1 ELSE %1 + 1 END)")
         .arg(base, maxCust);
@@ -104,13 +112,20 @@ bool allocateNumber(CounterKind kind, qint32 &number)
 QString counterKindText(CounterKind kind)
 {
     switch (kind) {
-    case CounterKind::CustNo: return QStringLiteral("顧客番号");
-    case CounterKind::MemoKnrNo: return QStringLiteral("メモ情報管理番号");
-    case CounterKind::DMKnrNo: return QStringLiteral("DM情報管理番号");
-    case CounterKind::FAXKnrNo: return QStringLiteral("FAX情報管理番号");
-    case CounterKind::MailKnrNo: return QStringLiteral("メール情報管理番号");
-    case CounterKind::NomalKnrNo: return QStringLiteral("スケジュール情報管理番号");
-    case CounterKind::NoteKnrNo: return QStringLiteral("連絡メモ管理番号");
+    case CounterKind::CustNo:
+        return QStringLiteral("顧客番号");
+    case CounterKind::MemoKnrNo:
+        return QStringLiteral("メモ情報管理番号");
+    case CounterKind::DMKnrNo:
+        return QStringLiteral("DM情報管理番号");
+    case CounterKind::FAXKnrNo:
+        return QStringLiteral("FAX情報管理番号");
+    case CounterKind::MailKnrNo:
+        return QStringLiteral("メール情報管理番号");
+    case CounterKind::NomalKnrNo:
+        return QStringLiteral("スケジュール情報管理番号");
+    case CounterKind::NoteKnrNo:
+        return QStringLiteral("連絡メモ管理番号");
     }
     return {};
 }

@@ -17,13 +17,34 @@ enum class CounterKind { CustNo, MemoKnrNo, DMKnrNo, FAXKnrNo, MailKnrNo, NomalK
 // On true, number holds the new number; on false it is 0 and nothing was handed out.
 bool allocateNumber(CounterKind kind, qint32 &number);
 
-inline bool GetNewCustNo(qint32 &n) { return allocateNumber(CounterKind::CustNo, n); }
-inline bool GetNewMemoKnrNo(qint32 &n) { return allocateNumber(CounterKind::MemoKnrNo, n); }
-inline bool GetNewDMKnrNo(qint32 &n) { return allocateNumber(CounterKind::DMKnrNo, n); }
-inline bool GetNewFAXKnrNo(qint32 &n) { return allocateNumber(CounterKind::FAXKnrNo, n); }
-inline bool GetNewMailKnrNo(qint32 &n) { return allocateNumber(CounterKind::MailKnrNo, n); }
-inline bool GetNewNomalKnrNo(qint32 &n) { return allocateNumber(CounterKind::NomalKnrNo, n); }
-inline bool GetNewNoteKnrNo(qint32 &n) { return allocateNumber(CounterKind::NoteKnrNo, n); }
+inline bool GetNewCustNo(qint32 &n)
+{
+    return allocateNumber(CounterKind::CustNo, n);
+}
+inline bool GetNewMemoKnrNo(qint32 &n)
+{
+    return allocateNumber(CounterKind::MemoKnrNo, n);
+}
+inline bool GetNewDMKnrNo(qint32 &n)
+{
+    return allocateNumber(CounterKind::DMKnrNo, n);
+}
+inline bool GetNewFAXKnrNo(qint32 &n)
+{
+    return allocateNumber(CounterKind::FAXKnrNo, n);
+}
+inline bool GetNewMailKnrNo(qint32 &n)
+{
+    return allocateNumber(CounterKind::MailKnrNo, n);
+}
+inline bool GetNewNomalKnrNo(qint32 &n)
+{
+    return allocateNumber(CounterKind::NomalKnrNo, n);
+}
+inline bool GetNewNoteKnrNo(qint32 &n)
+{
+    return allocateNumber(CounterKind::NoteKnrNo, n);
+}
 
 // "顧客番号", "メモ情報管理番号", …: the kind named in the failure box.
 QString counterKindText(CounterKind kind);

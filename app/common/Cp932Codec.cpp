@@ -48,8 +48,14 @@ private:
     iconv_t m_cd;
 };
 
-bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool isTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+bool isLeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool isTrailByte(unsigned char b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 } // namespace
 
@@ -108,7 +114,8 @@ Cp932Codec::Decoded Cp932Codec::decode(const QByteArray &bytes, Mode mode)
         }
         // One undecodable character: a lead byte with its trail byte, or a single byte.
         const auto b = static_cast<unsigned char>(*in);
-        const size_t skip = (isLeadByte(b) && left >= 2 && isTrailByte(static_cast<unsigned char>(in[1]))) ? 2 : 1;
+        const size_t skip
+            = (isLeadByte(b) && left >= 2 && isTrailByte(static_cast<unsigned char>(in[1]))) ? 2 : 1;
         utf16.append('\xFB').append('\x30'); // U+30FB, little-endian like the rest
 
         in += skip;

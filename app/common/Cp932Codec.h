@@ -20,7 +20,7 @@ public:
         QByteArray bytes;
         bool ok = true;
         qsizetype badIndex = -1; // strict: index in the text of the first unmappable character
-        QString badChar;         // that character
+        QString badChar; // that character
     };
     struct Decoded
     {

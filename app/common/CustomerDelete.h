@@ -9,6 +9,9 @@ namespace tolva {
 // All customers of one deletion in one transaction; any failure rolls the whole deletion
 // back and throws DbError. Call with no transaction open.
 void deleteCustomers(const QList<qint64> &custNos);
-inline void deleteCustomer(qint64 custNo) { deleteCustomers({custNo}); }
+inline void deleteCustomer(qint64 custNo)
+{
+    deleteCustomers({custNo});
+}
 
 } // namespace tolva

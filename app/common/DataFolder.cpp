@@ -10,8 +10,8 @@ QString dataFolder()
     const QString env = qEnvironmentVariable("TOLVA_DATA_DIR");
     if (!env.isEmpty())
         return QDir::cleanPath(env);
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/TOLVACS2"));
+    return QDir::cleanPath(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TOLVACS2"));
 }
 
 bool ensureDataFolder()

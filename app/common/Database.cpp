@@ -115,8 +115,8 @@ DbOpenStatus Database::open()
     QSqlDatabase h = handle();
     // mode=rw: a missing file is an error, never a new empty database.
     const QString absolute = QFileInfo(globals().dbPath).absoluteFilePath();
-    const QString uri = QStringLiteral("file:")
-        + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")) + QStringLiteral("?mode=rw");
+    const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/"))
+        + QStringLiteral("?mode=rw");
     h.setDatabaseName(uri);
     h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
     bool busy = false;
@@ -133,8 +133,7 @@ DbOpenStatus Database::open()
     } else {
         // open() succeeds on any file; the first statement tells whether it is a database.
         QSqlQuery probe(h);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
-            || !probe.next()) {
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next()) {
             failure = probe.lastError().text();
             busy = isBusy(probe.lastError());
         } else {
@@ -160,8 +159,7 @@ DbOpenStatus Database::open()
     // save (the journal is made beside the file): refuse it here.
     const QString folder = entry.absolutePath();
     if (::access(QFile::encodeName(absolute).constData(), W_OK) != 0
-        || ::access(QFile::encodeName(folder).constData(), W_OK) != 0
-        || NameLikeFunction::isReadOnly(h)) {
+        || ::access(QFile::encodeName(folder).constData(), W_OK) != 0 || NameLikeFunction::isReadOnly(h)) {
         h.close();
         return DbOpenStatus::ReadOnly;
     }
@@ -241,8 +239,7 @@ void Database::rollback() const
             return;
         QSqlQuery q(handle());
         q.exec(QStringLiteral("ROLLBACK"));
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace tolva

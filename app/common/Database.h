@@ -4,17 +4,17 @@
 
 #include <QSqlDatabase>
 #include <QSqlRecord>
-#include <functional>
 #include <QString>
+#include <functional>
 
 namespace tolva {
 
 enum class DbOpenStatus {
     Opened,
-    Missing,      // no entry at dbPath: the "(ＤＢ参照チェック)" warning
+    Missing, // no entry at dbPath: the "(ＤＢ参照チェック)" warning
     Unrecognised, // the entry is no database of ours: the "データベース認識エラー" box
-    Busy,         // another program keeps the file locked past the busy time-out
-    ReadOnly,     // the file or its folder cannot be written by this user
+    Busy, // another program keeps the file locked past the busy time-out
+    ReadOnly, // the file or its folder cannot be written by this user
 };
 
 // DBConn: the one shared connection to the database file at globals().dbPath.
@@ -64,7 +64,10 @@ private:
     int m_busyTimeoutMs = 30000;
 };
 
-inline Database &db() { return Database::instance(); }
+inline Database &db()
+{
+    return Database::instance();
+}
 
 // Rolls back on scope exit unless commit() was called.
 class Transaction

@@ -8,7 +8,7 @@ namespace tolva {
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()) { }
     QString message() const { return QString::fromUtf8(what()); }
 };
 

@@ -1,8 +1,8 @@
 #include "common/DbVersion.h"
 
+#include "common/Clock.h"
 #include "common/Database.h"
 #include "common/DbError.h"
-#include "common/Clock.h"
 
 #include <QSqlRecord>
 #include <QStringList>
@@ -16,12 +16,13 @@ namespace tolva {
 
 namespace {
 
-const char *const kEigyoTypes[] = {"問合わせ対応", "アポイント", "アプローチ", "新規訪問", "定期訪問",
-                                   "来社", "プレゼン", "契約", "サポート", "その他"};
+const char *const kEigyoTypes[] = {"問合わせ対応", "アポイント", "アプローチ", "新規訪問", "定期訪問", "来社",
+    "プレゼン", "契約", "サポート", "その他"};
 
 std::optional<int> readVersion()
 {
-    const RowSet rows = db().select(BoundSql(QStringLiteral("SELECT COALESCE(DB_Ver, 1) AS DB_Ver1 FROM V_DB_Ver")));
+    const RowSet rows
+        = db().select(BoundSql(QStringLiteral("SELECT COALESCE(DB_Ver, 1) AS DB_Ver1 FROM V_DB_Ver")));
     if (rows.isEmpty())
         return std::nullopt;
     bool ok = false;
@@ -35,7 +36,7 @@ bool tableExists(const QString &table)
 {
     const QStringList tables = db().handle().tables(QSql::Tables);
     return std::any_of(tables.begin(), tables.end(),
-                       [&](const QString &t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
+        [&](const QString &t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
 }
 
 bool columnExists(const QString &table, const QString &column)
@@ -97,15 +98,16 @@ bool DBVerUp2()
 {
     return runStep(1, [] {
         createTableIfMissing(QStringLiteral("M_Eigyo_Type"),
-                             QStringLiteral("EigyoTypeNo INTEGER PRIMARY KEY, EigyoType TEXT"));
+            QStringLiteral("EigyoTypeNo INTEGER PRIMARY KEY, EigyoType TEXT"));
         int no = 0;
         for (const char *type : kEigyoTypes) {
             ++no;
             const QVariant n = db().scalar(
                 BoundSql(QStringLiteral("SELECT COUNT(*) FROM M_Eigyo_Type WHERE EigyoTypeNo = ?"), {no}));
             if (n.toInt() == 0)
-                db().exec(BoundSql(QStringLiteral("INSERT INTO M_Eigyo_Type (EigyoTypeNo, EigyoType) VALUES (?, ?)"),
-                                   {no, QString::fromUtf8(type)}));
+                db().exec(BoundSql(
+                    QStringLiteral("INSERT INTO M_Eigyo_Type (EigyoTypeNo, EigyoType) VALUES (?, ?)"),
+                    {no, QString::fromUtf8(type)}));
         }
     });
 }
@@ -123,19 +125,20 @@ bool DBVerUp3()
         addColumnIfMissing(mailSet, QStringLiteral("Mail_smpt_id"), QStringLiteral("TEXT"));
         addColumnIfMissing(mailSet, QStringLiteral("Mail_smpt_pass"), QStringLiteral("TEXT"));
         createTableIfMissing(QStringLiteral("T_Note_Main"),
-                             QStringLiteral("NoteNo INTEGER PRIMARY KEY, OpenDate TEXT, OpenFlg INTEGER, "
-                                            "NoteType INTEGER, NoteTitle TEXT, NoteHonbun TEXT, ChagCD INTEGER, "
-                                            "LastUpdate TEXT, NewDate TEXT, DelDate TEXT"));
+            QStringLiteral("NoteNo INTEGER PRIMARY KEY, OpenDate TEXT, OpenFlg INTEGER, "
+                           "NoteType INTEGER, NoteTitle TEXT, NoteHonbun TEXT, ChagCD INTEGER, "
+                           "LastUpdate TEXT, NewDate TEXT, DelDate TEXT"));
         createTableIfMissing(QStringLiteral("T_Note_Sub"),
-                             QStringLiteral("NoteSubNo INTEGER PRIMARY KEY AUTOINCREMENT, NoteNo INTEGER, "
-                                            "ChagCD INTEGER, ChkFlg INTEGER, ChkDate TEXT, LastUpdate TEXT, "
-                                            "NewDate TEXT, DelDate TEXT"));
+            QStringLiteral("NoteSubNo INTEGER PRIMARY KEY AUTOINCREMENT, NoteNo INTEGER, "
+                           "ChagCD INTEGER, ChkFlg INTEGER, ChkDate TEXT, LastUpdate TEXT, "
+                           "NewDate TEXT, DelDate TEXT"));
         createTableIfMissing(QStringLiteral("T_MAX_NOTE_KnrNo"),
-                             QStringLiteral("NOTE_KnrNo_MAX INTEGER PRIMARY KEY, LockFlg INTEGER, LastDate TEXT"));
+            QStringLiteral("NOTE_KnrNo_MAX INTEGER PRIMARY KEY, LockFlg INTEGER, LastDate TEXT"));
         // Without its row every notice number allocation would fail.
         if (db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_MAX_NOTE_KnrNo"))).toInt() == 0)
             db().exec(BoundSql(
-                QStringLiteral("INSERT INTO T_MAX_NOTE_KnrNo (NOTE_KnrNo_MAX, LockFlg, LastDate) VALUES (0, 0, ?)"),
+                QStringLiteral(
+                    "INSERT INTO T_MAX_NOTE_KnrNo (NOTE_KnrNo_MAX, LockFlg, LastDate) VALUES (0, 0, ?)"),
                 {Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))}));
     });
 }
@@ -157,9 +160,9 @@ bool DBVerUp5()
     return runStep(4, [] {
         addColumnIfMissing(QStringLiteral("T_MEMO"), QStringLiteral("ST_MEMO"), QStringLiteral("TEXT"));
         createTableIfMissing(QStringLiteral("T_Eigyo"),
-                             QStringLiteral("EigyoNo INTEGER PRIMARY KEY, CustNo INTEGER, EigyoTypeNo INTEGER, "
-                                            "E_Date TEXT, E_MEMO TEXT, ChagCD INTEGER, LastUpdate TEXT, "
-                                            "NewDate TEXT, DelDate TEXT"));
+            QStringLiteral("EigyoNo INTEGER PRIMARY KEY, CustNo INTEGER, EigyoTypeNo INTEGER, "
+                           "E_Date TEXT, E_MEMO TEXT, ChagCD INTEGER, LastUpdate TEXT, "
+                           "NewDate TEXT, DelDate TEXT"));
         addColumnIfMissing(QStringLiteral("T_Eigyo"), QStringLiteral("E_MEMO"), QStringLiteral("TEXT"));
     });
 }

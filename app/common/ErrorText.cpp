@@ -13,12 +13,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString standardErrorText(const QString &description)
 {
     const QString address = AppSettings::get(QString::fromLatin1(kSectionSetup),
-                                             QStringLiteral("SUPPORT_ADDRESS"),
-                                             QStringLiteral("support@tolva.example"));
+        QStringLiteral("SUPPORT_ADDRESS"), QStringLiteral("support@tolva.example"));
     return QStringLiteral("申し訳ございません。処理中にエラーが発生しました。") + kCrLf
-        + QStringLiteral("お手数ですが、下記のエラー内容とこの画面のタイトル、操作していた内容を")
-        + address + QStringLiteral(" までご連絡ください。") + kCrLf
-        + QStringLiteral("【") + description + QStringLiteral("】");
+        + QStringLiteral("お手数ですが、下記のエラー内容とこの画面のタイトル、操作していた内容を") + address
+        + QStringLiteral(" までご連絡ください。") + kCrLf + QStringLiteral("【") + description
+        + QStringLiteral("】");
 }
 
 QString readerErrorText(const QString &description)
@@ -35,8 +34,7 @@ QString describeException(const std::exception_ptr &e)
             std::rethrow_exception(e);
     } catch (const std::exception &ex) {
         return QString::fromUtf8(ex.what());
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("不明なエラー");
 }
 

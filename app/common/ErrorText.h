@@ -21,8 +21,7 @@ class ReaderError : public std::runtime_error
 public:
     ReaderError(const QString &title, const QString &description)
         : std::runtime_error(description.toStdString()), m_title(title), m_description(description)
-    {
-    }
+    { }
     const QString &title() const { return m_title; }
     const QString &description() const { return m_description; }
 

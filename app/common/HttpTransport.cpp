@@ -76,8 +76,7 @@ QString HttpTransport::proxyUrl(const QString &proxy)
     const QString text = proxy.trimmed();
     if (text.isEmpty())
         return {};
-    const QString withScheme = text.contains(QStringLiteral("://")) ? text
-                                                                   : QStringLiteral("http://") + text;
+    const QString withScheme = text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text;
     QUrl url(withScheme, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return withScheme; // let libcurl report what it cannot use
@@ -114,8 +113,8 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, const std::atomi
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutMs));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
-                     request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(
+        curl, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     if (!request.userAgent.isEmpty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.constData());
 

@@ -12,23 +12,23 @@ namespace tolva {
 struct HttpRequest
 {
     QString url;
-    QString proxy;                 // host, host:port or http://host:port; empty = direct
+    QString proxy; // host, host:port or http://host:port; empty = direct
     QByteArray userAgent;
-    QList<QByteArray> headers;     // extra header lines, "Name: value"
-    bool http10 = false;           // HTTP/1.0 request line
-    int timeoutMs = 60000;         // whole transfer, connection included
+    QList<QByteArray> headers; // extra header lines, "Name: value"
+    bool http10 = false; // HTTP/1.0 request line
+    int timeoutMs = 60000; // whole transfer, connection included
     int maxRedirects = 10;
 };
 
 struct HttpResponse
 {
-    bool completed = false;        // the server answered (whatever the status)
+    bool completed = false; // the server answered (whatever the status)
     bool timedOut = false;
     bool cancelled = false;
-    QString error;                 // why the transfer did not complete
-    long status = 0;               // final status, after redirects
+    QString error; // why the transfer did not complete
+    long status = 0; // final status, after redirects
     QByteArray body;
-    QString effectiveUrl;          // the URL that gave the final answer
+    QString effectiveUrl; // the URL that gave the final answer
 
     bool statusOk() const { return completed && status >= 200 && status <= 399; }
 };
@@ -37,8 +37,7 @@ class HttpTransport
 {
 public:
     // Blocks the calling thread until the transfer ends. Setting *cancel aborts it.
-    static HttpResponse perform(const HttpRequest &request,
-                                const std::atomic_bool *cancel = nullptr);
+    static HttpResponse perform(const HttpRequest &request, const std::atomic_bool *cancel = nullptr);
 
     // Runs the transfer on a worker thread while the calling thread keeps processing its
     // events (timers, paints, clicks). When the event loop is told to quit meanwhile (the

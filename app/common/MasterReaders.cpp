@@ -67,7 +67,7 @@ QString dateText(const QString &stored)
             return d.toString(QStringLiteral("yyyy/MM/dd"));
     }
     for (const char *form : {"yyyy/MM/dd HH:mm:ss", "yyyy/M/d H:mm:ss", "yyyy/MM/dd HH:mm",
-                             "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
+             "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
         const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(form));
         if (dt.isValid())
             return dt.date().toString(QStringLiteral("yyyy/MM/dd"));
@@ -88,11 +88,11 @@ MasterList<T> readList(const QString &title, const QString &sql, Fill fill)
         const RowSet rs = run(sql);
         QList<T> items;
         if (rs.isEmpty()) {
-            items.append(T{});
+            items.append(T {});
         } else {
             items.reserve(rs.count());
             for (int i = 0; i < rs.count(); ++i) {
-                T rec{};
+                T rec {};
                 fill(rec, rs, i);
                 items.append(rec);
             }
@@ -154,10 +154,10 @@ CompInfo readCompInfo()
 
 MstVer readMstVer()
 {
-    const QString sql = QStringLiteral(
-        "SELECT COALESCE(Gyo_D_Ver,'') AS Gyo_D_Ver1,COALESCE(Gyo_C_Ver,'') AS Gyo_C_Ver1,"
-        "COALESCE(Gyo_S_Ver,'') AS Gyo_S_Ver1,COALESCE(Todo_Ver,'') AS Todo_Ver1,"
-        "COALESCE(Shiku_Ver,'') AS Shiku_Ver1 FROM V_Mst_Ver");
+    const QString sql
+        = QStringLiteral("SELECT COALESCE(Gyo_D_Ver,'') AS Gyo_D_Ver1,COALESCE(Gyo_C_Ver,'') AS Gyo_C_Ver1,"
+                         "COALESCE(Gyo_S_Ver,'') AS Gyo_S_Ver1,COALESCE(Todo_Ver,'') AS Todo_Ver1,"
+                         "COALESCE(Shiku_Ver,'') AS Shiku_Ver1 FROM V_Mst_Ver");
     try {
         const RowSet rs = run(sql);
         MstVer v;
@@ -177,22 +177,21 @@ MstVer readMstVer()
 MasterList<GyoDaiRec> readGyoDaiList()
 {
     return readList<GyoDaiRec>(QStringLiteral("業種マスタ大分類の取得"),
-                               QStringLiteral("SELECT GyoDaiName FROM QRX_SUB_GDD"),
-                               [](GyoDaiRec &r, const RowSet &rs, int i) {
-                                   r.No = i + 1;
-                                   r.GyoDaiName = requiredText(rs, i, QStringLiteral("GyoDaiName"));
-                               });
+        QStringLiteral("SELECT GyoDaiName FROM QRX_SUB_GDD"), [](GyoDaiRec &r, const RowSet &rs, int i) {
+            r.No = i + 1;
+            r.GyoDaiName = requiredText(rs, i, QStringLiteral("GyoDaiName"));
+        });
 }
 
 MasterList<GyoChuRec> readGyoChuList()
 {
     return readList<GyoChuRec>(QStringLiteral("業種マスタ中分類の取得"),
-                               QStringLiteral("SELECT GyoDaiName,GyoChuName FROM QRX_SUB_GCD"),
-                               [](GyoChuRec &r, const RowSet &rs, int i) {
-                                   r.No = i + 1;
-                                   r.GyoDaiName = requiredText(rs, i, QStringLiteral("GyoDaiName"));
-                                   r.GyoChuName = requiredText(rs, i, QStringLiteral("GyoChuName"));
-                               });
+        QStringLiteral("SELECT GyoDaiName,GyoChuName FROM QRX_SUB_GCD"),
+        [](GyoChuRec &r, const RowSet &rs, int i) {
+            r.No = i + 1;
+            r.GyoDaiName = requiredText(rs, i, QStringLiteral("GyoDaiName"));
+            r.GyoChuName = requiredText(rs, i, QStringLiteral("GyoChuName"));
+        });
 }
 
 MasterList<GyoRec> readGyoList()

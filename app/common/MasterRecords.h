@@ -29,7 +29,7 @@ struct CompInfo
     QString Keido;
     QString ChagName;
     std::int16_t initFlg = 0; // 0 = own company not registered yet
-    QString FreeItemName;     // caption of the customer free item
+    QString FreeItemName; // caption of the customer free item
 };
 
 struct MstVer
@@ -98,7 +98,7 @@ class MasterList
 {
 public:
     MasterList() = default;
-    explicit MasterList(QList<T> items) : m_items(std::move(items)) {}
+    explicit MasterList(QList<T> items) : m_items(std::move(items)) { }
 
     int count() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }

@@ -165,7 +165,8 @@ void destroyPatterns(void *p)
 
 void nameLikeAny(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL
+        || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
@@ -239,13 +240,14 @@ bool NameLikeFunction::install(const QSqlDatabase &connection)
     if (!handle)
         return false;
     return sqlite3_create_function_v2(handle, kName, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      nameLikeAny, nullptr, nullptr, nullptr)
+               nameLikeAny, nullptr, nullptr, nullptr)
         == SQLITE_OK;
 }
 
 QString NameLikeFunction::spellingsValue(const QStringList &patterns)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(patterns)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(patterns)).toJson(QJsonDocument::Compact));
 }
 
 bool NameLikeFunction::like(const QByteArray &pattern, const QByteArray &text)

@@ -12,9 +12,8 @@ const QString kSetup = QString::fromLatin1(kSectionSetup);
 int storedNumber(const char *key)
 {
     bool ok = false;
-    const int v = AppSettings::get(kSetup, QString::fromLatin1(key), QStringLiteral("0"))
-                      .trimmed()
-                      .toInt(&ok);
+    const int v
+        = AppSettings::get(kSetup, QString::fromLatin1(key), QStringLiteral("0")).trimmed().toInt(&ok);
     return ok ? v : 0;
 }
 } // namespace
@@ -43,8 +42,8 @@ void NetSettings::save(const NetSettings &s)
 
 QByteArray NetSettings::keyHeader()
 {
-    QString line = AppSettings::get(kSetup, QString::fromLatin1(kKeyNetKeyHeader),
-                                    QStringLiteral("Hkrgha: EMLYWYYJ = VXVB_K_XZCHYP"));
+    QString line = AppSettings::get(
+        kSetup, QString::fromLatin1(kKeyNetKeyHeader), QStringLiteral("Hkrgha: EMLYWYYJ = VXVB_K_XZCHYP"));
     // One header line only: a stored line break must not start a second header.
     line.remove(QLatin1Char('\r'));
     line.remove(QLatin1Char('\n'));
@@ -54,8 +53,7 @@ QByteArray NetSettings::keyHeader()
 int NetSettings::timeoutMs()
 {
     bool ok = false;
-    const double seconds = AppSettings::get(kSetup, QString::fromLatin1(kKeyNetTimeout),
-                                            QStringLiteral("60"))
+    const double seconds = AppSettings::get(kSetup, QString::fromLatin1(kKeyNetTimeout), QStringLiteral("60"))
                                .trimmed()
                                .toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0)

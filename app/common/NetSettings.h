@@ -8,9 +8,9 @@ namespace tolva {
 
 struct NetSettings
 {
-    int netMode = 0;     // 0 Type A, 1 Type B, 2 Type C; any other value fetches nothing
+    int netMode = 0; // 0 Type A, 1 Type B, 2 Type C; any other value fetches nothing
     int netProxyFlg = 0; // not 0: use netProxy (Type B only for exactly 1)
-    QString netProxy;    // host or host:port
+    QString netProxy; // host or host:port
 
     // Reads the three stored values (numbers default to 0, the proxy to empty) into the
     // program-wide values; the login calls it once.

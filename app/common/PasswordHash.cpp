@@ -25,7 +25,7 @@ QString hashPassword(const QString &plain)
     const QByteArray bytes = normalisedPassword(plain).toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         throw std::runtime_error("password hashing ran out of memory");
     return QString::fromLatin1(out);
@@ -46,8 +46,7 @@ bool verifyPassword(const QString &plain, const QString &stored)
     char buf[crypto_pwhash_STRBYTES] = {};
     memcpy(buf, hash.constData(), static_cast<size_t>(hash.size()));
     const QByteArray bytes = normalisedPassword(plain).toUtf8();
-    return crypto_pwhash_str_verify(buf, bytes.constData(),
-                                    static_cast<unsigned long long>(bytes.size()))
+    return crypto_pwhash_str_verify(buf, bytes.constData(), static_cast<unsigned long long>(bytes.size()))
         == 0;
 }
 

@@ -12,7 +12,7 @@ class RowSet
 {
 public:
     RowSet() = default;
-    explicit RowSet(std::vector<QSqlRecord> rows) : m_rows(std::move(rows)) {}
+    explicit RowSet(std::vector<QSqlRecord> rows) : m_rows(std::move(rows)) { }
 
     int count() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }

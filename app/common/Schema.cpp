@@ -97,12 +97,13 @@ MasterCounts loadPrefecturesAndCities(QSqlDatabase &conn)
         if (!prefectures.contains(f[0])) {
             prefectures.insert(f[0]);
             exec(conn, QStringLiteral("INSERT INTO QRX_SUB_TOD (TodoCD, TodoName) VALUES (?, ?)"),
-                 {f[0], f[1]});
+                {f[0], f[1]});
             ++counts.prefectures;
         }
         exec(conn,
-             QStringLiteral("INSERT INTO QRX_SUB_CID (TodoCD, TodoName, ShikuCD, ShikuName) VALUES (?, ?, ?, ?)"),
-             {f[0], f[1], f[2], f[3]});
+            QStringLiteral(
+                "INSERT INTO QRX_SUB_CID (TodoCD, TodoName, ShikuCD, ShikuName) VALUES (?, ?, ?, ?)"),
+            {f[0], f[1], f[2], f[3]});
         ++counts.cities;
     }
     return counts;

@@ -15,7 +15,13 @@ SelCustList *g_list = &g_empty;
 
 } // namespace
 
-SelCustList &SelCustList::instance() { return *g_list; }
-void SelCustList::set(SelCustList *list) { g_list = list ? list : &g_empty; }
+SelCustList &SelCustList::instance()
+{
+    return *g_list;
+}
+void SelCustList::set(SelCustList *list)
+{
+    g_list = list ? list : &g_empty;
+}
 
 } // namespace tolva

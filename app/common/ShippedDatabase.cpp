@@ -42,7 +42,8 @@ public:
         d.setDatabaseName(uri);
         d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
         if (!d.open())
-            throw DbError(QStringLiteral("cannot open ") + path + QStringLiteral(": ") + d.lastError().text());
+            throw DbError(
+                QStringLiteral("cannot open ") + path + QStringLiteral(": ") + d.lastError().text());
         QSqlQuery pragma(d);
         if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
             throw DbError(pragma.lastError().text());
@@ -97,7 +98,7 @@ QString ShippedDatabase::generateInitialPassword()
 QString ShippedDatabase::defaultShippedFile()
 {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../data/")
-                           + QLatin1String(kDatabaseFileName));
+        + QLatin1String(kDatabaseFileName));
 }
 
 void ShippedDatabase::setAdminPassword(const QString &path, const QString &plain)
@@ -119,8 +120,8 @@ void ShippedDatabase::build(const QString &path, const QString &adminPassword)
             schema::createVersion1(h);
         }
         // Never an empty password: an empty LoginPass would mean "log in without one".
-        const QString secret = adminPassword.isEmpty() ? randomToken(32, upperAlnumAlphabet())
-                                                       : adminPassword;
+        const QString secret
+            = adminPassword.isEmpty() ? randomToken(32, upperAlnumAlphabet()) : adminPassword;
         writeAdminHash(temp, hashPassword(secret));
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
             throw DbError(QStringLiteral("cannot move the new file to ") + path);
@@ -131,9 +132,8 @@ void ShippedDatabase::build(const QString &path, const QString &adminPassword)
     }
 }
 
-ShippedDatabase::InstallResult ShippedDatabase::install(const QString &shippedFile,
-                                                        const QString &dataFolder,
-                                                        QString *initialPassword)
+ShippedDatabase::InstallResult ShippedDatabase::install(
+    const QString &shippedFile, const QString &dataFolder, QString *initialPassword)
 {
     const QString target = QDir(dataFolder).filePath(QLatin1String(kDatabaseFileName));
     if (QFileInfo::exists(target))
@@ -143,7 +143,8 @@ ShippedDatabase::InstallResult ShippedDatabase::install(const QString &shippedFi
     if (!QDir().mkpath(dataFolder))
         throw DbError(QStringLiteral("cannot create ") + dataFolder);
     // The folder and the file hold the customers: this user's alone.
-    QFile::setPermissions(dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString temp = temporaryNameIn(dataFolder);
     const QString password = generateInitialPassword();
@@ -187,7 +188,8 @@ void ShippedDatabase::forgetChangedInitialPassword()
     const QString key = QString::fromLatin1(kInitialPasswordKey);
     if (!AppSettings::contains(section, key) || !db().isOpen())
         return;
-    const QVariant stored = db().scalar(BoundSql(QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1")));
+    const QVariant stored
+        = db().scalar(BoundSql(QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1")));
     if (!verifyPassword(AppSettings::get(section, key), stored.toString()))
         AppSettings::remove(section, key);
 }

@@ -20,8 +20,8 @@ public:
     // row 1, the clear initial password in the setting SETUP/ADMIN_INITIAL_PASSWORD).
     // An existing database file is never touched. Throws std::runtime_error on failure;
     // the data folder is then left as it was.
-    static InstallResult install(const QString &shippedFile, const QString &dataFolder,
-                                 QString *initialPassword = nullptr);
+    static InstallResult install(
+        const QString &shippedFile, const QString &dataFolder, QString *initialPassword = nullptr);
 
     // Sets the administrator's (ChagCD 1) password hash in the file at path.
     static void setAdminPassword(const QString &path, const QString &plain);

@@ -95,7 +95,7 @@ QString UrlEncodeUTF8(const QString &text)
         if (c == U' ') {
             out += QLatin1Char('+');
         } else if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9')
-                   || c == U'@' || c == U'*' || c == U'-' || c == U'.' || c == U'_') {
+            || c == U'@' || c == U'*' || c == U'-' || c == U'.' || c == U'_') {
             out += QChar(char16_t(c));
         } else if (c < 0x80) {
             byte(c);

@@ -8,7 +8,8 @@ namespace {
 
 // U+FF61..U+FF9F in order, and their full-width counterparts.
 const char16_t kHalfBlock[] = u"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ";
-const char16_t kFullBlock[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+const char16_t kFullBlock[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニ"
+                              u"ヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
 static_assert(sizeof(kHalfBlock) == sizeof(kFullBlock));
 constexpr int kBlockSize = sizeof(kHalfBlock) / sizeof(char16_t) - 1;
 
@@ -34,8 +35,8 @@ bool contains(const char16_t *set, char16_t c)
 
 struct Tables
 {
-    QHash<char16_t, QString> toHalf;    // full-width katakana/punctuation -> half-width (1 or 2)
-    QHash<char16_t, char16_t> toFull;   // half-width -> full-width
+    QHash<char16_t, QString> toHalf; // full-width katakana/punctuation -> half-width (1 or 2)
+    QHash<char16_t, char16_t> toFull; // half-width -> full-width
     Tables()
     {
         for (int i = 0; i < kBlockSize; ++i) {
@@ -51,7 +52,7 @@ struct Tables
         toHalf.insert(u'ヮ', QStringLiteral("ﾜ"));
         toHalf.insert(u'ヵ', QStringLiteral("ｶ"));
         toHalf.insert(u'ヶ', QStringLiteral("ｹ"));
-        toHalf.insert(u'\u3099', QString(QChar(kDakuten)));   // combining voiced mark
+        toHalf.insert(u'\u3099', QString(QChar(kDakuten))); // combining voiced mark
         toHalf.insert(u'\u309A', QString(QChar(kHandakuten)));
     }
 };
@@ -80,8 +81,7 @@ QString TextWidth::narrow(const QString &text)
         } else {
             const char16_t *w = kWideSymbols;
             int i = 0;
-            for (; w[i] && w[i] != c; ++i) {
-            }
+            for (; w[i] && w[i] != c; ++i) { }
             out += w[i] ? QChar(kNarrowSymbols[i]) : qc;
         }
     }
@@ -117,8 +117,7 @@ QString TextWidth::wide(const QString &text)
         } else {
             const char16_t *n = kNarrowSymbols;
             int k = 0;
-            for (; n[k] && n[k] != c; ++k) {
-            }
+            for (; n[k] && n[k] != c; ++k) { }
             out += n[k] ? QChar(kWideSymbols[k]) : text.at(i);
         }
     }

@@ -7,7 +7,8 @@ namespace tolva {
 
 QString updateFolder()
 {
-    QString url = AppSettings::get(QLatin1String(kSectionSetup), QLatin1String(settingkey::kUpdateUrl)).trimmed();
+    QString url
+        = AppSettings::get(QLatin1String(kSectionSetup), QLatin1String(settingkey::kUpdateUrl)).trimmed();
     if (!url.isEmpty() && !url.endsWith(QLatin1Char('/')))
         url += QLatin1Char('/');
     return url;

@@ -1,7 +1,7 @@
 #include "common/UrlText.h"
 
-#include "common/Cp932Codec.h"
 #include "common/Clock.h"
+#include "common/Cp932Codec.h"
 
 namespace tolva {
 
@@ -11,8 +11,8 @@ namespace {
 // filters keep seeing the same clients.
 const QByteArray kAgentA = QByteArrayLiteral("Microsoft URL Control - 6.00.8862");
 const QByteArray kAgentB = QByteArrayLiteral("Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)");
-const QByteArray kAgentC =
-    QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)");
+const QByteArray kAgentC
+    = QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)");
 
 constexpr int kPauseAfterFetchMs = 1000;
 
@@ -40,8 +40,7 @@ HttpRequest urlTextRequest(NetProfile profile, const QString &url, const NetSett
         if (settings.netProxyFlg != 0)
             r.proxy = settings.netProxy;
         // Always from the server, never from a cache on the way.
-        r.headers << QByteArrayLiteral("Pragma: no-cache")
-                  << QByteArrayLiteral("Cache-Control: no-cache");
+        r.headers << QByteArrayLiteral("Pragma: no-cache") << QByteArrayLiteral("Cache-Control: no-cache");
         const QByteArray key = NetSettings::keyHeader();
         if (!key.isEmpty())
             r.headers << key;
@@ -59,8 +58,8 @@ QString GetUrlText(const QString &url)
 
     switch (settings.netMode) {
     case 0: {
-        const HttpResponse resp = HttpTransport::performProcessingEvents(
-            urlTextRequest(NetProfile::TypeA, url, settings));
+        const HttpResponse resp
+            = HttpTransport::performProcessingEvents(urlTextRequest(NetProfile::TypeA, url, settings));
         if (!resp.completed)
             failure = QStringLiteral("通信エラーが発生しました。(") + resp.error + QLatin1Char(')');
         else if (resp.statusOk())

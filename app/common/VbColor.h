@@ -8,14 +8,14 @@ namespace tolva {
 inline QColor vbColor(std::uint32_t bbggrr)
 {
     return QColor(static_cast<int>(bbggrr & 0xFF), static_cast<int>((bbggrr >> 8) & 0xFF),
-                  static_cast<int>((bbggrr >> 16) & 0xFF));
+        static_cast<int>((bbggrr >> 16) & 0xFF));
 }
 
 // The colours the data-entry windows share.
 namespace vbcolors {
-inline constexpr std::uint32_t FocusBack = 0x9CFFFF;    // focused text box or button
-inline constexpr std::uint32_t White = 0xFFFFFF;        // text box after leaving
-inline constexpr std::uint32_t ButtonBack = 0xE0E0E0;   // button after leaving
+inline constexpr std::uint32_t FocusBack = 0x9CFFFF; // focused text box or button
+inline constexpr std::uint32_t White = 0xFFFFFF; // text box after leaving
+inline constexpr std::uint32_t ButtonBack = 0xE0E0E0; // button after leaving
 inline constexpr std::uint32_t ReadOnlyBack = 0xC0FFFF; // FormReadOnly
 inline constexpr std::uint32_t CaptionFocus = 0x0000FF; // caption label of the focused field
 inline constexpr std::uint32_t CaptionNormal = 0x404040;

@@ -8,8 +8,8 @@ namespace tolva {
 namespace {
 QString setup(const char *key, const char *defaultValue)
 {
-    return AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(key),
-                            QString::fromLatin1(defaultValue));
+    return AppSettings::get(
+        QString::fromLatin1(kSectionSetup), QString::fromLatin1(key), QString::fromLatin1(defaultValue));
 }
 } // namespace
 

@@ -15,7 +15,13 @@ WindowOpener *g_opener = &g_none;
 
 } // namespace
 
-WindowOpener &WindowOpener::instance() { return *g_opener; }
-void WindowOpener::set(WindowOpener *opener) { g_opener = opener ? opener : &g_none; }
+WindowOpener &WindowOpener::instance()
+{
+    return *g_opener;
+}
+void WindowOpener::set(WindowOpener *opener)
+{
+    g_opener = opener ? opener : &g_none;
+}
 
 } // namespace tolva

@@ -10,18 +10,20 @@ class QWidget;
 // window is made, as the windows read it there.
 namespace tolva {
 
-struct WindowRequest {
+struct WindowRequest
+{
     bool modal = false;
     QWidget *parent = nullptr;
-    std::optional<long> selCustNo{};    // written to globals().selCustNo before the window is made
-    std::optional<int> custSubWinFlg{}; // -> globals().custSubWinFlg
-    std::optional<int> rirekiKind{};    // -> globals().rirekiKind
+    std::optional<long> selCustNo {}; // written to globals().selCustNo before the window is made
+    std::optional<int> custSubWinFlg {}; // -> globals().custSubWinFlg
+    std::optional<int> rirekiKind {}; // -> globals().rirekiKind
 };
 
-struct WindowResult {
-    bool opened = false;       // false: unknown name, or creation failed (error box shown)
-    int dialogResult = 0;      // modal QDialog: exec() result
-    int custUpdFlg = 0;        // modal: globals().custUpdFlg after the window closed
+struct WindowResult
+{
+    bool opened = false; // false: unknown name, or creation failed (error box shown)
+    int dialogResult = 0; // modal QDialog: exec() result
+    int custUpdFlg = 0; // modal: globals().custUpdFlg after the window closed
     QWidget *window = nullptr; // modeless: the shown window (deletes itself on close)
 };
 

@@ -47,7 +47,8 @@ void createWorkTable(const QString &name)
     Transaction t;
     // A TEMP table belongs to this connection: another PC filling in the same second gets a
     // table of its own, and a crash leaves nothing behind in the shared file.
-    db().exec(BoundSql(QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM main.%2").arg(table, templateName)));
+    db().exec(BoundSql(
+        QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM main.%2").arg(table, templateName)));
     t.commit();
 }
 

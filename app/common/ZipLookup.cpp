@@ -20,11 +20,11 @@ std::optional<ZipAddress> findZipAddress(const QString &code)
                                                           " COALESCE(Shicho,'') AS Shicho1,"
                                                           " COALESCE(Choumei,'') AS Choumei1"
                                                           " FROM M_ZipCode WHERE PostNo = ? LIMIT 1"),
-                                           {code}));
+        {code}));
     if (rs.isEmpty())
         return std::nullopt;
-    return ZipAddress{rs.text(0, QStringLiteral("Todofuken1")), rs.text(0, QStringLiteral("Shicho1")),
-                      rs.text(0, QStringLiteral("Choumei1"))};
+    return ZipAddress {rs.text(0, QStringLiteral("Todofuken1")), rs.text(0, QStringLiteral("Shicho1")),
+        rs.text(0, QStringLiteral("Choumei1"))};
 }
 
 QString zipTownText(const QString &choumei)

@@ -9,8 +9,8 @@ namespace tolva {
 struct ZipAddress
 {
     QString todofuken; // prefecture name, empty when not stored
-    QString shicho;    // city name
-    QString choumei;   // town as published
+    QString shicho; // city name
+    QString choumei; // town as published
 };
 
 // The seven characters looked up: every "-" removed, then the outer blanks; empty when the

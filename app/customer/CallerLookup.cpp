@@ -19,8 +19,8 @@ std::optional<CallerMatch> findCaller(const QString &number)
         {digits, digits}));
     if (rs.isEmpty())
         return std::nullopt;
-    return CallerMatch{rs.value(0, QStringLiteral("CustNo1")).toLongLong(), rs.text(0, QStringLiteral("CompName_Kanji1")),
-                       rs.text(0, QStringLiteral("CompName_Kana1"))};
+    return CallerMatch {rs.value(0, QStringLiteral("CustNo1")).toLongLong(),
+        rs.text(0, QStringLiteral("CompName_Kanji1")), rs.text(0, QStringLiteral("CompName_Kana1"))};
 }
 
 } // namespace tolva::customer

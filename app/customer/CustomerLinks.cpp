@@ -1,13 +1,13 @@
 #include "customer/CustomerLinks.h"
 
-#include "customer/CustomerRules.h"
 #include "common/TextConv.h"
 #include "common/WebLinks.h"
+#include "customer/CustomerRules.h"
 
 namespace tolva::customer {
 
-QString mapAddress(const QString &todo, const QString &shiku, const QString &street, bool todoChosen,
-                   bool shikuChosen)
+QString mapAddress(
+    const QString &todo, const QString &shiku, const QString &street, bool todoChosen, bool shikuChosen)
 {
     if (!todoChosen || !shikuChosen || trimBlanks(street).isEmpty())
         return {};

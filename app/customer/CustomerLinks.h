@@ -8,8 +8,8 @@ namespace tolva::customer {
 
 // Map of the customer address (prefecture + city + street, joined as shown). Empty when no
 // prefecture or city is chosen or the street is blank.
-QString mapAddress(const QString &todo, const QString &shiku, const QString &street, bool todoChosen,
-                   bool shikuChosen);
+QString mapAddress(
+    const QString &todo, const QString &shiku, const QString &street, bool todoChosen, bool shikuChosen);
 // Route from the own company's address to the customer's at the given moment.
 QString routeAddress(const QString &from, const QString &to, const QDateTime &at);
 // Web search for the name as typed (outer blanks included); empty when the name is blank.

@@ -1,8 +1,8 @@
 #include "customer/CustomerOpen.h"
 
-#include "customer/F01_CUST_MAIN.h"
 #include "common/AppGlobals.h"
 #include "common/WindowOpener.h"
+#include "customer/F01_CUST_MAIN.h"
 #include "ui/ScreenRoutines.h"
 
 #include <QLineEdit>

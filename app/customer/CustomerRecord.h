@@ -36,13 +36,13 @@ struct KeptValues
 // What the record pane holds when the user saves: texts as shown, options and boxes.
 struct CustomerEntry
 {
-    bool kubunCustomer = true;  // Opt_kubun(0) "顧客" on
-    bool classCompany = false;  // Opt_class(0) "企業" on
+    bool kubunCustomer = true; // Opt_kubun(0) "顧客" on
+    bool classCompany = false; // Opt_class(0) "企業" on
     QString kana, kanji, post, tanto, zip;
     std::optional<QString> todo, shiku, gyoDai; // selected item text; nullopt: no selection
     QString addr2, addr3, tel1, tel2, email, fax, url, free, biko;
     bool noMail = false, noFax = false, noDM = false;
-    int sexOption = -1;          // index of the selected Opt_sex, -1 for none
+    int sexOption = -1; // index of the selected Opt_sex, -1 for none
     bool birthSpecified = false; // Opt_Birth(1) "指定する" on
     QDate birthday;
 };

@@ -85,24 +85,22 @@ QVariant staffValue(const QString &code)
 
 const QStringList &saveColumns()
 {
-    static const QStringList cols = {
-        QStringLiteral("CustNo"),       QStringLiteral("CustType"),   QStringLiteral("CustClass"),
-        QStringLiteral("CompName_Kana"), QStringLiteral("CompName_Kanji"), QStringLiteral("Post"),
-        QStringLiteral("Tanto"),        QStringLiteral("ZipCD"),      QStringLiteral("Todo"),
-        QStringLiteral("addr1"),        QStringLiteral("addr2"),      QStringLiteral("addr3"),
-        QStringLiteral("tel1"),         QStringLiteral("tel1_SR"),    QStringLiteral("tel2"),
-        QStringLiteral("tel2_SR"),      QStringLiteral("email"),      QStringLiteral("fax"),
-        QStringLiteral("url"),          QStringLiteral("GyoDai"),     QStringLiteral("GyoSho"),
-        QStringLiteral("biko"),         QStringLiteral("MailNo_Flg"), QStringLiteral("FAXNo_Flg"),
-        QStringLiteral("DMNo_Flg"),     QStringLiteral("ido"),        QStringLiteral("keido"),
-        QStringLiteral("CSV_Date"),     QStringLiteral("CSV_FileName"), QStringLiteral("sex"),
-        QStringLiteral("birthday"),     QStringLiteral("LastUpdate"), QStringLiteral("NewDate"),
-        QStringLiteral("DelDate"),      QStringLiteral("Last_Chag")};
+    static const QStringList cols = {QStringLiteral("CustNo"), QStringLiteral("CustType"),
+        QStringLiteral("CustClass"), QStringLiteral("CompName_Kana"), QStringLiteral("CompName_Kanji"),
+        QStringLiteral("Post"), QStringLiteral("Tanto"), QStringLiteral("ZipCD"), QStringLiteral("Todo"),
+        QStringLiteral("addr1"), QStringLiteral("addr2"), QStringLiteral("addr3"), QStringLiteral("tel1"),
+        QStringLiteral("tel1_SR"), QStringLiteral("tel2"), QStringLiteral("tel2_SR"), QStringLiteral("email"),
+        QStringLiteral("fax"), QStringLiteral("url"), QStringLiteral("GyoDai"), QStringLiteral("GyoSho"),
+        QStringLiteral("biko"), QStringLiteral("MailNo_Flg"), QStringLiteral("FAXNo_Flg"),
+        QStringLiteral("DMNo_Flg"), QStringLiteral("ido"), QStringLiteral("keido"),
+        QStringLiteral("CSV_Date"), QStringLiteral("CSV_FileName"), QStringLiteral("sex"),
+        QStringLiteral("birthday"), QStringLiteral("LastUpdate"), QStringLiteral("NewDate"),
+        QStringLiteral("DelDate"), QStringLiteral("Last_Chag")};
     return cols;
 }
 
-QVariantList saveValues(const CustomerEntry &e, const KeptValues &kept, qint64 custNo,
-                        const QDateTime &now, const QString &loginChagCD)
+QVariantList saveValues(const CustomerEntry &e, const KeptValues &kept, qint64 custNo, const QDateTime &now,
+    const QString &loginChagCD)
 {
     const QString stamp = now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     const bool company = e.classCompany;
@@ -171,7 +169,7 @@ QString timestampText(const QString &stored)
 {
     const QString t = stored.trimmed();
     static const char *const formats[] = {"yyyy/MM/dd HH:mm:ss", "yyyy/M/d H:mm:ss", "yyyy/MM/dd HH:mm",
-                                          "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"};
+        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"};
     for (const char *f : formats) {
         const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
         if (dt.isValid())
@@ -236,14 +234,16 @@ QString memoDateText(const QString &stored)
 
 QString memoDateValue(const QDate &date, const QTime &time)
 {
-    return date.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm"));
+    return date.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char(' ')
+        + time.toString(QStringLiteral("HH:mm"));
 }
 
 namespace {
 bool settingNotZero(const char *key, int defaultValue)
 {
     bool ok = false;
-    const int v = AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(key)).trimmed().toInt(&ok);
+    const int v
+        = AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(key)).trimmed().toInt(&ok);
     return (ok ? v : defaultValue) != 0;
 }
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-#include "customer/CustomerRecord.h"
 #include "common/MasterRecords.h"
+#include "customer/CustomerRecord.h"
 
 #include <QDateTime>
 #include <QVariantList>
@@ -23,7 +23,7 @@ bool emailAcceptable(const QString &email);
 
 // The 35 values of T_CUST_MAIN in column order, CustNo first and Last_Chag last.
 QVariantList saveValues(const CustomerEntry &entry, const KeptValues &kept, qint64 custNo,
-                        const QDateTime &now, const QString &loginChagCD);
+    const QDateTime &now, const QString &loginChagCD);
 // The column names of saveValues, in the same order.
 const QStringList &saveColumns();
 
@@ -54,6 +54,6 @@ QString memoDateValue(const QDate &date, const QTime &time);
 // Add-mode defaults of the settings SETUP/Cust_Kubun and SETUP/Cust_Op: a stored text that is
 // not a whole number counts as the default ("0" and "1").
 bool defaultProspect(); // Cust_Kubun not 0: "未顧客"
-bool defaultPerson();   // Cust_Op not 0: "個人"
+bool defaultPerson(); // Cust_Op not 0: "個人"
 
 } // namespace tolva::customer

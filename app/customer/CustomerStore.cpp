@@ -1,9 +1,9 @@
 #include "customer/CustomerStore.h"
 
-#include "customer/CustomerRules.h"
 #include "common/Counters.h"
 #include "common/Database.h"
 #include "common/TextConv.h"
+#include "customer/CustomerRules.h"
 #include "namematch/CompNameLike.h"
 
 namespace tolva::customer {
@@ -46,8 +46,8 @@ QList<ResultRow> resultRows(const BoundSql &query)
     QList<ResultRow> rows;
     rows.reserve(rs.count());
     for (int i = 0; i < rs.count(); ++i)
-        rows.append({rs.value(i, QStringLiteral("CustNo1")).toLongLong(), rs.text(i, QStringLiteral("CompName_Kanji1")),
-                     rs.text(i, QStringLiteral("CompName_Kana1"))});
+        rows.append({rs.value(i, QStringLiteral("CustNo1")).toLongLong(),
+            rs.text(i, QStringLiteral("CompName_Kanji1")), rs.text(i, QStringLiteral("CompName_Kana1"))});
     return rows;
 }
 
@@ -55,11 +55,12 @@ std::optional<CustomerRow> loadCustomer(qint64 custNo)
 {
     db().connect();
     const RowSet rs = db().select(BoundSql(
-        QStringLiteral("SELECT CustNo, CustType, CustClass, CompName_Kana, CompName_Kanji, Post, Tanto, ZipCD,"
-                       " Todo, addr1, addr2, addr3, tel1, tel1_SR, tel2, tel2_SR, email, fax, url, GyoDai, GyoSho,"
-                       " biko, MailNo_Flg, FAXNo_Flg, DMNo_Flg, ido, keido, CSV_Date, CSV_FileName, sex, birthday,"
-                       " LastUpdate, NewDate, DelDate, Lock_Date, Lock_ChagCD"
-                       " FROM T_CUST_MAIN WHERE CustNo = ? LIMIT 1"),
+        QStringLiteral(
+            "SELECT CustNo, CustType, CustClass, CompName_Kana, CompName_Kanji, Post, Tanto, ZipCD,"
+            " Todo, addr1, addr2, addr3, tel1, tel1_SR, tel2, tel2_SR, email, fax, url, GyoDai, GyoSho,"
+            " biko, MailNo_Flg, FAXNo_Flg, DMNo_Flg, ido, keido, CSV_Date, CSV_FileName, sex, birthday,"
+            " LastUpdate, NewDate, DelDate, Lock_Date, Lock_ChagCD"
+            " FROM T_CUST_MAIN WHERE CustNo = ? LIMIT 1"),
         {custNo}));
     if (rs.isEmpty())
         return std::nullopt;
@@ -108,8 +109,7 @@ std::optional<CustomerRow> loadCustomer(qint64 custNo)
 bool hasHistory(HistoryKind kind, qint64 custNo)
 {
     static const char *const kQueries[] = {"SELECT 1 FROM T_MAIL_R WHERE CustNo = ? LIMIT 1",
-                                           "SELECT 1 FROM T_DM_R WHERE CustNo = ? LIMIT 1",
-                                           "SELECT 1 FROM T_FAX_R WHERE CustNo = ? LIMIT 1"};
+        "SELECT 1 FROM T_DM_R WHERE CustNo = ? LIMIT 1", "SELECT 1 FROM T_FAX_R WHERE CustNo = ? LIMIT 1"};
     db().connect();
     return !db().select(BoundSql(QString::fromLatin1(kQueries[int(kind)]), {custNo})).isEmpty();
 }
@@ -122,11 +122,11 @@ QList<MemoRow> liveMemos(qint64 custNo)
                                                           " COALESCE(Memo_Date,'') AS Memo_Date1"
                                                           " FROM T_MEMO WHERE CustNo = ? AND DelDate IS NULL"
                                                           " ORDER BY NewDate DESC"),
-                                           {custNo}));
+        {custNo}));
     QList<MemoRow> rows;
     for (int i = 0; i < rs.count(); ++i)
-        rows.append({rs.value(i, QStringLiteral("MEMO_KnrNo1")).toLongLong(), rs.text(i, QStringLiteral("Memo_Date1")),
-                     rs.text(i, QStringLiteral("ST_MEMO1"))});
+        rows.append({rs.value(i, QStringLiteral("MEMO_KnrNo1")).toLongLong(),
+            rs.text(i, QStringLiteral("Memo_Date1")), rs.text(i, QStringLiteral("ST_MEMO1"))});
     return rows;
 }
 
@@ -139,20 +139,21 @@ void insertRow(const QVariantList &values)
     for (qsizetype i = 0; i < cols.size(); ++i)
         marks << QStringLiteral("?");
     db().exec(BoundSql(QStringLiteral("INSERT INTO T_CUST_MAIN (") + cols.join(QLatin1Char(','))
-                           + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                       values));
+            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+        values));
 }
 
 } // namespace
 
-std::optional<qint64> addCustomer(const CustomerEntry &entry, const QDateTime &now, const QString &loginChagCD)
+std::optional<qint64> addCustomer(
+    const CustomerEntry &entry, const QDateTime &now, const QString &loginChagCD)
 {
     db().connect();
     {
         Transaction t;
         qint32 n = 0;
         if (GetNewCustNo(n)) {
-            insertRow(saveValues(entry, KeptValues{}, n, now, loginChagCD));
+            insertRow(saveValues(entry, KeptValues {}, n, now, loginChagCD));
             t.commit();
             return n;
         }
@@ -164,7 +165,7 @@ std::optional<qint64> addCustomer(const CustomerEntry &entry, const QDateTime &n
 }
 
 void replaceCustomer(qint64 custNo, const CustomerEntry &entry, const KeptValues &kept, const QDateTime &now,
-                     const QString &loginChagCD)
+    const QString &loginChagCD)
 {
     db().connect();
     Transaction t;
@@ -177,8 +178,9 @@ void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD
 {
     db().connect();
     Transaction t;
-    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ? WHERE CustNo = ?"),
-                       {now.toString(kStamp), staffValue(loginChagCD), custNo}));
+    db().exec(
+        BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ? WHERE CustNo = ?"),
+            {now.toString(kStamp), staffValue(loginChagCD), custNo}));
     t.commit();
 }
 
@@ -186,8 +188,9 @@ void clearCustLock(qint64 custNo)
 {
     db().connect();
     Transaction t;
-    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL WHERE CustNo = ?"),
-                       {custNo}));
+    db().exec(BoundSql(
+        QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL WHERE CustNo = ?"),
+        {custNo}));
     t.commit();
 }
 
@@ -197,7 +200,7 @@ void clearMyCustLocks(const QString &loginChagCD)
     Transaction t;
     db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
                                       " WHERE Lock_ChagCD = ?"),
-                       {staffValue(loginChagCD)}));
+        {staffValue(loginChagCD)}));
     t.commit();
 }
 
@@ -238,8 +241,8 @@ qint64 countRows(const BoundSql &countQuery)
     return db().scalar(countQuery).toLongLong();
 }
 
-std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString &memoDate, const QDateTime &now,
-                              const QString &loginChagCD)
+std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString &memoDate,
+    const QDateTime &now, const QString &loginChagCD)
 {
     db().connect();
     qint32 n = 0;
@@ -247,21 +250,23 @@ std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString 
         return std::nullopt;
     const QString stamp = now.toString(kStamp);
     Transaction t;
-    db().exec(BoundSql(QStringLiteral("INSERT INTO T_MEMO (MEMO_KnrNo, CustNo, ST_MEMO, Memo_Date, LastUpdate,"
-                                      " NewDate, DelDate, Last_Chag) VALUES (?,?,?,?,?,?,NULL,?)"),
-                       {qint64(n), custNo, text, memoDate, stamp, stamp, staffValue(loginChagCD)}));
+    db().exec(
+        BoundSql(QStringLiteral("INSERT INTO T_MEMO (MEMO_KnrNo, CustNo, ST_MEMO, Memo_Date, LastUpdate,"
+                                " NewDate, DelDate, Last_Chag) VALUES (?,?,?,?,?,?,NULL,?)"),
+            {qint64(n), custNo, text, memoDate, stamp, stamp, staffValue(loginChagCD)}));
     t.commit();
     return n;
 }
 
 void updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
-                const QString &loginChagCD)
+    const QString &loginChagCD)
 {
     db().connect();
     Transaction t;
-    db().exec(BoundSql(QStringLiteral("UPDATE T_MEMO SET ST_MEMO = ?, Memo_Date = ?, LastUpdate = ?, Last_Chag = ?"
-                                      " WHERE MEMO_KnrNo = ?"),
-                       {text, memoDate, now.toString(kStamp), staffValue(loginChagCD), knrNo}));
+    db().exec(
+        BoundSql(QStringLiteral("UPDATE T_MEMO SET ST_MEMO = ?, Memo_Date = ?, LastUpdate = ?, Last_Chag = ?"
+                                " WHERE MEMO_KnrNo = ?"),
+            {text, memoDate, now.toString(kStamp), staffValue(loginChagCD), knrNo}));
     t.commit();
 }
 
@@ -270,31 +275,32 @@ void deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD)
     db().connect();
     const QString stamp = now.toString(kStamp);
     Transaction t;
-    db().exec(BoundSql(QStringLiteral("UPDATE T_MEMO SET LastUpdate = ?, DelDate = ?, Last_Chag = ? WHERE MEMO_KnrNo = ?"),
-                       {stamp, stamp, staffValue(loginChagCD), knrNo}));
+    db().exec(BoundSql(
+        QStringLiteral("UPDATE T_MEMO SET LastUpdate = ?, DelDate = ?, Last_Chag = ? WHERE MEMO_KnrNo = ?"),
+        {stamp, stamp, staffValue(loginChagCD), knrNo}));
     t.commit();
 }
 
 QList<HistoryRow> historyRows(int kind, qint64 custNo)
 {
-    static const char *const kQueries[] = {
-        "SELECT COALESCE(MAIL_R_No,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
-        " COALESCE(MAIL_Send_Title,'') AS Title1, COALESCE(MailSendDate,'') AS Date1,"
-        " COALESCE(MailSendChag,0) AS ChagCD1 FROM T_MAIL_R WHERE CustNo = ? ORDER BY MAIL_R_No",
-        "SELECT COALESCE(DMNo,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
-        " COALESCE(DMPrtTitle,'') AS Title1, COALESCE(DMPrtDate,'') AS Date1,"
-        " COALESCE(DMChagCD,0) AS ChagCD1 FROM T_DM_R WHERE CustNo = ? ORDER BY DMNo",
-        "SELECT COALESCE(FAX_R_No,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
-        " COALESCE(FAXName,'') AS Title1, COALESCE(FAXDate,'') AS Date1,"
-        " COALESCE(FAXChagCD,0) AS ChagCD1 FROM T_FAX_R WHERE CustNo = ? ORDER BY FAX_R_No"};
+    static const char *const kQueries[]
+        = {"SELECT COALESCE(MAIL_R_No,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
+           " COALESCE(MAIL_Send_Title,'') AS Title1, COALESCE(MailSendDate,'') AS Date1,"
+           " COALESCE(MailSendChag,0) AS ChagCD1 FROM T_MAIL_R WHERE CustNo = ? ORDER BY MAIL_R_No",
+            "SELECT COALESCE(DMNo,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
+            " COALESCE(DMPrtTitle,'') AS Title1, COALESCE(DMPrtDate,'') AS Date1,"
+            " COALESCE(DMChagCD,0) AS ChagCD1 FROM T_DM_R WHERE CustNo = ? ORDER BY DMNo",
+            "SELECT COALESCE(FAX_R_No,0) AS No1, COALESCE(CustNo,0) AS CustNo1,"
+            " COALESCE(FAXName,'') AS Title1, COALESCE(FAXDate,'') AS Date1,"
+            " COALESCE(FAXChagCD,0) AS ChagCD1 FROM T_FAX_R WHERE CustNo = ? ORDER BY FAX_R_No"};
     const int k = (kind == 0 || kind == 1) ? kind : 2;
     db().connect();
     const RowSet rs = db().select(BoundSql(QString::fromLatin1(kQueries[k]), {custNo}));
     QList<HistoryRow> rows;
     for (int i = 0; i < rs.count(); ++i)
-        rows.append({rs.value(i, QStringLiteral("No1")).toLongLong(), rs.value(i, QStringLiteral("CustNo1")).toLongLong(),
-                     rs.text(i, QStringLiteral("Title1")), rs.text(i, QStringLiteral("Date1")),
-                     rs.value(i, QStringLiteral("ChagCD1")).toLongLong()});
+        rows.append({rs.value(i, QStringLiteral("No1")).toLongLong(),
+            rs.value(i, QStringLiteral("CustNo1")).toLongLong(), rs.text(i, QStringLiteral("Title1")),
+            rs.text(i, QStringLiteral("Date1")), rs.value(i, QStringLiteral("ChagCD1")).toLongLong()});
     return rows;
 }
 
@@ -307,8 +313,9 @@ QList<DuplicateRow> duplicateRows(const BoundSql &listQuery)
     const RowSet rs = db().select(listQuery);
     for (int i = 0; i < rs.count(); ++i) {
         auto t = [&](const char *c) { return rs.text(i, QString::fromLatin1(c)); };
-        rows.append({rs.value(i, QStringLiteral("CustNo1")).toLongLong(), t("CompName_Kanji1"), t("CompName_Kana1"),
-                     t("ZipCD1"), t("Todo1"), t("addr11"), t("addr21"), t("addr31"), t("tel11"), t("tel21")});
+        rows.append(
+            {rs.value(i, QStringLiteral("CustNo1")).toLongLong(), t("CompName_Kanji1"), t("CompName_Kana1"),
+                t("ZipCD1"), t("Todo1"), t("addr11"), t("addr21"), t("addr31"), t("tel11"), t("tel21")});
     }
     return rows;
 }

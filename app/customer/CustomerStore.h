@@ -1,6 +1,6 @@
 #pragma once
-#include "customer/CustomerRecord.h"
 #include "common/BoundSql.h"
+#include "customer/CustomerRecord.h"
 
 #include <QDateTime>
 #include <QList>
@@ -32,10 +32,11 @@ QList<MemoRow> liveMemos(qint64 custNo);
 // Adds a customer: the number is taken from the customer counter inside the same write
 // transaction as the INSERT, so no other PC can be handed it in between. nullopt when the
 // counter gave no number (nothing written).
-std::optional<qint64> addCustomer(const CustomerEntry &entry, const QDateTime &now, const QString &loginChagCD);
+std::optional<qint64> addCustomer(
+    const CustomerEntry &entry, const QDateTime &now, const QString &loginChagCD);
 // Replaces the stored row of a customer under the same number in one transaction.
 void replaceCustomer(qint64 custNo, const CustomerEntry &entry, const KeptValues &kept, const QDateTime &now,
-                     const QString &loginChagCD);
+    const QString &loginChagCD);
 
 // The advisory edit lock, each one statement in its own short transaction.
 void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
@@ -51,19 +52,19 @@ qint64 countRows(const BoundSql &countQuery);
 
 // Memos: the key of an added memo comes from the memo counter before the transaction.
 // nullopt when the counter gave no number.
-std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString &memoDate, const QDateTime &now,
-                              const QString &loginChagCD);
+std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString &memoDate,
+    const QDateTime &now, const QString &loginChagCD);
 void updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
-                const QString &loginChagCD);
+    const QString &loginChagCD);
 void deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD);
 
 // A recipient row of the output history list.
 struct HistoryRow
 {
-    qint64 no = 0;     // MAIL_R_No, the run number DMNo, or FAX_R_No
+    qint64 no = 0; // MAIL_R_No, the run number DMNo, or FAX_R_No
     qint64 custNo = 0;
     QString title;
-    QString date;      // as stored
+    QString date; // as stored
     qint64 chagCD = 0;
 };
 // The customer's history rows of a kind (any kind but mail and DM counts as FAX).

@@ -1,28 +1,28 @@
 #include "customer/F01_CUST_MAIN.h"
 
+#include "common/AppGlobals.h"
+#include "common/Counters.h"
+#include "common/CustomerDelete.h"
+#include "common/MasterCache.h"
+#include "common/VbColor.h"
+#include "common/WebLinks.h"
+#include "common/WindowCaption.h"
+#include "common/WindowOpener.h"
 #include "customer/CustomerLinks.h"
 #include "customer/CustomerRules.h"
 #include "customer/CustomerStore.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/F11_Cust_Check.h"
 #include "customer/SearchSummaryLabels.h"
-#include "common/AppGlobals.h"
-#include "common/CustomerDelete.h"
-#include "common/Counters.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
 #include "ui/FieldTable.h"
 #include "ui/ImeReading.h"
-#include "common/MasterCache.h"
+#include "ui/PostAddrForm.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
-#include "common/VbColor.h"
-#include "common/WebLinks.h"
-#include "common/WindowCaption.h"
-#include "common/WindowOpener.h"
-#include "ui/PostAddrForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,8 +32,8 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -285,7 +285,8 @@ void F01_CUST_MAIN::buildSearchPane()
         {QStringLiteral("業　種"), {"lbl_SRGyoDai_B"}},
         {QStringLiteral("備考"), {"Lbl_SRbiko_B"}},
         {QStringLiteral("メモ内容"), {"Lbl_SRmemo_B"}},
-        {QStringLiteral("誕生日"), {"Lbl_SRBirthday_MA", "Lbl_SRBirthday_DA", "Lbl_SRBirthday_MB", "Lbl_SRBirthday_DB"}},
+        {QStringLiteral("誕生日"),
+            {"Lbl_SRBirthday_MA", "Lbl_SRBirthday_DA", "Lbl_SRBirthday_MB", "Lbl_SRBirthday_DB"}},
         {QStringLiteral("顧客登録日"), {"Lbl_SRcustdate_BA", "Lbl_SRcustdate_BB"}},
         {QStringLiteral("メモ登録日"), {"Lbl_SRmemodate_BA", "Lbl_SRmemodate_BB"}},
         {QString(), {"Lbl_SRFree_B"}},
@@ -333,7 +334,7 @@ QRect T(int x, int y, int w, int h)
 }
 
 FieldSpec text(const char *name, QRect at, const QString &caption, const char *captionName, QRect captionAt,
-               FieldOptions options, const QString &tip = {})
+    FieldOptions options, const QString &tip = {})
 {
     FieldSpec f;
     f.name = QLatin1String(name);
@@ -362,8 +363,8 @@ FieldSpec pushButton(const char *name, const QString &caption, QRect at)
     return f;
 }
 
-FieldSpec optionRow(const char *name, const QString &caption, const char *captionName, QRect captionAt, QRect first,
-                    QStringList items, int step, const QString &tip = {})
+FieldSpec optionRow(const char *name, const QString &caption, const char *captionName, QRect captionAt,
+    QRect first, QStringList items, int step, const QString &tip = {})
 {
     FieldSpec f;
     f.name = QLatin1String(name);
@@ -411,44 +412,48 @@ void F01_CUST_MAIN::buildRecordPane()
     setFore(Lbl_Lock_Info, 0x0000FF);
 
     Pic_Type = panel(p, "Pic_Type", QRect(cx, 32, 300, 26));
-    auto *typeTable = new FieldTable(Pic_Type, {optionRow("Opt_kubun", QStringLiteral("区分"), "Lbl_kubun_t", T(0, 2, 100, 22),
-                                                          T(fx - cx + 4, 3, 76, 20),
-                                                          {QStringLiteral("顧客"), QStringLiteral("未顧客")}, 80,
-                                                          QStringLiteral("顧客か未顧客の区分を指定します。"))});
+    auto *typeTable = new FieldTable(Pic_Type,
+        {optionRow("Opt_kubun", QStringLiteral("区分"), "Lbl_kubun_t", T(0, 2, 100, 22),
+            T(fx - cx + 4, 3, 76, 20), {QStringLiteral("顧客"), QStringLiteral("未顧客")}, 80,
+            QStringLiteral("顧客か未顧客の区分を指定します。"))});
     Pic_Class = panel(p, "Pic_Class", QRect(310, 32, 240, 26));
-    auto *classTable = new FieldTable(Pic_Class, {optionRow("Opt_class", QStringLiteral("種別"), "Lbl_class_t", T(0, 2, 50, 22),
-                                                            T(54, 3, 76, 20), {QStringLiteral("企業"), QStringLiteral("個人")}, 80,
-                                                            QStringLiteral("企業（会社）か個人の種別を指定します。"))});
+    auto *classTable = new FieldTable(Pic_Class,
+        {optionRow("Opt_class", QStringLiteral("種別"), "Lbl_class_t", T(0, 2, 50, 22), T(54, 3, 76, 20),
+            {QStringLiteral("企業"), QStringLiteral("個人")}, 80,
+            QStringLiteral("企業（会社）か個人の種別を指定します。"))});
 
     // The reading of the name goes into the kana box.
-    FieldSpec kanji = text("txt_CompName_Kanji", T(fx, 64, 300, 22), QStringLiteral("名前・会社名"), "lbl_CompName_Kanji",
-                           T(cx, 64, 124, 22), {.ime = I::On, .maxLength = 30},
-                           QStringLiteral("名前、会社名を入力します。（30文字以内）"));
+    FieldSpec kanji = text("txt_CompName_Kanji", T(fx, 64, 300, 22), QStringLiteral("名前・会社名"),
+        "lbl_CompName_Kanji", T(cx, 64, 124, 22), {.ime = I::On, .maxLength = 30},
+        QStringLiteral("名前、会社名を入力します。（30文字以内）"));
     kanji.readingBox = QStringLiteral("txt_CompName_Kana");
-    auto *names = new FieldTable(
-        p, {kanji, text("txt_CompName_Kana", T(fx, 90, 300, 22), QStringLiteral("名前・会社名(ｶﾅ)"), "lbl_CompName_Kana",
-                        T(cx, 90, 124, 22), {.ime = I::HalfKana, .maxLength = 50},
-                        QStringLiteral("名前、会社名をカタカナで入力します。（30文字以内）"))});
+    auto *names = new FieldTable(p,
+        {kanji,
+            text("txt_CompName_Kana", T(fx, 90, 300, 22), QStringLiteral("名前・会社名(ｶﾅ)"),
+                "lbl_CompName_Kana", T(cx, 90, 124, 22), {.ime = I::HalfKana, .maxLength = 50},
+                QStringLiteral("名前、会社名をカタカナで入力します。（30文字以内）"))});
 
     // The company panel and the person panel share one place.
     Pic_comp = panel(p, "Pic_comp", QRect(0, 116, 556, 80));
-    auto *comp = new FieldTable(
-        Pic_comp, {text("txt_Post", T(fx, 2, 300, 22), QStringLiteral("部署・所属・役職"), "lbl_Post", T(cx, 2, 124, 22),
-                        {.ime = I::On, .maxLength = 30}, QStringLiteral("部署名、所属を入力します。（30文字以内）")),
-                   text("txt_Tanto", T(fx, 28, 200, 22), QStringLiteral("ご担当者"), "lbl_tanto", T(cx, 28, 124, 22),
-                        {.ime = I::On, .maxLength = 15}, QStringLiteral("担当者名を入力します。（15文字以内）")),
-                   kindOf(text("cbo_gyoDai", T(fx, 54, 260, 22), QStringLiteral("業種"), "lbl_gyo", T(cx, 54, 124, 22), {}),
-                          FieldKind::Combo)});
+    auto *comp = new FieldTable(Pic_comp,
+        {text("txt_Post", T(fx, 2, 300, 22), QStringLiteral("部署・所属・役職"), "lbl_Post",
+             T(cx, 2, 124, 22), {.ime = I::On, .maxLength = 30},
+             QStringLiteral("部署名、所属を入力します。（30文字以内）")),
+            text("txt_Tanto", T(fx, 28, 200, 22), QStringLiteral("ご担当者"), "lbl_tanto", T(cx, 28, 124, 22),
+                {.ime = I::On, .maxLength = 15}, QStringLiteral("担当者名を入力します。（15文字以内）")),
+            kindOf(text("cbo_gyoDai", T(fx, 54, 260, 22), QStringLiteral("業種"), "lbl_gyo",
+                       T(cx, 54, 124, 22), {}),
+                FieldKind::Combo)});
     Pic_Custmer = panel(p, "Pic_Custmer", QRect(0, 116, 556, 80));
     Pic_Sex = panel(Pic_Custmer, "Pic_Sex", QRect(0, 2, 556, 26));
-    auto *sexTable = new FieldTable(Pic_Sex, {optionRow("Opt_sex", QStringLiteral("性別"), "lbl_sex_t", T(cx, 2, 124, 22),
-                                                        T(fx, 3, 66, 20),
-                                                        {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("不明")}, 70,
-                                                        QStringLiteral("性別を指定します。"))});
+    auto *sexTable = new FieldTable(Pic_Sex,
+        {optionRow("Opt_sex", QStringLiteral("性別"), "lbl_sex_t", T(cx, 2, 124, 22), T(fx, 3, 66, 20),
+            {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("不明")}, 70,
+            QStringLiteral("性別を指定します。"))});
     Pic_Birth = panel(Pic_Custmer, "Pic_Birth", QRect(0, 30, 556, 28));
-    auto *birthTable = new FieldTable(Pic_Birth, {optionRow("Opt_Birth", QStringLiteral("誕生日"), "lbl_birthday_t",
-                                                            T(cx, 3, 124, 22), T(fx, 4, 86, 20),
-                                                            {QStringLiteral("指定しない"), QStringLiteral("指定する")}, 90)});
+    auto *birthTable = new FieldTable(Pic_Birth,
+        {optionRow("Opt_Birth", QStringLiteral("誕生日"), "lbl_birthday_t", T(cx, 3, 124, 22),
+            T(fx, 4, 86, 20), {QStringLiteral("指定しない"), QStringLiteral("指定する")}, 90)});
     DTP_BirthDay = new QDateEdit(Pic_Birth);
     DTP_BirthDay->setObjectName(QStringLiteral("DTP_BirthDay"));
     DTP_BirthDay->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -458,62 +463,71 @@ void F01_CUST_MAIN::buildRecordPane()
     lbl_old->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeLabel(Pic_Birth, "lbl_old_t", QStringLiteral("歳"), QRect(fx + 344, 3, 20, 22));
 
-    FieldSpec shiku = kindOf(text("cbo_Shiku", T(fx + 136, 228, 180, 22), QString(), "", QRect(), {}), FieldKind::Combo);
+    FieldSpec shiku
+        = kindOf(text("cbo_Shiku", T(fx + 136, 228, 180, 22), QString(), "", QRect(), {}), FieldKind::Combo);
     shiku.captionLabels = {QStringLiteral("lbl_Todo")};
-    auto *address = new FieldTable(
-        p, {text("txt_ZipCD", T(fx, 202, 90, 22), QStringLiteral("郵便番号"), "lbl_ZipCD", T(cx, 202, 100, 22),
-                 {.kind = K::DigitsHyphen, .maxLength = 8}, QStringLiteral("郵便番号を指定します。")),
+    auto *address = new FieldTable(p,
+        {text("txt_ZipCD", T(fx, 202, 90, 22), QStringLiteral("郵便番号"), "lbl_ZipCD", T(cx, 202, 100, 22),
+             {.kind = K::DigitsHyphen, .maxLength = 8}, QStringLiteral("郵便番号を指定します。")),
             pushButton("Cmd_PostAddr", QStringLiteral("郵便番号から住所を検索"), T(fx + 96, 201, 180, 24)),
-            kindOf(text("cbo_todo", T(fx, 228, 130, 22), QStringLiteral("都道府県、市区町村"), "lbl_Todo", T(cx, 228, 124, 22), {}),
-                   FieldKind::Combo),
+            kindOf(text("cbo_todo", T(fx, 228, 130, 22), QStringLiteral("都道府県、市区町村"), "lbl_Todo",
+                       T(cx, 228, 124, 22), {}),
+                FieldKind::Combo),
             shiku,
-            text("txt_Addr2", T(fx, 254, 270, 22), QStringLiteral("町大字、番地"), "lbl_OOAZA", T(cx, 254, 124, 22),
-                 {.ime = I::On, .maxLength = 100}, QStringLiteral("町大字、番地などを入力します。（全角100文字）")),
+            text("txt_Addr2", T(fx, 254, 270, 22), QStringLiteral("町大字、番地"), "lbl_OOAZA",
+                T(cx, 254, 124, 22), {.ime = I::On, .maxLength = 100},
+                QStringLiteral("町大字、番地などを入力します。（全角100文字）")),
             pushButton("Cmd_MAP", QStringLiteral("地図を表示"), T(fx + 276, 253, 70, 24)),
             pushButton("Cmd_Root", QStringLiteral("行き方検索"), T(fx + 348, 253, 70, 24)),
-            text("txt_Addr3", T(fx, 280, 300, 22), QStringLiteral("ビル名、フロアなど"), "lbl_Bill", T(cx, 280, 124, 22),
-                 {.ime = I::On, .maxLength = 100}, QStringLiteral("ビル名、フロア番号などを入力します。（全角100文字）")),
-            text("Txt_tel1", T(fx, 306, 150, 22), QStringLiteral("電話番号(1)"), "lbl_tel1", T(cx, 306, 124, 22),
-                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20}, QStringLiteral("電話番号を指定します。（半角20文字)")),
-            text("Txt_tel2", T(380, 306, 150, 22), QStringLiteral("電話番号(2)"), "lbl_tel2", T(290, 306, 90, 22),
-                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20}, QStringLiteral("電話番号を指定します。（半角20文字)")),
+            text("txt_Addr3", T(fx, 280, 300, 22), QStringLiteral("ビル名、フロアなど"), "lbl_Bill",
+                T(cx, 280, 124, 22), {.ime = I::On, .maxLength = 100},
+                QStringLiteral("ビル名、フロア番号などを入力します。（全角100文字）")),
+            text("Txt_tel1", T(fx, 306, 150, 22), QStringLiteral("電話番号(1)"), "lbl_tel1",
+                T(cx, 306, 124, 22), {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
+                QStringLiteral("電話番号を指定します。（半角20文字)")),
+            text("Txt_tel2", T(380, 306, 150, 22), QStringLiteral("電話番号(2)"), "lbl_tel2",
+                T(290, 306, 90, 22), {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
+                QStringLiteral("電話番号を指定します。（半角20文字)")),
             text("txt_fax", T(fx, 332, 150, 22), QStringLiteral("FAX"), "lbl_fax", T(cx, 332, 124, 22),
-                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20}, QStringLiteral("FAX番号を指定します。（半角20文字)")),
-            text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email", T(cx, 358, 124, 22),
-                 {.ime = I::Off, .maxLength = 100}, QStringLiteral("メールアドレスを指定します。（半角100文字)")),
+                {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
+                QStringLiteral("FAX番号を指定します。（半角20文字)")),
+            text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",
+                T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100},
+                QStringLiteral("メールアドレスを指定します。（半角100文字)")),
             pushButton("cmd_MAIL", QStringLiteral("メールソフトを起動"), T(fx + 276, 357, 140, 24)),
-            text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url", T(cx, 384, 124, 22),
-                 {.ime = I::Off, .maxLength = 100},
-                 QStringLiteral("ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
+            text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url",
+                T(cx, 384, 124, 22), {.ime = I::Off, .maxLength = 100},
+                QStringLiteral(
+                    "ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
             pushButton("Cmd_Web", QStringLiteral("ホームページ表示"), T(fx + 276, 383, 140, 24)),
             // The free item leaves the input method to the user.
-            text("Txt_Free", T(fx, 410, 200, 22), QStringLiteral("フリー項目"), "lbl_Free", T(cx, 410, 124, 22),
-                 {.maxLength = 25})});
+            text("Txt_Free", T(fx, 410, 200, 22), QStringLiteral("フリー項目"), "lbl_Free",
+                T(cx, 410, 124, 22), {.maxLength = 25})});
     lbl_Free_Info_Sale2 = makeLabel(p, "lbl_Free_Info_Sale2",
-                                    QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"),
-                                    QRect(fx + 204, 410, 220, 22));
+        QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"), QRect(fx + 204, 410, 220, 22));
     lbl_Free_Info_Sale2->setWordWrap(true);
 
     Lbl_fuyo = caption(p, "Lbl_fuyo", QStringLiteral("不要事項"), QRect(cx, 436, 124, 22));
     Pic_Fuyo = panel(p, "Pic_Fuyo", QRect(fx, 434, 300, 26));
-    auto *fuyo = new FieldTable(Pic_Fuyo, {checkRow("chk_NoMail", QStringLiteral("メール不要"), T(4, 3, 96, 20)),
-                                           checkRow("Chk_NoFAX", QStringLiteral("FAX不要"), T(104, 3, 90, 20)),
-                                           checkRow("Chk_NoDM", QStringLiteral("DM不要"), T(198, 3, 90, 20))});
+    auto *fuyo = new FieldTable(Pic_Fuyo,
+        {checkRow("chk_NoMail", QStringLiteral("メール不要"), T(4, 3, 96, 20)),
+            checkRow("Chk_NoFAX", QStringLiteral("FAX不要"), T(104, 3, 90, 20)),
+            checkRow("Chk_NoDM", QStringLiteral("DM不要"), T(198, 3, 90, 20))});
     auto *fuyoInfo = makeLabel(p, "Lbl_FuyoInfo",
-                               QStringLiteral("チェックを付けると、「メール一括送信」、「ＦＡＸ送付状印刷」、「ＤＭ宛名印刷」で"
-                                              "それぞれ指定できなくなります。"),
-                               QRect(fx, 460, 420, 30));
+        QStringLiteral("チェックを付けると、「メール一括送信」、「ＦＡＸ送付状印刷」、「ＤＭ宛名印刷」で"
+                       "それぞれ指定できなくなります。"),
+        QRect(fx, 460, 420, 30));
     fuyoInfo->setWordWrap(true);
 
-    auto *remarks = new FieldTable(
-        p, {kindOf(text("txt_alart", T(fx, 494, 420, 60), QStringLiteral("備考 (200文字)"), "Lbl_Alart", T(cx, 494, 124, 22),
-                        {.ime = I::On, .maxLength = 200, .enterMovesOn = false}),
-                   FieldKind::MultiLine)});
+    auto *remarks = new FieldTable(p,
+        {kindOf(text("txt_alart", T(fx, 494, 420, 60), QStringLiteral("備考 (200文字)"), "Lbl_Alart",
+                    T(cx, 494, 124, 22), {.ime = I::On, .maxLength = 200, .enterMovesOn = false}),
+            FieldKind::MultiLine)});
     auto *frm_In = new QFrame(p);
     frm_In->setObjectName(QStringLiteral("frm_In"));
     frm_In->setGeometry(cx, 558, 220, 28);
-    auto *inDate = new FieldTable(frm_In, {text("Txt_Indate", T(64, 3, 100, 22), QStringLiteral("登録日"), "lbl_Indate",
-                                                T(0, 3, 60, 22), {})});
+    auto *inDate = new FieldTable(frm_In,
+        {text("Txt_Indate", T(64, 3, 100, 22), QStringLiteral("登録日"), "lbl_Indate", T(0, 3, 60, 22), {})});
 
     auto opt = [](FieldTable *t, const char *name, QRadioButton **out, int n) {
         const QList<QRadioButton *> buttons = t->options(QLatin1String(name));
@@ -686,7 +700,8 @@ void F01_CUST_MAIN::buildMemoPane()
 
 void F01_CUST_MAIN::attachFields()
 {
-    FieldBehaviour::attach(txt_MEMO_Memo, {.ime = ImeMode::On, .enterMovesOn = false, .captionLabel = lbl_MEMO_Memo_Bar});
+    FieldBehaviour::attach(
+        txt_MEMO_Memo, {.ime = ImeMode::On, .enterMovesOn = false, .captionLabel = lbl_MEMO_Memo_Bar});
     FieldBehaviour::attach(DTP_MEMO_date, {.captionLabel = lbl_MEMO_date});
     FieldBehaviour::attach(DTP_MEMO_time, {.captionLabel = lbl_MEMO_date});
     // The street box puts the caret after its text on entry (the postal look-up fills the town
@@ -704,7 +719,7 @@ bool F01_CUST_MAIN::eventFilter(QObject *watched, QEvent *event)
             }
         });
     } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         OpenWebPage(homePageUrl(), this);
         return true;
     }
@@ -726,8 +741,8 @@ void F01_CUST_MAIN::Form_Load()
     lbl_MEMO_Memo_Bar->setText(QStringLiteral(" メモ内容"));
     Txt_Free->setEnabled(true);
     setBack(Txt_Free, kLockedBack);
-    const QString freeLabel = masterCache().freeItemLabel.isEmpty() ? QStringLiteral("フリー項目")
-                                                                    : masterCache().freeItemLabel;
+    const QString freeLabel
+        = masterCache().freeItemLabel.isEmpty() ? QStringLiteral("フリー項目") : masterCache().freeItemLabel;
     lbl_Free->setText(freeLabel);
     Lbl_SRFree->setText(freeLabel);
     lbl_Free_Info_Sale2->setVisible(freeLabel == QStringLiteral("フリー項目"));
@@ -808,10 +823,9 @@ void F01_CUST_MAIN::SR_init()
         for (QLabel *l : m_summary)
             l->clear();
         lbl_SrCnt->clear();
-        setColumns(Lsv_SRList, {{QStringLiteral("No"), 0},
-                                {QStringLiteral("顧客番号"), 0},
-                                {QStringLiteral("名前・会社名"), 2100},
-                                {QStringLiteral("カナ"), 1800}});
+        setColumns(Lsv_SRList,
+            {{QStringLiteral("No"), 0}, {QStringLiteral("顧客番号"), 0},
+                {QStringLiteral("名前・会社名"), 2100}, {QStringLiteral("カナ"), 1800}});
     });
 }
 
@@ -832,15 +846,15 @@ void F01_CUST_MAIN::CUST_init()
         Set_ShikuCombo(cbo_todo, cbo_Shiku);
         DTP_BirthDay->setDate(QDate(1980, 1, 1));
         lbl_Memo_Info->hide();
-        setColumns(Lsv_MEMO_List, {{QStringLiteral("knrNo"), 0},
-                                   {QStringLiteral("日時"), 1600},
-                                   {QStringLiteral("内容"), 2300}});
+        setColumns(Lsv_MEMO_List,
+            {{QStringLiteral("knrNo"), 0}, {QStringLiteral("日時"), 1600}, {QStringLiteral("内容"), 2300}});
         lbl_MEMO_Cnt->clear();
         const QDateTime now = Services::clock().now();
         DTP_MEMO_date->setDate(now.date());
         DTP_MEMO_time->setTime(QTime(now.time().hour(), now.time().minute()));
         txt_MEMO_Memo->clear();
-        for (QPushButton *b : {cmd_MEMO_add, cmd_MEMO_upd, cmd_MEMO_cancel, cmd_MEMO_Del, cmd_MEMO_set, Cmd_CustCheck})
+        for (QPushButton *b :
+            {cmd_MEMO_add, cmd_MEMO_upd, cmd_MEMO_cancel, cmd_MEMO_Del, cmd_MEMO_set, Cmd_CustCheck})
             b->hide();
         Cust_ViewLook();
     });
@@ -855,30 +869,31 @@ void F01_CUST_MAIN::All_Clear()
 namespace {
 QList<QWidget *> paneBoxes(F01_CUST_MAIN *w)
 {
-    return {w->txt_CompName_Kana, w->txt_CompName_Kanji, w->txt_Post,  w->txt_Tanto,  w->txt_ZipCD,
-            w->txt_Addr2,         w->txt_Addr3,          w->Txt_tel1,  w->Txt_tel2,   w->txt_email,
-            w->txt_fax,           w->txt_url,            w->Txt_Free,  w->txt_alart,  w->Txt_Indate};
+    return {w->txt_CompName_Kana, w->txt_CompName_Kanji, w->txt_Post, w->txt_Tanto, w->txt_ZipCD,
+        w->txt_Addr2, w->txt_Addr3, w->Txt_tel1, w->Txt_tel2, w->txt_email, w->txt_fax, w->txt_url,
+        w->Txt_Free, w->txt_alart, w->Txt_Indate};
 }
 } // namespace
 
 void F01_CUST_MAIN::setRecordLook(bool editable)
 {
     const std::uint32_t back = editable ? vbcolors::White : kLockedBack;
-    for (QWidget *f : {static_cast<QWidget *>(Pic_Type), static_cast<QWidget *>(Pic_Class),
-                       static_cast<QWidget *>(Pic_Sex), static_cast<QWidget *>(Pic_Fuyo),
-                       static_cast<QWidget *>(Pic_Birth)})
+    for (QWidget *f :
+        {static_cast<QWidget *>(Pic_Type), static_cast<QWidget *>(Pic_Class), static_cast<QWidget *>(Pic_Sex),
+            static_cast<QWidget *>(Pic_Fuyo), static_cast<QWidget *>(Pic_Birth)})
         setBack(f, back);
-    for (QAbstractButton *b : grp_kubun->buttons() + grp_class->buttons() + grp_sex->buttons() + grp_birth->buttons())
+    for (QAbstractButton *b :
+        grp_kubun->buttons() + grp_class->buttons() + grp_sex->buttons() + grp_birth->buttons())
         setBack(b, back);
     for (QWidget *c : {static_cast<QWidget *>(chk_NoMail), static_cast<QWidget *>(Chk_NoFAX),
-                       static_cast<QWidget *>(Chk_NoDM)})
+             static_cast<QWidget *>(Chk_NoDM)})
         setBack(c, back);
     for (QComboBox *c : {cbo_todo, cbo_Shiku, cbo_gyoDai}) {
         setBack(c, back);
         setLocked(c, !editable);
     }
     for (QWidget *p : {static_cast<QWidget *>(Pic_Type), static_cast<QWidget *>(Pic_Class),
-                       static_cast<QWidget *>(Pic_Custmer), static_cast<QWidget *>(Pic_Fuyo)})
+             static_cast<QWidget *>(Pic_Custmer), static_cast<QWidget *>(Pic_Fuyo)})
         p->setEnabled(editable);
 }
 
@@ -921,9 +936,9 @@ void F01_CUST_MAIN::Cust_ViewLook()
     txt_MEMO_Memo->setReadOnly(true);
     Pic_Custmer->hide();
     Pic_comp->show();
-    for (QWidget *w : {static_cast<QWidget *>(Cmd_SR), static_cast<QWidget *>(Cmd_SRCLS),
-                       static_cast<QWidget *>(Pic_Cust), static_cast<QWidget *>(Pic_MEMO),
-                       static_cast<QWidget *>(Pic_SR)})
+    for (QWidget *w :
+        {static_cast<QWidget *>(Cmd_SR), static_cast<QWidget *>(Cmd_SRCLS), static_cast<QWidget *>(Pic_Cust),
+            static_cast<QWidget *>(Pic_MEMO), static_cast<QWidget *>(Pic_SR)})
         w->setEnabled(true);
     Cmd_CustCheck->hide();
 }
@@ -991,7 +1006,7 @@ void F01_CUST_MAIN::SR_List_View(const BoundSql &sql)
         int i = 0;
         for (const ResultRow &r : rows)
             items << new QTreeWidgetItem(
-                QStringList{QString::number(++i), resultNumberText(r.custNo), r.kanji, r.kana});
+                QStringList {QString::number(++i), resultNumberText(r.custNo), r.kanji, r.kana});
         Lsv_SRList->addTopLevelItems(items);
         lbl_SrCnt->setText(QString::number(rows.size()) + QStringLiteral("件"));
     });
@@ -1023,8 +1038,8 @@ void F01_CUST_MAIN::Lsv_SRList_ItemClick()
         const std::optional<CustomerRow> row = loadCustomer(CurCustNo.toLongLong());
         if (!row) {
             Services::messages().information(this, globals().appTitle,
-                                             QStringLiteral("選択した顧客情報が存在しません。") + kCrLf
-                                                 + QStringLiteral("システム管理者に確認してください"));
+                QStringLiteral("選択した顧客情報が存在しません。") + kCrLf
+                    + QStringLiteral("システム管理者に確認してください"));
             cmd_cust_Del->hide();
             cmd_cust_upd->hide();
             return;
@@ -1039,13 +1054,12 @@ void F01_CUST_MAIN::Lsv_SRList_ItemClick()
             Lbl_Lock_Info->show();
         }
         const std::pair<QPushButton *, const char *> checks[] = {{cmd_Mail_List, "Get_Cnt_MailRireki"},
-                                                                 {Cmd_DM_List, "Get_Cnt_DMRireki"},
-                                                                 {cmd_Fax_List, "Get_Cnt_FAXRireki"}};
+            {Cmd_DM_List, "Get_Cnt_DMRireki"}, {cmd_Fax_List, "Get_Cnt_FAXRireki"}};
         for (int k = 0; k < 3; ++k) {
             bool has = false;
             const qint64 n = row->custNo;
             guarded(this, kWin, QString::fromLatin1(checks[k].second),
-                    [&has, k, n] { has = hasHistory(HistoryKind(k), n); });
+                [&has, k, n] { has = hasHistory(HistoryKind(k), n); });
             checks[k].first->setVisible(has);
         }
         cmd_cust_Del->show();
@@ -1249,7 +1263,7 @@ void F01_CUST_MAIN::cmd_cust_upd_Click()
     // The lock first: when it cannot be taken the window stays in view mode.
     const qint64 n = shownCustNo();
     if (!guarded(this, kWin, QStringLiteral("cmd_cust_upd_Click"),
-                 [n] { setCustLock(n, Services::clock().now(), globals().loginChagCD); }))
+            [n] { setCustLock(n, Services::clock().now(), globals().loginChagCD); }))
         return;
     CustMode = 2;
     Pic_MEMO->hide();
@@ -1318,46 +1332,50 @@ void F01_CUST_MAIN::cmd_cust_Set_Click()
     const QString title = globals().appTitle;
     auto &msg = Services::messages();
     if (trimBlanks(txt_CompName_Kanji->text()).isEmpty()) {
-        msg.information(this, title, QStringLiteral("名前・会社名(漢字)が入力されていません。") + kCrLf
-                                         + QStringLiteral("名前・会社名(漢字)を入力してください。"));
+        msg.information(this, title,
+            QStringLiteral("名前・会社名(漢字)が入力されていません。") + kCrLf
+                + QStringLiteral("名前・会社名(漢字)を入力してください。"));
         CtlSetFocus(txt_CompName_Kanji);
         return;
     }
     const QString zip = trimBlanks(txt_ZipCD->text());
     if (!zip.isEmpty() && !zipAcceptable(zip)) {
-        msg.information(this, title, QStringLiteral("郵便番号が正しくありません。") + kCrLf
-                                         + QStringLiteral("郵便番号を正しく入力してください。"));
+        msg.information(this, title,
+            QStringLiteral("郵便番号が正しくありません。") + kCrLf
+                + QStringLiteral("郵便番号を正しく入力してください。"));
         CtlSetFocus(txt_ZipCD);
         return;
     }
     const QString mail = trimBlanks(txt_email->text());
     if (!mail.isEmpty() && !emailAcceptable(mail)) {
-        msg.information(this, title, QStringLiteral("メールアドレスが正しくありません。") + kCrLf
-                                         + QStringLiteral("メールアドレスを正しく入力してください。"));
+        msg.information(this, title,
+            QStringLiteral("メールアドレスが正しくありません。") + kCrLf
+                + QStringLiteral("メールアドレスを正しく入力してください。"));
         CtlSetFocus(txt_email);
         return;
     }
     if (m_subWinFlg == 0) {
         qint64 count = 0;
-        const std::optional<qint64> self =
-            CustMode == 2 && !lbl_CustNo->text().isEmpty() ? std::optional<qint64>(shownCustNo()) : std::nullopt;
+        const std::optional<qint64> self = CustMode == 2 && !lbl_CustNo->text().isEmpty()
+            ? std::optional<qint64>(shownCustNo())
+            : std::nullopt;
         if (!guarded(this, kWin, QStringLiteral("Cmd_CustCheck_Click"), [&] {
-                count = countRows(
-                    duplicateCountSql(duplicateCondition(txt_CompName_Kanji->text(), Txt_tel1->text(), self)));
+                count = countRows(duplicateCountSql(
+                    duplicateCondition(txt_CompName_Kanji->text(), Txt_tel1->text(), self)));
             }))
             return;
         if (count > 0
             && !msg.askYesNo(this, title,
-                             QStringLiteral("同じ名前の登録が既にあります。") + kCrLf
-                                 + QStringLiteral("このまま登録をしてもよろしいですか？") + kCrLf + kCrLf
-                                 + QStringLiteral("「いいえ」で重複リストを表示します。")))
+                QStringLiteral("同じ名前の登録が既にあります。") + kCrLf
+                    + QStringLiteral("このまま登録をしてもよろしいですか？") + kCrLf + kCrLf
+                    + QStringLiteral("「いいえ」で重複リストを表示します。")))
             Cmd_CustCheck_Click();
     }
     const bool adding = CustMode == 1;
     if (!msg.askYesNo(this, title,
-                      QStringLiteral("名前・会社名：") + txt_CompName_Kanji->text()
-                          + (adding ? QStringLiteral(" 様を登録します。") : QStringLiteral(" 様を更新します。")) + kCrLf
-                          + QStringLiteral("よろしいですか？")))
+            QStringLiteral("名前・会社名：") + txt_CompName_Kanji->text()
+                + (adding ? QStringLiteral(" 様を登録します。") : QStringLiteral(" 様を更新します。")) + kCrLf
+                + QStringLiteral("よろしいですか？")))
         return;
 
     qint64 n = 0;
@@ -1382,7 +1400,8 @@ void F01_CUST_MAIN::cmd_cust_Set_Click()
         showCounterFailure(this, CounterKind::CustNo);
         return;
     }
-    msg.information(this, title, adding ? QStringLiteral("顧客情報を登録しました。") : QStringLiteral("顧客情報を更新しました。"));
+    msg.information(this, title,
+        adding ? QStringLiteral("顧客情報を登録しました。") : QStringLiteral("顧客情報を更新しました。"));
     if (!adding)
         guarded(this, kWin, QStringLiteral("cmd_cust_Set_Click"), [n] { clearCustLock(n); });
     Cust_ViewLook();
@@ -1404,9 +1423,8 @@ void F01_CUST_MAIN::cmd_cust_Del_Click()
     if (Lbl_Lock_Info->isVisibleTo(this) && !lockQuestion(true))
         return;
     if (!Services::messages().askYesNo(this, globals().appTitle,
-                                       QStringLiteral("名前・会社名：") + txt_CompName_Kanji->text()
-                                           + QStringLiteral(" 様のデータを削除します。") + kCrLf
-                                           + QStringLiteral("よろしいですか？")))
+            QStringLiteral("名前・会社名：") + txt_CompName_Kanji->text()
+                + QStringLiteral(" 様のデータを削除します。") + kCrLf + QStringLiteral("よろしいですか？")))
         return;
     const qint64 n = shownCustNo();
     if (!guarded(this, kWin, QStringLiteral("cmd_cust_Del_Click"), [n] { deleteCustomer(n); }))
@@ -1427,8 +1445,9 @@ void F01_CUST_MAIN::Cmd_CustCheck_Click()
 {
     if (trimBlanks(txt_CompName_Kanji->text()).isEmpty())
         return;
-    const std::optional<qint64> self =
-        CustMode == 2 && !lbl_CustNo->text().isEmpty() ? std::optional<qint64>(shownCustNo()) : std::nullopt;
+    const std::optional<qint64> self = CustMode == 2 && !lbl_CustNo->text().isEmpty()
+        ? std::optional<qint64>(shownCustNo())
+        : std::nullopt;
     BoundSql condition;
     qint64 count = 0;
     if (!guarded(this, kWin, QStringLiteral("Cmd_CustCheck_Click"), [&] {
@@ -1518,7 +1537,8 @@ void F01_CUST_MAIN::enterMemoMode(int mode)
     }
     setBack(txt_MEMO_Memo, vbcolors::White);
     txt_MEMO_Memo->setReadOnly(false);
-    for (QPushButton *b : {cmd_cust_add, cmd_cust_upd, cmd_cust_Del, cmd_MEMO_add, cmd_MEMO_upd, cmd_MEMO_Del})
+    for (QPushButton *b :
+        {cmd_cust_add, cmd_cust_upd, cmd_cust_Del, cmd_MEMO_add, cmd_MEMO_upd, cmd_MEMO_Del})
         b->hide();
     cmd_MEMO_set->setText(mode == 1 ? QStringLiteral("登録する") : QStringLiteral("更新する"));
     cmd_MEMO_set->show();
@@ -1539,14 +1559,16 @@ void F01_CUST_MAIN::cmd_MEMO_set_Click()
     auto &msg = Services::messages();
     QString text = trimBlanks(txt_MEMO_Memo->toPlainText());
     if (text.isEmpty()) {
-        msg.information(this, title, QStringLiteral("メモが入力されていません。") + kCrLf + QStringLiteral("メモを入力してください。"));
+        msg.information(this, title,
+            QStringLiteral("メモが入力されていません。") + kCrLf
+                + QStringLiteral("メモを入力してください。"));
         CtlSetFocus(txt_MEMO_Memo);
         return;
     }
     const bool adding = MemoMode == 1;
     if (!msg.askYesNo(this, title,
-                      (adding ? QStringLiteral("メモを登録します。") : QStringLiteral("メモを更新します。")) + kCrLf
-                          + QStringLiteral("よろしいですか？")))
+            (adding ? QStringLiteral("メモを登録します。") : QStringLiteral("メモを更新します。")) + kCrLf
+                + QStringLiteral("よろしいですか？")))
         return;
     text.replace(QLatin1Char('\''), QChar(0x2019));
     text.replace(QLatin1Char('\n'), kCrLf);
@@ -1556,8 +1578,8 @@ void F01_CUST_MAIN::cmd_MEMO_set_Click()
     if (!guarded(this, kWin, QStringLiteral("cmd_MEMO_set_Click"), [&] {
             const QDateTime now = Services::clock().now();
             if (adding) {
-                const std::optional<qint64> k =
-                    addMemo(shownCustNo(), text, memoDate, now, globals().loginChagCD);
+                const std::optional<qint64> k
+                    = addMemo(shownCustNo(), text, memoDate, now, globals().loginChagCD);
                 if (!k) {
                     counterFailed = true;
                     return;
@@ -1574,7 +1596,8 @@ void F01_CUST_MAIN::cmd_MEMO_set_Click()
         showCounterFailure(this, CounterKind::MemoKnrNo);
         return;
     }
-    msg.information(this, title, adding ? QStringLiteral("メモを登録しました。") : QStringLiteral("メモを更新しました。"));
+    msg.information(this, title,
+        adding ? QStringLiteral("メモを登録しました。") : QStringLiteral("メモを更新しました。"));
     globals().custUpdFlg = 1;
     CurMemoKnrNo = QString::number(key);
     Cust_ViewMode();
@@ -1583,12 +1606,12 @@ void F01_CUST_MAIN::cmd_MEMO_set_Click()
 void F01_CUST_MAIN::cmd_MEMO_Del_Click()
 {
     if (!Services::messages().askYesNo(this, globals().appTitle,
-                                       QStringLiteral("メモを削除します。") + kCrLf + QStringLiteral("よろしいですか？")))
+            QStringLiteral("メモを削除します。") + kCrLf + QStringLiteral("よろしいですか？")))
         return;
     QTreeWidgetItem *item = Lsv_MEMO_List->currentItem();
     const qint64 key = item ? item->text(0).trimmed().toLongLong() : 0;
     if (!guarded(this, kWin, QStringLiteral("cmd_MEMO_Del_Click"),
-                 [key] { deleteMemo(key, Services::clock().now(), globals().loginChagCD); }))
+            [key] { deleteMemo(key, Services::clock().now(), globals().loginChagCD); }))
         return;
     Services::messages().information(this, globals().appTitle, QStringLiteral("メモを削除しました。"));
     Cust_ViewMode();
@@ -1599,13 +1622,14 @@ void F01_CUST_MAIN::cmd_MEMO_Del_Click()
 
 void F01_CUST_MAIN::Cmd_PostAddr_Click()
 {
-    Set_PostAddr(txt_ZipCD, cbo_todo, cbo_Shiku, txt_Addr2, QStringLiteral("F01_CUST_MAIN(Cmd_PostAddr_Click)"));
+    Set_PostAddr(
+        txt_ZipCD, cbo_todo, cbo_Shiku, txt_Addr2, QStringLiteral("F01_CUST_MAIN(Cmd_PostAddr_Click)"));
 }
 
 void F01_CUST_MAIN::Cmd_MAP_Click()
 {
     const QString url = mapAddress(cbo_todo->currentText(), cbo_Shiku->currentText(), txt_Addr2->text(),
-                                   cbo_todo->currentIndex() > 0, cbo_Shiku->currentIndex() > 0);
+        cbo_todo->currentIndex() > 0, cbo_Shiku->currentIndex() > 0);
     if (!url.isEmpty())
         OpenWebPage(url, this);
 }
@@ -1615,16 +1639,17 @@ void F01_CUST_MAIN::Cmd_Root_Click()
     const CompInfo &c = masterCache().compInfo;
     if (trimBlanks(c.Todo).isEmpty() || trimBlanks(c.Shiku).isEmpty() || trimBlanks(c.Address).isEmpty()) {
         Services::messages().information(this, globals().appTitle,
-                                         QStringLiteral("自社住所が設定されていません。") + kCrLf
-                                             + QStringLiteral("メインメニューの「自社（店舗）情報登録」で住所を登録してください"));
+            QStringLiteral("自社住所が設定されていません。") + kCrLf
+                + QStringLiteral("メインメニューの「自社（店舗）情報登録」で住所を登録してください"));
         return;
     }
-    if (cbo_todo->currentIndex() <= 0 || cbo_Shiku->currentIndex() <= 0 || trimBlanks(txt_Addr2->text()).isEmpty())
+    if (cbo_todo->currentIndex() <= 0 || cbo_Shiku->currentIndex() <= 0
+        || trimBlanks(txt_Addr2->text()).isEmpty())
         return;
-    OpenWebPage(routeAddress(c.Todo + c.Shiku + c.Address,
-                             cbo_todo->currentText() + cbo_Shiku->currentText() + txt_Addr2->text(),
-                             Services::clock().now()),
-                this);
+    OpenWebPage(
+        routeAddress(c.Todo + c.Shiku + c.Address,
+            cbo_todo->currentText() + cbo_Shiku->currentText() + txt_Addr2->text(), Services::clock().now()),
+        this);
 }
 
 void F01_CUST_MAIN::cmd_websr_Click()
@@ -1648,7 +1673,7 @@ void F01_CUST_MAIN::cmd_MAIL_Click()
         return;
     if (!Services::urls().openUrl(url))
         Services::messages().warning(this, QStringLiteral("ホームページオープンエラー"),
-                                     QStringLiteral("ホームページがオープンできませんでした。"));
+            QStringLiteral("ホームページがオープンできませんでした。"));
 }
 
 void F01_CUST_MAIN::Cmd_HELP_Click()

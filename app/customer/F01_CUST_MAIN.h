@@ -1,6 +1,6 @@
 #pragma once
-#include "customer/CustomerRecord.h"
 #include "common/BoundSql.h"
+#include "customer/CustomerRecord.h"
 
 #include <QWidget>
 #include <cstdint>

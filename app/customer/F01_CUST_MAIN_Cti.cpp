@@ -2,11 +2,11 @@
 // incoming-call pop-ups.
 #include "customer/F01_CUST_MAIN.h"
 
-#include "customer/CallerLookup.h"
-#include "customer/F93_CTI_Window.h"
 #include "callerid/RingScout.h"
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
+#include "customer/CallerLookup.h"
+#include "customer/F93_CTI_Window.h"
 #include "ui/ErrorBox.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
@@ -36,7 +36,7 @@ QString &ringScoutPath()
 class F01_CUST_MAIN::CtiLink final : public QObject, public ringscout::IRingScoutAxEvents
 {
 public:
-    explicit CtiLink(F01_CUST_MAIN *window) : QObject(window), m_window(window) {}
+    explicit CtiLink(F01_CUST_MAIN *window) : QObject(window), m_window(window) { }
     ~CtiLink() override { release(); }
     CtiLink(const CtiLink &) = delete;
     CtiLink &operator=(const CtiLink &) = delete;
@@ -44,7 +44,8 @@ public:
     // Loads the library and creates the object bound to this sink; false leaves no object.
     bool create(const QString &path)
     {
-        m_lib = std::make_unique<ringscout::Library>(path.isEmpty() ? ringscout::Library::defaultPath() : path);
+        m_lib
+            = std::make_unique<ringscout::Library>(path.isEmpty() ? ringscout::Library::defaultPath() : path);
         if (!m_lib->load())
             return false;
         ringa = m_lib->createRingScoutAx();
@@ -68,7 +69,10 @@ public:
         ringa = nullptr;
     }
 
-    void OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber) override { m_window->ringa_OnPhoneDetect(PhoneNumber); }
+    void OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber) override
+    {
+        m_window->ringa_OnPhoneDetect(PhoneNumber);
+    }
     void OnCommError(std::int32_t CommErrCode) override { m_window->ringa_OnCommError(CommErrCode); }
     void OnError(const QString &Msg) override { m_window->ringa_OnError(Msg); }
 
@@ -133,11 +137,12 @@ void F01_CUST_MAIN::cmd_CTI_Click()
         cmd_CTI->hide();
         cmd_CTI_STOP->show();
         chk_popup->show();
-        chk_popup->setChecked(AppSettings::get(kSetup, kCtiCheck, QStringLiteral("0")) == QStringLiteral("1"));
+        chk_popup->setChecked(
+            AppSettings::get(kSetup, kCtiCheck, QStringLiteral("0")) == QStringLiteral("1"));
     } else {
         Services::messages().critical(this, globals().appTitle + QStringLiteral(" CTI機器起動エラー"),
-                                      QStringLiteral("CTI機器(リンガ)を起動できませんでした。(オープンエラー）\r\n"
-                                                     "CTI機器の電源、接続、ドライバーのインストールなどを確認してください。"));
+            QStringLiteral("CTI機器(リンガ)を起動できませんでした。(オープンエラー）\r\n"
+                           "CTI機器の電源、接続、ドライバーのインストールなどを確認してください。"));
         if (ringa)
             ringa->Close();
     }
@@ -203,12 +208,23 @@ void F01_CUST_MAIN::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
         pop->Lbl_Name->show();
         break;
     }
-    case ringscout::ntUnnotify: pop->Lbl_Tel->setText(QStringLiteral("非通知")); break;
-    case ringscout::ntOutOfRange: pop->Lbl_Tel->setText(QStringLiteral("表示圏外")); break;
-    case ringscout::ntPublicPhone: pop->Lbl_Tel->setText(QStringLiteral("公衆電話")); break;
-    case ringscout::ntNoNumber: pop->Lbl_Tel->setText(QStringLiteral("?")); break;
-    case ringscout::ntError: pop->Lbl_Tel->setText(QStringLiteral("エラー")); break;
-    default: break;
+    case ringscout::ntUnnotify:
+        pop->Lbl_Tel->setText(QStringLiteral("非通知"));
+        break;
+    case ringscout::ntOutOfRange:
+        pop->Lbl_Tel->setText(QStringLiteral("表示圏外"));
+        break;
+    case ringscout::ntPublicPhone:
+        pop->Lbl_Tel->setText(QStringLiteral("公衆電話"));
+        break;
+    case ringscout::ntNoNumber:
+        pop->Lbl_Tel->setText(QStringLiteral("?"));
+        break;
+    case ringscout::ntError:
+        pop->Lbl_Tel->setText(QStringLiteral("エラー"));
+        break;
+    default:
+        break;
     }
     pop->setWindowTitle(QStringLiteral("着信(") + pop->Lbl_Tel->text() + QStringLiteral(")  -CTI Window-"));
     pop->Lbl_Date->setText(Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
@@ -221,14 +237,13 @@ void F01_CUST_MAIN::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
 void F01_CUST_MAIN::ringa_OnCommError(std::int32_t CommErrCode)
 {
     Services::messages().critical(this, QStringLiteral("F01_CUST_MAIN(ringa_OnCommError)"),
-                                  QStringLiteral("回線エラー（CommErrCode=") + QString::number(CommErrCode)
-                                      + QStringLiteral(")"));
+        QStringLiteral("回線エラー（CommErrCode=") + QString::number(CommErrCode) + QStringLiteral(")"));
 }
 
 void F01_CUST_MAIN::ringa_OnError(const QString &Msg)
 {
-    Services::messages().critical(this, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"),
-                                  QStringLiteral("電話着信エラー: ") + Msg);
+    Services::messages().critical(
+        this, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"), QStringLiteral("電話着信エラー: ") + Msg);
 }
 
 } // namespace tolva::customer

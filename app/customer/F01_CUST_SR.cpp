@@ -37,8 +37,8 @@ constexpr std::uint32_t kDisabledBack = 0xE0E0E0;
 constexpr std::uint32_t kCountFore = 0xFF0000;
 
 // Top of each condition row, in twips (the address and word rows take two lines).
-constexpr int kRowY[kSearchConditionCount] = {480, 870, 1260, 1650, 2040, 2430, 3180, 3570,
-                                              3960, 4560, 5160, 5550, 5940, 6330, 6720, 7110};
+constexpr int kRowY[kSearchConditionCount]
+    = {480, 870, 1260, 1650, 2040, 2430, 3180, 3570, 3960, 4560, 5160, 5550, 5940, 6330, 6720, 7110};
 constexpr int kCtlX = 1920;
 
 QRect px(int x, int y, int w, int h)
@@ -58,7 +58,8 @@ void setBase(QWidget *w, std::uint32_t bbggrr)
     w->setPalette(p);
 }
 
-QLabel *fixedText(QWidget *parent, const QString &text, int x, int y, int w, int h = 300, const char *name = nullptr)
+QLabel *fixedText(
+    QWidget *parent, const QString &text, int x, int y, int w, int h = 300, const char *name = nullptr)
 {
     auto *l = new QLabel(text, parent);
     if (name)
@@ -116,7 +117,8 @@ QDate presetDate(const QString &text)
 {
     const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/MM/dd"));
     if (!d.isValid())
-        throw std::runtime_error(QStringLiteral("日付として読めない検索条件です。(%1)").arg(text).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("日付として読めない検索条件です。(%1)").arg(text).toStdString());
     return d;
 }
 
@@ -158,19 +160,19 @@ void F01_CUST_SR::buildUi()
     fixedText(this, u("検索する項目にチェックを付けて、条件を指定してください。"), 180, 120, 5400);
     fixedText(this, wb ? u("※複数指定できます。") : u("※複数指定で絞込みができます。"), 5640, 120, 3600);
 
-    const QStringList checkCaptions = {u("区　分"), u("顧客番号"), u("種　別"), u("電話番号"), u("名前・会社名"),
-                                       u("住　所"), u("業　種"), u("誕生日"), wb ? u("備考") : u("備　考"),
-                                       u("メモ内容"), u("顧客登録日"), u("メモ登録日"), QString(),
-                                       u("メールアドレス有り、「メール不要」以外の顧客のみ表示"),
-                                       u("FAX番号有り、「FAX不要」以外の顧客のみ表示"), u("「DM不要」以外の顧客のみ表示")};
-    const QStringList checkTips = {u("顧客区分を検索します。"), u("顧客番号で検索します。"), u("顧客種別で検索します。"),
-                                   u("電話番号で検索します。"), u("名前、会社名で検索します。"),
-                                   u("住所で検索します。都道府県、市区町村だけでも検索可能です。"),
-                                   u("業種で検索します。（種別が企業のみ）"), u("誕生日で検索します。（種別が個人のみ）"),
-                                   u("備考の内容から検索します。"), u("メモの内容から検索します。"),
-                                   u("顧客情報の新規登録日で検索します。"), u("メモの登録日で検索します。"), QString(),
-                                   u("メールアドレス有り、「メール不要」以外の顧客のみ検索"),
-                                   u("FAX番号有り、「FAX不要」以外の顧客のみ検索"), u("「DM不要」以外の顧客のみ検索")};
+    const QStringList checkCaptions
+        = {u("区　分"), u("顧客番号"), u("種　別"), u("電話番号"), u("名前・会社名"), u("住　所"),
+            u("業　種"), u("誕生日"), wb ? u("備考") : u("備　考"), u("メモ内容"), u("顧客登録日"),
+            u("メモ登録日"), QString(), u("メールアドレス有り、「メール不要」以外の顧客のみ表示"),
+            u("FAX番号有り、「FAX不要」以外の顧客のみ表示"), u("「DM不要」以外の顧客のみ表示")};
+    const QStringList checkTips = {u("顧客区分を検索します。"), u("顧客番号で検索します。"),
+        u("顧客種別で検索します。"), u("電話番号で検索します。"), u("名前、会社名で検索します。"),
+        u("住所で検索します。都道府県、市区町村だけでも検索可能です。"),
+        u("業種で検索します。（種別が企業のみ）"), u("誕生日で検索します。（種別が個人のみ）"),
+        u("備考の内容から検索します。"), u("メモの内容から検索します。"),
+        u("顧客情報の新規登録日で検索します。"), u("メモの登録日で検索します。"), QString(),
+        u("メールアドレス有り、「メール不要」以外の顧客のみ検索"),
+        u("FAX番号有り、「FAX不要」以外の顧客のみ検索"), u("「DM不要」以外の顧客のみ検索")};
 
     using K = InputKind;
     using I = ImeMode;
@@ -178,9 +180,12 @@ void F01_CUST_SR::buildUi()
     // The table order is the Tab order: the check boxes, the inputs, the buttons, then the
     // AND/OR options of the word conditions.
     for (int i = 0; i <= lastCondition(); ++i)
-        rows << FieldSpec{.name = QStringLiteral("Chk_SR_%1").arg(i), .kind = FieldKind::Check,
-                          .at = QRect(180, kRowY[i], i >= 13 ? 7935 : 1695, 300), .text = checkCaptions.at(i),
-                          .options = {.enterMovesOn = false, .focusLook = false}, .toolTip = checkTips.at(i)};
+        rows << FieldSpec {.name = QStringLiteral("Chk_SR_%1").arg(i),
+            .kind = FieldKind::Check,
+            .at = QRect(180, kRowY[i], i >= 13 ? 7935 : 1695, 300),
+            .text = checkCaptions.at(i),
+            .options = {.enterMovesOn = false, .focusLook = false},
+            .toolTip = checkTips.at(i)};
     const QString monthTip = u("誕生月を指定します。");
     const QString dayTip = u("誕生日を指定します。");
     QStringList months, days;
@@ -190,67 +195,129 @@ void F01_CUST_SR::buildUi()
         days << QString::number(d);
     const QString dateTipCust = u("顧客登録日の期間指定が出来ます。（1日なら同じ日を両方に指定します。）");
     const QString dateTipMemo = u("メモ登録日の期間指定が出来ます。（1日なら同じ日を両方に指定します。）");
-    const FieldOptions dateOptions{.enterMovesOn = false, .focusLook = false};
-    rows << FieldSpec{.name = "Opt_kubun", .kind = FieldKind::Options, .at = QRect(kCtlX, kRowY[0], 900, 300),
-                      .items = {u("顧客"), u("未顧客")}, .itemStep = {2160, 0}}
-         << FieldSpec{.name = "Txt_SRno", .at = QRect(kCtlX, kRowY[1], 2400, 330),
-                      .options = {.kind = K::Digits, .ime = I::Off, .maxLength = 15},
-                      .toolTip = u("顧客番号を入力します。")}
-         << FieldSpec{.name = "Opt_Class", .kind = FieldKind::Options, .at = QRect(kCtlX, kRowY[2], 900, 300),
-                      .items = {u("企業"), u("個人")}, .itemStep = {2160, 0}}
-         << FieldSpec{.name = "Txt_SRtel", .at = QRect(kCtlX, kRowY[3], 3000, 330),
-                      .options = {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
-                      .toolTip = u("電話番号を入力します。（一部可）")}
-         << FieldSpec{.name = "Txt_SRcomp", .at = QRect(kCtlX, kRowY[4], 4800, 330),
-                      .options = {.ime = I::On, .maxLength = 100}, .toolTip = u("名前、会社名を入力します。（一部可）")}
-         << FieldSpec{.name = "cbo_SRTodo", .kind = FieldKind::Combo, .at = QRect(kCtlX, kRowY[5], 1800, 330),
-                      .options = {.focusLook = false}, .toolTip = u("都道府県を指定します。")}
-         << FieldSpec{.name = "cbo_SRShiku", .kind = FieldKind::Combo, .at = QRect(kCtlX + 1860, kRowY[5], 2700, 330),
-                      .options = {.focusLook = false}, .toolTip = u("市区町村を指定します。")}
-         << FieldSpec{.name = "Txt_SRaddr", .at = QRect(kCtlX, kRowY[5] + 360, 4800, 330),
-                      .options = {.ime = I::On, .maxLength = 100}, .toolTip = u("町大字以下を指定します。（一部可）")}
-         << FieldSpec{.name = "cbo_SRGyoDai", .kind = FieldKind::Combo, .at = QRect(kCtlX, kRowY[6], 4200, 330),
-                      .options = {.focusLook = false},
-                      .toolTip = u("業種を指定します。（登録されている業種のみ表示されます。）")}
-         << FieldSpec{.name = "Cbo_SR_Birth_M_St", .kind = FieldKind::Combo, .at = QRect(kCtlX, kRowY[7], 700, 330),
-                      .options = {.focusLook = false}, .items = months, .toolTip = monthTip}
-         << FieldSpec{.name = "Cbo_SR_Birth_D_St", .kind = FieldKind::Combo,
-                      .at = QRect(kCtlX + 960, kRowY[7], 700, 330), .options = {.focusLook = false}, .items = days,
-                      .toolTip = dayTip}
-         << FieldSpec{.name = "Cbo_SR_Birth_M_Ed", .kind = FieldKind::Combo,
-                      .at = QRect(kCtlX + 2220, kRowY[7], 700, 330), .options = {.focusLook = false},
-                      .items = months, .toolTip = monthTip}
-         << FieldSpec{.name = "Cbo_SR_Birth_D_Ed", .kind = FieldKind::Combo,
-                      .at = QRect(kCtlX + 3180, kRowY[7], 700, 330), .options = {.focusLook = false}, .items = days,
-                      .toolTip = dayTip}
-         << FieldSpec{.name = "Txt_SRBiko", .at = QRect(kCtlX, kRowY[8], 3600, 330),
-                      .options = {.ime = I::On, .maxLength = 100}, .toolTip = u("備考の内容を指定します。（一部可）")}
-         << FieldSpec{.name = "Txt_SRMemo", .at = QRect(kCtlX, kRowY[9], 3600, 330),
-                      .options = {.ime = I::On, .maxLength = 100}, .toolTip = u("メモの内容を指定します。（一部可）")}
-         << FieldSpec{.name = "DTP_SRCustA", .kind = FieldKind::Date, .at = QRect(kCtlX, kRowY[10], 1600, 330),
-                      .options = dateOptions, .toolTip = dateTipCust}
-         << FieldSpec{.name = "DTP_SRCustB", .kind = FieldKind::Date, .at = QRect(kCtlX + 1900, kRowY[10], 1600, 330),
-                      .options = dateOptions, .toolTip = dateTipCust}
-         << FieldSpec{.name = "DTP_SRMemoA", .kind = FieldKind::Date, .at = QRect(kCtlX, kRowY[11], 1600, 330),
-                      .options = dateOptions, .toolTip = dateTipMemo}
-         << FieldSpec{.name = "DTP_SRMemoB", .kind = FieldKind::Date, .at = QRect(kCtlX + 1900, kRowY[11], 1600, 330),
-                      .options = dateOptions, .toolTip = dateTipMemo}
-         << FieldSpec{.name = "Txt_SRFree", .at = QRect(kCtlX, kRowY[12], 3600, 330), .options = {.maxLength = 25}}
-         << FieldSpec{.name = "Cmd_SR", .kind = FieldKind::Button,
-                      .at = QRect(width / 2 - 3000, panelBottom + 60, 2800, 450), .text = u("検　索　実　行"),
-                      .options = {.enterMovesOn = false, .focusLook = false}, .toolTip = u("顧客検索を実行します。")}
-         << FieldSpec{.name = "Cmd_Cancel", .kind = FieldKind::Button,
-                      .at = QRect(width / 2 + 200, panelBottom + 60, 2800, 450), .text = u("キャンセル"),
-                      .options = {.enterMovesOn = false, .focusLook = false},
-                      .toolTip = wb ? u("顧客検索指定画面を閉じます。") : u("画面を閉じます。")}
-         << FieldSpec{.name = "Opt_Biko", .kind = FieldKind::Options, .at = QRect(kCtlX + 3720, kRowY[8] - 60, 4000, 270),
-                      .options = {.enterMovesOn = false, .focusLook = false},
-                      .items = {u("すべてを含むデータを検索する。(and)"), u("いずれかを含むデータを検索する。(or)")},
-                      .itemStep = {0, 270}}
-         << FieldSpec{.name = "Opt_Memo", .kind = FieldKind::Options, .at = QRect(kCtlX + 3720, kRowY[9] - 60, 4000, 270),
-                      .options = {.enterMovesOn = false, .focusLook = false},
-                      .items = {u("すべてを含むデータを検索する。(and)"), u("いずれかを含むデータを検索する。(or)")},
-                      .itemStep = {0, 270}};
+    const FieldOptions dateOptions {.enterMovesOn = false, .focusLook = false};
+    rows << FieldSpec {.name = "Opt_kubun",
+        .kind = FieldKind::Options,
+        .at = QRect(kCtlX, kRowY[0], 900, 300),
+        .items = {u("顧客"), u("未顧客")},
+        .itemStep = {2160, 0}}
+         << FieldSpec {.name = "Txt_SRno",
+                .at = QRect(kCtlX, kRowY[1], 2400, 330),
+                .options = {.kind = K::Digits, .ime = I::Off, .maxLength = 15},
+                .toolTip = u("顧客番号を入力します。")}
+         << FieldSpec {.name = "Opt_Class",
+                .kind = FieldKind::Options,
+                .at = QRect(kCtlX, kRowY[2], 900, 300),
+                .items = {u("企業"), u("個人")},
+                .itemStep = {2160, 0}}
+         << FieldSpec {.name = "Txt_SRtel",
+                .at = QRect(kCtlX, kRowY[3], 3000, 330),
+                .options = {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
+                .toolTip = u("電話番号を入力します。（一部可）")}
+         << FieldSpec {.name = "Txt_SRcomp",
+                .at = QRect(kCtlX, kRowY[4], 4800, 330),
+                .options = {.ime = I::On, .maxLength = 100},
+                .toolTip = u("名前、会社名を入力します。（一部可）")}
+         << FieldSpec {.name = "cbo_SRTodo",
+                .kind = FieldKind::Combo,
+                .at = QRect(kCtlX, kRowY[5], 1800, 330),
+                .options = {.focusLook = false},
+                .toolTip = u("都道府県を指定します。")}
+         << FieldSpec {.name = "cbo_SRShiku",
+                .kind = FieldKind::Combo,
+                .at = QRect(kCtlX + 1860, kRowY[5], 2700, 330),
+                .options = {.focusLook = false},
+                .toolTip = u("市区町村を指定します。")}
+         << FieldSpec {.name = "Txt_SRaddr",
+                .at = QRect(kCtlX, kRowY[5] + 360, 4800, 330),
+                .options = {.ime = I::On, .maxLength = 100},
+                .toolTip = u("町大字以下を指定します。（一部可）")}
+         << FieldSpec {.name = "cbo_SRGyoDai",
+                .kind = FieldKind::Combo,
+                .at = QRect(kCtlX, kRowY[6], 4200, 330),
+                .options = {.focusLook = false},
+                .toolTip = u("業種を指定します。（登録されている業種のみ表示されます。）")}
+         << FieldSpec {.name = "Cbo_SR_Birth_M_St",
+                .kind = FieldKind::Combo,
+                .at = QRect(kCtlX, kRowY[7], 700, 330),
+                .options = {.focusLook = false},
+                .items = months,
+                .toolTip = monthTip}
+         << FieldSpec {.name = "Cbo_SR_Birth_D_St",
+                .kind = FieldKind::Combo,
+                .at = QRect(kCtlX + 960, kRowY[7], 700, 330),
+                .options = {.focusLook = false},
+                .items = days,
+                .toolTip = dayTip}
+         << FieldSpec {.name = "Cbo_SR_Birth_M_Ed",
+                .kind = FieldKind::Combo,
+                .at = QRect(kCtlX + 2220, kRowY[7], 700, 330),
+                .options = {.focusLook = false},
+                .items = months,
+                .toolTip = monthTip}
+         << FieldSpec {.name = "Cbo_SR_Birth_D_Ed",
+                .kind = FieldKind::Combo,
+                .at = QRect(kCtlX + 3180, kRowY[7], 700, 330),
+                .options = {.focusLook = false},
+                .items = days,
+                .toolTip = dayTip}
+         << FieldSpec {.name = "Txt_SRBiko",
+                .at = QRect(kCtlX, kRowY[8], 3600, 330),
+                .options = {.ime = I::On, .maxLength = 100},
+                .toolTip = u("備考の内容を指定します。（一部可）")}
+         << FieldSpec {.name = "Txt_SRMemo",
+                .at = QRect(kCtlX, kRowY[9], 3600, 330),
+                .options = {.ime = I::On, .maxLength = 100},
+                .toolTip = u("メモの内容を指定します。（一部可）")}
+         << FieldSpec {.name = "DTP_SRCustA",
+                .kind = FieldKind::Date,
+                .at = QRect(kCtlX, kRowY[10], 1600, 330),
+                .options = dateOptions,
+                .toolTip = dateTipCust}
+         << FieldSpec {.name = "DTP_SRCustB",
+                .kind = FieldKind::Date,
+                .at = QRect(kCtlX + 1900, kRowY[10], 1600, 330),
+                .options = dateOptions,
+                .toolTip = dateTipCust}
+         << FieldSpec {.name = "DTP_SRMemoA",
+                .kind = FieldKind::Date,
+                .at = QRect(kCtlX, kRowY[11], 1600, 330),
+                .options = dateOptions,
+                .toolTip = dateTipMemo}
+         << FieldSpec {.name = "DTP_SRMemoB",
+                .kind = FieldKind::Date,
+                .at = QRect(kCtlX + 1900, kRowY[11], 1600, 330),
+                .options = dateOptions,
+                .toolTip = dateTipMemo}
+         << FieldSpec {.name = "Txt_SRFree",
+                .at = QRect(kCtlX, kRowY[12], 3600, 330),
+                .options = {.maxLength = 25}}
+         << FieldSpec {.name = "Cmd_SR",
+                .kind = FieldKind::Button,
+                .at = QRect(width / 2 - 3000, panelBottom + 60, 2800, 450),
+                .text = u("検　索　実　行"),
+                .options = {.enterMovesOn = false, .focusLook = false},
+                .toolTip = u("顧客検索を実行します。")}
+         << FieldSpec {.name = "Cmd_Cancel",
+                .kind = FieldKind::Button,
+                .at = QRect(width / 2 + 200, panelBottom + 60, 2800, 450),
+                .text = u("キャンセル"),
+                .options = {.enterMovesOn = false, .focusLook = false},
+                .toolTip = wb ? u("顧客検索指定画面を閉じます。") : u("画面を閉じます。")}
+         << FieldSpec {.name = "Opt_Biko",
+                .kind = FieldKind::Options,
+                .at = QRect(kCtlX + 3720, kRowY[8] - 60, 4000, 270),
+                .options = {.enterMovesOn = false, .focusLook = false},
+                .items
+                = {u("すべてを含むデータを検索する。(and)"), u("いずれかを含むデータを検索する。(or)")},
+                .itemStep = {0, 270}}
+         << FieldSpec {.name = "Opt_Memo",
+                .kind = FieldKind::Options,
+                .at = QRect(kCtlX + 3720, kRowY[9] - 60, 4000, 270),
+                .options = {.enterMovesOn = false, .focusLook = false},
+                .items
+                = {u("すべてを含むデータを検索する。(and)"), u("いずれかを含むデータを検索する。(or)")},
+                .itemStep = {0, 270}};
     m_fields = new FieldTable(this, rows);
 
     for (int i = 0; i <= lastCondition(); ++i)
@@ -302,8 +369,8 @@ void F01_CUST_SR::buildUi()
     QFont bold = uiFont(11.25, true);
     for (int i = 0; i <= lastCondition(); ++i)
         Chk_SR[size_t(i)]->setFont(bold);
-    for (QWidget *w : std::initializer_list<QWidget *>{Txt_SRno, Txt_SRtel, Txt_SRcomp, Txt_SRaddr, Txt_SRBiko,
-                                                     Txt_SRMemo, Txt_SRFree, cbo_SRTodo, cbo_SRShiku, cbo_SRGyoDai})
+    for (QWidget *w : std::initializer_list<QWidget *> {Txt_SRno, Txt_SRtel, Txt_SRcomp, Txt_SRaddr,
+             Txt_SRBiko, Txt_SRMemo, Txt_SRFree, cbo_SRTodo, cbo_SRShiku, cbo_SRGyoDai})
         w->setFont(bold);
     setBackground(Cmd_SR, vbColor(0x58DEFE));
     setBackground(Cmd_Cancel, vbColor(0xC0C0FF));
@@ -607,8 +674,7 @@ void F01_CUST_SR::Cmd_SR_Click()
         }
         if (SearchSql::asksFirst(count)) {
             const auto answer = Services::messages().show(this, QMessageBox::Warning, globals().appTitle,
-                                                          SearchSql::question(count, m_target),
-                                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+                SearchSql::question(count, m_target), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes)
                 return;
         }
@@ -626,7 +692,8 @@ bool F01_CUST_SR::eventFilter(QObject *watched, QEvent *event)
     // Enter on a focused button presses it, as Space does.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::NoModifier) {
             if (auto *button = qobject_cast<QPushButton *>(watched)) {
                 button->click();
                 return true;

@@ -56,7 +56,7 @@ public:
     const SearchSummary &resultSummary() const { return m_resultSummary; }
 
     // Controls by their given names (arrays as name_i).
-    std::array<QCheckBox *, kSearchConditionCount> Chk_SR{};
+    std::array<QCheckBox *, kSearchConditionCount> Chk_SR {};
     QRadioButton *Opt_kubun[2] = {};
     QRadioButton *Opt_Class[2] = {};
     QRadioButton *Opt_Biko[2] = {};

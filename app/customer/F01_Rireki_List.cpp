@@ -1,10 +1,10 @@
 #include "customer/F01_Rireki_List.h"
 
-#include "customer/CustomerRules.h"
-#include "customer/CustomerStore.h"
 #include "common/AppGlobals.h"
 #include "common/MasterCache.h"
 #include "common/WindowCaption.h"
+#include "customer/CustomerRules.h"
+#include "customer/CustomerStore.h"
 #include "ui/ErrorBox.h"
 #include "ui/ScreenRoutines.h"
 
@@ -26,7 +26,8 @@ int tw(int twips)
 F01_Rireki_List::F01_Rireki_List(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F01_Rireki_List"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(tw(10300), tw(4800));
     m_kind = globals().rirekiKind == 0 || globals().rirekiKind == 1 ? globals().rirekiKind : 2;
     m_custNo = globals().selCustNo;
@@ -54,13 +55,13 @@ F01_Rireki_List::F01_Rireki_List(QWidget *parent) : QDialog(parent)
     // Load: caption, the columns of the kind, the title, the rows.
     setWindowTitle(windowCaption(QStringLiteral("履歴一覧")));
     static const char16_t *const kHeaders[3][3] = {{u"メール件名", u"メール送信日", u"メール送信担当者"},
-                                                   {u"DM出力名", u"DM出力日", u"DM出力担当者"},
-                                                   {u"FAX送信名", u"FAX送信日", u"FAX送信担当者"}};
-    static const char16_t *const kTitles[3] = {u" メール送信履歴一覧", u" DM出力履歴一覧", u" FAX送信履歴一覧"};
+        {u"DM出力名", u"DM出力日", u"DM出力担当者"}, {u"FAX送信名", u"FAX送信日", u"FAX送信担当者"}};
+    static const char16_t *const kTitles[3]
+        = {u" メール送信履歴一覧", u" DM出力履歴一覧", u" FAX送信履歴一覧"};
     Lsv_DMList->setColumnCount(5);
     Lsv_DMList->setHeaderLabels({QStringLiteral("No"), QString::fromUtf16(kHeaders[m_kind][0]),
-                                 QString::fromUtf16(kHeaders[m_kind][1]), QString::fromUtf16(kHeaders[m_kind][2]),
-                                 QStringLiteral("CustNo")});
+        QString::fromUtf16(kHeaders[m_kind][1]), QString::fromUtf16(kHeaders[m_kind][2]),
+        QStringLiteral("CustNo")});
     Lsv_DMList->setColumnHidden(0, true);
     Lsv_DMList->setColumnWidth(1, tw(4500));
     Lsv_DMList->setColumnWidth(2, tw(2800));

@@ -1,11 +1,11 @@
 #include "customer/F11_Cust_Check.h"
 
+#include "common/VbColor.h"
+#include "common/WindowCaption.h"
 #include "customer/CustomerOpen.h"
 #include "customer/CustomerStore.h"
 #include "ui/ErrorBox.h"
 #include "ui/ScreenRoutines.h"
-#include "common/VbColor.h"
-#include "common/WindowCaption.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,10 +21,12 @@ int tw(int twips)
 }
 } // namespace
 
-F11_Cust_Check::F11_Cust_Check(BoundSql checkSql, QWidget *parent) : QDialog(parent), m_Check_SQL(std::move(checkSql))
+F11_Cust_Check::F11_Cust_Check(BoundSql checkSql, QWidget *parent)
+    : QDialog(parent), m_Check_SQL(std::move(checkSql))
 {
     setObjectName(QStringLiteral("F11_Cust_Check"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(tw(12585), tw(3690));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, vbColor(0xEAE4E3));
@@ -62,10 +64,10 @@ F11_Cust_Check::F11_Cust_Check(BoundSql checkSql, QWidget *parent) : QDialog(par
 
     // Load: caption, the eight columns, the rows.
     setWindowTitle(windowCaption(QStringLiteral("顧客一覧")));
-    const std::pair<QString, int> cols[] = {{QStringLiteral("No"), 0},          {QStringLiteral("氏名"), 2000},
-                                            {QStringLiteral("カナ"), 2000},     {QStringLiteral("郵便番号"), 1300},
-                                            {QStringLiteral("住所"), 3500},     {QStringLiteral("電話番号1"), 1600},
-                                            {QStringLiteral("電話番号2"), 1600}, {QStringLiteral("CustNo"), 0}};
+    const std::pair<QString, int> cols[] = {{QStringLiteral("No"), 0}, {QStringLiteral("氏名"), 2000},
+        {QStringLiteral("カナ"), 2000}, {QStringLiteral("郵便番号"), 1300}, {QStringLiteral("住所"), 3500},
+        {QStringLiteral("電話番号1"), 1600}, {QStringLiteral("電話番号2"), 1600},
+        {QStringLiteral("CustNo"), 0}};
     QStringList headers;
     for (const auto &c : cols)
         headers << c.first;

@@ -17,7 +17,7 @@ namespace {
 const QString kAnswered = QStringLiteral("着信がありました。");
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twips, double pt, bool bold,
-              Qt::Alignment align, std::uint32_t back)
+    Qt::Alignment align, std::uint32_t back)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -29,8 +29,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twip
     return l;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect twips, double pt,
-                    std::uint32_t back)
+QPushButton *button(
+    QWidget *parent, const char *name, const QString &text, QRect twips, double pt, std::uint32_t back)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -55,29 +55,30 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     setFixedSize(tw(5775), tw(3120));
 
     const auto centre = Qt::AlignHCenter;
-    DetectedLabel = label(this, "DetectedLabel", QStringLiteral("着　　信"), {0, 0, 5775, 450}, 15.75, true, centre,
-                          0x00FFFF);
+    DetectedLabel = label(
+        this, "DetectedLabel", QStringLiteral("着　　信"), {0, 0, 5775, 450}, 15.75, true, centre, 0x00FFFF);
     Lbl_Tel = label(this, "Lbl_Tel", {}, {0, 450, 5775, 660}, 26.25, true, centre, 0xFFFFFF);
     Lbl_Date_T = label(this, "Lbl_Date_T", QStringLiteral("着信日時"), {120, 1200, 1200, 330}, 9, false,
-                       Qt::AlignLeft, 0xFFFFFF);
+        Qt::AlignLeft, 0xFFFFFF);
     Lbl_Date = label(this, "Lbl_Date", {}, {1380, 1200, 4260, 330}, 11.25, true, centre, 0xC0FFFF);
     Lbl_Cust_No_T = label(this, "Lbl_Cust_No_T", QStringLiteral("顧客番号"), {120, 1590, 1200, 330}, 9, false,
-                          Qt::AlignLeft, 0xFFFFFF);
+        Qt::AlignLeft, 0xFFFFFF);
     Lbl_Cust_No = label(this, "Lbl_Cust_No", {}, {1380, 1590, 4260, 330}, 11.25, true, centre, 0xC0FFFF);
-    Lbl_Name_T = label(this, "Lbl_Name_T", QStringLiteral("名前"), {120, 1980, 1200, 360}, 9, false, Qt::AlignLeft,
-                       0xFFFFFF);
+    Lbl_Name_T = label(this, "Lbl_Name_T", QStringLiteral("名前"), {120, 1980, 1200, 360}, 9, false,
+        Qt::AlignLeft, 0xFFFFFF);
     Lbl_Name = label(this, "Lbl_Name", {}, {1380, 1980, 4260, 360}, 12, true, Qt::AlignLeft, 0xC0FFFF);
-    Cmd_CustView = button(this, "Cmd_CustView", QStringLiteral("顧客情報を表示する"), {120, 2460, 3720, 540}, 12,
-                          0xFFC0C0);
-    Cmd_CustNew = button(this, "Cmd_CustNew", QStringLiteral("顧客情報を新規追加"), {120, 2460, 3720, 540}, 12,
-                         0xBFECBD);
+    Cmd_CustView = button(
+        this, "Cmd_CustView", QStringLiteral("顧客情報を表示する"), {120, 2460, 3720, 540}, 12, 0xFFC0C0);
+    Cmd_CustNew = button(
+        this, "Cmd_CustNew", QStringLiteral("顧客情報を新規追加"), {120, 2460, 3720, 540}, 12, 0xBFECBD);
     Cmd_Close = button(this, "Cmd_Close", QStringLiteral("閉じる"), {3960, 2460, 1680, 540}, 11.25, 0xC0C0FF);
     connect(Cmd_CustView, &QPushButton::clicked, this, [this] { Cmd_CustView_Click(); });
     connect(Cmd_CustNew, &QPushButton::clicked, this, [this] { Cmd_CustNew_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, &QWidget::close);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
-    for (QLabel *l : {DetectedLabel, Lbl_Tel, Lbl_Date_T, Lbl_Date, Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
+    for (QLabel *l :
+        {DetectedLabel, Lbl_Tel, Lbl_Date_T, Lbl_Date, Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
         l->installEventFilter(this);
 
     BlinkTimer = new QTimer(this);

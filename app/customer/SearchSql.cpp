@@ -55,39 +55,38 @@ BoundSql wordTests(const QString &column, const QStringList &words, bool allWord
     return out;
 }
 
-const char *const kWorkbenchHead =
-    "SELECT"
-    " COALESCE(CustNo,0) AS CustNo1,"
-    " CASE WHEN COALESCE(CustType,0)=0 THEN '顧客' ELSE '未顧客' END AS CustType1,"
-    " CASE WHEN COALESCE(CustClass,0)=0 THEN '企業' ELSE '個人' END AS CustClass1,"
-    " COALESCE(CompName_Kana,'') AS CompName_Kana1,"
-    " COALESCE(CompName_Kanji,'') AS CompName_Kanji1,"
-    " COALESCE(Post,'') AS Post1,"
-    " COALESCE(Tanto,'') AS Tanto1,"
-    " COALESCE(ZipCD,'') AS ZipCD1,"
-    " COALESCE(Todo,'') AS Todo1,"
-    " COALESCE(addr1,'') AS addr11,"
-    " COALESCE(addr2,'') AS addr21,"
-    " COALESCE(addr3,'') AS addr31,"
-    " COALESCE(tel1,'') AS tel11,"
-    " COALESCE(tel2,'') AS tel21,"
-    " COALESCE(email,'') AS email1,"
-    " COALESCE(fax,'') AS fax1,"
-    " COALESCE(url,'') AS url1,"
-    " COALESCE(GyoDai,'') AS GyoDai1,"
-    " CASE COALESCE(sex,0) WHEN 0 THEN '男' WHEN 1 THEN '女' ELSE '' END AS sex1,"
-    " COALESCE(birthday,'') AS birthday1,"
-    " CASE WHEN COALESCE(MailNo_Flg,0)=0 THEN '○' ELSE '×' END AS MailNo_Flg1,"
-    " CASE WHEN COALESCE(FAXNo_Flg,0)=0 THEN '○' ELSE '×' END AS FAXNo_Flg1,"
-    " CASE WHEN COALESCE(DMNo_Flg,0)=0 THEN '○' ELSE '×' END AS DMNo_Flg1,"
-    " COALESCE(biko,'') AS biko1,"
-    " COALESCE(GyoSho,'') AS GyoSho1";
+const char *const kWorkbenchHead
+    = "SELECT"
+      " COALESCE(CustNo,0) AS CustNo1,"
+      " CASE WHEN COALESCE(CustType,0)=0 THEN '顧客' ELSE '未顧客' END AS CustType1,"
+      " CASE WHEN COALESCE(CustClass,0)=0 THEN '企業' ELSE '個人' END AS CustClass1,"
+      " COALESCE(CompName_Kana,'') AS CompName_Kana1,"
+      " COALESCE(CompName_Kanji,'') AS CompName_Kanji1,"
+      " COALESCE(Post,'') AS Post1,"
+      " COALESCE(Tanto,'') AS Tanto1,"
+      " COALESCE(ZipCD,'') AS ZipCD1,"
+      " COALESCE(Todo,'') AS Todo1,"
+      " COALESCE(addr1,'') AS addr11,"
+      " COALESCE(addr2,'') AS addr21,"
+      " COALESCE(addr3,'') AS addr31,"
+      " COALESCE(tel1,'') AS tel11,"
+      " COALESCE(tel2,'') AS tel21,"
+      " COALESCE(email,'') AS email1,"
+      " COALESCE(fax,'') AS fax1,"
+      " COALESCE(url,'') AS url1,"
+      " COALESCE(GyoDai,'') AS GyoDai1,"
+      " CASE COALESCE(sex,0) WHEN 0 THEN '男' WHEN 1 THEN '女' ELSE '' END AS sex1,"
+      " COALESCE(birthday,'') AS birthday1,"
+      " CASE WHEN COALESCE(MailNo_Flg,0)=0 THEN '○' ELSE '×' END AS MailNo_Flg1,"
+      " CASE WHEN COALESCE(FAXNo_Flg,0)=0 THEN '○' ELSE '×' END AS FAXNo_Flg1,"
+      " CASE WHEN COALESCE(DMNo_Flg,0)=0 THEN '○' ELSE '×' END AS DMNo_Flg1,"
+      " COALESCE(biko,'') AS biko1,"
+      " COALESCE(GyoSho,'') AS GyoSho1";
 
-const char *const kCustomerMainHead =
-    "SELECT"
-    " COALESCE(CustNo,0) AS CustNo1,"
-    " COALESCE(CompName_Kana,'') AS CompName_Kana1,"
-    " COALESCE(CompName_Kanji,'') AS CompName_Kanji1";
+const char *const kCustomerMainHead = "SELECT"
+                                      " COALESCE(CustNo,0) AS CustNo1,"
+                                      " COALESCE(CompName_Kana,'') AS CompName_Kana1,"
+                                      " COALESCE(CompName_Kanji,'') AS CompName_Kanji1";
 
 } // namespace
 
@@ -120,11 +119,12 @@ std::optional<SearchRefusal> SearchSql::check(const SearchConditions &c, SearchT
     for (int i = 0; i <= last; ++i)
         any = any || c.isTicked(i);
     if (!any)
-        return SearchRefusal{QStringLiteral("検索条件が指定されていません。\r\n検索条件を指定してください。"),
-                             QStringLiteral("Chk_SR_0")};
+        return SearchRefusal {
+            QStringLiteral("検索条件が指定されていません。\r\n検索条件を指定してください。"),
+            QStringLiteral("Chk_SR_0")};
 
     const auto refuse = [](const char *message, const char *focus) {
-        return SearchRefusal{QString::fromUtf8(message), QString::fromUtf8(focus)};
+        return SearchRefusal {QString::fromUtf8(message), QString::fromUtf8(focus)};
     };
     if (c.isTicked(CondKubun) && c.kubun != 0 && c.kubun != 1)
         return refuse("区分を正しく指定してください。", "Opt_kubun_0");
@@ -143,7 +143,7 @@ std::optional<SearchRefusal> SearchSql::check(const SearchConditions &c, SearchT
         return refuse("業種を指定してください。", "cbo_SRGyoDai");
     if (c.isTicked(CondBirthday)
         && twoDigits(c.birthMonthFrom) + twoDigits(c.birthDayFrom)
-               > twoDigits(c.birthMonthTo) + twoDigits(c.birthDayTo))
+            > twoDigits(c.birthMonthTo) + twoDigits(c.birthDayTo))
         return refuse("誕生日を正しく指定してください。", "Cbo_SR_Birth_M_St");
     // Words of blanks only (either width) leave no word to search for.
     if (c.isTicked(CondBiko) && words(c.biko).isEmpty())
@@ -155,7 +155,8 @@ std::optional<SearchRefusal> SearchSql::check(const SearchConditions &c, SearchT
     if (c.isTicked(CondMemoDate) && dayText(c.memoDateFrom) > dayText(c.memoDateTo))
         return refuse("メモ登録日を正しく指定してください。", "DTP_SRMemoA");
     if (c.isTicked(CondFree) && trimBlanks(c.free).isEmpty())
-        return SearchRefusal{c.freeCaption + QStringLiteral("を指定してください。"), QStringLiteral("Txt_SRFree")};
+        return SearchRefusal {
+            c.freeCaption + QStringLiteral("を指定してください。"), QStringLiteral("Txt_SRFree")};
     return std::nullopt;
 }
 
@@ -188,9 +189,9 @@ BoundSql SearchSql::tail(const SearchConditions &c, SearchTarget target)
     if (c.isTicked(CondName)) {
         CompNameLike like = MakeCompNameLike(storedForm(c.name), CompNameLike::Contains);
         like.orAlternative(BoundSql(QStringLiteral("COALESCE(")
-                                        + CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kana"))
-                                        + QStringLiteral(",'') LIKE ?"),
-                                    {QLatin1Char('%') + kanaText(c.name) + QLatin1Char('%')}));
+                + CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kana"))
+                + QStringLiteral(",'') LIKE ?"),
+            {QLatin1Char('%') + kanaText(c.name) + QLatin1Char('%')}));
         t.append(like.sql());
     }
     if (c.isTicked(CondAddress)) {
@@ -201,14 +202,14 @@ BoundSql SearchSql::tail(const SearchConditions &c, SearchTarget target)
         const QString street = trimBlanks(storedForm(c.addr));
         if (!street.isEmpty())
             t.append(QStringLiteral(" AND COALESCE(addr2,'')||COALESCE(addr3,'') LIKE ?"),
-                     {QLatin1Char('%') + street + QLatin1Char('%')});
+                {QLatin1Char('%') + street + QLatin1Char('%')});
     }
     if (c.isTicked(CondGyoDai))
         t.append(QStringLiteral(" AND GyoDai = ?"), {c.gyoDai});
     if (c.isTicked(CondBirthday))
         t.append(QStringLiteral(" AND substr(birthday,6,2)||substr(birthday,9,2) BETWEEN ? AND ?"),
-                 {twoDigits(c.birthMonthFrom) + twoDigits(c.birthDayFrom),
-                  twoDigits(c.birthMonthTo) + twoDigits(c.birthDayTo)});
+            {twoDigits(c.birthMonthFrom) + twoDigits(c.birthDayFrom),
+                twoDigits(c.birthMonthTo) + twoDigits(c.birthDayTo)});
     if (c.isTicked(CondBiko)) {
         t.append(QStringLiteral(" AND ("))
             .append(wordTests(QStringLiteral("biko"), words(c.biko), c.bikoAllWords))
@@ -221,12 +222,12 @@ BoundSql SearchSql::tail(const SearchConditions &c, SearchTarget target)
     }
     if (c.isTicked(CondCustDate))
         t.append(QStringLiteral(" AND substr(NewDate,1,10) BETWEEN ? AND ?"),
-                 {dayText(c.custDateFrom), dayText(c.custDateTo)});
+            {dayText(c.custDateFrom), dayText(c.custDateTo)});
     // Live memos only, as the memo words count them.
     if (c.isTicked(CondMemoDate))
         t.append(QStringLiteral(" AND CustNo IN (SELECT CustNo FROM T_MEMO WHERE"
                                 " substr(Memo_Date,1,10) BETWEEN ? AND ? AND DelDate IS NULL)"),
-                 {dayText(c.memoDateFrom), dayText(c.memoDateTo)});
+            {dayText(c.memoDateFrom), dayText(c.memoDateTo)});
     if (c.isTicked(CondFree))
         t.append(QStringLiteral(" AND GyoSho LIKE ?"), {trimBlanks(storedForm(c.free)) + QLatin1Char('%')});
     if (target == SearchTarget::Workbench) {
@@ -265,8 +266,9 @@ qint64 SearchSql::count(const BoundSql &tail)
 QString SearchSql::question(qint64 count, SearchTarget target)
 {
     return QStringLiteral("検索結果の件数が多いです。\r\n\r\n件数：%1件\r\n\r\n").arg(count)
-        + (target == SearchTarget::Workbench ? QStringLiteral("表示に時間がかかりますが、このまま表示しますか？")
-                                             : QStringLiteral("結果表示に時間がかかります。継続してもよろしいですか？"));
+        + (target == SearchTarget::Workbench
+                ? QStringLiteral("表示に時間がかかりますが、このまま表示しますか？")
+                : QStringLiteral("結果表示に時間がかかります。継続してもよろしいですか？"));
 }
 
 SearchSummary SearchSql::summary(const SearchConditions &c, SearchTarget target)

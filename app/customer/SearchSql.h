@@ -18,10 +18,10 @@ struct SearchRefusal
 
 struct CustomerCounts
 {
-    qint64 customers = 0;  // CustType 0, live
-    qint64 prospects = 0;  // CustType 1
-    qint64 companies = 0;  // CustClass 0
-    qint64 persons = 0;    // CustClass 1
+    qint64 customers = 0; // CustType 0, live
+    qint64 prospects = 0; // CustType 1
+    qint64 companies = 0; // CustClass 0
+    qint64 persons = 0; // CustClass 1
 };
 
 class SearchSql
@@ -63,7 +63,8 @@ public:
     static int lastCondition(SearchTarget target) { return target == SearchTarget::Workbench ? 15 : 12; }
     static QString dialogName(SearchTarget target)
     {
-        return target == SearchTarget::Workbench ? QStringLiteral("F13_CUST_SR2") : QStringLiteral("F01_CUST_SR");
+        return target == SearchTarget::Workbench ? QStringLiteral("F13_CUST_SR2")
+                                                 : QStringLiteral("F01_CUST_SR");
     }
 };
 

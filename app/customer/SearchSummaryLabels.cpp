@@ -95,7 +95,7 @@ void writeSummaryLabels(QWidget *window, SearchTarget target, const SearchSummar
 
 void clearSummaryLabels(QWidget *window, SearchTarget target)
 {
-    writeSummaryLabels(window, target, SearchSummary{});
+    writeSummaryLabels(window, target, SearchSummary {});
 }
 
 } // namespace tolva::customer

@@ -49,10 +49,9 @@ struct Column
     const char *key, *header;
     int width;
 };
-const Column kColumns[] = {{"1_0", "", 0},         {"1_00", "", 500},      {"1_A", "顧客番号", 1500},
-                           {"1_B", "FAX番号", 2000}, {"1_C", "会社名", 2500}, {"1_D", "部署", 2500},
-                           {"1_E", "担当者", 1500},  {"1_F", "業種大", 0},    {"1_H", "都道府県", 0},
-                           {"1_I", "市区町村", 0}};
+const Column kColumns[] = {{"1_0", "", 0}, {"1_00", "", 500}, {"1_A", "顧客番号", 1500},
+    {"1_B", "FAX番号", 2000}, {"1_C", "会社名", 2500}, {"1_D", "部署", 2500}, {"1_E", "担当者", 1500},
+    {"1_F", "業種大", 0}, {"1_H", "都道府県", 0}, {"1_I", "市区町村", 0}};
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twips)
 {
@@ -81,7 +80,7 @@ F80_HC_FAX::F80_HC_FAX(QWidget *parent) : QDialog(parent)
     setWindowTitle(windowCaption(QStringLiteral("FAX送付状印刷")));
     buildUi();
     ARViewer21->showOnlyTools({report::ReportViewer::ToolZoomOut, report::ReportViewer::ToolZoom,
-                               report::ReportViewer::ToolZoomIn});
+        report::ReportViewer::ToolZoomIn});
     ALL_init();
     Get_FAX_Set();
     Get_FAX_Data();
@@ -93,9 +92,11 @@ void F80_HC_FAX::buildUi()
 {
     setFont(uiFont(9));
     setFixedSize(tw(14280), tw(9945));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    label(this, "lbl_Title", QStringLiteral("FAX送付状印刷画面"), {120, 60, 5000, 400})->setFont(uiFont(14, true));
+    label(this, "lbl_Title", QStringLiteral("FAX送付状印刷画面"), {120, 60, 5000, 400})
+        ->setFont(uiFont(14, true));
     Image1 = label(this, "Image1", QStringLiteral("TOLVA"), {9600, 60, 2400, 400});
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
@@ -113,16 +114,24 @@ void F80_HC_FAX::buildUi()
     Lsv_FAXList->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // The run name and the paper type, from the form kit's field table.
-    auto *fields = new FieldTable(this, {
-        {.name = "Txt_Title", .at = {240, 4680, 6700, 300},
-         .caption = "出力するFAX（資料）名を入力してください。（印刷はされません）", .captionName = "Lbl_FAX_Title",
-         .captionAt = {120, 4400, 6900, 260}, .options = {.ime = ImeMode::On, .maxLength = 50},
-         .toolTip = "出力するＦＡＸ（資料）名を入力します。（出力履歴に表示されます）"},
-        {.name = "Opt_PRT", .kind = FieldKind::Options, .at = {240, 5400, 1600, 600},
-         .caption = "送付状用紙タイプを指定してください。", .captionName = "Lbl_FAX_Type",
-         .captionAt = {120, 5100, 6900, 260},
-         .items = {"用紙タイプA", "用紙タイプB", "用紙タイプC", "用紙タイプD"}, .itemStep = {1700, 0}},
-    });
+    auto *fields = new FieldTable(this,
+        {
+            {.name = "Txt_Title",
+                .at = {240, 4680, 6700, 300},
+                .caption = "出力するFAX（資料）名を入力してください。（印刷はされません）",
+                .captionName = "Lbl_FAX_Title",
+                .captionAt = {120, 4400, 6900, 260},
+                .options = {.ime = ImeMode::On, .maxLength = 50},
+                .toolTip = "出力するＦＡＸ（資料）名を入力します。（出力履歴に表示されます）"},
+            {.name = "Opt_PRT",
+                .kind = FieldKind::Options,
+                .at = {240, 5400, 1600, 600},
+                .caption = "送付状用紙タイプを指定してください。",
+                .captionName = "Lbl_FAX_Type",
+                .captionAt = {120, 5100, 6900, 260},
+                .items = {"用紙タイプA", "用紙タイプB", "用紙タイプC", "用紙タイプD"},
+                .itemStep = {1700, 0}},
+        });
     Txt_Title = fields->get<QLineEdit>(QStringLiteral("Txt_Title"));
     Lbl_FAX_Title = fields->captionOf(QStringLiteral("Txt_Title"));
     Lbl_FAX_Type = fields->captionOf(QStringLiteral("Opt_PRT"));
@@ -163,7 +172,8 @@ void F80_HC_FAX::buildUi()
     connect(cmd_FAX_PRT, &QPushButton::clicked, this, [this] { cmd_FAX_PRT_Click(); });
     connect(Cmd_FAX_Edit, &QPushButton::clicked, this, [this] { Cmd_FAX_Edit_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Cmd_HELP, &QPushButton::clicked, this, [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/fa.html"), this); });
+    connect(Cmd_HELP, &QPushButton::clicked, this,
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/fa.html"), this); });
 }
 
 void F80_HC_FAX::ALL_init()
@@ -238,7 +248,7 @@ void F80_HC_FAX::Get_FAXList()
         Lsv_FAXList->clear();
         int n = 0;
         for (const QStringList &hit : SelCustList::instance().rows())
-            new QTreeWidgetItem(Lsv_FAXList, QStringList{QString()} + recipientFromHit(++n, hit).subItems());
+            new QTreeWidgetItem(Lsv_FAXList, QStringList {QString()} + recipientFromHit(++n, hit).subItems());
         lbl_FAXCnt->setText(QStringLiteral("%1件").arg(Lsv_FAXList->topLevelItemCount()));
         if (Lsv_FAXList->topLevelItemCount() > 0)
             Lsv_FAXList->setCurrentItem(Lsv_FAXList->topLevelItem(0));
@@ -250,8 +260,8 @@ QList<FaxRecipient> F80_HC_FAX::recipients() const
     QList<FaxRecipient> list;
     for (int i = 0; i < Lsv_FAXList->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *it = Lsv_FAXList->topLevelItem(i);
-        list << FaxRecipient{it->text(1), it->text(2), it->text(3), it->text(4), it->text(5),
-                             it->text(6), it->text(7), it->text(8), it->text(9)};
+        list << FaxRecipient {it->text(1), it->text(2), it->text(3), it->text(4), it->text(5), it->text(6),
+            it->text(7), it->text(8), it->text(9)};
     }
     return list;
 }
@@ -269,9 +279,10 @@ bool F80_HC_FAX::Prt_DataSet_One()
     if (Lsv_FAXList->topLevelItemCount() == 0)
         return false;
     return guarded(this, kWindow, QStringLiteral("Prt_DataSet_One"), [this] {
-        const QTreeWidgetItem *it = Lsv_FAXList->currentItem() ? Lsv_FAXList->currentItem() : Lsv_FAXList->topLevelItem(0);
-        const FaxRecipient r{it->text(1), it->text(2), it->text(3), it->text(4), it->text(5),
-                             it->text(6), it->text(7), it->text(8), it->text(9)};
+        const QTreeWidgetItem *it
+            = Lsv_FAXList->currentItem() ? Lsv_FAXList->currentItem() : Lsv_FAXList->topLevelItem(0);
+        const FaxRecipient r {it->text(1), it->text(2), it->text(3), it->text(4), it->text(5), it->text(6),
+            it->text(7), it->text(8), it->text(9)};
         WaitCursor wait;
         FaxPrintData::fillOne(r, m_texts);
     });
@@ -283,7 +294,7 @@ void F80_HC_FAX::Report_view_TypeA()
     {
         QWidget *w;
         ~Enable() { w->setEnabled(true); } // also after an error box
-    } enable{this};
+    } enable {this};
     guarded(this, kWindow, QStringLiteral("Report_view_TypeA"), [this] {
         setEnabled(false);
         ARViewer21->setReport(std::make_shared<P30_FAX_TYPEA>());
@@ -305,8 +316,8 @@ void F80_HC_FAX::cmd_FAX_PRT_Click()
         const QString appTitle = globals().appTitle;
         if (Txt_Title->text().trimmed().isEmpty()) {
             Services::messages().warning(this, appTitle,
-                                         QStringLiteral("FAXタイトルが指定されていません。\r\n"
-                                                        "送付資料名など後でわかるタイトルを指定してください。"));
+                QStringLiteral("FAXタイトルが指定されていません。\r\n"
+                               "送付資料名など後でわかるタイトルを指定してください。"));
             Txt_Title->setFocus();
             return;
         }
@@ -324,8 +335,8 @@ void F80_HC_FAX::cmd_FAX_PRT_Click()
         cover.tag = QStringLiteral("FAX送信出力");
         report::ReportServices::presenter().present(this, cover);
 
-        const bool yes = Services::messages().askYesNo(
-            this, appTitle, QStringLiteral("FAX送信情報を記録しますか？記録するとFAX出力履歴で確認できます。"));
+        const bool yes = Services::messages().askYesNo(this, appTitle,
+            QStringLiteral("FAX送信情報を記録しますか？記録するとFAX出力履歴で確認できます。"));
         WaitCursor wait;
         if (!yes)
             return;
@@ -344,7 +355,8 @@ void F80_HC_FAX::Cmd_FAX_Edit_Click()
 {
     // The editor reads the number of the template in use from this window's label; its OK and
     // its cancel accept the dialog, the close box rejects it.
-    const WindowResult r = WindowOpener::instance().open(QStringLiteral("F80_HC_FAXEDIT"), {.modal = true, .parent = this});
+    const WindowResult r
+        = WindowOpener::instance().open(QStringLiteral("F80_HC_FAXEDIT"), {.modal = true, .parent = this});
     if (!r.opened || r.dialogResult != QDialog::Accepted)
         return;
     Get_FAX_Set();

@@ -57,7 +57,7 @@ private:
     QLabel *Lbl_FAX_Title = nullptr;
     QLineEdit *Txt_Title = nullptr;
     QLabel *Lbl_FAX_Type = nullptr;
-    std::array<QRadioButton *, 4> Opt_PRT{};
+    std::array<QRadioButton *, 4> Opt_PRT {};
     QLabel *lbl_no_title = nullptr;
     QLabel *lbl_FAX_Honbun_No = nullptr;
     QLabel *Lbl_FAX_Edit_Info = nullptr;

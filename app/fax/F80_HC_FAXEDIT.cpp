@@ -38,7 +38,8 @@ struct WaitCursor
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect twips, const QString &tip = {})
+QPushButton *button(
+    QWidget *parent, const char *name, const QString &text, QRect twips, const QString &tip = {})
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -56,11 +57,11 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twip
     return l;
 }
 
-const char *const kInsLabels[7] = {"名前・会社名", "部署名", "担当者名", "都道府県", "市区町村", "顧客番号", "業種大分類"};
+const char *const kInsLabels[7]
+    = {"名前・会社名", "部署名", "担当者名", "都道府県", "市区町村", "顧客番号", "業種大分類"};
 const char *const kInsTips[7] = {"名前・会社名の代替文字を挿入します。", "部署名の代替文字を挿入します。",
-                                 "担当者名の代替文字を挿入します。",     "都道府県の代替文字を挿入します。",
-                                 "市区町村の代替文字を挿入します。",     "顧客番号の代替文字を挿入します。",
-                                 "業種の代替文字を挿入します。"};
+    "担当者名の代替文字を挿入します。", "都道府県の代替文字を挿入します。",
+    "市区町村の代替文字を挿入します。", "顧客番号の代替文字を挿入します。", "業種の代替文字を挿入します。"};
 
 } // namespace
 
@@ -80,7 +81,8 @@ void F80_HC_FAXEDIT::buildUi()
 {
     setFont(uiFont(9));
     setFixedSize(tw(9915), tw(10005));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setBackground(this, vbColor(0xE4DCCB));
 
     label(this, "Lbl_SRList", QStringLiteral("　登録FAX本文一覧"), {120, 120, 5000, 300});
@@ -93,7 +95,7 @@ void F80_HC_FAXEDIT::buildUi()
     Lsv_FAXList->setRootIsDecorated(false);
     Lsv_FAXList->setColumnCount(5);
     Lsv_FAXList->setHeaderLabels({QStringLiteral("No."), QStringLiteral("件名"), QStringLiteral("更新日"),
-                                  QStringLiteral("本文1"), QStringLiteral("本文2")});
+        QStringLiteral("本文1"), QStringLiteral("本文2")});
     const int widths[5] = {800, 5500, 1500, 0, 0};
     for (int i = 0; i < 5; ++i) {
         Lsv_FAXList->setColumnWidth(i, tw(widths[i]));
@@ -101,57 +103,76 @@ void F80_HC_FAXEDIT::buildUi()
     }
     Lsv_FAXList->setSortingEnabled(false);
     connect(Lsv_FAXList->header(), &QHeaderView::sectionClicked, this,
-            [this, order = Qt::DescendingOrder](int column) mutable {
-        // LsvSort: the order flips on every click, whatever the column.
-        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        Lsv_FAXList->sortItems(column, order);
-    });
+        [this, order = Qt::DescendingOrder](int column) mutable {
+            // LsvSort: the order flips on every click, whatever the column.
+            order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+            Lsv_FAXList->sortItems(column, order);
+        });
     connect(Lsv_FAXList, &QTreeWidget::itemClicked, this, [this] { showSelected(); });
 
     Cmd_FAX_ADD = button(this, "Cmd_FAX_ADD", QStringLiteral("FAX文章を追加する"), {120, 2420, 2200, 360},
-                         QStringLiteral("FAX文章を追加します。（追加モードに移行）"));
+        QStringLiteral("FAX文章を追加します。（追加モードに移行）"));
     Cmd_FAX_UPD = button(this, "Cmd_FAX_UPD", QStringLiteral("FAX文章を編集する"), {2400, 2420, 2200, 360},
-                         QStringLiteral("選択されているFAX文章を編集します。（編集モードに移行）"));
-    Cmd_FAX_Copy = button(this, "Cmd_FAX_Copy", QStringLiteral("FAX文章をコピーする"), {4680, 2420, 2200, 360},
-                          QStringLiteral("選択されているFAX文章をコピーします。"));
+        QStringLiteral("選択されているFAX文章を編集します。（編集モードに移行）"));
+    Cmd_FAX_Copy = button(this, "Cmd_FAX_Copy", QStringLiteral("FAX文章をコピーする"),
+        {4680, 2420, 2200, 360}, QStringLiteral("選択されているFAX文章をコピーします。"));
     Cmd_FAX_DEL = button(this, "Cmd_FAX_DEL", QStringLiteral("削除する"), {6960, 2420, 1400, 360},
-                         QStringLiteral("選択されているFAX文章を削除します。"));
+        QStringLiteral("選択されているFAX文章を削除します。"));
 
     Lbl_Back1 = label(this, "Lbl_Back1", QString(), {100, 3680, 5900, 1940});
     lbl_Back2 = label(this, "lbl_Back2", QString(), {100, 5920, 5900, 3040});
-    const FieldOptions plain{.enterMovesOn = false, .focusLook = false, .cleanOnLeave = false};
+    const FieldOptions plain {.enterMovesOn = false, .focusLook = false, .cleanOnLeave = false};
     FieldOptions title = plain;
     title.maxLength = kTitleMax;
-    m_fields = new FieldTable(this, {
-        {.name = "Txt_FAXTitle", .at = {120, 3090, 5860, 300},
-         .caption = "FAXタイトル (30文字) ※代替文字変換後を含めて、30文字です。", .captionName = "lbl_FAXTitle",
-         .captionAt = {120, 2830, 5860, 260}, .options = title, .column = "FAXTitle"},
-        {.name = "Txt_FAX1", .kind = FieldKind::MultiLine, .at = {120, 3700, 5860, 1900},
-         .caption = "FAX挨拶文(10行)", .captionName = "Lbl_FAX1", .captionAt = {120, 3440, 3000, 260},
-         .options = plain, .column = "FAXHonbun1"},
-        {.name = "Txt_FAX2", .kind = FieldKind::MultiLine, .at = {120, 5940, 5860, 3000},
-         .caption = "FAX内容文(22行)", .captionName = "Lbl_FAX2", .captionAt = {120, 5680, 3000, 260},
-         .options = plain, .column = "FAXHonbun2"},
-    });
+    m_fields = new FieldTable(this,
+        {
+            {.name = "Txt_FAXTitle",
+                .at = {120, 3090, 5860, 300},
+                .caption = "FAXタイトル (30文字) ※代替文字変換後を含めて、30文字です。",
+                .captionName = "lbl_FAXTitle",
+                .captionAt = {120, 2830, 5860, 260},
+                .options = title,
+                .column = "FAXTitle"},
+            {.name = "Txt_FAX1",
+                .kind = FieldKind::MultiLine,
+                .at = {120, 3700, 5860, 1900},
+                .caption = "FAX挨拶文(10行)",
+                .captionName = "Lbl_FAX1",
+                .captionAt = {120, 3440, 3000, 260},
+                .options = plain,
+                .column = "FAXHonbun1"},
+            {.name = "Txt_FAX2",
+                .kind = FieldKind::MultiLine,
+                .at = {120, 5940, 5860, 3000},
+                .caption = "FAX内容文(22行)",
+                .captionName = "Lbl_FAX2",
+                .captionAt = {120, 5680, 3000, 260},
+                .options = plain,
+                .column = "FAXHonbun2"},
+        });
     Txt_FAXTitle = m_fields->get<QLineEdit>(QStringLiteral("Txt_FAXTitle"));
     Txt_FAX1 = m_fields->get<QPlainTextEdit>(QStringLiteral("Txt_FAX1"));
     Txt_FAX2 = m_fields->get<QPlainTextEdit>(QStringLiteral("Txt_FAX2"));
     Txt_FAX1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Txt_FAX2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (QWidget *w : {static_cast<QWidget *>(Txt_FAXTitle), static_cast<QWidget *>(Txt_FAX1), static_cast<QWidget *>(Txt_FAX2)})
+    for (QWidget *w : {static_cast<QWidget *>(Txt_FAXTitle), static_cast<QWidget *>(Txt_FAX1),
+             static_cast<QWidget *>(Txt_FAX2)})
         w->installEventFilter(this);
 
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Pic_MailCol"));
     panel->setGeometry(tw(6100), tw(3090), tw(3700), tw(5600));
-    label(panel, "Lbl_Info1", QStringLiteral("件名、本文に次の項目を挿入することができます。"), {0, 0, 3700, 400})->setWordWrap(true);
-    label(panel, "Lbl_Info2", QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"),
-          {0, 400, 3700, 600})
+    label(panel, "Lbl_Info1", QStringLiteral("件名、本文に次の項目を挿入することができます。"),
+        {0, 0, 3700, 400})
+        ->setWordWrap(true);
+    label(panel, "Lbl_Info2",
+        QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"),
+        {0, 400, 3700, 600})
         ->setWordWrap(true);
     for (int n = 0; n < 7; ++n) {
         const int y = 1050 + n * 380;
-        label(panel, QByteArray("Lbl_Ins_" + QByteArray::number(n + 1)).constData(), QString::fromUtf8(kInsLabels[n]),
-              {0, y, 1000, 340});
+        label(panel, QByteArray("Lbl_Ins_" + QByteArray::number(n + 1)).constData(),
+            QString::fromUtf8(kInsLabels[n]), {0, y, 1000, 340});
         auto *box = new QLineEdit(faxMarkers().at(n), panel);
         box->setObjectName(QStringLiteral("Txt_Ins_%1").arg(n + 1));
         box->setReadOnly(true);
@@ -159,8 +180,8 @@ void F80_HC_FAXEDIT::buildUi()
         box->setGeometry(tw(1000), tw(y), tw(1900), tw(340));
         box->setFocusPolicy(Qt::NoFocus);
         Txt_Ins[n] = box;
-        Cmd_Ins[n] = button(panel, QByteArray("Cmd_Ins_" + QByteArray::number(n + 1)).constData(), QStringLiteral("挿入"),
-                            {2950, y, 700, 340}, QString::fromUtf8(kInsTips[n]));
+        Cmd_Ins[n] = button(panel, QByteArray("Cmd_Ins_" + QByteArray::number(n + 1)).constData(),
+            QStringLiteral("挿入"), {2950, y, 700, 340}, QString::fromUtf8(kInsTips[n]));
         Cmd_Ins[n]->setFocusPolicy(Qt::NoFocus); // the caret stays in the text being edited
         connect(Cmd_Ins[n], &QPushButton::clicked, this, [this, n] { Ins_FAXCol(n + 1); });
     }
@@ -170,15 +191,15 @@ void F80_HC_FAXEDIT::buildUi()
     lbl_Mode_Info->setFrameShape(QFrame::Box);
     lbl_Mode_Info->setAlignment(Qt::AlignCenter);
     Cmd_MData_Set = button(panel, "Cmd_MData_Set", QStringLiteral("登録する"), {0, 4300, 1700, 400},
-                           QStringLiteral("文章を登録、更新します。"));
+        QStringLiteral("文章を登録、更新します。"));
     Cmd_MData_Cancel = button(panel, "Cmd_MData_Cancel", QStringLiteral("取　消"), {1800, 4300, 1700, 400},
-                              QStringLiteral("モードを取り消しします。"));
+        QStringLiteral("モードを取り消しします。"));
 
     Cmd_HELP = button(this, "Cmd_HELP", QStringLiteral("ヘルプ"), {120, 9100, 900, 420});
     cmd_OK = button(this, "cmd_OK", QStringLiteral("O  K（この送付文を選択）"), {5200, 9100, 2600, 420},
-                    QStringLiteral("選択されている文章を確定します。"));
+        QStringLiteral("選択されている文章を確定します。"));
     cmd_cancel = button(this, "cmd_cancel", QStringLiteral("キャンセル"), {7900, 9100, 1800, 420},
-                        QStringLiteral("編集画面を閉じます。"));
+        QStringLiteral("編集画面を閉じます。"));
 
     m_mode = new FormModeController(this, m_fields);
     m_mode->showIn(QStringLiteral("Cmd_MData_Set"), FormMode::Add | FormMode::Edit);
@@ -193,7 +214,8 @@ void F80_HC_FAXEDIT::buildUi()
     connect(Cmd_FAX_ADD, &QPushButton::clicked, this, [this] { startMode(true); });
     connect(Cmd_FAX_UPD, &QPushButton::clicked, this, [this] {
         if (Lsv_FAXList->topLevelItemCount() > 0 && selectedNo() == QLatin1String("1")) {
-            Services::messages().information(this, globals().appTitle, QStringLiteral("サンプル文章は編集できません。"));
+            Services::messages().information(
+                this, globals().appTitle, QStringLiteral("サンプル文章は編集できません。"));
             return;
         }
         startMode(false);
@@ -205,15 +227,15 @@ void F80_HC_FAXEDIT::buildUi()
     connect(cmd_OK, &QPushButton::clicked, this, [this] { cmd_OK_Click(); });
     connect(cmd_cancel, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cmd_HELP, &QPushButton::clicked, this,
-            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/fa.html#fa0102"), this); });
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/fa.html#fa0102"), this); });
 }
 
 void F80_HC_FAXEDIT::setTextLook(bool editable)
 {
     const QColor back = editable ? QColor(Qt::white) : kLocked;
     for (QWidget *w : {static_cast<QWidget *>(Txt_FAXTitle), static_cast<QWidget *>(Txt_FAX1),
-                       static_cast<QWidget *>(Txt_FAX2), static_cast<QWidget *>(Lbl_Back1),
-                       static_cast<QWidget *>(lbl_Back2)})
+             static_cast<QWidget *>(Txt_FAX2), static_cast<QWidget *>(Lbl_Back1),
+             static_cast<QWidget *>(lbl_Back2)})
         setBackground(w, back);
 }
 
@@ -254,8 +276,8 @@ void F80_HC_FAXEDIT::Get_FAXEditList()
         }
         QTreeWidgetItem *chosen = nullptr;
         for (const FaxTemplate &t : rows) {
-            auto *item = new QTreeWidgetItem(Lsv_FAXList, {QString::number(t.no), t.texts.title, t.lastUpdate,
-                                                            t.texts.greeting, t.texts.body});
+            auto *item = new QTreeWidgetItem(Lsv_FAXList,
+                {QString::number(t.no), t.texts.title, t.lastUpdate, t.texts.greeting, t.texts.body});
             if (t.no == target)
                 chosen = item;
         }
@@ -276,9 +298,8 @@ void F80_HC_FAXEDIT::showSelected()
         cmd_OK->setEnabled(false);
         return;
     }
-    m_fields->load(QVariantMap{{QStringLiteral("FAXTitle"), it->text(1)},
-                               {QStringLiteral("FAXHonbun1"), it->text(3)},
-                               {QStringLiteral("FAXHonbun2"), it->text(4)}});
+    m_fields->load(QVariantMap {{QStringLiteral("FAXTitle"), it->text(1)},
+        {QStringLiteral("FAXHonbun1"), it->text(3)}, {QStringLiteral("FAXHonbun2"), it->text(4)}});
     cmd_OK->setEnabled(true);
 }
 
@@ -320,8 +341,8 @@ void F80_HC_FAXEDIT::Cmd_MData_Set_Click()
     }
     if (Txt_FAXTitle->text().trimmed().isEmpty()
         && box.show(this, QMessageBox::Information, appTitle,
-                    QStringLiteral("FAXタイトルが入力されていません。\r\nこのまま登録してもよろしいですか？"),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               QStringLiteral("FAXタイトルが入力されていません。\r\nこのまま登録してもよろしいですか？"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
             != QMessageBox::Yes) {
         Txt_FAXTitle->setFocus();
         return;
@@ -329,11 +350,11 @@ void F80_HC_FAXEDIT::Cmd_MData_Set_Click()
     const bool add = m_mode->mode() == FormMode::Add;
     const QString verb = add ? QStringLiteral("追加") : QStringLiteral("更新");
     if (box.show(this, QMessageBox::Information, appTitle,
-                 QStringLiteral("FAX挨拶文、内容文、タイトルを%1してもよろしいですか？").arg(verb),
-                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            QStringLiteral("FAX挨拶文、内容文、タイトルを%1してもよろしいですか？").arg(verb),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    const FaxTexts texts{Txt_FAXTitle->text(), Txt_FAX1->toPlainText(), Txt_FAX2->toPlainText()};
+    const FaxTexts texts {Txt_FAXTitle->text(), Txt_FAX1->toPlainText(), Txt_FAX2->toPlainText()};
     qint64 saved = 0;
     const bool ok = guarded(this, kWindow, QStringLiteral("Cmd_MData_Set_Click"), [&] {
         if (add) {
@@ -352,7 +373,7 @@ void F80_HC_FAXEDIT::Cmd_MData_Set_Click()
 
 void F80_HC_FAXEDIT::Cmd_FAX_Copy_Click()
 {
-    const FaxTexts texts{Txt_FAXTitle->text(), Txt_FAX1->toPlainText(), Txt_FAX2->toPlainText()};
+    const FaxTexts texts {Txt_FAXTitle->text(), Txt_FAX1->toPlainText(), Txt_FAX2->toPlainText()};
     qint64 no = 0;
     if (!guarded(this, kWindow, QStringLiteral("Cmd_FAX_Copy_Click"), [&] {
             WaitCursor wait;
@@ -373,8 +394,10 @@ void F80_HC_FAXEDIT::Cmd_FAX_DEL_Click()
     const QTreeWidgetItem *it = Lsv_FAXList->currentItem();
     if (!it)
         return;
-    const QString text = QStringLiteral("選択されているFAX本文データを削除します。\r\n\r\n　【登録FAX本文No】: 　") + selectedNo()
-        + QStringLiteral("\r\n　【件名】: 　") + it->text(1).trimmed() + QStringLiteral("\r\n\r\nよろしいですか？");
+    const QString text
+        = QStringLiteral("選択されているFAX本文データを削除します。\r\n\r\n　【登録FAX本文No】: 　")
+        + selectedNo() + QStringLiteral("\r\n　【件名】: 　") + it->text(1).trimmed()
+        + QStringLiteral("\r\n\r\nよろしいですか？");
     if (!Services::messages().askYesNo(this, appTitle, text))
         return;
     const qint64 no = selectedNo().toLongLong();
@@ -403,7 +426,7 @@ void F80_HC_FAXEDIT::Ins_FAXCol(int n)
     // Inserted directly at the caret: what the user copied stays on the clipboard.
     const QString marker = Txt_Ins[n - 1]->text();
     QWidget *target = m_Int_Focus_Flg == 1 ? static_cast<QWidget *>(Txt_FAXTitle)
-                    : m_Int_Focus_Flg == 2 ? static_cast<QWidget *>(Txt_FAX1)
+        : m_Int_Focus_Flg == 2             ? static_cast<QWidget *>(Txt_FAX1)
                                            : static_cast<QWidget *>(Txt_FAX2);
     if (!target->isEnabled() || !target->isVisible())
         return;

@@ -69,8 +69,8 @@ private:
     QPushButton *cmd_up = nullptr;
     QPushButton *cmd_down = nullptr;
     QPushButton *Cmd_HELP = nullptr;
-    std::array<QLineEdit *, 7> Txt_Ins{};
-    std::array<QPushButton *, 7> Cmd_Ins{};
+    std::array<QLineEdit *, 7> Txt_Ins {};
+    std::array<QPushButton *, 7> Cmd_Ins {};
 };
 
 } // namespace tolva

@@ -1,10 +1,10 @@
 #include "fax/FaxPrintData.h"
 
 #include "common/AppGlobals.h"
+#include "common/Clock.h"
 #include "common/Counters.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
-#include "common/Clock.h"
 #include "common/WorkTables.h"
 #include "fax/FaxPrint.h"
 
@@ -44,18 +44,18 @@ void fill(const QList<FaxRecipient> &recipients, const FaxTexts &texts, int titl
             if (titleLength >= 0)
                 title = title.left(titleLength);
             const NameLines n = nameLines(r);
-            db().exec(BoundSql(sql, {r.custNo.trimmed(), title, expandMarkers(texts.greeting, r),
-                                     expandMarkers(texts.body, r), r.faxNo.trimmed(), n.comp, n.post, n.chag,
-                                     c.CompName.trimmed(), c.Post.trimmed(), c.ChagName.trimmed(), c.ZipCD.trimmed(),
-                                     c.Todo.trimmed() + c.Shiku.trimmed() + c.Address.trimmed(),
-                                     c.TelNo_1.trimmed(), c.Fax_No.trimmed()}));
+            db().exec(BoundSql(sql,
+                {r.custNo.trimmed(), title, expandMarkers(texts.greeting, r), expandMarkers(texts.body, r),
+                    r.faxNo.trimmed(), n.comp, n.post, n.chag, c.CompName.trimmed(), c.Post.trimmed(),
+                    c.ChagName.trimmed(), c.ZipCD.trimmed(),
+                    c.Todo.trimmed() + c.Shiku.trimmed() + c.Address.trimmed(), c.TelNo_1.trimmed(),
+                    c.Fax_No.trimmed()}));
         }
         t.commit();
     } catch (...) {
         try {
             FaxPrintData::dropWorkTable();
-        } catch (...) {
-        }
+        } catch (...) { }
         faxPrtDB().clear();
         throw;
     }
@@ -86,8 +86,8 @@ NameLines nameLines(const FaxRecipient &r)
 
 const QStringList &faxMarkers()
 {
-    static const QStringList markers{"【@名前・会社名@】", "【@部署名@】", "【@担当者名@】", "【@都道府県@】",
-                                     "【@市区町村@】",     "【@顧客番号@】", "【@業種大分類@】"};
+    static const QStringList markers {"【@名前・会社名@】", "【@部署名@】", "【@担当者名@】",
+        "【@都道府県@】", "【@市区町村@】", "【@顧客番号@】", "【@業種大分類@】"};
     return markers;
 }
 
@@ -134,8 +134,8 @@ void FaxPrintData::dropWorkTable()
     faxPrtDB().clear();
 }
 
-FaxPrintData::RecordResult FaxPrintData::recordRun(const QString &name, const FaxTexts &texts, int paperType,
-                                                   const QList<FaxRecipient> &recipients)
+FaxPrintData::RecordResult FaxPrintData::recordRun(
+    const QString &name, const FaxTexts &texts, int paperType, const QList<FaxRecipient> &recipients)
 {
     db().connect();
     qint32 no = 0;
@@ -143,14 +143,16 @@ FaxPrintData::RecordResult FaxPrintData::recordRun(const QString &name, const Fa
         return RecordResult::CounterFailed;
     const QString runName = cleaned(name), chag = globals().loginChagCD;
     Transaction tx;
-    db().exec(BoundSql(QStringLiteral("INSERT INTO T_FAX_SEND_DATA (FAX_Send_D_No, FAXName, FAXTitle, FAXHonbun1, "
-                                      "FAXHonbun2, FAXSendType, FAXSendDate, FAXSendChagID, LastUpdate, NewDate, "
-                                      "DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
-                       {no, runName, texts.title, texts.greeting, texts.body, paperType, now(), chag, now(), now()}));
+    db().exec(
+        BoundSql(QStringLiteral("INSERT INTO T_FAX_SEND_DATA (FAX_Send_D_No, FAXName, FAXTitle, FAXHonbun1, "
+                                "FAXHonbun2, FAXSendType, FAXSendDate, FAXSendChagID, LastUpdate, NewDate, "
+                                "DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
+            {no, runName, texts.title, texts.greeting, texts.body, paperType, now(), chag, now(), now()}));
     for (const FaxRecipient &r : recipients)
-        db().exec(BoundSql(QStringLiteral("INSERT INTO T_FAX_R (CustNo, FAXName, FAXDate, FAX_Send_D_No, FAXChagCD, "
-                                          "LastUpdate, NewDate, DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, NULL)"),
-                           {r.custNo.trimmed(), runName, now(), no, chag, now(), now()}));
+        db().exec(BoundSql(
+            QStringLiteral("INSERT INTO T_FAX_R (CustNo, FAXName, FAXDate, FAX_Send_D_No, FAXChagCD, "
+                           "LastUpdate, NewDate, DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, NULL)"),
+            {r.custNo.trimmed(), runName, now(), no, chag, now(), now()}));
     tx.commit();
     return RecordResult::Recorded;
 }

@@ -10,15 +10,15 @@ namespace tolva::fax {
 // One row of the window's recipient list: sub-items 1 to 9, texts as the workbench shows them.
 struct FaxRecipient
 {
-    QString no;       // 1_00
-    QString custNo;   // 1_A
-    QString faxNo;    // 1_B
-    QString name;     // 1_C
-    QString post;     // 1_D
-    QString contact;  // 1_E
+    QString no; // 1_00
+    QString custNo; // 1_A
+    QString faxNo; // 1_B
+    QString name; // 1_C
+    QString post; // 1_D
+    QString contact; // 1_E
     QString industry; // 1_F
-    QString todo;     // 1_H
-    QString city;     // 1_I
+    QString todo; // 1_H
+    QString city; // 1_I
 
     QStringList subItems() const;
 };
@@ -60,8 +60,8 @@ public:
     // One T_FAX_SEND_DATA row (texts unexpanded) and one T_FAX_R row per recipient with a new
     // run number, in one transaction. The name is trimmed with "'" made "’". Throws DbError
     // when an insert fails; nothing stays written then.
-    static RecordResult recordRun(const QString &name, const FaxTexts &texts, int paperType,
-                                  const QList<FaxRecipient> &recipients);
+    static RecordResult recordRun(
+        const QString &name, const FaxTexts &texts, int paperType, const QList<FaxRecipient> &recipients);
 
     static constexpr int kPreviewTitleLength = 28;
 };

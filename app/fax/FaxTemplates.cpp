@@ -16,7 +16,8 @@ QString now()
 std::optional<qint64> FaxTemplates::inUse()
 {
     db().connect();
-    const RowSet r = db().select(BoundSql(QStringLiteral("SELECT COALESCE(FAX_R_No, 0) AS FAX_R_No1 FROM M_FAXSet")));
+    const RowSet r
+        = db().select(BoundSql(QStringLiteral("SELECT COALESCE(FAX_R_No, 0) AS FAX_R_No1 FROM M_FAXSet")));
     if (r.isEmpty())
         return std::nullopt;
     return r.value(0, QStringLiteral("FAX_R_No1")).toLongLong();
@@ -25,13 +26,14 @@ std::optional<qint64> FaxTemplates::inUse()
 std::optional<FaxTexts> FaxTemplates::texts(qint64 no)
 {
     db().connect();
-    const RowSet r = db().select(BoundSql(QStringLiteral("SELECT COALESCE(FAXTitle, '') AS FAXTitle1, FAXHonbun1, "
-                                                         "FAXHonbun2 FROM M_FAX_SEND_EDIT WHERE FAX_R_No = ?"),
-                                          {no}));
+    const RowSet r
+        = db().select(BoundSql(QStringLiteral("SELECT COALESCE(FAXTitle, '') AS FAXTitle1, FAXHonbun1, "
+                                              "FAXHonbun2 FROM M_FAX_SEND_EDIT WHERE FAX_R_No = ?"),
+            {no}));
     if (r.isEmpty())
         return std::nullopt;
-    return FaxTexts{r.text(0, QStringLiteral("FAXTitle1")), r.text(0, QStringLiteral("FAXHonbun1")),
-                    r.text(0, QStringLiteral("FAXHonbun2"))};
+    return FaxTexts {r.text(0, QStringLiteral("FAXTitle1")), r.text(0, QStringLiteral("FAXHonbun1")),
+        r.text(0, QStringLiteral("FAXHonbun2"))};
 }
 
 QList<FaxTemplate> FaxTemplates::live()
@@ -39,13 +41,14 @@ QList<FaxTemplate> FaxTemplates::live()
     db().connect();
     QList<FaxTemplate> list;
     const RowSet r = db().select(BoundSql(QStringLiteral(
-        "SELECT COALESCE(FAX_R_No, 0) AS FAX_R_No1, COALESCE(FAXTitle, '') AS FAXTitle1, FAXHonbun1, FAXHonbun2, "
+        "SELECT COALESCE(FAX_R_No, 0) AS FAX_R_No1, COALESCE(FAXTitle, '') AS FAXTitle1, FAXHonbun1, "
+        "FAXHonbun2, "
         "COALESCE(LastUpdate, '') AS LastUpdate1 FROM M_FAX_SEND_EDIT WHERE DelDate IS NULL")));
     for (int i = 0; i < r.count(); ++i)
-        list << FaxTemplate{r.value(i, QStringLiteral("FAX_R_No1")).toLongLong(),
-                            {r.text(i, QStringLiteral("FAXTitle1")), r.text(i, QStringLiteral("FAXHonbun1")),
-                             r.text(i, QStringLiteral("FAXHonbun2"))},
-                            r.text(i, QStringLiteral("LastUpdate1"))};
+        list << FaxTemplate {r.value(i, QStringLiteral("FAX_R_No1")).toLongLong(),
+            {r.text(i, QStringLiteral("FAXTitle1")), r.text(i, QStringLiteral("FAXHonbun1")),
+                r.text(i, QStringLiteral("FAXHonbun2"))},
+            r.text(i, QStringLiteral("LastUpdate1"))};
     return list;
 }
 
@@ -60,12 +63,14 @@ qint64 FaxTemplates::add(const FaxTexts &t)
 {
     db().connect();
     Transaction tx; // BEGIN IMMEDIATE: the MAX below cannot change before the insert
-    const qint64 no = db().scalar(BoundSql(QStringLiteral("SELECT COALESCE(MAX(FAX_R_No), 0) FROM M_FAX_SEND_EDIT")))
-                          .toLongLong()
+    const qint64 no
+        = db().scalar(BoundSql(QStringLiteral("SELECT COALESCE(MAX(FAX_R_No), 0) FROM M_FAX_SEND_EDIT")))
+              .toLongLong()
         + 1;
-    db().exec(BoundSql(QStringLiteral("INSERT INTO M_FAX_SEND_EDIT (FAX_R_No, FAXTitle, FAXHonbun1, FAXHonbun2, "
-                                      "FAXSendChag, LastUpdate, NewDate, DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, NULL)"),
-                       {no, cleaned(t.title), cleaned(t.greeting), cleaned(t.body), globals().loginChagCD, now(), now()}));
+    db().exec(BoundSql(
+        QStringLiteral("INSERT INTO M_FAX_SEND_EDIT (FAX_R_No, FAXTitle, FAXHonbun1, FAXHonbun2, "
+                       "FAXSendChag, LastUpdate, NewDate, DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, NULL)"),
+        {no, cleaned(t.title), cleaned(t.greeting), cleaned(t.body), globals().loginChagCD, now(), now()}));
     tx.commit();
     return no;
 }
@@ -74,9 +79,10 @@ void FaxTemplates::update(qint64 no, const FaxTexts &t)
 {
     db().connect();
     Transaction tx;
-    db().exec(BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET FAXTitle = ?, FAXHonbun1 = ?, FAXHonbun2 = ?, "
-                                      "LastUpdate = ? WHERE FAX_R_No = ?"),
-                       {cleaned(t.title), cleaned(t.greeting), cleaned(t.body), now(), no}));
+    db().exec(
+        BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET FAXTitle = ?, FAXHonbun1 = ?, FAXHonbun2 = ?, "
+                                "LastUpdate = ? WHERE FAX_R_No = ?"),
+            {cleaned(t.title), cleaned(t.greeting), cleaned(t.body), now(), no}));
     tx.commit();
 }
 
@@ -84,7 +90,8 @@ void FaxTemplates::remove(qint64 no)
 {
     db().connect();
     Transaction tx;
-    db().exec(BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = ? WHERE FAX_R_No = ?"), {now(), no}));
+    db().exec(
+        BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = ? WHERE FAX_R_No = ?"), {now(), no}));
     tx.commit();
 }
 

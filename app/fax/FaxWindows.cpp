@@ -9,7 +9,8 @@ namespace tolva::fax {
 void registerWindows()
 {
     WindowRegistry::add(QStringLiteral("F80_HC_FAX"), [](QWidget *parent) { return new F80_HC_FAX(parent); });
-    WindowRegistry::add(QStringLiteral("F80_HC_FAXEDIT"), [](QWidget *parent) { return new F80_HC_FAXEDIT(parent); });
+    WindowRegistry::add(
+        QStringLiteral("F80_HC_FAXEDIT"), [](QWidget *parent) { return new F80_HC_FAXEDIT(parent); });
 }
 
 } // namespace tolva::fax

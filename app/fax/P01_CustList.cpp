@@ -1,8 +1,8 @@
 #include "fax/P01_CustList.h"
 
 #include "common/AppGlobals.h"
-#include "ui/Services.h"
 #include "common/WorkTables.h"
+#include "ui/Services.h"
 
 #include <stdexcept>
 
@@ -13,9 +13,9 @@ using namespace report;
 namespace {
 
 const QColor kNavy = vbColor(0x800000);
-const Stroke kNavyRule{LineStyle::Solid, 4, kNavy};
-const Stroke kNavyThin{LineStyle::Solid, 2, kNavy};
-const Stroke kDotted{LineStyle::Dot, 2, Qt::black};
+const Stroke kNavyRule {LineStyle::Solid, 4, kNavy};
+const Stroke kNavyThin {LineStyle::Solid, 2, kNavy};
+const Stroke kDotted {LineStyle::Dot, 2, Qt::black};
 
 // Report field name, work-table column.
 const std::pair<const char *, const char *> kFieldColumns[] = {
@@ -57,7 +57,9 @@ P01_CustList::P01_CustList()
     reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12076, 57, 907, 283}, QStringLiteral("出力日："))
         .size(11.5)
         .boldFace();
-    reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 57, 2041, 283}, QString()).size(11.5).boldFace();
+    reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 57, 2041, 283}, QString())
+        .size(11.5)
+        .boldFace();
 
     pageHeader.height = 1170;
     pageHeader.backStyle = BackStyle::Opaque;

@@ -34,37 +34,30 @@ struct Row
 
 const Row kRows[] = {
     {0, 57,
-     {{"Prt_No", "No", 57, 850, 57, 623},
-      {"社員番号", "社員番号", 907, 1474, 907, 1474},
-      {"氏名_kana", "氏名(カナ)", 2381, 2268, 2381, 2381},
-      {"氏名_kanji", "氏名(漢字)", 4819, 3118, 4819, 3005},
-      {"性別", "性別", 8050, 624, 7994, 737},
-      {"部署", "部署", 8787, 6067, 8844, 6010}}},
+        {{"Prt_No", "No", 57, 850, 57, 623}, {"社員番号", "社員番号", 907, 1474, 907, 1474},
+            {"氏名_kana", "氏名(カナ)", 2381, 2268, 2381, 2381},
+            {"氏名_kanji", "氏名(漢字)", 4819, 3118, 4819, 3005}, {"性別", "性別", 8050, 624, 7994, 737},
+            {"部署", "部署", 8787, 6067, 8844, 6010}}},
     {227, 283,
-     {{"郵便番号", "郵便番号", 907, 1134, 907, 1134},
-      {"都道府県", "都道府県", 2041, 1020, 2041, 1020},
-      {"住所", "住所", 3061, 11793, 3061, 11793}}},
+        {{"郵便番号", "郵便番号", 907, 1134, 907, 1134}, {"都道府県", "都道府県", 2041, 1020, 2041, 1020},
+            {"住所", "住所", 3061, 11793, 3061, 11793}}},
     {454, 510,
-     {{"電話番号", "電話番号", 907, 1587, 907, 1587},
-      {"携帯番号", "携帯番号", 2494, 1531, 2494, 1531},
-      {"Mail", "Mail", 4025, 2268, 4025, 3062},
-      {"携帯Mail", "携帯Mail", 7143, 2268, 7143, 3232},
-      {"ＦＡＸ番号", "ＦＡＸ番号", 10318, 1474, 10318, 1474},
-      {"誕生日", "誕生日", 11849, 1190, 11792, 1247},
-      {"雇用", "雇用", 13039, 1815, 13039, 1815}}},
+        {{"電話番号", "電話番号", 907, 1587, 907, 1587}, {"携帯番号", "携帯番号", 2494, 1531, 2494, 1531},
+            {"Mail", "Mail", 4025, 2268, 4025, 3062}, {"携帯Mail", "携帯Mail", 7143, 2268, 7143, 3232},
+            {"ＦＡＸ番号", "ＦＡＸ番号", 10318, 1474, 10318, 1474},
+            {"誕生日", "誕生日", 11849, 1190, 11792, 1247}, {"雇用", "雇用", 13039, 1815, 13039, 1815}}},
     {680, 737,
-     {{"備考", "備考", 907, 11282, 907, 11282},
-      {"入社日", "入社日", 12246, 1304, 12246, 1304},
-      {"退社日", "退社日", 13550, 1304, 13550, 1304}}},
+        {{"備考", "備考", 907, 11282, 907, 11282}, {"入社日", "入社日", 12246, 1304, 12246, 1304},
+            {"退社日", "退社日", 13550, 1304, 13550, 1304}}},
 };
 
 } // namespace
 
 QStringList P03_EmpList::fieldNames()
 {
-    return {u("Prt_No"), u("社員番号"), u("氏名_kana"), u("氏名_kanji"), u("性別"), u("部署"),
-            u("郵便番号"), u("都道府県"), u("住所"), u("電話番号"), u("携帯番号"), u("Mail"),
-            u("携帯Mail"), u("ＦＡＸ番号"), u("誕生日"), u("雇用"), u("入社日"), u("退社日"), u("備考")};
+    return {u("Prt_No"), u("社員番号"), u("氏名_kana"), u("氏名_kanji"), u("性別"), u("部署"), u("郵便番号"),
+        u("都道府県"), u("住所"), u("電話番号"), u("携帯番号"), u("Mail"), u("携帯Mail"), u("ＦＡＸ番号"),
+        u("誕生日"), u("雇用"), u("入社日"), u("退社日"), u("備考")};
 }
 
 P03_EmpList::P03_EmpList()
@@ -77,8 +70,8 @@ P03_EmpList::P03_EmpList()
     reportHeader.height = 645;
     reportHeader.addShape(QStringLiteral("Shape2"), {340, 170, 7370, 454}, Stroke::none())
         .filled(vbColor(0x800000));
-    reportHeader.addShape(QStringLiteral("Shape1"), {227, 57, 7370, 453},
-                          {LineStyle::Solid, 2, vbColor(0x800000)})
+    reportHeader
+        .addShape(QStringLiteral("Shape1"), {227, 57, 7370, 453}, {LineStyle::Solid, 2, vbColor(0x800000)})
         .filled(Qt::white);
     reportHeader.addText(QStringLiteral("txtReportTitle"), {454, 113, 2040, 454}, QStringLiteral("社員一覧"))
         .size(18)
@@ -87,7 +80,9 @@ P03_EmpList::P03_EmpList()
     reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12076, 170, 907, 284}, QStringLiteral("出力日："))
         .size(11.5)
         .boldFace();
-    reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 170, 2041, 284}, QString()).size(11.5).boldFace();
+    reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 170, 2041, 284}, QString())
+        .size(11.5)
+        .boldFace();
 
     pageHeader.height = 915;
     detail.height = 960;
@@ -95,11 +90,12 @@ P03_EmpList::P03_EmpList()
         for (const Cell &c : row.cells) {
             pageHeader
                 .addLabel(QStringLiteral("lblPRT_CHAG_") + u(c.field),
-                          {c.captionLeft, row.captionTop, c.captionWidth, row.captionTop == 454 ? 226 : 227},
-                          u(c.caption))
+                    {c.captionLeft, row.captionTop, c.captionWidth, row.captionTop == 454 ? 226 : 227},
+                    u(c.caption))
                 .boldFace();
-            detail.addText(QStringLiteral("txtPRT_CHAG_") + u(c.field),
-                           {c.boxLeft, row.boxTop, c.boxWidth, row.boxTop == 57 ? 226 : 227})
+            detail
+                .addText(QStringLiteral("txtPRT_CHAG_") + u(c.field),
+                    {c.boxLeft, row.boxTop, c.boxWidth, row.boxTop == 57 ? 226 : 227})
                 .bind(u(c.field));
         }
     }

@@ -22,9 +22,9 @@ const QColor kGrey = vbColor(0xE0E0E0);
 
 const QStringList &P30_FAX_TYPEA::fieldNames()
 {
-    static const QStringList names{"Prt_No",     "FAXTitle",  "FAXHonbun1", "FAXHonbun2", "FAXNo",
-                                   "FAXSendComp", "FAXSendPost", "FAXSendChag", "FAXMyComp", "FAXMyPost",
-                                   "FAXMyChag",  "FAXMyZipCD", "FAXMyAddr",  "FAXMyTel",   "FAXMyFax"};
+    static const QStringList names {"Prt_No", "FAXTitle", "FAXHonbun1", "FAXHonbun2", "FAXNo", "FAXSendComp",
+        "FAXSendPost", "FAXSendChag", "FAXMyComp", "FAXMyPost", "FAXMyChag", "FAXMyZipCD", "FAXMyAddr",
+        "FAXMyTel", "FAXMyFax"};
     return names;
 }
 
@@ -44,35 +44,50 @@ P30_FAX_TYPEA::P30_FAX_TYPEA()
     auto field = [this](const char *name, QRect r, const char *bound, double pt) -> TextBox & {
         return detail.addText(u(name), r).bind(u(bound)).size(pt);
     };
-    detail.addLabel(QStringLiteral("Label2"), {113, 227, 624, 227}, QStringLiteral("△")).size(12).align(Qt::AlignHCenter);
-    detail.addLabel(QStringLiteral("Label3"), {9524, 227, 624, 227}, QStringLiteral("△")).size(12).align(Qt::AlignHCenter);
+    detail.addLabel(QStringLiteral("Label2"), {113, 227, 624, 227}, QStringLiteral("△"))
+        .size(12)
+        .align(Qt::AlignHCenter);
+    detail.addLabel(QStringLiteral("Label3"), {9524, 227, 624, 227}, QStringLiteral("△"))
+        .size(12)
+        .align(Qt::AlignHCenter);
     field("F_CompName_T", {113, 794, 7087, 226}, "FAXSendComp", 11.5).boldFace();
     field("F_PostName_T", {113, 1077, 7030, 227}, "FAXSendPost", 11.5).boldFace();
     field("F_ChagName_T", {113, 1361, 7030, 226}, "FAXSendChag", 11.5).boldFace();
     field("F_My_CompName_T", {5726, 1701, 4365, 227}, "FAXMyComp", 11.5).boldFace().align(Qt::AlignRight);
     field("F_My_PostName_T", {5726, 1928, 4365, 226}, "FAXMyPost", 11.5).boldFace().align(Qt::AlignRight);
     field("F_My_ChagName_T", {5726, 2154, 4365, 227}, "FAXMyChag", 11.5).boldFace().align(Qt::AlignRight);
-    field("F_MAIN_TITLE", {57, 2551, 10034, 510}, "FAXTitle", 18).boldFace().align(Qt::AlignHCenter, Qt::AlignBottom);
+    field("F_MAIN_TITLE", {57, 2551, 10034, 510}, "FAXTitle", 18)
+        .boldFace()
+        .align(Qt::AlignHCenter, Qt::AlignBottom);
     field("F_FAXNo_T", {794, 227, 7086, 283}, "FAXNo", 14.5).boldFace().align(Qt::AlignHCenter);
     field("txtPRT_DM_Y_Prt_No", {7937, 227, 1474, 227}, "Prt_No", 9).align(Qt::AlignRight);
-    field("F_DATA_1", {57, 3231, 10034, 2778}, "FAXHonbun1", 12).align(Qt::AlignLeft, Qt::AlignVCenter).multi();
+    field("F_DATA_1", {57, 3231, 10034, 2778}, "FAXHonbun1", 12)
+        .align(Qt::AlignLeft, Qt::AlignVCenter)
+        .multi();
     detail.addShape(QStringLiteral("Shape1"), {57, 6066, 10034, 6690});
     field("F_DATA_2", {170, 6463, 9865, 6180}, "FAXHonbun2", 12).multi();
-    detail.addText(QStringLiteral("F_Ki"), {170, 6180, 9808, 226}, QStringLiteral("記")).size(11.5).align(Qt::AlignHCenter);
+    detail.addText(QStringLiteral("F_Ki"), {170, 6180, 9808, 226}, QStringLiteral("記"))
+        .size(11.5)
+        .align(Qt::AlignHCenter);
 
     pageFooter.height = 2205;
     auto foot = [this](const char *name, QRect r, const char *bound) -> TextBox & {
         return pageFooter.addText(u(name), r).bind(u(bound)).size(11.5);
     };
-    pageFooter.addLabel(QStringLiteral("Label5"), {170, 1814, 567, 227}, QStringLiteral("△")).size(12).align(Qt::AlignHCenter);
-    pageFooter.addLabel(QStringLiteral("Label6"), {9468, 1814, 623, 227}, QStringLiteral("△")).size(12).align(Qt::AlignHCenter);
+    pageFooter.addLabel(QStringLiteral("Label5"), {170, 1814, 567, 227}, QStringLiteral("△"))
+        .size(12)
+        .align(Qt::AlignHCenter);
+    pageFooter.addLabel(QStringLiteral("Label6"), {9468, 1814, 623, 227}, QStringLiteral("△"))
+        .size(12)
+        .align(Qt::AlignHCenter);
     foot("F_My_CompName_B", {227, 454, 8957, 226}, "FAXMyComp");
     foot("F_My_PostName_B", {227, 737, 4365, 227}, "FAXMyPost");
     foot("F_My_ChagName_B", {4706, 737, 4365, 227}, "FAXMyChag");
     foot("F_My_Addr_B", {227, 1020, 9467, 227}, "FAXMyAddr");
     foot("F_My_Tel_B", {227, 1361, 2608, 226}, "FAXMyTel");
     foot("F_My_FAX_B", {2948, 1361, 2721, 226}, "FAXMyFax");
-    pageFooter.addText(QStringLiteral("F_MyData"), {113, 113, 9922, 227}, QStringLiteral("FAX送信元/お問合わせ先"))
+    pageFooter
+        .addText(QStringLiteral("F_MyData"), {113, 113, 9922, 227}, QStringLiteral("FAX送信元/お問合わせ先"))
         .size(12)
         .boldFace()
         .align(Qt::AlignHCenter);
@@ -87,8 +102,8 @@ void P30_FAX_TYPEA::applyPaperType(int type)
     if (type < 0 || type > 3)
         type = 3;
     const Stroke none = Stroke::none();
-    const Stroke thin{LineStyle::Solid, 1, Qt::black};
-    const Stroke thick{LineStyle::Solid, 3, Qt::black};
+    const Stroke thin {LineStyle::Solid, 1, Qt::black};
+    const Stroke thick {LineStyle::Solid, 3, Qt::black};
 
     TextBox &title = text(QStringLiteral("F_MAIN_TITLE"));
     title.setBorder(type == 0 || type == 3 ? thin : none);
@@ -112,17 +127,17 @@ void P30_FAX_TYPEA::applyPaperType(int type)
     Shape &body = item<Shape>(QStringLiteral("Shape1"));
     body.visible = type != 2;
     body.backStyle = BackStyle::Transparent;
-    body.outline = type == 0 ? Stroke{LineStyle::Solid, 3, Qt::black}
-                 : type == 1 ? Stroke{LineStyle::Dash, 2, Qt::black}
-                             : Stroke{LineStyle::Solid, 2, Qt::black};
+    body.outline = type == 0 ? Stroke {LineStyle::Solid, 3, Qt::black}
+        : type == 1          ? Stroke {LineStyle::Dash, 2, Qt::black}
+                             : Stroke {LineStyle::Solid, 2, Qt::black};
     body.form = type == 0 ? ShapeForm::RoundRect : ShapeForm::Rectangle;
 
     Shape &sender = item<Shape>(QStringLiteral("Shape2"));
     sender.visible = true;
     sender.backStyle = BackStyle::Transparent;
-    sender.outline = type == 1 ? Stroke{LineStyle::Transparent, 0, Qt::black}
-                   : type == 2 ? Stroke{LineStyle::Solid, 2, Qt::black}
-                               : Stroke{LineStyle::Dot, 2, Qt::black};
+    sender.outline = type == 1 ? Stroke {LineStyle::Transparent, 0, Qt::black}
+        : type == 2            ? Stroke {LineStyle::Solid, 2, Qt::black}
+                               : Stroke {LineStyle::Dot, 2, Qt::black};
     sender.form = type == 0 ? ShapeForm::RoundRect : ShapeForm::Rectangle;
 
     TextBox &heading = text(QStringLiteral("F_MyData"));
@@ -148,12 +163,14 @@ void P30_FAX_TYPEA::ActiveReport_FetchData(bool &eof)
 {
     if (m_rows.eof())
         return;
-    for (const char *c : {"Prt_No", "FAXTitle", "FAXHonbun1", "FAXHonbun2", "FAXNo", "FAXSendComp", "FAXSendPost",
-                          "FAXSendChag", "FAXMyComp", "FAXMyPost", "FAXMyChag"})
+    for (const char *c : {"Prt_No", "FAXTitle", "FAXHonbun1", "FAXHonbun2", "FAXNo", "FAXSendComp",
+             "FAXSendPost", "FAXSendChag", "FAXMyComp", "FAXMyPost", "FAXMyChag"})
         fields[u(c)].value = m_rows.text(u(c));
-    fields[QStringLiteral("FAXMyAddr")].value =
-        QStringLiteral("〒") + m_rows.text(QStringLiteral("FAXMyZipCD")) + QLatin1Char(' ') + m_rows.text(QStringLiteral("FAXMyAddr"));
-    const QString tel = m_rows.text(QStringLiteral("FAXMyTel")), fax = m_rows.text(QStringLiteral("FAXMyFax"));
+    fields[QStringLiteral("FAXMyAddr")].value = QStringLiteral("〒")
+        + m_rows.text(QStringLiteral("FAXMyZipCD")) + QLatin1Char(' ')
+        + m_rows.text(QStringLiteral("FAXMyAddr"));
+    const QString tel = m_rows.text(QStringLiteral("FAXMyTel")),
+                  fax = m_rows.text(QStringLiteral("FAXMyFax"));
     fields[QStringLiteral("FAXMyTel")].value = tel.isEmpty() ? QString() : QStringLiteral("TEL:") + tel;
     fields[QStringLiteral("FAXMyFax")].value = fax.isEmpty() ? QString() : QStringLiteral("FAX:") + fax;
     m_rows.moveNext();

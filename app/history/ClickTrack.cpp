@@ -49,7 +49,8 @@ QString ClickTrack::downloadUrl(const QString &base, const QString &id)
     while (b.endsWith(QLatin1Char('/')))
         b.chop(1);
     // The ID is one path segment: "/" "?" "#" and the like are encoded, never interpreted.
-    return b + QStringLiteral("/lw/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QStringLiteral(".csv");
+    return b + QStringLiteral("/lw/") + QString::fromLatin1(QUrl::toPercentEncoding(id))
+        + QStringLiteral(".csv");
 }
 
 QList<ClickRecord> ClickTrack::parse(const QString &text)
@@ -74,7 +75,7 @@ QList<ClickRecord> ClickTrack::parse(const QString &text)
                                       .arg(lineNo)
                                       .arg(f.at(0))
                                       .toStdString());
-        records << ClickRecord{f.at(0), f.at(1), f.at(2), f.at(3)};
+        records << ClickRecord {f.at(0), f.at(1), f.at(2), f.at(3)};
     }
     return records;
 }
@@ -144,17 +145,18 @@ QList<DayRow> ClickTrack::dayRows(const QString &id)
         auto cached = dayCache.constFind(when);
         if (cached == dayCache.constEnd()) {
             const auto t = parseTime(when);
-            cached = dayCache.insert(when, t ? qMakePair(t->date().toString(QStringLiteral("yyyy/MM/dd")), dayText(t->date()))
-                                             : qMakePair(when, QString()));
+            cached = dayCache.insert(when,
+                t ? qMakePair(t->date().toString(QStringLiteral("yyyy/MM/dd")), dayText(t->date()))
+                  : qMakePair(when, QString()));
         }
-        auto &g = groups[Key{cached->first, q.value(1).toString(), q.value(2).toString()}];
+        auto &g = groups[Key {cached->first, q.value(1).toString(), q.value(2).toString()}];
         ++g.first;
         g.second = cached->second;
     }
     QList<DayRow> rows;
     rows.reserve(groups.size());
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
-        rows << DayRow{it.value().second, it.key().title, it.key().url, it.value().first};
+        rows << DayRow {it.value().second, it.key().title, it.key().url, it.value().first};
     return rows;
 }
 
@@ -183,7 +185,8 @@ QList<RecipientClickRow> ClickTrack::recipientRows(long runNo, const QString &id
                         QStringLiteral("クリック日時を読み取れません。(%1)").arg(when).toStdString());
                 t = times.insert(when, *parsed);
             }
-            Clicks &c = byCustomer[q.value(0).toLongLong()][qMakePair(q.value(1).toString(), q.value(2).toString())];
+            Clicks &c = byCustomer[q.value(0).toLongLong()]
+                                  [qMakePair(q.value(1).toString(), q.value(2).toString())];
             ++c.count;
             if (!c.last.isValid() || *t > c.last)
                 c.last = *t;

@@ -27,7 +27,7 @@ struct ClickRecord
 
 struct DayRow
 {
-    QString day;   // "2025年1月5日 (日)", empty when the time cannot be read
+    QString day; // "2025年1月5日 (日)", empty when the time cannot be read
     QString webTitle;
     QString url;
     int count = 0;
@@ -38,7 +38,7 @@ struct RecipientClickRow
     QString name, address, post, tanto;
     QString webTitle, url;
     QString lastClick; // "yyyy/MM/dd H:mm:ss", empty when no click
-    QString count;     // empty when no click
+    QString count; // empty when no click
 };
 
 class ClickTrack

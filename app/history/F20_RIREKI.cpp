@@ -72,7 +72,8 @@ QTreeWidget *runList(QWidget *parent, const char *name, const QStringList &heade
     return l;
 }
 
-QTableWidget *grid(QWidget *parent, const char *name, QRect r, const QStringList &headers, const QList<int> &widths)
+QTableWidget *grid(
+    QWidget *parent, const char *name, QRect r, const QStringList &headers, const QList<int> &widths)
 {
     auto *g = new QTableWidget(parent);
     g->setObjectName(QLatin1String(name));
@@ -126,14 +127,16 @@ bool isPId(const QString &id)
 F20_RIREKI::F20_RIREKI(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("履歴一覧"),
-                                       .title = QStringLiteral("履歴管理"),
-                                       .helpPage = QStringLiteral("help/hm.html"),
-                                       .closeTip = QStringLiteral("履歴管理画面を閉じます。"),
-                                       .width = tw(14895),
-                                       .height = tw(9645),
-                                       .background = 0xE0E0E0});
+    setWindowFlags(
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("履歴一覧"),
+            .title = QStringLiteral("履歴管理"),
+            .helpPage = QStringLiteral("help/hm.html"),
+            .closeTip = QStringLiteral("履歴管理画面を閉じます。"),
+            .width = tw(14895),
+            .height = tw(9645),
+            .background = 0xE0E0E0});
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
     buildUi();
@@ -157,7 +160,8 @@ void F20_RIREKI::buildUi()
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     const char *caps[3] = {"メール送信一覧", "DMタイトル", "FAX印刷一覧"};
-    const char *tips[3] = {"メール送信履歴一覧を表示します。", "DM印刷履歴一覧を表示します。", "FAX印刷履歴一覧を表示します。"};
+    const char *tips[3] = {
+        "メール送信履歴一覧を表示します。", "DM印刷履歴一覧を表示します。", "FAX印刷履歴一覧を表示します。"};
     for (int i = 0; i < 3; ++i) {
         Opt_Sel[i] = new QPushButton(QString::fromUtf8(caps[i]), Pic_SR);
         Opt_Sel[i]->setObjectName(QStringLiteral("Opt_Sel_%1").arg(i));
@@ -191,14 +195,15 @@ void F20_RIREKI::buildUi()
     connect(down, &QPushButton::clicked, this, [this] { cmd_down_Click(); });
 
     Lsv_MailList = runList(Pic_SR, "Lsv_MailList",
-                           {"", "No", "送信日時", "メール件名", "送信元メールアドレス", "ｸﾘｯｸ追跡", "内容", "KnrNo", "ClickTrackID"},
-                           {0, 800, 2000, 6600, 3500, 1200, 0, 0, 0});
-    Lsv_DMList = runList(Pic_SR, "Lsv_DMList", {"", "No", "印刷日時", "DMタイトル", "SheetType", "KnrNo", "tanto"},
-                         {0, 800, 2000, 11300, 0, 0, 0});
+        {"", "No", "送信日時", "メール件名", "送信元メールアドレス", "ｸﾘｯｸ追跡", "内容", "KnrNo",
+            "ClickTrackID"},
+        {0, 800, 2000, 6600, 3500, 1200, 0, 0, 0});
+    Lsv_DMList = runList(Pic_SR, "Lsv_DMList",
+        {"", "No", "印刷日時", "DMタイトル", "SheetType", "KnrNo", "tanto"}, {0, 800, 2000, 11300, 0, 0, 0});
     Lsv_FAXList = runList(Pic_SR, "Lsv_FAXList",
-                          {"", "No", "印刷日時", "FAX送付文タイトル", "FAXタイトル", "KnrNo", "FAX本文1(挨拶)",
-                           "FAX本文2（内容）", "FAX送付用紙タイプ"},
-                          {0, 800, 2000, 11300, 0, 0, 0, 0, 0});
+        {"", "No", "印刷日時", "FAX送付文タイトル", "FAXタイトル", "KnrNo", "FAX本文1(挨拶)",
+            "FAX本文2（内容）", "FAX送付用紙タイプ"},
+        {0, 800, 2000, 11300, 0, 0, 0, 0, 0});
     connect(Lsv_MailList, &QTreeWidget::itemClicked, this, [this] { Lsv_MailList_ItemClick(); });
     connect(Lsv_DMList, &QTreeWidget::itemClicked, this, [this] { Lsv_DMList_ItemClick(); });
     connect(Lsv_FAXList, &QTreeWidget::itemClicked, this, [this] { Lsv_FAXList_ItemClick(); });
@@ -212,16 +217,17 @@ void F20_RIREKI::buildUi()
     lbl_SendCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColor(lbl_SendCnt, Qt::white);
     VSFlexGrid_Mail = grid(Pic_SR, "VSFlexGrid_Mail", twr(180, 3240, 14535, 2955),
-                           {"名前・会社名", "メールアドレス", "部署名", "担当者名", "参照ページ", "URL", "最終参照日", "参照回数"},
-                           {4000, 3000, 3000, 3000, 0, 0, 0, 0});
+        {"名前・会社名", "メールアドレス", "部署名", "担当者名", "参照ページ", "URL", "最終参照日",
+            "参照回数"},
+        {4000, 3000, 3000, 3000, 0, 0, 0, 0});
     VSFlexGrid_DM = grid(Pic_SR, "VSFlexGrid_DM", twr(180, 3240, 14535, 4575),
-                         {"名前・会社名", "部署名", "担当者名", "郵便番号", "住所"}, {4000, 2500, 2000, 1000, 3500});
+        {"名前・会社名", "部署名", "担当者名", "郵便番号", "住所"}, {4000, 2500, 2000, 1000, 3500});
     VSFlexGrid_FAX = grid(Pic_SR, "VSFlexGrid_FAX", twr(180, 3240, 14535, 4575),
-                          {"名前・会社名", "部署名", "担当者名", "FAX番号"}, {4000, 2500, 2000, 3500});
+        {"名前・会社名", "部署名", "担当者名", "FAX番号"}, {4000, 2500, 2000, 3500});
     lbl_LW_Title = bar(Pic_SR, "lbl_LW_Title", twr(180, 6180, 14535, 255));
     lbl_LW_Title->setText(QStringLiteral(" クリック追跡参照情報 - Click Tracking View List -"));
     VSFlexGrid_LW = grid(Pic_SR, "VSFlexGrid_LW", twr(180, 6420, 14535, 1395),
-                         {"日付", "参照ページ", "URL", "参照回数"}, {2000, 5000, 5000, 1000});
+        {"日付", "参照ページ", "URL", "参照回数"}, {2000, 5000, 5000, 1000});
     Cmd_LW_Get = new QPushButton(QStringLiteral("クリック追跡　参照情報を取得"), Pic_SR);
     Cmd_LW_Get->setObjectName(QStringLiteral("Cmd_LW_Get"));
     Cmd_LW_Get->setToolTip(QStringLiteral("クリック追跡参照情報を取得します。"));
@@ -233,7 +239,7 @@ void F20_RIREKI::buildUi()
     cmd_lw_help->setGeometry(twr(4200, 7860, 1635, 375));
     connect(Cmd_LW_Get, &QPushButton::clicked, this, [this] { Cmd_LW_Get_Click(); });
     connect(cmd_lw_help, &QPushButton::clicked, this,
-            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("click.html"), this); });
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("click.html"), this); });
 }
 
 int F20_RIREKI::mode() const
@@ -247,10 +253,14 @@ int F20_RIREKI::mode() const
 QTreeWidget *F20_RIREKI::currentList() const
 {
     switch (mode()) {
-    case 0: return Lsv_MailList;
-    case 1: return Lsv_DMList;
-    case 2: return Lsv_FAXList;
-    default: return nullptr;
+    case 0:
+        return Lsv_MailList;
+    case 1:
+        return Lsv_DMList;
+    case 2:
+        return Lsv_FAXList;
+    default:
+        return nullptr;
     }
 }
 
@@ -266,13 +276,13 @@ void F20_RIREKI::Opt_Sel_Click(int)
     }
     setBackground(Pic_SR, vbColor(kModeBack[m]));
     const char *runTitles[3] = {" メール送信一覧 - Mail List -", " DM印刷一覧 - DM Print List -",
-                                " FAX送付状印刷一覧 - FAX Print List -"};
-    const char *custTitles[3] = {" メール送信先顧客一覧 - Mail Send Cust List -", " DM印刷顧客一覧 - DM Print Cust List -",
-                                 " FAX送付状印刷顧客一覧 - FAX Print Cust List -"};
+        " FAX送付状印刷一覧 - FAX Print List -"};
+    const char *custTitles[3] = {" メール送信先顧客一覧 - Mail Send Cust List -",
+        " DM印刷顧客一覧 - DM Print Cust List -", " FAX送付状印刷顧客一覧 - FAX Print Cust List -"};
     Lbl_MailList->setText(QString::fromUtf8(runTitles[m]));
     Lbl_MailCustList->setText(QString::fromUtf8(custTitles[m]));
-    for (QWidget *w : std::initializer_list<QWidget *>{Lsv_MailList, VSFlexGrid_Mail, lbl_LW_Title, VSFlexGrid_LW,
-                                                      Cmd_LW_Get, cmd_lw_help})
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             Lsv_MailList, VSFlexGrid_Mail, lbl_LW_Title, VSFlexGrid_LW, Cmd_LW_Get, cmd_lw_help})
         w->setVisible(m == 0);
     Lsv_DMList->setVisible(m == 1);
     VSFlexGrid_DM->setVisible(m == 1);
@@ -309,13 +319,14 @@ void F20_RIREKI::loadRuns(RunKind kind, const QString &proc)
             const QString no = QString::number(i++);
             const QString runNo = QString::number(r.runNo);
             if (kind == RunKind::Mail)
-                rows << QStringList{"", no, r.date, r.title, r.from,
-                                    r.trackId.isEmpty() ? QStringLiteral("未対象") : QStringLiteral("対象"), r.body, runNo,
-                                    r.trackId};
+                rows << QStringList {"", no, r.date, r.title, r.from,
+                    r.trackId.isEmpty() ? QStringLiteral("未対象") : QStringLiteral("対象"), r.body, runNo,
+                    r.trackId};
             else if (kind == RunKind::DM)
-                rows << QStringList{"", no, r.date, r.title, QString::number(r.type), runNo, r.tanto};
+                rows << QStringList {"", no, r.date, r.title, QString::number(r.type), runNo, r.tanto};
             else
-                rows << QStringList{"", no, r.date, r.title, r.faxTitle, runNo, r.body, r.body2, QString::number(r.type)};
+                rows << QStringList {
+                    "", no, r.date, r.title, r.faxTitle, runNo, r.body, r.body2, QString::number(r.type)};
         }
         fillList(list, rows);
     });
@@ -368,8 +379,9 @@ void F20_RIREKI::Lsv_MailList_ItemClick()
             WaitCursor wait;
             rows = HistoryData::recipients(RunKind::Mail, runNo);
         }
-        setWidths(VSFlexGrid_Mail, isPId(id) ? QList<int>{4000, 3000, 0, 0, 3800, 0, 2000, 500}
-                                             : QList<int>{4000, 3000, 3000, 3000, 0, 0, 0, 0});
+        setWidths(VSFlexGrid_Mail,
+            isPId(id) ? QList<int> {4000, 3000, 0, 0, 3800, 0, 2000, 500}
+                      : QList<int> {4000, 3000, 3000, 3000, 0, 0, 0, 0});
         if (rows.isEmpty()) {
             lbl_SendCnt->setText(QStringLiteral("0件"));
             return;
@@ -470,9 +482,9 @@ void F20_RIREKI::Cmd_LW_Get_Click()
         return;
     const auto warn = [this] {
         Services::messages().warning(this, QStringLiteral("クリック追跡情報の取得"),
-                                     QStringLiteral("クリック追跡情報の取得ができませんでした。\r\n"
-                                                    "インターネットへの接続を確認して再度実行してください。\r\n"
-                                                    "※セキュリティソフトの確認などをお願いいたします。"));
+            QStringLiteral("クリック追跡情報の取得ができませんでした。\r\n"
+                           "インターネットへの接続を確認して再度実行してください。\r\n"
+                           "※セキュリティソフトの確認などをお願いいたします。"));
     };
     const QString url = ClickTrack::downloadUrl(
         AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(settingkey::kClickUrl)), id);
@@ -526,7 +538,7 @@ void F20_RIREKI::VSFlexGrid_LW_LOADLWDATA(const QString &id)
             return;
         QList<QStringList> rows;
         for (const DayRow &d : std::as_const(days))
-            rows << QStringList{d.day, d.webTitle, d.url, QString::number(d.count)};
+            rows << QStringList {d.day, d.webTitle, d.url, QString::number(d.count)};
         fillGrid(VSFlexGrid_LW, rows, {0});
     });
 }
@@ -549,7 +561,7 @@ void F20_RIREKI::VSFlexGrid_Mail_LOADLWDATA(long runNo)
         }
         QList<QStringList> rows;
         for (const RecipientClickRow &r : std::as_const(found))
-            rows << QStringList{r.name, r.address, r.post, r.tanto, r.webTitle, r.url, r.lastClick, r.count};
+            rows << QStringList {r.name, r.address, r.post, r.tanto, r.webTitle, r.url, r.lastClick, r.count};
         fillGrid(VSFlexGrid_Mail, rows, {0, 1, 2, 3});
         lbl_SendCnt->setText(QString::number(rows.size()) + QStringLiteral("件"));
     });

@@ -34,7 +34,7 @@ QList<CellSpan> mergedSpans(const QList<QStringList> &rows, const QSet<int> &mer
             while (end < rows.size() && c < m.at(end).size() && m.at(end).at(c))
                 ++end;
             if (end - r > 1)
-                spans << CellSpan{r, c, end - r};
+                spans << CellSpan {r, c, end - r};
             r = end;
         }
     }

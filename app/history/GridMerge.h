@@ -10,7 +10,7 @@ namespace tolva::history {
 
 struct CellSpan
 {
-    int row = 0;    // first data row of the span (0-based)
+    int row = 0; // first data row of the span (0-based)
     int column = 0;
     int rowCount = 1;
     bool operator==(const CellSpan &) const = default;

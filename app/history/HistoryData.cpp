@@ -13,20 +13,28 @@ QString HistoryData::shortTime(const QString &stored)
 QString HistoryData::sheetTypeWord(int type)
 {
     switch (type) {
-    case 0: return QStringLiteral("A4縦　10面");
-    case 1: return QStringLiteral("A4縦　12面");
-    default: return QStringLiteral("はがき");
+    case 0:
+        return QStringLiteral("A4縦　10面");
+    case 1:
+        return QStringLiteral("A4縦　12面");
+    default:
+        return QStringLiteral("はがき");
     }
 }
 
 QString HistoryData::paperTypeWord(int type)
 {
     switch (type) {
-    case 0: return QStringLiteral("用紙タイプA");
-    case 1: return QStringLiteral("用紙タイプB");
-    case 2: return QStringLiteral("用紙タイプC");
-    case 3: return QStringLiteral("用紙タイプD");
-    default: return {};
+    case 0:
+        return QStringLiteral("用紙タイプA");
+    case 1:
+        return QStringLiteral("用紙タイプB");
+    case 2:
+        return QStringLiteral("用紙タイプC");
+    case 3:
+        return QStringLiteral("用紙タイプD");
+    default:
+        return {};
     }
 }
 
@@ -34,11 +42,11 @@ QList<RunRow> HistoryData::runs(RunKind kind)
 {
     QList<RunRow> list;
     if (kind == RunKind::Mail) {
-        const RowSet r = db().select(BoundSql(
-            "SELECT COALESCE(MAIL_Send_D_No,0) AS No1, COALESCE(MailTitle,'') AS Title1,"
-            " COALESCE(MailHonbun,'') AS Body1, COALESCE(MailSendDate,'') AS Date1,"
-            " COALESCE(MailAddrFrom,'') AS From1, COALESCE(ClickTrackID,'') AS Track1"
-            " FROM T_MAIL_SEND_DATA WHERE DelDate IS NULL ORDER BY MailSendDate DESC"));
+        const RowSet r = db().select(
+            BoundSql("SELECT COALESCE(MAIL_Send_D_No,0) AS No1, COALESCE(MailTitle,'') AS Title1,"
+                     " COALESCE(MailHonbun,'') AS Body1, COALESCE(MailSendDate,'') AS Date1,"
+                     " COALESCE(MailAddrFrom,'') AS From1, COALESCE(ClickTrackID,'') AS Track1"
+                     " FROM T_MAIL_SEND_DATA WHERE DelDate IS NULL ORDER BY MailSendDate DESC"));
         for (int i = 0; i < r.count(); ++i) {
             RunRow row;
             row.runNo = long(r.value(i, QStringLiteral("No1")).toLongLong());
@@ -50,10 +58,11 @@ QList<RunRow> HistoryData::runs(RunKind kind)
             list << row;
         }
     } else if (kind == RunKind::DM) {
-        const RowSet r = db().select(BoundSql(
-            "SELECT COALESCE(DMNo,0) AS No1, COALESCE(DMPrtTitle,'') AS Title1, COALESCE(DMPrtDate,'') AS Date1,"
-            " COALESCE(DMTanto,'') AS Tanto1, COALESCE(DMSheetType,0) AS Type1"
-            " FROM T_DM_KANRI WHERE DelDate IS NULL ORDER BY DMPrtDate DESC"));
+        const RowSet r
+            = db().select(BoundSql("SELECT COALESCE(DMNo,0) AS No1, COALESCE(DMPrtTitle,'') AS Title1, "
+                                   "COALESCE(DMPrtDate,'') AS Date1,"
+                                   " COALESCE(DMTanto,'') AS Tanto1, COALESCE(DMSheetType,0) AS Type1"
+                                   " FROM T_DM_KANRI WHERE DelDate IS NULL ORDER BY DMPrtDate DESC"));
         for (int i = 0; i < r.count(); ++i) {
             RunRow row;
             row.runNo = long(r.value(i, QStringLiteral("No1")).toLongLong());
@@ -65,11 +74,13 @@ QList<RunRow> HistoryData::runs(RunKind kind)
             list << row;
         }
     } else {
-        const RowSet r = db().select(BoundSql(
-            "SELECT COALESCE(FAX_Send_D_No,0) AS No1, COALESCE(FAXName,'') AS Name1, COALESCE(FAXTitle,'') AS Title1,"
-            " COALESCE(FAXHonbun1,'') AS Body1, COALESCE(FAXHonbun2,'') AS Body2, COALESCE(FAXSendType,0) AS Type1,"
-            " COALESCE(FAXSendDate,'') AS Date1"
-            " FROM T_FAX_SEND_DATA WHERE DelDate IS NULL ORDER BY FAXSendDate DESC"));
+        const RowSet r
+            = db().select(BoundSql("SELECT COALESCE(FAX_Send_D_No,0) AS No1, COALESCE(FAXName,'') AS Name1, "
+                                   "COALESCE(FAXTitle,'') AS Title1,"
+                                   " COALESCE(FAXHonbun1,'') AS Body1, COALESCE(FAXHonbun2,'') AS Body2, "
+                                   "COALESCE(FAXSendType,0) AS Type1,"
+                                   " COALESCE(FAXSendDate,'') AS Date1"
+                                   " FROM T_FAX_SEND_DATA WHERE DelDate IS NULL ORDER BY FAXSendDate DESC"));
         for (int i = 0; i < r.count(); ++i) {
             RunRow row;
             row.runNo = long(r.value(i, QStringLiteral("No1")).toLongLong());
@@ -88,7 +99,7 @@ QList<RunRow> HistoryData::runs(RunKind kind)
 QList<QStringList> HistoryData::recipients(RunKind kind, long runNo)
 {
     QList<QStringList> rows;
-    const QVariantList run{qlonglong(runNo)};
+    const QVariantList run {qlonglong(runNo)};
     if (kind == RunKind::Mail) {
         const RowSet r = db().select(BoundSql(
             "SELECT COALESCE(T_CUST_MAIN.CompName_Kanji,'') AS N, COALESCE(T_MAIL_R.MailAddrTo,'') AS A,"
@@ -98,7 +109,7 @@ QList<QStringList> HistoryData::recipients(RunKind kind, long runNo)
             " ORDER BY T_MAIL_R.CustNo DESC",
             run));
         for (int i = 0; i < r.count(); ++i)
-            rows << QStringList{r.text(i, "N"), r.text(i, "A"), r.text(i, "P"), r.text(i, "T")};
+            rows << QStringList {r.text(i, "N"), r.text(i, "A"), r.text(i, "P"), r.text(i, "T")};
     } else if (kind == RunKind::DM) {
         const RowSet r = db().select(BoundSql(
             "SELECT COALESCE(T_CUST_MAIN.CompName_Kanji,'') AS N, COALESCE(T_CUST_MAIN.Post,'') AS P,"
@@ -111,8 +122,8 @@ QList<QStringList> HistoryData::recipients(RunKind kind, long runNo)
             run));
         for (int i = 0; i < r.count(); ++i) {
             const QString tanto = r.text(i, "T").isEmpty() ? r.text(i, "DT") : r.text(i, "T");
-            rows << QStringList{r.text(i, "N"), r.text(i, "P"), tanto, r.text(i, "Z"),
-                                r.text(i, "TD") + r.text(i, "A1") + r.text(i, "A2")};
+            rows << QStringList {r.text(i, "N"), r.text(i, "P"), tanto, r.text(i, "Z"),
+                r.text(i, "TD") + r.text(i, "A1") + r.text(i, "A2")};
         }
     } else {
         const RowSet r = db().select(BoundSql(
@@ -123,7 +134,7 @@ QList<QStringList> HistoryData::recipients(RunKind kind, long runNo)
             " ORDER BY T_FAX_R.CustNo DESC",
             run));
         for (int i = 0; i < r.count(); ++i)
-            rows << QStringList{r.text(i, "N"), r.text(i, "P"), r.text(i, "T"), r.text(i, "F")};
+            rows << QStringList {r.text(i, "N"), r.text(i, "P"), r.text(i, "T"), r.text(i, "F")};
     }
     return rows;
 }

@@ -13,16 +13,16 @@ enum class RunKind { Mail = 0, DM = 1, FAX = 2 };
 // One run as its list row shows and carries it; the hidden values are kept as text.
 struct RunRow
 {
-    QString date;   // "yyyy/MM/dd HH:mm" of the stored time, empty when none
-    QString title;  // mail subject, DM title or FAX cover name
-    QString from;   // mail: sender address
+    QString date; // "yyyy/MM/dd HH:mm" of the stored time, empty when none
+    QString title; // mail subject, DM title or FAX cover name
+    QString from; // mail: sender address
     QString trackId; // mail: click-tracking ID ("" none)
-    QString body;   // mail body; FAX greeting
-    QString body2;  // FAX content
+    QString body; // mail body; FAX greeting
+    QString body2; // FAX content
     QString faxTitle;
     long runNo = 0;
-    int type = 0;   // DM sheet type, FAX paper type
-    QString tanto;  // DM contact name ("" when NULL)
+    int type = 0; // DM sheet type, FAX paper type
+    QString tanto; // DM contact name ("" when NULL)
 };
 
 class HistoryData

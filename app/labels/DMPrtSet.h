@@ -10,9 +10,9 @@ namespace tolva::labels {
 struct DMPrtSet
 {
     // Label sheets.
-    qint16 Line_Flg = 0;   // cut lines around every label
+    qint16 Line_Flg = 0; // cut lines around every label
     qint16 CustID_Flg = 0; // customer number, top right
-    qint16 PrtNo_Flg = 0;  // running number, top left
+    qint16 PrtNo_Flg = 0; // running number, top left
     // Sheets: page top and left margin. Postcards: top left of the address group.
     qint32 Prt_Top = 1202;
     qint32 Prt_Left = 1054;

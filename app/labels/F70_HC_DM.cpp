@@ -56,11 +56,10 @@ struct Column
     const char *key, *header;
     int width;
 };
-const Column kColumns[] = {{"1_0", "", 0},          {"1_00", "", 500},        {"1_A", "顧客番号", 1000},
-                           {"1_B", "郵便番号", 1500}, {"1_C", "都道府県", 1500}, {"1_D", "市区町村", 3000},
-                           {"1_E", "ビル名他", 3000}, {"1_F", "会社名", 2000},   {"1_G", "部署", 2000},
-                           {"1_H", "担当者", 1000},   {"1_I", "種別", 0},       {"1_J", "市区町村", 0},
-                           {"1_K", "番地", 0}};
+const Column kColumns[] = {{"1_0", "", 0}, {"1_00", "", 500}, {"1_A", "顧客番号", 1000},
+    {"1_B", "郵便番号", 1500}, {"1_C", "都道府県", 1500}, {"1_D", "市区町村", 3000},
+    {"1_E", "ビル名他", 3000}, {"1_F", "会社名", 2000}, {"1_G", "部署", 2000}, {"1_H", "担当者", 1000},
+    {"1_I", "種別", 0}, {"1_J", "市区町村", 0}, {"1_K", "番地", 0}};
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twips)
 {
@@ -91,7 +90,7 @@ F70_HC_DM::F70_HC_DM(QWidget *parent) : QDialog(parent)
     // Opening: caption, viewer tools, positions, the reset, the recipients, the first preview.
     setWindowTitle(windowCaption(QStringLiteral("DM宛名印刷")));
     ARViewer21->showOnlyTools({report::ReportViewer::ToolZoomOut, report::ReportViewer::ToolZoom,
-                               report::ReportViewer::ToolZoomIn});
+        report::ReportViewer::ToolZoomIn});
     loadPositions();
     Txt_Limit->clear();
     ALL_init();
@@ -103,7 +102,8 @@ void F70_HC_DM::buildUi()
 {
     setFont(uiFont(9));
     setFixedSize(tw(14280), tw(9945));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     lbl_Title = label(this, "lbl_Title", QStringLiteral("DM宛名印刷画面"), {120, 60, 5000, 400});
     lbl_Title->setFont(uiFont(14, true));
@@ -124,19 +124,31 @@ void F70_HC_DM::buildUi()
     Lsv_DMList->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // The fields, from the form kit's field tables (one per panel); table order is Tab order.
-    auto *main = new FieldTable(this, {
-        {.name = "Txt_Title", .at = {240, 3620, 6700, 300},
-         .caption = "●出力するDM（資料）名を入力してください。（印刷はされません）", .captionName = "lbl_DM_Title",
-         .captionAt = {120, 3340, 6900, 260}, .options = {.ime = ImeMode::On, .maxLength = 50},
-         .toolTip = "ＤＭ（資料）名を入力してください。（履歴一覧で表示されます）"},
-        {.name = "Txt_Tanto", .at = {240, 4280, 3000, 300},
-         .caption = "●担当者が空欄の場合の代替表示をご指定ください。", .captionName = "Lbl_DM_Tanto",
-         .captionAt = {120, 4000, 4400, 260}, .options = {.ime = ImeMode::On, .maxLength = 50},
-         .toolTip = "顧客情報の担当者欄が空欄の場合の代替表示名を入力します。"},
-        {.name = "Opt_PRT", .kind = FieldKind::Options, .at = {240, 4940, 4000, 280},
-         .caption = "●用紙を指定してください。", .captionName = "Lbl_DM_Prt", .captionAt = {120, 4660, 2600, 260},
-         .items = {"A4縦　10面 （86.4mm×50.8mm）", "A4縦　12面 （86.4mm×42.3mm）", "はがき"}, .itemStep = {0, 300}},
-    });
+    auto *main = new FieldTable(this,
+        {
+            {.name = "Txt_Title",
+                .at = {240, 3620, 6700, 300},
+                .caption = "●出力するDM（資料）名を入力してください。（印刷はされません）",
+                .captionName = "lbl_DM_Title",
+                .captionAt = {120, 3340, 6900, 260},
+                .options = {.ime = ImeMode::On, .maxLength = 50},
+                .toolTip = "ＤＭ（資料）名を入力してください。（履歴一覧で表示されます）"},
+            {.name = "Txt_Tanto",
+                .at = {240, 4280, 3000, 300},
+                .caption = "●担当者が空欄の場合の代替表示をご指定ください。",
+                .captionName = "Lbl_DM_Tanto",
+                .captionAt = {120, 4000, 4400, 260},
+                .options = {.ime = ImeMode::On, .maxLength = 50},
+                .toolTip = "顧客情報の担当者欄が空欄の場合の代替表示名を入力します。"},
+            {.name = "Opt_PRT",
+                .kind = FieldKind::Options,
+                .at = {240, 4940, 4000, 280},
+                .caption = "●用紙を指定してください。",
+                .captionName = "Lbl_DM_Prt",
+                .captionAt = {120, 4660, 2600, 260},
+                .items = {"A4縦　10面 （86.4mm×50.8mm）", "A4縦　12面 （86.4mm×42.3mm）", "はがき"},
+                .itemStep = {0, 300}},
+        });
     lbl_DM_Title = main->captionOf(QStringLiteral("Txt_Title"));
     Lbl_DM_Tanto = main->captionOf(QStringLiteral("Txt_Tanto"));
     Lbl_DM_Prt = main->captionOf(QStringLiteral("Opt_PRT"));
@@ -147,7 +159,7 @@ void F70_HC_DM::buildUi()
     label(this, "Lbl_DM_Tanto_Note", QStringLiteral("※顧客種別が「企業」の場合。"), {4500, 4000, 2500, 260});
     label(this, "Lbl_Sama", QStringLiteral("様"), {3300, 4300, 400, 260});
     label(this, "Lbl_DM_Prt_Note", QStringLiteral("※宛名用紙は、下記サイズを参考の上ご用意ください。"),
-          {2700, 4660, 4300, 260});
+        {2700, 4660, 4300, 260});
     const QList<QRadioButton *> options = main->options(QStringLiteral("Opt_PRT"));
     for (int i = 0; i < 3; ++i) {
         Opt_PRT[i] = options.at(i);
@@ -176,19 +188,24 @@ void F70_HC_DM::buildUi()
         QList<const char *> infos;
     };
     auto groupRows = [](const Group &g) {
-        QList<FieldSpec> rows{{.name = QString::fromLatin1(g.name), .kind = FieldKind::Label, .at = {120, g.top, 2000, 260},
-                               .text = QString::fromUtf8(g.caption)}};
+        QList<FieldSpec> rows {{.name = QString::fromLatin1(g.name),
+            .kind = FieldKind::Label,
+            .at = {120, g.top, 2000, 260},
+            .text = QString::fromUtf8(g.caption)}};
         int x = 120;
         for (PositionField f : g.fields) {
             const PositionSpec &spec = positionSpecs()[f];
             const int labelWidth = f == TxtLimitSize ? 800 : 450;
-            const QString caption = f == TxtLimitSize ? QStringLiteral("大きさ：")
-                                  : (f == g.fields.first() ? QStringLiteral("左：") : QStringLiteral("上："));
-            rows << FieldSpec{.name = QString::fromLatin1(spec.field), .at = {x + labelWidth, g.top + 250, 600, 300},
-                              .caption = caption, .captionName = QString::fromLatin1(spec.itemCaption),
-                              .captionAt = {x, g.top + 270, labelWidth, 260},
-                              .options = {.kind = InputKind::Decimal, .ime = ImeMode::Off, .maxLength = spec.maxLength},
-                              .captionLabels = {QString::fromLatin1(g.name)}};
+            const QString caption = f == TxtLimitSize
+                ? QStringLiteral("大きさ：")
+                : (f == g.fields.first() ? QStringLiteral("左：") : QStringLiteral("上："));
+            rows << FieldSpec {.name = QString::fromLatin1(spec.field),
+                .at = {x + labelWidth, g.top + 250, 600, 300},
+                .caption = caption,
+                .captionName = QString::fromLatin1(spec.itemCaption),
+                .captionAt = {x, g.top + 270, labelWidth, 260},
+                .options = {.kind = InputKind::Decimal, .ime = ImeMode::Off, .maxLength = spec.maxLength},
+                .captionLabels = {QString::fromLatin1(g.name)}};
             x += 2300;
         }
         return rows;
@@ -223,23 +240,34 @@ void F70_HC_DM::buildUi()
             }
         }
         setTextColor(table->get<QLabel>(QString::fromLatin1(g.name)), vbColor(0x404040));
-        auto *button = control<QPushButton>(panel, reset, QStringLiteral("ﾘｾｯﾄ"), {5900, qMax(0, g.top - 40), 700, 300});
+        auto *button = control<QPushButton>(
+            panel, reset, QStringLiteral("ﾘｾｯﾄ"), {5900, qMax(0, g.top - 40), 700, 300});
         const QList<PositionField> fields = g.fields;
         const bool sheet = positionSpecs()[fields.first()].sheet;
         connect(button, &QPushButton::clicked, this, [this, fields, sheet] {
             // In the order of the reset table: the sheet reset writes top before left.
-            const QList<PositionField> order = sheet ? QList<PositionField>{TxtTop, TxtLeft} : fields;
+            const QList<PositionField> order = sheet ? QList<PositionField> {TxtTop, TxtLeft} : fields;
             for (PositionField f : order)
                 m_pos[f]->setText(QString::fromLatin1(positionSpecs()[f].reset));
             groupRefresh(sheet);
         });
     };
 
-    const Group sheetGroup{"Lbl_DM_Prt_Pos", "位置調整", 960, {TxtLeft, TxtTop}, {"(1～37.0mm)", "(1～42.0mm)"}};
-    QList<FieldSpec> dmRows{
-        {.name = "Chk_Line", .kind = FieldKind::Check, .at = {120, 0, 4000, 280}, .text = "区切り線（切り取り線）を印字する。"},
-        {.name = "Chk_No", .kind = FieldKind::Check, .at = {120, 300, 4000, 280}, .text = "連番を印字する。（左上）"},
-        {.name = "Chk_CustID", .kind = FieldKind::Check, .at = {120, 600, 4000, 280}, .text = "顧客番号を印字する。（右上）"},
+    const Group sheetGroup {
+        "Lbl_DM_Prt_Pos", "位置調整", 960, {TxtLeft, TxtTop}, {"(1～37.0mm)", "(1～42.0mm)"}};
+    QList<FieldSpec> dmRows {
+        {.name = "Chk_Line",
+            .kind = FieldKind::Check,
+            .at = {120, 0, 4000, 280},
+            .text = "区切り線（切り取り線）を印字する。"},
+        {.name = "Chk_No",
+            .kind = FieldKind::Check,
+            .at = {120, 300, 4000, 280},
+            .text = "連番を印字する。（左上）"},
+        {.name = "Chk_CustID",
+            .kind = FieldKind::Check,
+            .at = {120, 600, 4000, 280},
+            .text = "顧客番号を印字する。（右上）"},
     };
     auto *dm = new FieldTable(Pic_DM, dmRows + groupRows(sheetGroup));
     label(Pic_DM, "Lbl_Line_Note", QStringLiteral("※フリーカット用"), {4200, 0, 2000, 280});
@@ -248,15 +276,31 @@ void F70_HC_DM::buildUi()
     Chk_No = dm->get<QCheckBox>(QStringLiteral("Chk_No"));
     Chk_CustID = dm->get<QCheckBox>(QStringLiteral("Chk_CustID"));
 
-    const Group postGroup{"Lbl_POST_Prt_Pos", "宛名位置調整", 960, {TxtPostLeft, TxtPostTop}, {"(1～40mm)", "(20～90mm)"}};
-    const Group zipGroup{"Lbl_Zip_Prt_Pos", "郵便番号位置調整", 1470, {TxtZipLeft, TxtZipTop}, {"(1～50mm)", "(1～30mm)"}};
-    QList<FieldSpec> postRows{
-        {.name = "Chk_Post_Line", .kind = FieldKind::Check, .at = {120, 0, 3300, 280}, .text = "郵便番号の枠を印字する。"},
-        {.name = "Chk_No_POST", .kind = FieldKind::Check, .at = {3500, 0, 3300, 280}, .text = "連番を印字する。"},
-        {.name = "Chk_POST_Limit", .kind = FieldKind::Check, .at = {120, 300, 3300, 280}, .text = "自由欄を印字する。"},
-        {.name = "Chk_CustID_POST", .kind = FieldKind::Check, .at = {3500, 300, 3300, 280}, .text = "顧客番号を印字する。"},
-        {.name = "Txt_Limit", .at = {240, 600, 4000, 300}, .options = {.ime = ImeMode::On, .maxLength = 20},
-         .toolTip = "自由欄を入力します。"},
+    const Group postGroup {
+        "Lbl_POST_Prt_Pos", "宛名位置調整", 960, {TxtPostLeft, TxtPostTop}, {"(1～40mm)", "(20～90mm)"}};
+    const Group zipGroup {
+        "Lbl_Zip_Prt_Pos", "郵便番号位置調整", 1470, {TxtZipLeft, TxtZipTop}, {"(1～50mm)", "(1～30mm)"}};
+    QList<FieldSpec> postRows {
+        {.name = "Chk_Post_Line",
+            .kind = FieldKind::Check,
+            .at = {120, 0, 3300, 280},
+            .text = "郵便番号の枠を印字する。"},
+        {.name = "Chk_No_POST",
+            .kind = FieldKind::Check,
+            .at = {3500, 0, 3300, 280},
+            .text = "連番を印字する。"},
+        {.name = "Chk_POST_Limit",
+            .kind = FieldKind::Check,
+            .at = {120, 300, 3300, 280},
+            .text = "自由欄を印字する。"},
+        {.name = "Chk_CustID_POST",
+            .kind = FieldKind::Check,
+            .at = {3500, 300, 3300, 280},
+            .text = "顧客番号を印字する。"},
+        {.name = "Txt_Limit",
+            .at = {240, 600, 4000, 300},
+            .options = {.ime = ImeMode::On, .maxLength = 20},
+            .toolTip = "自由欄を入力します。"},
     };
     auto *post = new FieldTable(Pic_Post, postRows + groupRows(postGroup) + groupRows(zipGroup));
     Label6 = label(Pic_Post, "Label6", QStringLiteral("(20文字)"), {4300, 620, 1000, 260});
@@ -268,18 +312,20 @@ void F70_HC_DM::buildUi()
     Chk_CustID_POST = post->get<QCheckBox>(QStringLiteral("Chk_CustID_POST"));
     Txt_Limit = post->get<QLineEdit>(QStringLiteral("Txt_Limit"));
 
-    const Group limitGroup{"Lbl_LIMIT_Prt_Pos", "自由欄位置調整", 0, {TxtLimitLeft, TxtLimitTop, TxtLimitSize},
-                           {"(1～40㎜)", "(1～99㎜)", ""}};
+    const Group limitGroup {"Lbl_LIMIT_Prt_Pos", "自由欄位置調整", 0,
+        {TxtLimitLeft, TxtLimitTop, TxtLimitSize}, {"(1～40㎜)", "(1～99㎜)", ""}};
     auto *limit = new FieldTable(Pic_Limit, groupRows(limitGroup));
     groupExtras(Pic_Limit, limit, limitGroup, "cmd_LIMIT_reset");
 
     // Right half: the preview.
     label(this, "Label4", QStringLiteral("プレビュー"), {7200, 560, 1500, 280});
-    label(this, "Label5", QStringLiteral("(プレビューには１ページ分だけ表示されます)"), {8700, 560, 4000, 280});
+    label(
+        this, "Label5", QStringLiteral("(プレビューには１ページ分だけ表示されます)"), {8700, 560, 4000, 280});
     ARViewer21 = new report::ReportViewer(this);
     ARViewer21->setObjectName(QStringLiteral("ARViewer21"));
     ARViewer21->setGeometry(tw(7200), tw(860), tw(6960), tw(8200));
-    cmd_pre_view = control<QPushButton>(this, "cmd_pre_view", QStringLiteral("プレビューを更新"), {12000, 9140, 2160, 400});
+    cmd_pre_view = control<QPushButton>(
+        this, "cmd_pre_view", QStringLiteral("プレビューを更新"), {12000, 9140, 2160, 400});
     cmd_pre_view->setToolTip(QStringLiteral("ＤＭ宛名印刷のプレビュー画面を更新します。"));
     cmd_DM_PRT = control<QPushButton>(this, "cmd_DM_PRT", QStringLiteral("印　刷"), {4800, 8700, 2200, 600});
     cmd_DM_PRT->setToolTip(QStringLiteral("ＤＭ宛名印刷プレビュー画面が表示されます。"));
@@ -304,9 +350,10 @@ void F70_HC_DM::buildUi()
     connect(cmd_pre_view, &QPushButton::clicked, this, [this] { cmd_pre_view_Click(); });
     connect(cmd_DM_PRT, &QPushButton::clicked, this, [this] { cmd_DM_PRT_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Cmd_HELP, &QPushButton::clicked, this, [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/dm.html"), this); });
+    connect(Cmd_HELP, &QPushButton::clicked, this,
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/dm.html"), this); });
     connect(cmd_paper, &QPushButton::clicked, this,
-            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/dm.html#dm0101"), this); });
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/dm.html#dm0101"), this); });
 }
 
 void F70_HC_DM::ALL_init()
@@ -350,7 +397,7 @@ void F70_HC_DM::Get_DMList()
         int n = 0;
         for (const QStringList &hit : SelCustList::instance().rows()) {
             const DMRecipient r = recipientFromHit(++n, hit);
-            auto *item = new QTreeWidgetItem(Lsv_DMList, QStringList{QString()} + r.subItems());
+            auto *item = new QTreeWidgetItem(Lsv_DMList, QStringList {QString()} + r.subItems());
             (void)item;
         }
         lbl_DMCnt->setText(QStringLiteral("%1件").arg(Lsv_DMList->topLevelItemCount()));
@@ -364,7 +411,7 @@ QList<DMRecipient> F70_HC_DM::recipients(int max) const
     for (int i = 0; i < n && (max < 0 || i < max); ++i) {
         const QTreeWidgetItem *it = Lsv_DMList->topLevelItem(i);
         auto t = [it](int c) { return it->text(c); };
-        list << DMRecipient{t(1), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12)};
+        list << DMRecipient {t(1), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12)};
     }
     return list;
 }
@@ -418,8 +465,8 @@ bool F70_HC_DM::Prt_DataSet()
         WaitCursor wait;
         // A preview reads only the rows of its first page.
         const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
-        LabelPrintData::fillSheets(recipients(rows), Txt_Tanto->text(), sheetOptions(), selectedType(),
-                                   m_Int_view_Flg == 1);
+        LabelPrintData::fillSheets(
+            recipients(rows), Txt_Tanto->text(), sheetOptions(), selectedType(), m_Int_view_Flg == 1);
     });
 }
 
@@ -428,16 +475,16 @@ bool F70_HC_DM::Prt_POST_DataSet()
     return guarded(this, kWindow, QStringLiteral("Prt_POST_DataSet"), [this] {
         WaitCursor wait;
         const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
-        LabelPrintData::fillPostcards(recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(),
-                                      m_Int_view_Flg == 1);
+        LabelPrintData::fillPostcards(
+            recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(), m_Int_view_Flg == 1);
     });
 }
 
 void F70_HC_DM::preview(SheetType type, bool filled)
 {
-    const QString proc = type == Sheet10   ? QStringLiteral("Report_view10")
-                       : type == Sheet12   ? QStringLiteral("Report_view12")
-                                           : QStringLiteral("Report_viewPost");
+    const QString proc = type == Sheet10 ? QStringLiteral("Report_view10")
+        : type == Sheet12                ? QStringLiteral("Report_view12")
+                                         : QStringLiteral("Report_viewPost");
     const int zoom = type == Postcard ? 80 : 40;
     if (!filled) {
         // No work table to read: an empty page of the layout's paper, and the window stays usable.
@@ -468,7 +515,7 @@ void F70_HC_DM::preview(SheetType type, bool filled)
         {
             QWidget *w;
             ~Disabled() { w->setEnabled(true); }
-        } disabled{this};
+        } disabled {this};
         setEnabled(false);
         ARViewer21->setReport(layout);
         ARViewer21->setZoom(zoom);
@@ -521,8 +568,8 @@ void F70_HC_DM::cmd_DM_PRT_Click()
         const QString appTitle = globals().appTitle;
         if (Txt_Title->text().trimmed().isEmpty()) {
             Services::messages().warning(this, appTitle,
-                                         QStringLiteral("DMタイトルが指定されていません。\r\n"
-                                                        "送付資料名など後でわかるタイトルを指定してください。"));
+                QStringLiteral("DMタイトルが指定されていません。\r\n"
+                               "送付資料名など後でわかるタイトルを指定してください。"));
             Txt_Title->setFocus();
             return;
         }
@@ -542,12 +589,13 @@ void F70_HC_DM::cmd_DM_PRT_Click()
             layout = std::make_unique<P02_DM_S_12>();
         else
             layout = std::make_unique<P02_DM_Post>();
-        layout->tag = (type == Postcard ? QStringLiteral("ＤＭはがき出力 -") : QStringLiteral("ＤＭ宛名出力 -")) + title
-            + QLatin1Char('-');
+        layout->tag
+            = (type == Postcard ? QStringLiteral("ＤＭはがき出力 -") : QStringLiteral("ＤＭ宛名出力 -"))
+            + title + QLatin1Char('-');
         report::ReportServices::presenter().present(this, *layout);
 
-        const bool yes = Services::messages().askYesNo(
-            this, appTitle, QStringLiteral("ＤＭ印刷情報を記録しますか？記録するとＤＭ出力履歴で確認できます。"));
+        const bool yes = Services::messages().askYesNo(this, appTitle,
+            QStringLiteral("ＤＭ印刷情報を記録しますか？記録するとＤＭ出力履歴で確認できます。"));
         WaitCursor wait;
         if (!yes)
             return;
@@ -567,7 +615,8 @@ void F70_HC_DM::loadPositions()
     for (int f = 0; f < 9; ++f) {
         const PositionSpec &spec = positionSpecs()[f];
         const QString key = QString::fromLatin1(spec.key);
-        const QVariant stored = AppSettings::contains(kSection, key) ? AppSettings::value(kSection, key) : QVariant();
+        const QVariant stored
+            = AppSettings::contains(kSection, key) ? AppSettings::value(kSection, key) : QVariant();
         m_pos[f]->setText(loadText(spec, stored));
     }
 }

@@ -76,7 +76,7 @@ private:
     QLabel *Lbl_DM_Tanto = nullptr;
     QLineEdit *Txt_Tanto = nullptr;
     QLabel *Lbl_DM_Prt = nullptr;
-    std::array<QRadioButton *, 3> Opt_PRT{};
+    std::array<QRadioButton *, 3> Opt_PRT {};
     QPushButton *cmd_paper = nullptr;
     QWidget *Pic_DM = nullptr;
     QWidget *Pic_Post = nullptr;
@@ -90,7 +90,7 @@ private:
     QCheckBox *Chk_CustID_POST = nullptr;
     QLineEdit *Txt_Limit = nullptr;
     QLabel *Label6 = nullptr;
-    std::array<QLineEdit *, 9> m_pos{};
+    std::array<QLineEdit *, 9> m_pos {};
     QTreeWidget *Lsv_DMList = nullptr;
     QLabel *lbl_DMCnt = nullptr;
     report::ReportViewer *ARViewer21 = nullptr;

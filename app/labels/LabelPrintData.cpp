@@ -1,10 +1,10 @@
 #include "labels/LabelPrintData.h"
 
 #include "common/AppGlobals.h"
+#include "common/Clock.h"
 #include "common/Counters.h"
 #include "common/Database.h"
 #include "common/DbError.h"
-#include "common/Clock.h"
 #include "common/WorkTables.h"
 #include "labels/PrintPositions.h"
 
@@ -40,7 +40,7 @@ qint32 sizeOf(const QString &text)
 // Drop, create, take the settings, write the rows. A failure after the creation rolls back
 // and drops the new table; the settings already taken stay.
 void fill(const QList<DMRecipient> &recipients, const QString &substitute, SheetType selected, bool all,
-          bool postcard, const std::function<void()> &takeSettings)
+    bool postcard, const std::function<void()> &takeSettings)
 {
     LabelPrintData::dropWorkTable();
     const QString name = workTableName(QStringLiteral("PRT_DM_Y"), Clock::instance().now());
@@ -50,22 +50,23 @@ void fill(const QList<DMRecipient> &recipients, const QString &substitute, Sheet
         takeSettings();
         const int cap = all ? int(recipients.size()) : previewRows(selected);
         const QString sql = QStringLiteral("INSERT INTO ") + name
-            + QStringLiteral(" (Prt_No, \"顧客番号\", \"郵便番号\", \"都道府県\", \"市区町村\", \"ビル名他\", "
-                             "\"会社名\", \"部署\", \"担当者\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            + QStringLiteral(
+                " (Prt_No, \"顧客番号\", \"郵便番号\", \"都道府県\", \"市区町村\", \"ビル名他\", "
+                "\"会社名\", \"部署\", \"担当者\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Transaction t;
         for (int i = 0; i < recipients.size() && i < cap; ++i) {
             const DMRecipient &r = recipients.at(i);
             const Addressee a = addressee(r, substitute);
             const QString shiku = postcard ? r.city.trimmed() + r.street.trimmed() : r.cityStreet.trimmed();
-            db().exec(BoundSql(sql, {r.no.trimmed(), r.custNo.trimmed(), r.zip.trimmed(), r.todo.trimmed(), shiku,
-                                     r.building.trimmed(), a.company, a.post, a.tanto}));
+            db().exec(BoundSql(sql,
+                {r.no.trimmed(), r.custNo.trimmed(), r.zip.trimmed(), r.todo.trimmed(), shiku,
+                    r.building.trimmed(), a.company, a.post, a.tanto}));
         }
         t.commit();
     } catch (...) {
         try {
             LabelPrintData::dropWorkTable();
-        } catch (...) {
-        }
+        } catch (...) { }
         dmPrtDB().clear();
         throw;
     }
@@ -130,7 +131,7 @@ int previewRows(SheetType selected)
 }
 
 void LabelPrintData::fillSheets(const QList<DMRecipient> &recipients, const QString &substitute,
-                                const SheetOptions &o, SheetType selected, bool all)
+    const SheetOptions &o, SheetType selected, bool all)
 {
     fill(recipients, substitute, selected, all, false, [&o] {
         DMPrtSet &s = dmPrtSet();
@@ -143,7 +144,7 @@ void LabelPrintData::fillSheets(const QList<DMRecipient> &recipients, const QStr
 }
 
 void LabelPrintData::fillPostcards(const QList<DMRecipient> &recipients, const QString &substitute,
-                                   const PostOptions &o, SheetType selected, bool all)
+    const PostOptions &o, SheetType selected, bool all)
 {
     fill(recipients, substitute, selected, all, true, [&o] {
         DMPrtSet &s = dmPrtSet();
@@ -177,8 +178,8 @@ QString LabelPrintData::cleaned(const QString &text)
     return t;
 }
 
-LabelPrintData::RecordResult LabelPrintData::recordRun(const QString &title, const QString &substitute,
-                                                       SheetType type, const QList<DMRecipient> &recipients)
+LabelPrintData::RecordResult LabelPrintData::recordRun(
+    const QString &title, const QString &substitute, SheetType type, const QList<DMRecipient> &recipients)
 {
     db().connect();
     qint32 no = 0;
@@ -186,13 +187,15 @@ LabelPrintData::RecordResult LabelPrintData::recordRun(const QString &title, con
         return RecordResult::CounterFailed;
     const QString t = cleaned(title), tanto = cleaned(substitute), chag = globals().loginChagCD;
     Transaction tx;
-    db().exec(BoundSql(QStringLiteral("INSERT INTO T_DM_KANRI (DMNo, DMPrtTitle, DMPrtDate, DMChagCD, DMSheetType, "
-                                      "DMTanto, LastUpdate, NewDate, DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
-                       {no, t, now(), chag, int(type), tanto, now(), now()}));
+    db().exec(BoundSql(
+        QStringLiteral("INSERT INTO T_DM_KANRI (DMNo, DMPrtTitle, DMPrtDate, DMChagCD, DMSheetType, "
+                       "DMTanto, LastUpdate, NewDate, DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
+        {no, t, now(), chag, int(type), tanto, now(), now()}));
     for (const DMRecipient &r : recipients)
-        db().exec(BoundSql(QStringLiteral("INSERT INTO T_DM_R (CustNo, DMPrtTitle, DMPrtDate, DMNo, DMChagCD, DMTanto, "
-                                          "LastUpdate, NewDate, DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
-                           {r.custNo.trimmed(), t, now(), no, chag, tanto, now(), now()}));
+        db().exec(BoundSql(
+            QStringLiteral("INSERT INTO T_DM_R (CustNo, DMPrtTitle, DMPrtDate, DMNo, DMChagCD, DMTanto, "
+                           "LastUpdate, NewDate, DelDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
+            {r.custNo.trimmed(), t, now(), no, chag, tanto, now(), now()}));
     tx.commit();
     return RecordResult::Recorded;
 }

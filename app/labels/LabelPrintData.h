@@ -15,18 +15,18 @@ enum SheetType { Sheet10 = 0, Sheet12 = 1, Postcard = 2 };
 // One row of the window's recipient list: sub-items 1 to 12, texts as the workbench shows them.
 struct DMRecipient
 {
-    QString no;          // 1_00 running number
-    QString custNo;      // 1_A
-    QString zip;         // 1_B "〒…" or empty
-    QString todo;        // 1_C
-    QString cityStreet;  // 1_D city followed directly by town and street
-    QString building;    // 1_E
-    QString name;        // 1_F
-    QString post;        // 1_G
-    QString contact;     // 1_H
-    QString kind;        // 1_I "企業" or "個人"
-    QString city;        // 1_J
-    QString street;      // 1_K
+    QString no; // 1_00 running number
+    QString custNo; // 1_A
+    QString zip; // 1_B "〒…" or empty
+    QString todo; // 1_C
+    QString cityStreet; // 1_D city followed directly by town and street
+    QString building; // 1_E
+    QString name; // 1_F
+    QString post; // 1_G
+    QString contact; // 1_H
+    QString kind; // 1_I "企業" or "個人"
+    QString city; // 1_J
+    QString street; // 1_K
 
     QStringList subItems() const; // the 12 texts in list order
 };
@@ -71,10 +71,10 @@ public:
     // Throws on failure, after rolling back and dropping the new table (DMPrtDB then empty);
     // the DMPrtSet values already taken stay.
     static void fillSheets(const QList<DMRecipient> &recipients, const QString &substitute,
-                           const SheetOptions &options, SheetType selected, bool all);
+        const SheetOptions &options, SheetType selected, bool all);
     // Postcard fill, likewise with the postcard values.
     static void fillPostcards(const QList<DMRecipient> &recipients, const QString &substitute,
-                              const PostOptions &options, SheetType selected, bool all);
+        const PostOptions &options, SheetType selected, bool all);
     // Drops the current work table, if any, and empties DMPrtDB.
     static void dropWorkTable();
 
@@ -83,7 +83,7 @@ public:
     // transaction. Title and substitute are trimmed with "'" made "’". Throws DbError when an
     // insert fails; nothing stays written then.
     static RecordResult recordRun(const QString &title, const QString &substitute, SheetType type,
-                                  const QList<DMRecipient> &recipients);
+        const QList<DMRecipient> &recipients);
 
     // "'" → "’", trimmed: the stored form of the typed texts.
     static QString cleaned(const QString &text);

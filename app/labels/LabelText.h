@@ -10,13 +10,13 @@ struct DMRow
 {
     QString prtNo;
     QString custNo;
-    QString zip;      // "" or "〒123-4567"
-    QString todo;     // prefecture
-    QString shiku;    // city and street
+    QString zip; // "" or "〒123-4567"
+    QString todo; // prefecture
+    QString shiku; // city and street
     QString building;
     QString company;
-    QString post;     // department
-    QString tanto;    // contact
+    QString post; // department
+    QString tanto; // contact
 };
 
 // Company, department and contact, each non-empty part on a line of its own.

@@ -1,7 +1,6 @@
 #include "labels/LabelWindows.h"
 
 #include "labels/F70_HC_DM.h"
-#include "labels/F70_HC_DM.h"
 #include "ui/WindowRegistry.h"
 
 namespace tolva::labels {

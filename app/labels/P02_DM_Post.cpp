@@ -21,8 +21,8 @@ QString zipFrame(int k)
 
 const QStringList &fieldNames()
 {
-    static const QStringList names{"Prt_No",  "ZipCD_1", "ZipCD_2", "ZipCD_3", "ZipCD_4", "ZipCD_5",
-                                   "ZipCD_6", "ZipCD_7", "名前",    "宛名",    "期限",    "顧客番号"};
+    static const QStringList names {"Prt_No", "ZipCD_1", "ZipCD_2", "ZipCD_3", "ZipCD_4", "ZipCD_5",
+        "ZipCD_6", "ZipCD_7", "名前", "宛名", "期限", "顧客番号"};
     return names;
 }
 
@@ -57,10 +57,10 @@ P02_DM_Post::P02_DM_Post()
     }
     for (int k = 1; k <= 7; ++k) {
         const QRect r(2460 + kZipOffsets[k - 1], 570, 330, 450);
-        zipMembers << &detail.addShape(zipFrame(k), r, Stroke{LineStyle::Solid, k <= 3 ? 2 : 1, red});
+        zipMembers << &detail.addShape(zipFrame(k), r, Stroke {LineStyle::Solid, k <= 3 ? 2 : 1, red});
     }
-    zipMembers << &detail.addLine(QStringLiteral("L_Zip_Line"), {3690, 795}, {3570, 795},
-                                  Stroke{LineStyle::Solid, 2, red});
+    zipMembers << &detail.addLine(
+        QStringLiteral("L_Zip_Line"), {3690, 795}, {3570, 795}, Stroke {LineStyle::Solid, 2, red});
     detail.addFrame(QStringLiteral("Frm_ZipCD"), {2460, 570, 2940, 660}, zipMembers);
 
     TextBox &address = detail.addText(QStringLiteral("txtPRT_DM_Y_宛名"), {1125, 1710, 3405, 1140})
@@ -134,8 +134,8 @@ void P02_DM_Post::ActiveReport_FetchData(bool &eof)
     fields[QStringLiteral("宛名")].value = labels::postcardAddress(row);
     fields[QStringLiteral("名前")].value = labels::nameLines(row);
     fields[QStringLiteral("期限")].value = s.Limit_Flg != 0 ? s.Limit_Text : QString();
-    fields[QStringLiteral("顧客番号")].value =
-        labels::postcardNumberLine(row.custNo, row.prtNo, s.CustID_POST_Flg, s.PrtNo_POST_Flg);
+    fields[QStringLiteral("顧客番号")].value
+        = labels::postcardNumberLine(row.custNo, row.prtNo, s.CustID_POST_Flg, s.PrtNo_POST_Flg);
     m_rows.moveNext();
     eof = false;
 }

@@ -28,7 +28,10 @@ P02_DM_Sheet::P02_DM_Sheet(const Geometry &g)
     detail.height = g.bandHeight;
     detail.columnCount = 2;
     detail.columnSpacing = 0;
-    detail.addText(QStringLiteral("txtPRT_DM_Y_Prt_No"), g.prtNo).bind(QStringLiteral("Prt_No")).size(9).hidden();
+    detail.addText(QStringLiteral("txtPRT_DM_Y_Prt_No"), g.prtNo)
+        .bind(QStringLiteral("Prt_No"))
+        .size(9)
+        .hidden();
     detail.addText(QStringLiteral("txtPRT_DM_Y_顧客番号"), g.custNo)
         .bind(QStringLiteral("顧客番号"))
         .size(8.5)
@@ -38,7 +41,7 @@ P02_DM_Sheet::P02_DM_Sheet(const Geometry &g)
         .size(10)
         .align(Qt::AlignLeft, Qt::AlignVCenter)
         .growDown();
-    const Stroke grey{LineStyle::Solid, 1, vbColor(0x808080)};
+    const Stroke grey {LineStyle::Solid, 1, vbColor(0x808080)};
     const int w = kLabelWidth;
     detail.addLine(QStringLiteral("Line_Top"), {0, 0}, {w, 0}, grey);
     detail.addLine(QStringLiteral("Line_BT"), {w, g.bottomLine}, {0, g.bottomLine}, grey);
@@ -50,8 +53,8 @@ void P02_DM_Sheet::ActiveReport_Initialize()
 {
     const labels::DMPrtSet &s = labels::dmPrtSet();
     for (const char *name : kCutLines)
-        item<Line>(QString::fromLatin1(name)).setLineStyle(s.Line_Flg != 0 ? LineStyle::Solid
-                                                                             : LineStyle::Transparent);
+        item<Line>(QString::fromLatin1(name))
+            .setLineStyle(s.Line_Flg != 0 ? LineStyle::Solid : LineStyle::Transparent);
     text(QStringLiteral("txtPRT_DM_Y_顧客番号")).visible = s.CustID_Flg != 0;
     text(QStringLiteral("txtPRT_DM_Y_Prt_No")).visible = s.PrtNo_Flg != 0;
 }

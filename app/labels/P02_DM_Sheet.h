@@ -21,7 +21,7 @@ public:
         QRect custNo;
         QRect address;
         int bottomLine; // y of the bottom cut line
-        int sideLines;  // the side cut lines run from 0 down to this
+        int sideLines; // the side cut lines run from 0 down to this
     };
 
     void ActiveReport_Initialize() override;

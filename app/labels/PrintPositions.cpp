@@ -6,25 +6,25 @@ namespace tolva::labels {
 
 const std::array<PositionSpec, 9> &positionSpecs()
 {
-    static const std::array<PositionSpec, 9> specs{{
+    static const std::array<PositionSpec, 9> specs {{
         {"txt_left", "UpD_Left", 1, 1.0, 37.0, 0.1, "1.0", "1.0", "TXT_LEFT", "18.6", "18.6", "18.6", 4, true,
-         "Lbl_DM_Prt_Pos", "Lbl_DM_Prt_Pos_Left"},
+            "Lbl_DM_Prt_Pos", "Lbl_DM_Prt_Pos_Left"},
         {"txt_top", "UpD_Top", 1, 1.0, 42.0, 0.1, "1.0", "1.0", "TXT_TOP", "21.2", "21.2", "21.2", 4, true,
-         "Lbl_DM_Prt_Pos", "Lbl_DM_Prt_Pos_Top"},
+            "Lbl_DM_Prt_Pos", "Lbl_DM_Prt_Pos_Top"},
         {"txt_POST_left", "UpD_POST_Left", 0, 1, 40, 1, "1", "1", "TXT_POST_LEFT", "30", "30", "30", 2, false,
-         "Lbl_POST_Prt_Pos", "Lbl_POST_Prt_Pos_Left"},
+            "Lbl_POST_Prt_Pos", "Lbl_POST_Prt_Pos_Left"},
         {"txt_POST_top", "UpD_POST_Top", 0, 20, 90, 1, "20", "20", "TXT_POST_TOP", "30", "30", "30", 2, false,
-         "Lbl_POST_Prt_Pos", "Lbl_POST_Prt_Pos_Top"},
+            "Lbl_POST_Prt_Pos", "Lbl_POST_Prt_Pos_Top"},
         {"txt_ZIP_left", "UpD_ZIP_Left", 0, 1, 50, 1, "1", "1", "TXT_ZIP_LEFT", "44", "44", "44", 2, false,
-         "Lbl_Zip_Prt_Pos", "Lbl_ZIP_Prt_Pos_Left"},
+            "Lbl_Zip_Prt_Pos", "Lbl_ZIP_Prt_Pos_Left"},
         {"txt_ZIP_top", "UpD_ZIP_Top", 0, 1, 30, 1, "1", "1", "TXT_ZIP_TOP", "12", "12", "12", 2, false,
-         "Lbl_Zip_Prt_Pos", "Lbl_ZIP_Prt_Pos_Top"},
+            "Lbl_Zip_Prt_Pos", "Lbl_ZIP_Prt_Pos_Top"},
         {"txt_LIMIT_left", "UpD_LIMIT_Left", 0, 1, 40, 1, "1", "1", "TXT_LIMIT_LEFT", "6", "6", "6", 2, false,
-         "Lbl_LIMIT_Prt_Pos", "Lbl_LIMIT_Prt_Pos_Left"},
+            "Lbl_LIMIT_Prt_Pos", "Lbl_LIMIT_Prt_Pos_Left"},
         {"txt_LIMIT_top", "UpD_LIMIT_Top", 0, 1, 99, 1, "1", "1", "TXT_LIMIT_TOP", "70", "74", "74", 2, false,
-         "Lbl_LIMIT_Prt_Pos", "Lbl_LIMIT_Prt_Pos_Top"},
-        {"txt_LIMIT_Size", "UpD_LIMIT_Size", 0, 6, 20, 1, "11", "6", "TXT_LIMIT_SIZE", "11", "11", "11", 2, false,
-         "Lbl_LIMIT_Prt_Pos", "Lbl_LIMIT_Prt_Pos_Size"},
+            "Lbl_LIMIT_Prt_Pos", "Lbl_LIMIT_Prt_Pos_Top"},
+        {"txt_LIMIT_Size", "UpD_LIMIT_Size", 0, 6, 20, 1, "11", "6", "TXT_LIMIT_SIZE", "11", "11", "11", 2,
+            false, "Lbl_LIMIT_Prt_Pos", "Lbl_LIMIT_Prt_Pos_Size"},
     }};
     return specs;
 }

@@ -11,24 +11,32 @@ namespace tolva::labels {
 
 struct PositionSpec
 {
-    const char *field;        // object name of the text box
-    const char *spinner;      // object name of its up-down pair
-    int decimals;             // display format: 0 "0", 1 "0.0"
-    double low, high, step;   // bounds inclusive
-    const char *fallback;     // written for a text that is no number
-    const char *fallbackUp;   // the same on an Up click
-    const char *key;          // DM_INFO key
+    const char *field; // object name of the text box
+    const char *spinner; // object name of its up-down pair
+    int decimals; // display format: 0 "0", 1 "0.0"
+    double low, high, step; // bounds inclusive
+    const char *fallback; // written for a text that is no number
+    const char *fallbackUp; // the same on an Up click
+    const char *key; // DM_INFO key
     const char *registryDefault;
     const char *loadFallback; // a stored value that is no number
     const char *reset;
     int maxLength;
-    bool sheet;               // label-sheet group (else a postcard group)
+    bool sheet; // label-sheet group (else a postcard group)
     const char *groupCaption; // object names of the two caption labels
     const char *itemCaption;
 };
 
 enum PositionField {
-    TxtLeft, TxtTop, TxtPostLeft, TxtPostTop, TxtZipLeft, TxtZipTop, TxtLimitLeft, TxtLimitTop, TxtLimitSize
+    TxtLeft,
+    TxtTop,
+    TxtPostLeft,
+    TxtPostTop,
+    TxtZipLeft,
+    TxtZipTop,
+    TxtLimitLeft,
+    TxtLimitTop,
+    TxtLimitSize
 };
 
 // In the order of reading and writing.

@@ -41,9 +41,20 @@ struct Column
     int width; // twips
 };
 const Column kColumns[RcColumnCount] = {
-    {"", 500},          {"送信結果", 3000}, {"メールアドレス", 2500}, {"顧客番号", 1500}, {"種別", 600},
-    {"名前・会社名", 3500}, {"部署", 2000}, {"担当者", 2000},     {"都道府県", 1000}, {"市区町村", 2000},
-    {"性別", 600},      {"誕生日", 1500},   {"業種大", 3500},     {"行き先案内URL", 0},
+    {"", 500},
+    {"送信結果", 3000},
+    {"メールアドレス", 2500},
+    {"顧客番号", 1500},
+    {"種別", 600},
+    {"名前・会社名", 3500},
+    {"部署", 2000},
+    {"担当者", 2000},
+    {"都道府県", 1000},
+    {"市区町村", 2000},
+    {"性別", 600},
+    {"誕生日", 1500},
+    {"業種大", 3500},
+    {"行き先案内URL", 0},
 };
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect px, bool framed = false)
@@ -56,7 +67,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect 
     return l;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, QRect px, const QString &tip = {})
+QPushButton *makeButton(
+    QWidget *parent, const char *name, const QString &text, QRect px, const QString &tip = {})
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -77,14 +89,15 @@ void colour(QLabel *l, quint32 text, quint32 back)
 F60_HC_Mail::F60_HC_Mail(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("メール一括送信"),
-                                       .title = QStringLiteral("メール一括送信画面"),
-                                       .helpPage = QStringLiteral("help/ma.html#ma0101"),
-                                       .closeTip = QStringLiteral("メール一括送信画面を閉じます。"),
-                                       .width = tw(13995),
-                                       .height = tw(9600)});
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("メール一括送信"),
+            .title = QStringLiteral("メール一括送信画面"),
+            .helpPage = QStringLiteral("help/ma.html#ma0101"),
+            .closeTip = QStringLiteral("メール一括送信画面を閉じます。"),
+            .width = tw(13995),
+            .height = tw(9600)});
     buildUi();
     centreOnScreen(this);
 
@@ -107,7 +120,8 @@ void F60_HC_Mail::buildUi()
     panel->setGeometry(0, top, w, m_chrome->contentBottom() - top);
     setBackground(panel, vbColor(0xF0E5BA));
 
-    auto *bar = makeLabel(panel, "Lbl_MailList", QStringLiteral("　メール送信先一覧"), QRect(8, 6, w - 16, 24));
+    auto *bar
+        = makeLabel(panel, "Lbl_MailList", QStringLiteral("　メール送信先一覧"), QRect(8, 6, w - 16, 24));
     colour(bar, 0xFFFFFF, 0x404040);
     lbl_MailCnt = makeLabel(panel, "lbl_MailCnt", QString(), QRect(w - 190, 6, 100, 24));
     lbl_MailCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -138,39 +152,40 @@ void F60_HC_Mail::buildUi()
     Txt_Mail->setToolTip(QStringLiteral("実際のメール送信内容（本文）です。"));
     lbl_no_title = makeLabel(panel, "lbl_no_title", QString(), QRect(8, y0 + 180, 120, 22));
     lbl_Mail_Honbun_No = makeLabel(panel, "lbl_Mail_Honbun_No", QString(), QRect(130, y0 + 180, 80, 22));
-    Lbl_Mail_Edit_Info = makeLabel(panel, "Lbl_Mail_Edit_Info", QStringLiteral("メール送信情報を設定してください"),
-                                   QRect(8, y0 + 206, 360, 26), true);
+    Lbl_Mail_Edit_Info = makeLabel(panel, "Lbl_Mail_Edit_Info",
+        QStringLiteral("メール送信情報を設定してください"), QRect(8, y0 + 206, 360, 26), true);
     Lbl_Mail_Edit_Info->setAlignment(Qt::AlignCenter);
-    Cmd_Mail_Edit = makeButton(panel, "Cmd_Mail_Edit", QStringLiteral("メール送信文編集"), QRect(376, y0 + 206, 174, 26),
-                               QStringLiteral("メール送信文編集画面を表示します。"));
+    Cmd_Mail_Edit = makeButton(panel, "Cmd_Mail_Edit", QStringLiteral("メール送信文編集"),
+        QRect(376, y0 + 206, 174, 26), QStringLiteral("メール送信文編集画面を表示します。"));
 
     const int x1 = 560;
     const int w1 = w - x1 - 8;
-    Lbl_Mail_Set_Info = makeLabel(panel, "Lbl_Mail_Set_Info", QStringLiteral("メール送信情報を設定してください"),
-                                  QRect(x1, y0, w1, 22));
+    Lbl_Mail_Set_Info = makeLabel(panel, "Lbl_Mail_Set_Info",
+        QStringLiteral("メール送信情報を設定してください"), QRect(x1, y0, w1, 22));
     Lbl_Mail_Set_Info->setAlignment(Qt::AlignCenter);
-    const char *caps[6][2] = {{"Lbl_Mail_SV", "送信サーバー(SMTP)："}, {"Lbl_Mail_Addr", "送信元メールアドレス："},
-                              {"Lbl_Mail_Name", "送信元の名前："}, {"Lbl_Mail_Ninsho", "メール送信認証："},
-                              {"Lbl_Mail_Ninsho_Type", "認証方式："}, {"Lbl_Mail_Port", "ポート番号(SMTP)："}};
-    QLabel **views[6] = {&Lbl_Mail_SV_View, &Lbl_Mail_Addr_View, &Lbl_Mail_Name_View,
-                         &Lbl_Mail_Ninsho_View, &Lbl_Mail_Ninsho_Type_View, &Lbl_Mail_Port_View};
+    const char *caps[6][2]
+        = {{"Lbl_Mail_SV", "送信サーバー(SMTP)："}, {"Lbl_Mail_Addr", "送信元メールアドレス："},
+            {"Lbl_Mail_Name", "送信元の名前："}, {"Lbl_Mail_Ninsho", "メール送信認証："},
+            {"Lbl_Mail_Ninsho_Type", "認証方式："}, {"Lbl_Mail_Port", "ポート番号(SMTP)："}};
+    QLabel **views[6] = {&Lbl_Mail_SV_View, &Lbl_Mail_Addr_View, &Lbl_Mail_Name_View, &Lbl_Mail_Ninsho_View,
+        &Lbl_Mail_Ninsho_Type_View, &Lbl_Mail_Port_View};
     for (int i = 0; i < 6; ++i) {
         const int y = y0 + 26 + i * 24;
         makeLabel(panel, caps[i][0], QString::fromUtf8(caps[i][1]), QRect(x1, y, 140, 22));
         *views[i] = makeLabel(panel, (std::string(caps[i][0]) + "_View").c_str(), QString(),
-                              QRect(x1 + 144, y, w1 - 144, 22), true);
+            QRect(x1 + 144, y, w1 - 144, 22), true);
     }
     lbl_mailinfo = makeLabel(panel, "lbl_mailinfo", QString(), QRect(x1, y0 + 176, w1, 22));
     setTextColor(lbl_mailinfo, vbColor(0xFF));
-    Cmd_Mail_Set = makeButton(panel, "Cmd_Mail_Set", QStringLiteral("メール送信設定"), QRect(x1, y0 + 206, w1, 26),
-                              QStringLiteral("メール送信設定画面を表示します。"));
+    Cmd_Mail_Set = makeButton(panel, "Cmd_Mail_Set", QStringLiteral("メール送信設定"),
+        QRect(x1, y0 + 206, w1, 26), QStringLiteral("メール送信設定画面を表示します。"));
 
     const int y2 = y0 + 244;
     Chk_LW = new QCheckBox(QStringLiteral("ｸﾘｯｸ追跡を使用する"), panel);
     Chk_LW->setObjectName(QStringLiteral("Chk_LW"));
     Chk_LW->setGeometry(8, y2, 160, 22);
-    cmd_lw_help = makeButton(panel, "cmd_lw_help", QStringLiteral("ｸﾘｯｸ追跡とは？"), QRect(172, y2 - 2, 120, 26),
-                             QStringLiteral("クリック追跡とは？"));
+    cmd_lw_help = makeButton(panel, "cmd_lw_help", QStringLiteral("ｸﾘｯｸ追跡とは？"),
+        QRect(172, y2 - 2, 120, 26), QStringLiteral("クリック追跡とは？"));
     PB1 = new QProgressBar(panel);
     PB1->setObjectName(QStringLiteral("PB1"));
     PB1->setGeometry(300, y2, 380, 20);
@@ -180,9 +195,10 @@ void F60_HC_Mail::buildUi()
     txt_mail_info->setReadOnly(true);
     setTextColor(txt_mail_info, vbColor(0xFF0000));
     setBackground(txt_mail_info, vbColor(0xE0FEFE));
-    cmd_MAIL_Send = makeButton(panel, "cmd_MAIL_Send", QStringLiteral("メール一括送信実行"), QRect(690, y2 - 2, w - 698, 50),
-                               QStringLiteral("メール一括送信を実行します。"));
-    cmd_MAIL_cancel = makeButton(panel, "cmd_MAIL_cancel", QStringLiteral("メール送信中断"), QRect(690, y2 - 2, w - 698, 50));
+    cmd_MAIL_Send = makeButton(panel, "cmd_MAIL_Send", QStringLiteral("メール一括送信実行"),
+        QRect(690, y2 - 2, w - 698, 50), QStringLiteral("メール一括送信を実行します。"));
+    cmd_MAIL_cancel = makeButton(
+        panel, "cmd_MAIL_cancel", QStringLiteral("メール送信中断"), QRect(690, y2 - 2, w - 698, 50));
 
     connect(Lsv_MailList, &QTreeWidget::itemClicked, this, [this] { Lsv_MailList_ItemClick(); });
     connect(cmd_up, &QPushButton::clicked, this, [this] { cmd_up_Click(); });
@@ -190,7 +206,7 @@ void F60_HC_Mail::buildUi()
     connect(Cmd_Mail_Edit, &QPushButton::clicked, this, [this] { Cmd_Mail_Edit_Click(); });
     connect(Cmd_Mail_Set, &QPushButton::clicked, this, [this] { Cmd_Mail_Set_Click(); });
     connect(cmd_lw_help, &QPushButton::clicked, this,
-            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("click.html"), this); });
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("click.html"), this); });
     connect(cmd_MAIL_Send, &QPushButton::clicked, this, [this] { cmd_MAIL_Send_Click(); });
     connect(cmd_MAIL_cancel, &QPushButton::clicked, this, [this] { cmd_MAIL_cancel_Click(); });
 }
@@ -212,7 +228,8 @@ void F60_HC_Mail::ALL_init()
         Txt_MailTitle->clear();
         Txt_Mail->clear();
         for (QLabel *l : {Lbl_Mail_SV_View, Lbl_Mail_Addr_View, Lbl_Mail_Name_View, Lbl_Mail_Ninsho_View,
-                          Lbl_Mail_Ninsho_Type_View, Lbl_Mail_Port_View, lbl_no_title, lbl_Mail_Honbun_No, lbl_mailinfo})
+                 Lbl_Mail_Ninsho_Type_View, Lbl_Mail_Port_View, lbl_no_title, lbl_Mail_Honbun_No,
+                 lbl_mailinfo})
             l->clear();
         txt_mail_info->clear();
         txt_mail_info->hide();
@@ -392,8 +409,8 @@ void F60_HC_Mail::lockForRun(bool locked)
     m_running = locked;
     cmd_MAIL_Send->setVisible(!locked);
     cmd_MAIL_cancel->setVisible(locked);
-    for (QWidget *c : std::initializer_list<QWidget *>{m_chrome->Cmd_Close, cmd_up, cmd_down, Cmd_Mail_Edit,
-                                                      Cmd_Mail_Set, Txt_MailTitle, Txt_Mail})
+    for (QWidget *c : std::initializer_list<QWidget *> {
+             m_chrome->Cmd_Close, cmd_up, cmd_down, Cmd_Mail_Edit, Cmd_Mail_Set, Txt_MailTitle, Txt_Mail})
         c->setEnabled(!locked);
     QPalette p = Lsv_MailList->palette();
     p.setColor(QPalette::Base, locked ? QColor(Qt::white) : QApplication::palette().color(QPalette::Base));
@@ -407,21 +424,23 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
     MessageService &box = Services::messages();
     const QString title = globals().appTitle;
     if (Txt_Mail->toPlainText().trimmed().isEmpty()) {
-        box.warning(this, title, QStringLiteral("メール本文が指定されていません。\r\n"
-                                                "「メール送信文編集」画面でメール本文を指定してください。"));
+        box.warning(this, title,
+            QStringLiteral("メール本文が指定されていません。\r\n"
+                           "「メール送信文編集」画面でメール本文を指定してください。"));
         return;
     }
     // A stored password that could not be read is asked for again before any mail goes out.
     if (m_info.neededPasswordUnreadable()) {
-        box.warning(this, title, QStringLiteral("保存されているメール送信のパスワードを読み出せませんでした。\r\n"
-                                                "「メール送信設定」画面でパスワードを入力し直してください。"));
+        box.warning(this, title,
+            QStringLiteral("保存されているメール送信のパスワードを読み出せませんでした。\r\n"
+                           "「メール送信設定」画面でパスワードを入力し直してください。"));
         return;
     }
     if (!Chk_LW->isChecked()
         && box.show(this, QMessageBox::Question, title,
-                    QStringLiteral("クリック追跡を使用せずにメールを送信します。\r\nよろしいですか？"),
-                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-               != QMessageBox::Ok)
+               QStringLiteral("クリック追跡を使用せずにメールを送信します。\r\nよろしいですか？"),
+               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+            != QMessageBox::Ok)
         return;
     m_str_LWID.clear();
     if (Chk_LW->isChecked()) {
@@ -430,8 +449,9 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
             return;
         m_str_LWID = prompt.m_str_LWID;
     }
-    if (box.show(this, QMessageBox::Question, title, QStringLiteral("メール一括送信を実行します。\r\nよろしいですか？"),
-                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+    if (box.show(this, QMessageBox::Question, title,
+            QStringLiteral("メール一括送信を実行します。\r\nよろしいですか？"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
         != QMessageBox::Ok)
         return;
 
@@ -460,7 +480,8 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
         const MailRunResult r = MailSendRun(in, MailTransport(m_transport)).run(*this);
         QApplication::restoreOverrideCursor();
 
-        const QString counts = QStringLiteral("送信済件数：%1件\r\nエラー件数：%2件").arg(r.sent).arg(r.errors);
+        const QString counts
+            = QStringLiteral("送信済件数：%1件\r\nエラー件数：%2件").arg(r.sent).arg(r.errors);
         if (!r.historyError.isEmpty())
             showStandardError(this, kWindow, QStringLiteral("cmd_MAIL_Send_Click"), r.historyError);
         if (r.cancelled) {
@@ -477,9 +498,10 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
             box.warning(this, title, QStringLiteral("一部メール送信ができませんでした。\r\n\r\n") + counts);
         else
             box.warning(this, title,
-                        QStringLiteral("メールが送信できませんでした。\r\n\r\nメール送信設定を再度ご確認ください。\r\n"
-                                       "※Gmail、SoftBank経由では送信できません。\r\n\r\n")
-                            + counts);
+                QStringLiteral(
+                    "メールが送信できませんでした。\r\n\r\nメール送信設定を再度ご確認ください。\r\n"
+                    "※Gmail、SoftBank経由では送信できません。\r\n\r\n")
+                    + counts);
     });
     // Every way out of a run unlocks the window.
     lockForRun(false);
@@ -489,8 +511,8 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
 
 void F60_HC_Mail::cmd_MAIL_cancel_Click()
 {
-    const bool yes = Services::messages().askYesNo(this, QStringLiteral("メール送信処理中断"),
-                                                   QStringLiteral("メール送信を中断しますか？"));
+    const bool yes = Services::messages().askYesNo(
+        this, QStringLiteral("メール送信処理中断"), QStringLiteral("メール送信を中断しますか？"));
     m_MailCancelFlg = yes ? 1 : 0;
 }
 

@@ -30,14 +30,15 @@ const QString kWindow = QStringLiteral("F61_HC_MailEDIT");
 constexpr int kSubjectMax = 100;
 constexpr quint32 kLocked = 0xE0FEFE;
 
-const char *const kInsLabels[8] = {"名前・会社名", "部署名", "担当者名", "都道府県",
-                                   "市区町村", "顧客番号", "業種大分類", "行き先案内ﾘﾝｸ"};
+const char *const kInsLabels[8] = {
+    "名前・会社名", "部署名", "担当者名", "都道府県", "市区町村", "顧客番号", "業種大分類", "行き先案内ﾘﾝｸ"};
 const char *const kInsTips[8] = {"名前・会社名の代替文字を挿入します。", "部署名の代替文字を挿入します。",
-                                 "担当者名の代替文字を挿入します。", "都道府県の代替文字を挿入します。",
-                                 "市区町村の代替文字を挿入します。", "顧客番号の代替文字を挿入します。",
-                                 "業種の代替文字を挿入します。", "行き先案内リンクの代替文字を挿入します。"};
+    "担当者名の代替文字を挿入します。", "都道府県の代替文字を挿入します。",
+    "市区町村の代替文字を挿入します。", "顧客番号の代替文字を挿入します。", "業種の代替文字を挿入します。",
+    "行き先案内リンクの代替文字を挿入します。"};
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &text, QRect px, const QString &tip = {})
+QPushButton *button(
+    QWidget *parent, const QString &name, const QString &text, QRect px, const QString &tip = {})
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -57,8 +58,8 @@ QWidget *child(QWidget *w, const char *name)
 F61_HC_MailEDIT::F61_HC_MailEDIT(const QString &currentNumber, QWidget *parent) : QDialog(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(windowCaption(QStringLiteral("メール送信文編集")));
     setFont(uiFont());
     setBackground(this, vbColor(0xE4DCCB));
@@ -97,7 +98,8 @@ void F61_HC_MailEDIT::buildUi()
     Lsv_MailList->setRootIsDecorated(false);
     Lsv_MailList->setAllColumnsShowFocus(true);
     Lsv_MailList->setColumnCount(4);
-    Lsv_MailList->setHeaderLabels({QStringLiteral("No."), QStringLiteral("件名"), QStringLiteral("更新日"), QStringLiteral("本文")});
+    Lsv_MailList->setHeaderLabels(
+        {QStringLiteral("No."), QStringLiteral("件名"), QStringLiteral("更新日"), QStringLiteral("本文")});
     Lsv_MailList->setColumnWidth(0, tw(800));
     Lsv_MailList->setColumnWidth(1, tw(5500));
     Lsv_MailList->setColumnWidth(2, tw(1500));
@@ -106,13 +108,13 @@ void F61_HC_MailEDIT::buildUi()
     connect(Lsv_MailList, &QTreeWidget::itemClicked, this, [this] { rowClick(); });
 
     button(this, "Cmd_Mail_ADD", QStringLiteral("メール文章を追加する"), QRect(490, 34, 150, 30),
-           QStringLiteral("メール送信文章を追加します。（追加モードに移行）"));
+        QStringLiteral("メール送信文章を追加します。（追加モードに移行）"));
     button(this, "Cmd_Mail_UPD", QStringLiteral("メール文章を編集する"), QRect(490, 70, 150, 30),
-           QStringLiteral("選択されているメール送信文章を編集します。（編集モードに移行）"));
+        QStringLiteral("選択されているメール送信文章を編集します。（編集モードに移行）"));
     button(this, "Cmd_Mail_Copy", QStringLiteral("メール文章をコピーする"), QRect(490, 106, 150, 30),
-           QStringLiteral("選択されているメール文章をコピーします。"));
+        QStringLiteral("選択されているメール文章をコピーします。"));
     button(this, "Cmd_Mail_DEL", QStringLiteral("削除する"), QRect(490, 142, 150, 30),
-           QStringLiteral("選択されているメール文章を削除します。"));
+        QStringLiteral("選択されているメール文章を削除します。"));
 
     Lbl_Back = new QLabel(this);
     Lbl_Back->setObjectName(QStringLiteral("Lbl_Back"));
@@ -144,7 +146,8 @@ void F61_HC_MailEDIT::buildUi()
     auto *info1 = new QLabel(QStringLiteral("件名、本文に次の項目を挿入することができます。"), this);
     info1->setObjectName(QStringLiteral("Lbl_Info1"));
     info1->setGeometry(10, 394, w - 20, 18);
-    auto *info2 = new QLabel(QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"), this);
+    auto *info2 = new QLabel(
+        QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"), this);
     info2->setObjectName(QStringLiteral("Lbl_Info2"));
     info2->setGeometry(10, 412, w - 20, 18);
     const QStringList markers = mailMarkers();
@@ -162,7 +165,7 @@ void F61_HC_MailEDIT::buildUi()
         t->setAlignment(Qt::AlignCenter);
         t->setFocusPolicy(Qt::NoFocus);
         QPushButton *b = button(this, QStringLiteral("Cmd_Ins_%1").arg(n), QStringLiteral("挿入"),
-                                QRect(x + 246, y, 50, 22), QString::fromUtf8(kInsTips[n - 1]));
+            QRect(x + 246, y, 50, 22), QString::fromUtf8(kInsTips[n - 1]));
         connect(b, &QPushButton::clicked, this, [this, n] { Ins_MailCol(n); });
     }
     auto *note = new QLabel(QStringLiteral("※お客様の住所が設定されている場合のみ表示されます。"), this);
@@ -177,13 +180,15 @@ void F61_HC_MailEDIT::buildUi()
     lbl_Mode_Info->setAlignment(Qt::AlignCenter);
     setTextColor(lbl_Mode_Info, vbColor(0xFF));
     setBackground(lbl_Mode_Info, vbColor(0x9CFFFF));
-    button(this, "Cmd_MData_Set", QStringLiteral("登録する"), QRect(140, 570, 120, 30), QStringLiteral("文章を登録、更新します。"));
-    button(this, "Cmd_MData_Cancel", QStringLiteral("取　消"), QRect(266, 570, 100, 30), QStringLiteral("モードを取り消しします。"));
+    button(this, "Cmd_MData_Set", QStringLiteral("登録する"), QRect(140, 570, 120, 30),
+        QStringLiteral("文章を登録、更新します。"));
+    button(this, "Cmd_MData_Cancel", QStringLiteral("取　消"), QRect(266, 570, 100, 30),
+        QStringLiteral("モードを取り消しします。"));
     button(this, "Cmd_HELP", QStringLiteral("ヘルプ"), QRect(10, 620, 70, 34));
     button(this, "cmd_OK", QStringLiteral("O  K（この文章を選択）"), QRect(250, 620, 200, 34),
-           QStringLiteral("選択されている文章を確定します。"));
+        QStringLiteral("選択されている文章を確定します。"));
     button(this, "cmd_cancel", QStringLiteral("キャンセル"), QRect(500, 620, 130, 34),
-           QStringLiteral("メール送信文編集画面を閉じます。"));
+        QStringLiteral("メール送信文編集画面を閉じます。"));
 
     const auto on = [this](const char *name, auto slot) {
         connect(static_cast<QPushButton *>(child(this, name)), &QPushButton::clicked, this, slot);
@@ -209,7 +214,8 @@ void F61_HC_MailEDIT::buildUi()
 
 void F61_HC_MailEDIT::Mode_init()
 {
-    for (const char *b : {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_up", "cmd_down", "cmd_cancel"})
+    for (const char *b :
+        {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_up", "cmd_down", "cmd_cancel"})
         child(this, b)->setEnabled(true);
     lbl_Mode_Info->hide();
     child(this, "cmd_OK")->setEnabled(false);
@@ -220,7 +226,7 @@ void F61_HC_MailEDIT::Mode_init()
     Txt_Mail->clear();
     Txt_MailTitle->setReadOnly(true);
     Txt_Mail->setReadOnly(true);
-    for (QWidget *x : std::initializer_list<QWidget *>{Txt_MailTitle, Txt_Mail, Lbl_Back})
+    for (QWidget *x : std::initializer_list<QWidget *> {Txt_MailTitle, Txt_Mail, Lbl_Back})
         setBackground(x, vbColor(kLocked));
     const QStringList markers = mailMarkers();
     for (int n = 1; n <= 8; ++n)
@@ -299,7 +305,7 @@ void F61_HC_MailEDIT::enterEditing(bool add)
     child(this, "Cmd_MData_Cancel")->show();
     lbl_Mode_Info->setText(add ? QStringLiteral("追加モード") : QStringLiteral("編集モード"));
     lbl_Mode_Info->show();
-    for (QWidget *x : std::initializer_list<QWidget *>{Txt_MailTitle, Txt_Mail, Lbl_Back})
+    for (QWidget *x : std::initializer_list<QWidget *> {Txt_MailTitle, Txt_Mail, Lbl_Back})
         setBackground(x, Qt::white);
     Txt_MailTitle->setReadOnly(false);
     Txt_Mail->setReadOnly(false);
@@ -307,8 +313,8 @@ void F61_HC_MailEDIT::enterEditing(bool add)
         Txt_MailTitle->clear();
         Txt_Mail->clear();
     }
-    for (const char *b : {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_OK", "cmd_cancel",
-                          "cmd_up", "cmd_down"})
+    for (const char *b : {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_OK",
+             "cmd_cancel", "cmd_up", "cmd_down"})
         child(this, b)->setEnabled(false);
     Lsv_MailList->setEnabled(false);
     setBackground(Lsv_MailList->viewport(), vbColor(kLocked));
@@ -326,7 +332,8 @@ void F61_HC_MailEDIT::Cmd_Mail_ADD_Click()
 void F61_HC_MailEDIT::Cmd_Mail_UPD_Click()
 {
     if (Lsv_MailList->topLevelItemCount() > 0 && selectedNumber() == 1) {
-        Services::messages().information(this, globals().appTitle, QStringLiteral("サンプル文章は編集できません。"));
+        Services::messages().information(
+            this, globals().appTitle, QStringLiteral("サンプル文章は編集できません。"));
         return;
     }
     enterEditing(false);
@@ -344,27 +351,30 @@ void F61_HC_MailEDIT::Cmd_MData_Set_Click()
     }
     if (Txt_MailTitle->text().trimmed().isEmpty()
         && box.show(this, QMessageBox::Information, title,
-                    QStringLiteral("件名が入力されていません。\r\nこのまま登録してもよろしいですか？"),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-               != QMessageBox::Yes) {
+               QStringLiteral("件名が入力されていません。\r\nこのまま登録してもよろしいですか？"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            != QMessageBox::Yes) {
         Txt_MailTitle->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const bool add = static_cast<QPushButton *>(child(this, "Cmd_MData_Set"))->text() == QStringLiteral("登録する");
+    const bool add
+        = static_cast<QPushButton *>(child(this, "Cmd_MData_Set"))->text() == QStringLiteral("登録する");
     guarded(this, kWindow, QStringLiteral("Cmd_MData_Set_Click"), [&] {
         const QDateTime now = Clock::instance().now();
         long n = 0;
         if (!add) {
-            if (box.show(this, QMessageBox::Information, title, QStringLiteral("メール本文、件名を更新してもよろしいですか？"),
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            if (box.show(this, QMessageBox::Information, title,
+                    QStringLiteral("メール本文、件名を更新してもよろしいですか？"),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
                 != QMessageBox::Yes)
                 return;
             n = selectedNumber();
             MailTexts::update(n, Txt_MailTitle->text(), Txt_Mail->toPlainText(), now);
             box.information(this, title, QStringLiteral("メール本文、件名を更新しました。"));
         } else {
-            if (box.show(this, QMessageBox::Information, title, QStringLiteral("メール本文、件名を追加してもよろしいですか？"),
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            if (box.show(this, QMessageBox::Information, title,
+                    QStringLiteral("メール本文、件名を追加してもよろしいですか？"),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
                 != QMessageBox::Yes)
                 return;
             n = MailTexts::add(Txt_MailTitle->text(), Txt_Mail->toPlainText(), globals().loginChagCD, now);
@@ -378,8 +388,8 @@ void F61_HC_MailEDIT::Cmd_MData_Set_Click()
 void F61_HC_MailEDIT::Cmd_Mail_Copy_Click()
 {
     guarded(this, kWindow, QStringLiteral("Cmd_Mail_Copy_Click"), [this] {
-        m_selMailNo = MailTexts::add(Txt_MailTitle->text(), Txt_Mail->toPlainText(), globals().loginChagCD,
-                                     Clock::instance().now());
+        m_selMailNo = MailTexts::add(
+            Txt_MailTitle->text(), Txt_Mail->toPlainText(), globals().loginChagCD, Clock::instance().now());
         Mode_init();
     });
 }
@@ -396,9 +406,10 @@ void F61_HC_MailEDIT::Cmd_Mail_DEL_Click()
     if (!item)
         return;
     const QString no = item->text(0).trimmed();
-    const QString text = QStringLiteral("選択されているメール本文データを削除します。\r\n\r\n　【登録メール本文No】: 　") + no
-                         + QStringLiteral("\r\n　【件名】: 　") + item->text(1).trimmed()
-                         + QStringLiteral("\r\n\r\nよろしいですか？");
+    const QString text
+        = QStringLiteral("選択されているメール本文データを削除します。\r\n\r\n　【登録メール本文No】: 　")
+        + no + QStringLiteral("\r\n　【件名】: 　") + item->text(1).trimmed()
+        + QStringLiteral("\r\n\r\nよろしいですか？");
     if (!box.askYesNo(this, title, text))
         return;
     guarded(this, kWindow, QStringLiteral("Cmd_Mail_DEL_Click"), [&] {
@@ -416,11 +427,12 @@ void F61_HC_MailEDIT::cmd_OK_Click()
     guarded(this, kWindow, QStringLiteral("cmd_OK_Click"), [this] {
         // Without a settings row the choice has nowhere to go: the settings come first.
         if (!MailTexts::choose(selectedNumber())) {
-            Services::messages().information(this, globals().appTitle,
-                                             QStringLiteral("先に「メール送信設定」を保存してください。"));
+            Services::messages().information(
+                this, globals().appTitle, QStringLiteral("先に「メール送信設定」を保存してください。"));
             return;
         }
-        Services::messages().information(this, globals().appTitle, QStringLiteral("メール文章を設定しました。"));
+        Services::messages().information(
+            this, globals().appTitle, QStringLiteral("メール文章を設定しました。"));
         accept();
     });
 }

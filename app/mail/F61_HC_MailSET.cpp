@@ -26,7 +26,8 @@ constexpr quint32 kInfoBack = 0x9CFFFF;
 constexpr quint32 kGrey = 0xE0E0E0;
 constexpr quint32 kText = 0x404040;
 
-const char *const kPopBoxes[] = {"Txt_Mail_pop_SV", "Txt_Mail_pop_id", "Txt_Mail_pop_pass", "Txt_Mail_pop_port"};
+const char *const kPopBoxes[]
+    = {"Txt_Mail_pop_SV", "Txt_Mail_pop_id", "Txt_Mail_pop_pass", "Txt_Mail_pop_port"};
 const char *const kSmtpBoxes[] = {"Txt_Mail_smpt_id", "Txt_Mail_smpt_pass"};
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect twips)
@@ -39,7 +40,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect 
 }
 
 FieldSpec box(const char *name, QRect at, const char *caption, const char *captionName, QRect captionAt,
-              int maxLength, const char *tip, bool digits = false, FieldKind kind = FieldKind::Text)
+    int maxLength, const char *tip, bool digits = false, FieldKind kind = FieldKind::Text)
 {
     FieldSpec s;
     s.name = QLatin1String(name);
@@ -61,8 +62,8 @@ FieldSpec box(const char *name, QRect at, const char *caption, const char *capti
 F61_HC_MailSET::F61_HC_MailSET(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F61_HC_MailSET"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(windowCaption(QStringLiteral("メール送信設定")));
     setFont(uiFont());
     setBackground(this, vbColor(kBack));
@@ -75,12 +76,12 @@ F61_HC_MailSET::F61_HC_MailSET(QWidget *parent) : QDialog(parent)
 
 void F61_HC_MailSET::buildUi()
 {
-    QLabel *info = makeLabel(this, "Lbl_Main_Info", QStringLiteral("メール送信の設定を行なってください。"),
-                             {120, 120, 8860, 300});
+    QLabel *info = makeLabel(
+        this, "Lbl_Main_Info", QStringLiteral("メール送信の設定を行なってください。"), {120, 120, 8860, 300});
     setBackground(info, vbColor(kInfoBack));
     QLabel *info2 = makeLabel(this, "Lbl_Main_Info2",
-                              QStringLiteral("※一部のSSL認証のメールには対応しておりません。(gmail、softbankなど）"),
-                              {120, 450, 8860, 300});
+        QStringLiteral("※一部のSSL認証のメールには対応しておりません。(gmail、softbankなど）"),
+        {120, 450, 8860, 300});
     setBackground(info2, vbColor(kInfoBack));
     info2->setFont(uiFont(9, true));
 
@@ -115,16 +116,16 @@ void F61_HC_MailSET::buildUi()
     auth.name = QStringLiteral("Opt_AuthType");
     auth.kind = FieldKind::Options;
     auth.at = {5960, 4290, 2700, 290};
-    auth.items = {QStringLiteral("指定なし(通常)"), QStringLiteral("AUTH LOGIN"), QStringLiteral("AUTH CRAM-MD5"),
-                  QStringLiteral("AUTH PLAIN")};
+    auth.items = {QStringLiteral("指定なし(通常)"), QStringLiteral("AUTH LOGIN"),
+        QStringLiteral("AUTH CRAM-MD5"), QStringLiteral("AUTH PLAIN")};
     auth.itemStep = {0, 300};
     auth.column = QStringLiteral("Opt_AuthType");
 
     FieldSpec name = box("Txt_Mail_Name", {2600, 1740, 3600, 330}, "送信元の名前", "Lbl_Mail_Name",
-                         {120, 1770, 2400, 300}, 30,
-                         "送信元の名前（メール送信元アドレスに表示されます）を入力します。");
+        {120, 1770, 2400, 300}, 30, "送信元の名前（メール送信元アドレスに表示されます）を入力します。");
     name.options.ime = ImeMode::On;
-    FieldSpec sec = box("txt_sec", {5300, 6170, 600, 330}, "", "", {}, 4, "送信間隔調整（待機時間）を指定します。", true);
+    FieldSpec sec = box(
+        "txt_sec", {5300, 6170, 600, 330}, "", "", {}, 4, "送信間隔調整（待機時間）を指定します。", true);
     sec.captionLabels = {QStringLiteral("Lbl_Mail_Cnt")};
 
     const auto button = [](const char *n, const QString &text, QRect at, const char *tip) {
@@ -137,61 +138,65 @@ void F61_HC_MailSET::buildUi()
         return b;
     };
 
-    m_fields = new FieldTable(this, {
-        box("Txt_Mail_SV", {2600, 900, 3600, 330}, "メール送信サーバ(SMTP)", "Lbl_Mail_SV", {120, 930, 2400, 300}, 50,
-            "メール送信サーバを指定します。（SMTPサーバ）"),
-        box("Txt_Mail_Addr", {2600, 1320, 3600, 330}, "送信元メールアドレス", "Lbl_Mail_Addr", {120, 1350, 2400, 300},
-            50, "送信元メールアドレスを入力します。（返信アドレスになります）"),
-        name,
-        check,
-        type,
-        box("Txt_Mail_pop_SV", {2000, 3060, 2300, 330}, "POPサーバー", "Lbl_Mail_pop_SV", {240, 3090, 1700, 300}, 50,
-            "POPサーバを指定します。"),
-        box("Txt_Mail_pop_id", {2000, 3480, 2300, 330}, "アカウント(ID)", "Lbl_Mail_pop_id", {240, 3510, 1700, 300}, 50,
-            "POPアカウントＩＤを指定します。"),
-        box("Txt_Mail_pop_pass", {2000, 3900, 2300, 330}, "パスワード", "Lbl_Mail_pop_pass", {240, 3930, 1700, 300}, 50,
-            "ＰＯＰパスワードを指定します。", false, FieldKind::Password),
-        box("Txt_Mail_pop_port", {2000, 4320, 900, 330}, "受信サーバポート番号(POP)", "Lbl_Mail_pop_port",
-            {240, 4320, 1700, 520}, 5, "送信サーバポート番号を指定します。プロバイダなどにご確認ください。", true),
-        box("Txt_Mail_smpt_id", {6200, 3060, 2600, 330}, "アカウント(ID)", "Lbl_Mail_smpt_id", {4720, 3090, 1400, 300},
-            50, "SMPTアカウントＩＤを指定します。"),
-        box("Txt_Mail_smpt_pass", {6200, 3480, 2600, 330}, "パスワード", "Lbl_Mail_smpt_pass", {4720, 3510, 1400, 300},
-            50, "SMPTパスワードを指定します。", false, FieldKind::Password),
-        auth,
-        box("Txt_Mail_Port", {2600, 5750, 900, 330}, "送信サーバポート番号(SMTP)", "Lbl_Mail_Port", {120, 5780, 2400, 300},
-            5, "送信サーバポート番号を指定します。プロバイダなどにご確認ください。", true),
-        box("txt_cnt", {2600, 6170, 700, 330}, "メール送信間隔", "Lbl_Mail_Cnt", {120, 6200, 2400, 300}, 5,
-            "送信間隔調整（送信件数）を指定します。", true),
-        sec,
-        button("cmd_OK", QStringLiteral("O  K（保存して終了）"), {3000, 7400, 2700, 450},
-               "メール送信設定内容を保存じ、画面を閉じます。"),
-        button("cmd_cancel", QStringLiteral("キャンセル"), {6000, 7400, 1500, 450}, "メール送信設定画面を閉じます。"),
-        button("Cmd_HELP", QStringLiteral("ヘルプ"), {120, 7400, 900, 450}, ""),
-    });
+    m_fields = new FieldTable(this,
+        {
+            box("Txt_Mail_SV", {2600, 900, 3600, 330}, "メール送信サーバ(SMTP)", "Lbl_Mail_SV",
+                {120, 930, 2400, 300}, 50, "メール送信サーバを指定します。（SMTPサーバ）"),
+            box("Txt_Mail_Addr", {2600, 1320, 3600, 330}, "送信元メールアドレス", "Lbl_Mail_Addr",
+                {120, 1350, 2400, 300}, 50, "送信元メールアドレスを入力します。（返信アドレスになります）"),
+            name,
+            check,
+            type,
+            box("Txt_Mail_pop_SV", {2000, 3060, 2300, 330}, "POPサーバー", "Lbl_Mail_pop_SV",
+                {240, 3090, 1700, 300}, 50, "POPサーバを指定します。"),
+            box("Txt_Mail_pop_id", {2000, 3480, 2300, 330}, "アカウント(ID)", "Lbl_Mail_pop_id",
+                {240, 3510, 1700, 300}, 50, "POPアカウントＩＤを指定します。"),
+            box("Txt_Mail_pop_pass", {2000, 3900, 2300, 330}, "パスワード", "Lbl_Mail_pop_pass",
+                {240, 3930, 1700, 300}, 50, "ＰＯＰパスワードを指定します。", false, FieldKind::Password),
+            box("Txt_Mail_pop_port", {2000, 4320, 900, 330}, "受信サーバポート番号(POP)", "Lbl_Mail_pop_port",
+                {240, 4320, 1700, 520}, 5,
+                "送信サーバポート番号を指定します。プロバイダなどにご確認ください。", true),
+            box("Txt_Mail_smpt_id", {6200, 3060, 2600, 330}, "アカウント(ID)", "Lbl_Mail_smpt_id",
+                {4720, 3090, 1400, 300}, 50, "SMPTアカウントＩＤを指定します。"),
+            box("Txt_Mail_smpt_pass", {6200, 3480, 2600, 330}, "パスワード", "Lbl_Mail_smpt_pass",
+                {4720, 3510, 1400, 300}, 50, "SMPTパスワードを指定します。", false, FieldKind::Password),
+            auth,
+            box("Txt_Mail_Port", {2600, 5750, 900, 330}, "送信サーバポート番号(SMTP)", "Lbl_Mail_Port",
+                {120, 5780, 2400, 300}, 5,
+                "送信サーバポート番号を指定します。プロバイダなどにご確認ください。", true),
+            box("txt_cnt", {2600, 6170, 700, 330}, "メール送信間隔", "Lbl_Mail_Cnt", {120, 6200, 2400, 300},
+                5, "送信間隔調整（送信件数）を指定します。", true),
+            sec,
+            button("cmd_OK", QStringLiteral("O  K（保存して終了）"), {3000, 7400, 2700, 450},
+                "メール送信設定内容を保存じ、画面を閉じます。"),
+            button("cmd_cancel", QStringLiteral("キャンセル"), {6000, 7400, 1500, 450},
+                "メール送信設定画面を閉じます。"),
+            button("Cmd_HELP", QStringLiteral("ヘルプ"), {120, 7400, 900, 450}, ""),
+        });
 
     makeLabel(this, "Lbl_Mail_SV_info", QStringLiteral("例：smtp.example.jp"), {6300, 930, 2700, 300});
     makeLabel(this, "Lbl_Mail_Addr_info", QStringLiteral("例：info@example.jp"), {6300, 1350, 2700, 300});
     makeLabel(this, "Lbl_Mail_Name_info", QStringLiteral("例：株式会社 サンプル"), {6300, 1770, 2700, 300});
     makeLabel(this, "Lbl_SMTP_INFO",
-              QStringLiteral("（認証の方式などは、プロバイダ、レンタルサーバなどに確認してください）"),
-              {2900, 2250, 6100, 300});
+        QStringLiteral("（認証の方式などは、プロバイダ、レンタルサーバなどに確認してください）"),
+        {2900, 2250, 6100, 300});
     makeLabel(this, "Label1", QStringLiteral("例：110"), {3000, 4350, 1000, 300});
-    QLabel *l2 = makeLabel(this, "Label2", QStringLiteral("※受信用のアカウントとパスワードを指定してください。"),
-                           {4720, 3900, 4200, 300});
+    QLabel *l2 = makeLabel(this, "Label2",
+        QStringLiteral("※受信用のアカウントとパスワードを指定してください。"), {4720, 3900, 4200, 300});
     l2->setWordWrap(true);
     makeLabel(this, "lbl_AuthType", QStringLiteral("認証方式"), {4720, 4320, 1100, 300});
     makeLabel(this, "Lbl_Mail_Port_info",
-              QStringLiteral("※送信エラーになる場合は、レンタルサーバなどに確認してください。"),
-              {3600, 5780, 5400, 300});
+        QStringLiteral("※送信エラーになる場合は、レンタルサーバなどに確認してください。"),
+        {3600, 5780, 5400, 300});
     makeLabel(this, "lbl_info2", QStringLiteral("件づつ送信後に、"), {3350, 6200, 1900, 300});
     makeLabel(this, "lbl_info3", QStringLiteral("秒間待機する。"), {5950, 6200, 1600, 300});
     QLabel *l4 = makeLabel(this, "lbl_info4", QStringLiteral("※100件以内、5秒間以上で設定してください。"),
-                           {2600, 6590, 6000, 300});
+        {2600, 6590, 6000, 300});
     setTextColor(l4, vbColor(0xC0));
     lbl_PassNotice = makeLabel(this, "lbl_PassNotice",
-                               QStringLiteral("※保存されているパスワードを読み出せませんでした。"
-                                              "パスワードを入力し直してください。"),
-                               {120, 6950, 8860, 300});
+        QStringLiteral("※保存されているパスワードを読み出せませんでした。"
+                       "パスワードを入力し直してください。"),
+        {120, 6950, 8860, 300});
     setTextColor(lbl_PassNotice, vbColor(0xFF));
     lbl_PassNotice->hide();
 
@@ -201,10 +206,12 @@ void F61_HC_MailSET::buildUi()
         o->raise();
         connect(o, &QRadioButton::toggled, this, [this] { applyEnabling(); });
     }
-    m_fields->options(QStringLiteral("Opt_smtp_type")).at(0)->setToolTip(
-        QStringLiteral("送信前にPOP認証を行う場合はこちらを指定します。"));
-    m_fields->options(QStringLiteral("Opt_smtp_type")).at(1)->setToolTip(
-        QStringLiteral("送信前にSMTP認証を行う場合はこちらを指定します。"));
+    m_fields->options(QStringLiteral("Opt_smtp_type"))
+        .at(0)
+        ->setToolTip(QStringLiteral("送信前にPOP認証を行う場合はこちらを指定します。"));
+    m_fields->options(QStringLiteral("Opt_smtp_type"))
+        .at(1)
+        ->setToolTip(QStringLiteral("送信前にSMTP認証を行う場合はこちらを指定します。"));
     // Code that ticks the box runs the rule too, not only a click.
     connect(Chk_Smtp, &QCheckBox::toggled, this, [this] { applyEnabling(); });
 
@@ -214,11 +221,11 @@ void F61_HC_MailSET::buildUi()
         pb->setDefault(false);
     }
     connect(m_fields->get<QPushButton>(QStringLiteral("cmd_OK")), &QPushButton::clicked, this,
-            [this] { cmd_OK_Click(); });
+        [this] { cmd_OK_Click(); });
     connect(m_fields->get<QPushButton>(QStringLiteral("cmd_cancel")), &QPushButton::clicked, this,
-            &QDialog::reject);
+        &QDialog::reject);
     connect(m_fields->get<QPushButton>(QStringLiteral("Cmd_HELP")), &QPushButton::clicked, this,
-            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/ma.html#ma0103"), this); });
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/ma.html#ma0103"), this); });
 }
 
 void F61_HC_MailSET::applyEnabling()
@@ -261,9 +268,8 @@ void F61_HC_MailSET::applyEnabling()
 
 void F61_HC_MailSET::fill(const MailSetInfo &i)
 {
-    const auto set = [this](const char *column, const QVariant &v) {
-        m_fields->setValue(QLatin1String(column), v);
-    };
+    const auto set
+        = [this](const char *column, const QVariant &v) { m_fields->setValue(QLatin1String(column), v); };
     set("Txt_Mail_SV", i.mailSV);
     set("Txt_Mail_Name", i.mailName);
     set("Txt_Mail_Addr", i.mailAddr);
@@ -290,8 +296,8 @@ void F61_HC_MailSET::fill(const MailSetInfo &i)
     }
     applyEnabling();
     // An unreadable stored password stays empty and is asked for again.
-    lbl_PassNotice->setVisible((i.popBeforeSmtp() && i.popPassUnreadable)
-                               || (i.smtpAuthOn() && i.smtpPassUnreadable));
+    lbl_PassNotice->setVisible(
+        (i.popBeforeSmtp() && i.popPassUnreadable) || (i.smtpAuthOn() && i.smtpPassUnreadable));
     m_Int_NoData_Flg = i.noDataFlg;
 }
 
@@ -330,8 +336,8 @@ void F61_HC_MailSET::cmd_OK_Click()
             return;
         }
         MailSetStore::save(f);
-        Services::messages().information(this, globals().appTitle,
-                                         QStringLiteral("メール送信設定を保存しました。"));
+        Services::messages().information(
+            this, globals().appTitle, QStringLiteral("メール送信設定を保存しました。"));
         accept();
     });
 }

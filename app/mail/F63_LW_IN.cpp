@@ -19,8 +19,8 @@ namespace tolva::mail {
 F63_LW_IN::F63_LW_IN(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F63_LW_IN"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(windowCaption(QStringLiteral("クリック追跡ID入力")));
     setFont(uiFont());
     setBackground(this, vbColor(0xE4DCCB));
@@ -36,10 +36,12 @@ F63_LW_IN::F63_LW_IN(QWidget *parent) : QDialog(parent)
         setBackground(l, vbColor(0x9CFFFF));
         return l;
     };
-    label("Lbl_Main_Info", QStringLiteral(" ご案内しました、クリック追跡IDを入力してください。"), {120, 120, 8820, 300});
+    label("Lbl_Main_Info", QStringLiteral(" ご案内しました、クリック追跡IDを入力してください。"),
+        {120, 120, 8820, 300});
     QLabel *warn = label("Label1",
-                         QStringLiteral(" ※クリック追跡IDを間違えますと、クリック追跡機能が正常に動作しませんのでご注意ください。"),
-                         {120, 420, 8820, 300});
+        QStringLiteral(
+            " ※クリック追跡IDを間違えますと、クリック追跡機能が正常に動作しませんのでご注意ください。"),
+        {120, 420, 8820, 300});
     setTextColor(warn, vbColor(0xFF));
 
     FieldSpec id;
@@ -62,14 +64,15 @@ F63_LW_IN::F63_LW_IN(QWidget *parent) : QDialog(parent)
         b.toolTip = QString::fromUtf8(tip);
         return b;
     };
-    m_fields = new FieldTable(this, {
-        id,
-        button("cmd_OK", QStringLiteral("O  K（メール送信開始）"), {3000, 1560, 2700, 450},
-               "リンクウォッチャＩＤを保存し、メール一括送信を開始します。"),
-        button("cmd_cancel", QStringLiteral("キャンセル"), {6000, 1560, 1500, 450},
-               "クリック追跡ＩＤの入力画面を閉じます。（メール一括送信を中断します）"),
-        button("Cmd_HELP", QStringLiteral("ヘルプ"), {240, 1560, 900, 450}, ""),
-    });
+    m_fields = new FieldTable(this,
+        {
+            id,
+            button("cmd_OK", QStringLiteral("O  K（メール送信開始）"), {3000, 1560, 2700, 450},
+                "リンクウォッチャＩＤを保存し、メール一括送信を開始します。"),
+            button("cmd_cancel", QStringLiteral("キャンセル"), {6000, 1560, 1500, 450},
+                "クリック追跡ＩＤの入力画面を閉じます。（メール一括送信を中断します）"),
+            button("Cmd_HELP", QStringLiteral("ヘルプ"), {240, 1560, 900, 450}, ""),
+        });
     auto *example = new QLabel(QStringLiteral("例：STOLVA20260401001"), this);
     example->setObjectName(QStringLiteral("Lbl_LW_info"));
     example->setGeometry(tw(5100), tw(930), tw(3700), tw(300));
@@ -80,11 +83,11 @@ F63_LW_IN::F63_LW_IN(QWidget *parent) : QDialog(parent)
         pb->setDefault(false);
     }
     connect(m_fields->get<QPushButton>(QStringLiteral("cmd_OK")), &QPushButton::clicked, this,
-            [this] { cmd_OK_Click(); });
+        [this] { cmd_OK_Click(); });
     connect(m_fields->get<QPushButton>(QStringLiteral("cmd_cancel")), &QPushButton::clicked, this,
-            &QDialog::reject);
+        &QDialog::reject);
     connect(m_fields->get<QPushButton>(QStringLiteral("Cmd_HELP")), &QPushButton::clicked, this,
-            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/cl.html"), this); });
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/cl.html"), this); });
     centreOnScreen(this);
 }
 

@@ -18,13 +18,26 @@ QString mapCp932Forms(const QString &text)
     QString out = text;
     for (QChar &c : out) {
         switch (c.unicode()) {
-        case 0xFF5E: c = QChar(0x301C); break; // ～
-        case 0xFF0D: c = QChar(0x2212); break; // －
-        case 0x2225: c = QChar(0x2016); break; // ∥
-        case 0xFFE0: c = QChar(0x00A2); break; // ￠
-        case 0xFFE1: c = QChar(0x00A3); break; // ￡
-        case 0xFFE2: c = QChar(0x00AC); break; // ￢
-        default: break;
+        case 0xFF5E:
+            c = QChar(0x301C);
+            break; // ～
+        case 0xFF0D:
+            c = QChar(0x2212);
+            break; // －
+        case 0x2225:
+            c = QChar(0x2016);
+            break; // ∥
+        case 0xFFE0:
+            c = QChar(0x00A2);
+            break; // ￠
+        case 0xFFE1:
+            c = QChar(0x00A3);
+            break; // ￡
+        case 0xFFE2:
+            c = QChar(0x00AC);
+            break; // ￢
+        default:
+            break;
         }
     }
     return out;
@@ -33,7 +46,7 @@ QString mapCp932Forms(const QString &text)
 class Iso2022Jp
 {
 public:
-    Iso2022Jp() : m_cd(iconv_open("ISO-2022-JP", "UTF-8")) {}
+    Iso2022Jp() : m_cd(iconv_open("ISO-2022-JP", "UTF-8")) { }
     ~Iso2022Jp()
     {
         if (m_cd != reinterpret_cast<iconv_t>(-1))
@@ -94,7 +107,7 @@ bool isAtomPhrase(const QString &text)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         const bool atext = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-                           || QStringLiteral("!#$%&'*+-/=?^_`{|}~ ").contains(c);
+            || QStringLiteral("!#$%&'*+-/=?^_`{|}~ ").contains(c);
         if (!atext)
             return false;
     }
@@ -140,7 +153,7 @@ QByteArray messageId(const QString &fromAddress, const QDateTime &when)
     quint64 r[2];
     QRandomGenerator::system()->fillRange(r);
     return '<' + when.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + '.'
-           + QByteArray::number(r[0], 16) + QByteArray::number(r[1], 16) + '@' + domain + '>';
+        + QByteArray::number(r[0], 16) + QByteArray::number(r[1], 16) + '@' + domain + '>';
 }
 
 } // namespace
@@ -163,8 +176,7 @@ std::optional<QByteArray> MailMessage::toIso2022Jp(const QString &text)
     return converter().convert(mapCp932Forms(text).toUtf8());
 }
 
-QList<QByteArray> MailMessage::encodedWords(const QString &text, bool iso2022jp, int firstMax,
-                                            int maxWord)
+QList<QByteArray> MailMessage::encodedWords(const QString &text, bool iso2022jp, int firstMax, int maxWord)
 {
     const QByteArray head = iso2022jp ? "=?ISO-2022-JP?B?" : "=?UTF-8?B?";
     const auto wordLength = [&](qsizetype bytes) { return head.size() + (bytes + 2) / 3 * 4 + 2; };
@@ -179,10 +191,8 @@ QList<QByteArray> MailMessage::encodedWords(const QString &text, bool iso2022jp,
     };
     QList<Piece> pieces;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                      && text.at(i + 1).isLowSurrogate()
-                                  ? 2
-                                  : 1;
+        const qsizetype len
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
         const QString ch = text.mid(i, len);
         i += len - 1;
         Piece p;
@@ -231,15 +241,14 @@ QList<QByteArray> MailMessage::encodedWords(const QString &text, bool iso2022jp,
 QByteArray MailMessage::dateHeader(const QDateTime &when)
 {
     static const char *const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char *const months[]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDateTime jst = when.toOffsetFromUtc(9 * 3600);
     const QDate d = jst.date();
     const QTime t = jst.time();
-    return QByteArray(days[d.dayOfWeek() - 1]) + ", "
-           + QByteArray::number(d.day()).rightJustified(2, '0') + ' ' + months[d.month() - 1] + ' '
-           + QByteArray::number(d.year()) + ' '
-           + t.toString(QStringLiteral("HH:mm:ss")).toLatin1() + " +0900";
+    return QByteArray(days[d.dayOfWeek() - 1]) + ", " + QByteArray::number(d.day()).rightJustified(2, '0')
+        + ' ' + months[d.month() - 1] + ' ' + QByteArray::number(d.year()) + ' '
+        + t.toString(QStringLiteral("HH:mm:ss")).toLatin1() + " +0900";
 }
 
 ComposedMail MailMessage::compose(const MailContent &content)

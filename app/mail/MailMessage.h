@@ -14,9 +14,9 @@ namespace tolva::mail {
 
 struct MailContent
 {
-    QString fromName;    // display name; empty: the address alone
+    QString fromName; // display name; empty: the address alone
     QString fromAddress; // bare address
-    QString to;          // bare address
+    QString to; // bare address
     QString subject;
     QString body;
     QDateTime date;
@@ -42,8 +42,8 @@ public:
 
     // RFC 2047 B-words of text, each at most maxWord characters (the first at most firstMax),
     // split on character boundaries; in ISO-2022-JP each word ends in ESC ( B.
-    static QList<QByteArray> encodedWords(const QString &text, bool iso2022jp, int firstMax = 75,
-                                          int maxWord = 75);
+    static QList<QByteArray> encodedWords(
+        const QString &text, bool iso2022jp, int firstMax = 75, int maxWord = 75);
 
     // "Wed, 01 Apr 2026 09:30:00 +0900".
     static QByteArray dateHeader(const QDateTime &when);

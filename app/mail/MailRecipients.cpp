@@ -21,9 +21,14 @@ struct MarkerSource
 };
 
 const MarkerSource kMarkers[] = {
-    {u"【@名前・会社名@】", RcName},  {u"【@部署名@】", RcPost},       {u"【@担当者名@】", RcTanto},
-    {u"【@都道府県@】", RcTodo},      {u"【@市区町村@】", RcShiku},   {u"【@顧客番号@】", RcCustNo},
-    {u"【@業種大分類@】", RcGyoDai},  {u"【@行き先案内@】", RcRouteUrl},
+    {u"【@名前・会社名@】", RcName},
+    {u"【@部署名@】", RcPost},
+    {u"【@担当者名@】", RcTanto},
+    {u"【@都道府県@】", RcTodo},
+    {u"【@市区町村@】", RcShiku},
+    {u"【@顧客番号@】", RcCustNo},
+    {u"【@業種大分類@】", RcGyoDai},
+    {u"【@行き先案内@】", RcRouteUrl},
 };
 
 } // namespace
@@ -43,8 +48,8 @@ QList<QStringList> recipientRows(const QList<QStringList> &hitRows)
     for (const QStringList &h : hitRows) {
         QStringList r;
         r.reserve(RcColumnCount);
-        r << QString::number(n++) << QString() << at(h, 10) << at(h, 2) << at(h, 4) << at(h, 5)
-          << at(h, 6) << at(h, 7) << at(h, 13) << at(h, 14) << at(h, 18) << at(h, 19) << at(h, 17)
+        r << QString::number(n++) << QString() << at(h, 10) << at(h, 2) << at(h, 4) << at(h, 5) << at(h, 6)
+          << at(h, 7) << at(h, 13) << at(h, 14) << at(h, 18) << at(h, 19) << at(h, 17)
           << Get_Route_URL(at(h, 13), at(h, 14), at(h, 15));
         rows << r;
     }
@@ -57,8 +62,8 @@ QString Get_Route_URL(const QString &todo, const QString &shiku, const QString &
         return {};
     const CompInfo &c = masterCache().compInfo;
     return mapBaseUrl() + QStringLiteral("/maps?ie=UTF8&f=d&dirflg=r&saddr=")
-           + UrlEncodeUTF8(todo + shiku + street) + QStringLiteral("&daddr=")
-           + UrlEncodeUTF8(c.Todo + c.Shiku + c.Address) + QStringLiteral("&ttype=dep&sort=time");
+        + UrlEncodeUTF8(todo + shiku + street) + QStringLiteral("&daddr=")
+        + UrlEncodeUTF8(c.Todo + c.Shiku + c.Address) + QStringLiteral("&ttype=dep&sort=time");
 }
 
 QString Replace_Mail_Marker(const QString &tpl, const QStringList &row)

@@ -38,10 +38,9 @@ QByteArray createKey(const QString &path)
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (auto existing = readKey(path))
             return *existing;
-        throw std::runtime_error(
-            QStringLiteral("メールパスワードの鍵ファイルを作成できません。(%1: %2)")
-                .arg(path, f.errorString())
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("メールパスワードの鍵ファイルを作成できません。(%1: %2)")
+                                     .arg(path, f.errorString())
+                                     .toStdString());
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(key) != key.size() || !f.flush()) {
@@ -52,11 +51,11 @@ QByteArray createKey(const QString &path)
     f.close();
     const QFileInfo db(globals().dbPath);
     if (db.exists()) {
-        struct stat st{};
+        struct stat st
+        { };
         // Best effort: without the right to change the group the key keeps the creator's.
         if (::stat(QFile::encodeName(db.absoluteFilePath()).constData(), &st) == 0
-            && ::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), st.st_gid) != 0) {
-        }
+            && ::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), st.st_gid) != 0) { }
         QFile::setPermissions(path, QFile::permissions(db.absoluteFilePath()));
     }
     return key;
@@ -94,14 +93,14 @@ QString MailSecret::encrypt(const QString &plain, const std::function<bool()> &e
         key = createKey(path);
     }
     const QByteArray message = plain.toUtf8();
-    QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
-                   Qt::Uninitialized);
+    QByteArray box(
+        crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), Qt::Uninitialized);
     auto *nonce = reinterpret_cast<unsigned char *>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char *>(message.constData()),
-                          static_cast<unsigned long long>(message.size()), nonce,
-                          reinterpret_cast<const unsigned char *>(key->constData()));
+        reinterpret_cast<const unsigned char *>(message.constData()),
+        static_cast<unsigned long long>(message.size()), nonce,
+        reinterpret_cast<const unsigned char *>(key->constData()));
     sodium_memzero(key->data(), static_cast<size_t>(key->size()));
     return QLatin1String(kMarker) + QString::fromLatin1(box.toBase64());
 }
@@ -121,9 +120,8 @@ std::optional<QString> MailSecret::decrypt(const QString &stored)
     const auto *nonce = reinterpret_cast<const unsigned char *>(box.constData());
     const qsizetype cipherLen = box.size() - crypto_secretbox_NONCEBYTES;
     QByteArray plain(cipherLen - crypto_secretbox_MACBYTES, Qt::Uninitialized);
-    const int rc = crypto_secretbox_open_easy(
-        reinterpret_cast<unsigned char *>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
-        static_cast<unsigned long long>(cipherLen), nonce,
+    const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
+        nonce + crypto_secretbox_NONCEBYTES, static_cast<unsigned long long>(cipherLen), nonce,
         reinterpret_cast<const unsigned char *>(key->constData()));
     sodium_memzero(key->data(), static_cast<size_t>(key->size()));
     if (rc != 0)

@@ -9,15 +9,14 @@ namespace tolva::mail {
 
 MailSendRun::MailSendRun(MailRunInput input, MailTransport transport)
     : m_in(std::move(input)), m_sender(m_in.settings, std::move(transport))
-{
-}
+{ }
 
 void MailSendRun::pause(MailSendRunView &view) const
 {
     const int seconds = m_in.settings.mailSec.trimmed().toInt();
     for (int k = seconds; k >= 1; --k) {
-        view.showInfo(m_in.settings.mailSec + QStringLiteral("秒間 一時停止します。(残り ") + QString::number(k)
-                      + QStringLiteral("秒)"));
+        view.showInfo(m_in.settings.mailSec + QStringLiteral("秒間 一時停止します。(残り ")
+            + QString::number(k) + QStringLiteral("秒)"));
         Clock::instance().sleepMs(1000);
         view.processEvents();
     }
@@ -30,14 +29,16 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
     bool ok = false;
     const int batch = s.mailCnt.trimmed().toInt(&ok);
     if (!ok || batch < 1)
-        throw std::runtime_error(QStringLiteral("メール送信間隔(件数)が正しくありません。(%1)").arg(s.mailCnt).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("メール送信間隔(件数)が正しくありません。(%1)").arg(s.mailCnt).toStdString());
     s.mailSec.trimmed().toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("メール送信間隔(間隔秒)が正しくありません。(%1)").arg(s.mailSec).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("メール送信間隔(間隔秒)が正しくありません。(%1)").arg(s.mailSec).toStdString());
 
-    MailRunRows::insertRun({m_in.runNo, m_in.tplTitle, m_in.tplHonbun, s.mailAddr, m_in.loginChagCD, s.mailPort,
-                            s.mailCnt, s.mailSec, m_in.clickTrackId},
-                           Clock::instance().now());
+    MailRunRows::insertRun({m_in.runNo, m_in.tplTitle, m_in.tplHonbun, s.mailAddr, m_in.loginChagCD,
+                               s.mailPort, s.mailCnt, s.mailSec, m_in.clickTrackId},
+        Clock::instance().now());
 
     int batchCounter = 0;
     const int n = int(m_in.rows.size());
@@ -58,7 +59,7 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
             ++result.sent;
             try {
                 MailRunRows::insertRecipient(m_in.runNo, row.value(RcCustNo), subject, recipient,
-                                             m_in.loginChagCD, Clock::instance().now());
+                    m_in.loginChagCD, Clock::instance().now());
                 view.showRowResult(r, out.resultText, true);
             } catch (const DbError &e) {
                 // The mail went out: it counts as sent, and the run stops here.

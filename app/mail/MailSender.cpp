@@ -6,8 +6,7 @@ namespace tolva::mail {
 
 MailSender::MailSender(const MailSetInfo &settings, MailTransport transport)
     : m_settings(settings), m_transport(std::move(transport))
-{
-}
+{ }
 
 QString MailSender::recipientText(const QString &address)
 {
@@ -21,16 +20,16 @@ std::optional<SmtpCredentials> MailSender::credentials(const MailSetInfo &s)
 {
     if (!s.smtpAuthOn() || s.smtpAuth < 0 || s.smtpAuth > 3)
         return std::nullopt;
-    return SmtpCredentials{s.smtpId, s.smtpPass, s.smtpAuth};
+    return SmtpCredentials {s.smtpId, s.smtpPass, s.smtpAuth};
 }
 
-SendOutcome MailSender::send(const QString &recipient, const QString &subject,
-                             const QString &body, const QDateTime &when) const
+SendOutcome MailSender::send(
+    const QString &recipient, const QString &subject, const QString &body, const QDateTime &when) const
 {
     SendOutcome out;
     if (m_settings.popBeforeSmtp()) {
-        const QString pop = m_transport.popLogin({m_settings.popSV, m_settings.popPort},
-                                                 m_settings.popId, m_settings.popPass);
+        const QString pop = m_transport.popLogin(
+            {m_settings.popSV, m_settings.popPort}, m_settings.popId, m_settings.popPass);
         if (!pop.isEmpty()) {
             out.resultText = QStringLiteral("POP before SMTP送信エラー(POP認証) : ") + pop;
             return out;
@@ -49,8 +48,8 @@ SendOutcome MailSender::send(const QString &recipient, const QString &subject,
     content.body = body;
     content.date = when;
     const ComposedMail mail = MailMessage::compose(content);
-    const QString error = m_transport.sendMail({m_settings.mailSV, m_settings.mailPort}, from, to,
-                                               credentials(m_settings), mail.bytes);
+    const QString error = m_transport.sendMail(
+        {m_settings.mailSV, m_settings.mailPort}, from, to, credentials(m_settings), mail.bytes);
     if (!error.isEmpty()) {
         out.resultText = QStringLiteral("送信エラー : ") + error;
         return out;

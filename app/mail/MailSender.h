@@ -27,8 +27,8 @@ public:
     // 0 to 3; another stored mechanism sends none.
     static std::optional<SmtpCredentials> credentials(const MailSetInfo &settings);
 
-    SendOutcome send(const QString &recipient, const QString &subject, const QString &body,
-                     const QDateTime &when) const;
+    SendOutcome send(
+        const QString &recipient, const QString &subject, const QString &body, const QDateTime &when) const;
 
     const MailSetInfo &settings() const { return m_settings; }
 

@@ -65,8 +65,8 @@ MailSetSummary MailSetSummary::of(const MailSetInfo &info)
         else if (info.smtpType == 1)
             s.ninshoType = QStringLiteral("SMTP AUTH 方式");
     }
-    s.interval = info.mailCnt + QStringLiteral("件づつ送信後、") + info.mailSec
-                 + QStringLiteral("秒間待機する。");
+    s.interval
+        = info.mailCnt + QStringLiteral("件づつ送信後、") + info.mailSec + QStringLiteral("秒間待機する。");
     if (info.mailRNo != 0) {
         s.noTitle = QStringLiteral("登録メール本文No.");
         s.honbunNo = QString::number(info.mailRNo);
@@ -87,15 +87,15 @@ QString MailSetStore::trimSpaces(const QString &text)
 
 MailSetInfo MailSetStore::load()
 {
-    const RowSet rows = db().select(BoundSql(
-        "SELECT COALESCE(Mail_SV,'') AS Mail_SV1, COALESCE(Mail_Name,'') AS Mail_Name1,"
-        " COALESCE(Mail_Addr,'') AS Mail_Addr1, Mail_Port AS Mail_Port1, Mail_Cnt AS Mail_Cnt1,"
-        " Mail_Sec AS Mail_Sec1, MAIL_R_No AS MAIL_R_No1, Mail_smtp_Check AS Mail_smtp_Check1,"
-        " Mail_smtp_Type AS Mail_smtp_Type1, COALESCE(Mail_pop_SV,'') AS Mail_pop_SV1,"
-        " COALESCE(Mail_pop_id,'') AS Mail_pop_id1, COALESCE(Mail_pop_pass,'') AS Mail_pop_pass1,"
-        " Mail_pop_port AS Mail_pop_port1, COALESCE(Mail_smpt_id,'') AS Mail_smpt_id1,"
-        " COALESCE(Mail_smpt_pass,'') AS Mail_smpt_pass1, Mail_smtp_Auth AS Mail_smtp_Auth1"
-        " FROM M_MailSet LIMIT 1"));
+    const RowSet rows = db().select(
+        BoundSql("SELECT COALESCE(Mail_SV,'') AS Mail_SV1, COALESCE(Mail_Name,'') AS Mail_Name1,"
+                 " COALESCE(Mail_Addr,'') AS Mail_Addr1, Mail_Port AS Mail_Port1, Mail_Cnt AS Mail_Cnt1,"
+                 " Mail_Sec AS Mail_Sec1, MAIL_R_No AS MAIL_R_No1, Mail_smtp_Check AS Mail_smtp_Check1,"
+                 " Mail_smtp_Type AS Mail_smtp_Type1, COALESCE(Mail_pop_SV,'') AS Mail_pop_SV1,"
+                 " COALESCE(Mail_pop_id,'') AS Mail_pop_id1, COALESCE(Mail_pop_pass,'') AS Mail_pop_pass1,"
+                 " Mail_pop_port AS Mail_pop_port1, COALESCE(Mail_smpt_id,'') AS Mail_smpt_id1,"
+                 " COALESCE(Mail_smpt_pass,'') AS Mail_smpt_pass1, Mail_smtp_Auth AS Mail_smtp_Auth1"
+                 " FROM M_MailSet LIMIT 1"));
     if (rows.isEmpty())
         return MailSetInfo::noRow();
 
@@ -134,7 +134,7 @@ std::optional<MailSetCheckFailure> MailSetStore::check(const MailSetForm &in)
 {
     const auto fail = [](int n, const QString &message, const char *focus) {
         return std::optional<MailSetCheckFailure>(
-            MailSetCheckFailure{n, message, QString::fromLatin1(focus)});
+            MailSetCheckFailure {n, message, QString::fromLatin1(focus)});
     };
     const QString server = trimSpaces(in.server);
     const QString address = trimSpaces(in.address);
@@ -148,9 +148,9 @@ std::optional<MailSetCheckFailure> MailSetStore::check(const MailSetForm &in)
         return fail(2, QStringLiteral("送信元メールアドレスが指定されていません。"), "Txt_Mail_Addr");
     if (!addressLooksValid(address))
         return fail(3,
-                    QStringLiteral("送信元メールアドレスが正しくありません。\r\n"
-                                   "送信元メールアドレスを正しく入力してください。"),
-                    "Txt_Mail_Addr");
+            QStringLiteral("送信元メールアドレスが正しくありません。\r\n"
+                           "送信元メールアドレスを正しく入力してください。"),
+            "Txt_Mail_Addr");
     if (port.isEmpty())
         return fail(4, QStringLiteral("送信サーバーポート番号(SMTP)が指定されていません。"), "Txt_Mail_Port");
     if (count.isEmpty())
@@ -159,7 +159,8 @@ std::optional<MailSetCheckFailure> MailSetStore::check(const MailSetForm &in)
         return fail(6, QStringLiteral("メール送信間隔(間隔秒)が指定されていません。"), "txt_sec");
     // Pasted text can bypass the digit keys; numbers are stored as numbers.
     if (!isDigits(port))
-        return fail(0, QStringLiteral("送信サーバーポート番号(SMTP)は半角数字で入力してください。"), "Txt_Mail_Port");
+        return fail(
+            0, QStringLiteral("送信サーバーポート番号(SMTP)は半角数字で入力してください。"), "Txt_Mail_Port");
     if (!isDigits(count))
         return fail(0, QStringLiteral("メール送信間隔(件数)は半角数字で入力してください。"), "txt_cnt");
     if (!isDigits(seconds))
@@ -191,7 +192,8 @@ std::optional<MailSetCheckFailure> MailSetStore::check(const MailSetForm &in)
         if (popPort.isEmpty())
             return fail(14, QStringLiteral("POPポート番号が指定されていません。"), "Txt_Mail_pop_port");
         if (!isDigits(popPort))
-            return fail(0, QStringLiteral("POPポート番号は半角数字で入力してください。"), "Txt_Mail_pop_port");
+            return fail(
+                0, QStringLiteral("POPポート番号は半角数字で入力してください。"), "Txt_Mail_pop_port");
     }
     if (in.smtpCheck && in.smtpType != 0 && in.smtpType != 1)
         return fail(15, QStringLiteral("認証方式が指定されていません。"), "Opt_smtp_type_0");
@@ -225,10 +227,10 @@ void MailSetStore::save(const MailSetForm &in)
             db().exec(BoundSql("UPDATE M_MailSet SET Mail_pop_pass = NULL, Mail_smpt_pass = NULL"));
             return db().scalar(BoundSql("SELECT COUNT(*) FROM M_MailSet WHERE substr(Mail_pop_pass,1,6) = ?"
                                         " OR substr(Mail_smpt_pass,1,6) = ?",
-                                        {QString::fromLatin1(MailSecret::kMarker),
-                                         QString::fromLatin1(MailSecret::kMarker)}))
+                                   {QString::fromLatin1(MailSecret::kMarker),
+                                       QString::fromLatin1(MailSecret::kMarker)}))
                        .toInt()
-                   > 0;
+                > 0;
         });
     };
 
@@ -244,28 +246,28 @@ void MailSetStore::save(const MailSetForm &in)
     const QVariant smtpPass = smtp ? storedSecret(in.smtpPass) : null;
     const QVariant auth = smtp ? in.authType : 0;
 
-    const QVariantList lead{trimSpaces(in.server), nameValue, trimSpaces(in.address),
-                            trimSpaces(in.port).toLongLong(), trimSpaces(in.count).toLongLong(),
-                            trimSpaces(in.seconds).toLongLong(), check, type};
+    const QVariantList lead {trimSpaces(in.server), nameValue, trimSpaces(in.address),
+        trimSpaces(in.port).toLongLong(), trimSpaces(in.count).toLongLong(),
+        trimSpaces(in.seconds).toLongLong(), check, type};
     if (!rowExists) {
         db().exec(BoundSql("INSERT INTO M_MailSet (Mail_SV,Mail_Name,Mail_Addr,Mail_Port,Mail_Cnt,"
                            "Mail_Sec,Mail_smtp_Check,Mail_smtp_Type,Mail_pop_SV,Mail_pop_id,"
                            "Mail_pop_pass,Mail_pop_port,Mail_smpt_id,Mail_smpt_pass,Mail_smtp_Auth)"
                            " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                           lead + QVariantList{popSV, popId, popPass, popPort, smtpId, smtpPass, auth}));
+            lead + QVariantList {popSV, popId, popPass, popPort, smtpId, smtpPass, auth}));
     } else if (smtp) {
         // SMTP AUTH keeps the POP port as it was.
         db().exec(BoundSql("UPDATE M_MailSet SET Mail_SV = ?, Mail_Name = ?, Mail_Addr = ?,"
                            " Mail_Port = ?, Mail_Cnt = ?, Mail_Sec = ?, Mail_smtp_Check = ?,"
                            " Mail_smtp_Type = ?, Mail_pop_SV = ?, Mail_pop_id = ?, Mail_pop_pass = ?,"
                            " Mail_smpt_id = ?, Mail_smpt_pass = ?, Mail_smtp_Auth = ?",
-                           lead + QVariantList{popSV, popId, popPass, smtpId, smtpPass, auth}));
+            lead + QVariantList {popSV, popId, popPass, smtpId, smtpPass, auth}));
     } else {
         db().exec(BoundSql("UPDATE M_MailSet SET Mail_SV = ?, Mail_Name = ?, Mail_Addr = ?,"
                            " Mail_Port = ?, Mail_Cnt = ?, Mail_Sec = ?, Mail_smtp_Check = ?,"
                            " Mail_smtp_Type = ?, Mail_pop_SV = ?, Mail_pop_id = ?, Mail_pop_pass = ?,"
                            " Mail_pop_port = ?, Mail_smpt_id = ?, Mail_smpt_pass = ?, Mail_smtp_Auth = ?",
-                           lead + QVariantList{popSV, popId, popPass, popPort, smtpId, smtpPass, auth}));
+            lead + QVariantList {popSV, popId, popPass, popPort, smtpId, smtpPass, auth}));
     }
     tx.commit();
 }

@@ -11,15 +11,15 @@ struct MailSetInfo
 {
     int noDataFlg = 1; // 1: no row yet
     QString mailSV, mailName, mailAddr;
-    QString mailPort;  // empty for a stored 0
-    long mailRNo = 0;  // mail text in use; 0 none
+    QString mailPort; // empty for a stored 0
+    long mailRNo = 0; // mail text in use; 0 none
     QString mailCnt = QStringLiteral("100");
     QString mailSec = QStringLiteral("10");
     int smtpCheck = 0; // not 0: authenticate
-    int smtpType = 0;  // 0 POP before SMTP, otherwise SMTP AUTH
+    int smtpType = 0; // 0 POP before SMTP, otherwise SMTP AUTH
     QString popSV, popId, popPass, popPort;
     QString smtpId, smtpPass;
-    int smtpAuth = 0;  // 0 none, 1 LOGIN, 2 CRAM-MD5, 3 PLAIN
+    int smtpAuth = 0; // 0 none, 1 LOGIN, 2 CRAM-MD5, 3 PLAIN
     // A stored password that could not be decrypted (its text above is empty).
     bool popPassUnreadable = false;
     bool smtpPassUnreadable = false;
@@ -40,11 +40,11 @@ struct MailSetInfo
 struct MailSetSummary
 {
     QString server, name, address, port;
-    QString ninsho;     // "あり" / "なし"
+    QString ninsho; // "あり" / "なし"
     QString ninshoType; // "POP Before SMTP方式", "SMTP AUTH 方式" or empty
-    QString interval;   // "100件づつ送信後、10秒間待機する。"
-    QString noTitle;    // "登録メール本文No." or empty
-    QString honbunNo;   // the number or empty
+    QString interval; // "100件づつ送信後、10秒間待機する。"
+    QString noTitle; // "登録メール本文No." or empty
+    QString honbunNo; // the number or empty
     static MailSetSummary of(const MailSetInfo &info);
 };
 
@@ -69,9 +69,9 @@ struct MailSetForm
 
 struct MailSetCheckFailure
 {
-    int number = 0;  // the check's place in the order (1 to 18; 0 for the digit checks)
+    int number = 0; // the check's place in the order (1 to 18; 0 for the digit checks)
     QString message;
-    QString focus;   // object name of the control that gets the focus
+    QString focus; // object name of the control that gets the focus
 };
 
 class MailSetStore

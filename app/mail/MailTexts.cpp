@@ -29,9 +29,10 @@ QString MailTexts::stored(const QString &text)
 
 std::optional<MailText> MailTexts::load(long number)
 {
-    const RowSet r = db().select(BoundSql("SELECT COALESCE(MailTitle,'') AS MailTitle1, MailHonbun AS MailHonbun1"
-                                          " FROM M_MAIL_SEND_EDIT WHERE MAIL_R_No = ?",
-                                          {qlonglong(number)}));
+    const RowSet r
+        = db().select(BoundSql("SELECT COALESCE(MailTitle,'') AS MailTitle1, MailHonbun AS MailHonbun1"
+                               " FROM M_MAIL_SEND_EDIT WHERE MAIL_R_No = ?",
+            {qlonglong(number)}));
     if (r.isEmpty())
         return std::nullopt;
     MailText t;
@@ -43,26 +44,28 @@ std::optional<MailText> MailTexts::load(long number)
 
 QList<MailText> MailTexts::live()
 {
-    const RowSet r = db().select(BoundSql(
-        "SELECT COALESCE(MAIL_R_No,0) AS MAIL_R_No1, COALESCE(MailTitle,'') AS MailTitle1,"
-        " MailHonbun AS MailHonbun1, COALESCE(LastUpdate,'') AS LastUpdate1"
-        " FROM M_MAIL_SEND_EDIT WHERE DelDate IS NULL ORDER BY MAIL_R_No"));
+    const RowSet r = db().select(
+        BoundSql("SELECT COALESCE(MAIL_R_No,0) AS MAIL_R_No1, COALESCE(MailTitle,'') AS MailTitle1,"
+                 " MailHonbun AS MailHonbun1, COALESCE(LastUpdate,'') AS LastUpdate1"
+                 " FROM M_MAIL_SEND_EDIT WHERE DelDate IS NULL ORDER BY MAIL_R_No"));
     QList<MailText> list;
     for (int i = 0; i < r.count(); ++i)
-        list << MailText{long(r.value(i, QStringLiteral("MAIL_R_No1")).toLongLong()),
-                         r.text(i, QStringLiteral("MailTitle1")), r.text(i, QStringLiteral("MailHonbun1")),
-                         r.text(i, QStringLiteral("LastUpdate1"))};
+        list << MailText {long(r.value(i, QStringLiteral("MAIL_R_No1")).toLongLong()),
+            r.text(i, QStringLiteral("MailTitle1")), r.text(i, QStringLiteral("MailHonbun1")),
+            r.text(i, QStringLiteral("LastUpdate1"))};
     return list;
 }
 
 long MailTexts::add(const QString &title, const QString &body, const QString &chagCD, const QDateTime &now)
 {
     Transaction tx;
-    const long n = long(db().scalar(BoundSql("SELECT COALESCE(MAX(MAIL_R_No),0) FROM M_MAIL_SEND_EDIT")).toLongLong()) + 1;
+    const long n
+        = long(db().scalar(BoundSql("SELECT COALESCE(MAX(MAIL_R_No),0) FROM M_MAIL_SEND_EDIT")).toLongLong())
+        + 1;
     const QString ts = timestampText(now);
     db().exec(BoundSql("INSERT INTO M_MAIL_SEND_EDIT (MAIL_R_No, MailTitle, MailHonbun, MailSendChag,"
                        " LastUpdate, NewDate, DelDate) VALUES(?,?,?,?,?,?,NULL)",
-                       {qlonglong(n), stored(title), stored(body), chagValue(chagCD), ts, ts}));
+        {qlonglong(n), stored(title), stored(body), chagValue(chagCD), ts, ts}));
     tx.commit();
     return n;
 }
@@ -72,7 +75,7 @@ void MailTexts::update(long number, const QString &title, const QString &body, c
     Transaction tx;
     db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
                        " WHERE MAIL_R_No = ?",
-                       {stored(title), stored(body), timestampText(now), qlonglong(number)}));
+        {stored(title), stored(body), timestampText(now), qlonglong(number)}));
     tx.commit();
 }
 
@@ -80,7 +83,7 @@ void MailTexts::softDelete(long number, const QDateTime &now)
 {
     Transaction tx;
     db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = ? WHERE MAIL_R_No = ?",
-                       {timestampText(now), qlonglong(number)}));
+        {timestampText(now), qlonglong(number)}));
     tx.commit();
 }
 
@@ -96,26 +99,28 @@ void MailRunRows::insertRun(const Run &run, const QDateTime &now)
 {
     const QString ts = timestampText(now);
     Transaction tx;
-    db().exec(BoundSql("INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle, MailHonbun, MailSendDate,"
-                       " MailAddrFrom, MailNameFrom, MailSendChag, MailSendPort, MailSendCnt, MailSendSec,"
-                       " ClickTrackID, LastUpdate, NewDate, DelDate) VALUES(?,?,?,?,?,NULL,?,?,?,?,?,?,?,NULL)",
-                       {qlonglong(run.runNo), MailTexts::stored(run.tplTitle.trimmed()),
-                        MailTexts::stored(run.tplHonbun.trimmed()), ts, run.mailAddr.trimmed(),
-                        chagValue(run.loginChagCD), run.port, run.count, run.seconds, run.clickTrackId, ts, ts}));
+    db().exec(
+        BoundSql("INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle, MailHonbun, MailSendDate,"
+                 " MailAddrFrom, MailNameFrom, MailSendChag, MailSendPort, MailSendCnt, MailSendSec,"
+                 " ClickTrackID, LastUpdate, NewDate, DelDate) VALUES(?,?,?,?,?,NULL,?,?,?,?,?,?,?,NULL)",
+            {qlonglong(run.runNo), MailTexts::stored(run.tplTitle.trimmed()),
+                MailTexts::stored(run.tplHonbun.trimmed()), ts, run.mailAddr.trimmed(),
+                chagValue(run.loginChagCD), run.port, run.count, run.seconds, run.clickTrackId, ts, ts}));
     tx.commit();
 }
 
 void MailRunRows::insertRecipient(long runNo, const QString &custNo, const QString &subject,
-                                  const QString &recipient, const QString &loginChagCD, const QDateTime &now)
+    const QString &recipient, const QString &loginChagCD, const QDateTime &now)
 {
     const QString ts = timestampText(now);
     bool ok = false;
     const qlonglong cust = custNo.trimmed().toLongLong(&ok);
     Transaction tx;
-    db().exec(BoundSql("INSERT INTO T_MAIL_R (CustNo, MAIL_Send_Title, MAIL_Send_D_No, MailSendDate, MailAddrTo,"
-                       " MailSendChag, LastUpdate, NewDate, DelDate) VALUES(?,?,?,?,?,?,?,?,NULL)",
-                       {ok ? QVariant(cust) : QVariant(custNo.trimmed()), MailTexts::stored(subject.trimmed()),
-                        qlonglong(runNo), ts, recipient, chagValue(loginChagCD), ts, ts}));
+    db().exec(
+        BoundSql("INSERT INTO T_MAIL_R (CustNo, MAIL_Send_Title, MAIL_Send_D_No, MailSendDate, MailAddrTo,"
+                 " MailSendChag, LastUpdate, NewDate, DelDate) VALUES(?,?,?,?,?,?,?,?,NULL)",
+            {ok ? QVariant(cust) : QVariant(custNo.trimmed()), MailTexts::stored(subject.trimmed()),
+                qlonglong(runNo), ts, recipient, chagValue(loginChagCD), ts, ts}));
     tx.commit();
 }
 

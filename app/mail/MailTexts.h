@@ -51,7 +51,7 @@ public:
     static void insertRun(const Run &run, const QDateTime &now);
     // custNo as shown (six digits), subject as sent, recipient "<address>".
     static void insertRecipient(long runNo, const QString &custNo, const QString &subject,
-                                const QString &recipient, const QString &loginChagCD, const QDateTime &now);
+        const QString &recipient, const QString &loginChagCD, const QDateTime &now);
 };
 
 QString timestampText(const QDateTime &t);

@@ -59,8 +59,8 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
 
 // The URL "scheme://host:port/path" from a host the user typed; nullopt when the host is no
 // plain host name or address (it must not change what the URL says).
-std::optional<QByteArray> serverUrl(const char *scheme, const MailServer &server, int defaultPort,
-                                    const QByteArray &path, QString *error)
+std::optional<QByteArray> serverUrl(
+    const char *scheme, const MailServer &server, int defaultPort, const QByteArray &path, QString *error)
 {
     const QString host = server.host.trimmed();
     static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9._-]*[A-Za-z0-9])?$"));
@@ -84,8 +84,7 @@ std::optional<QByteArray> serverUrl(const char *scheme, const MailServer &server
             port = p;
     }
     const QString hostPart = isIpv6 ? QLatin1Char('[') + host + QLatin1Char(']') : host;
-    return QByteArray(scheme) + "://" + hostPart.toLatin1() + ':' + QByteArray::number(port) + '/'
-           + path;
+    return QByteArray(scheme) + "://" + hostPart.toLatin1() + ':' + QByteArray::number(port) + '/' + path;
 }
 
 // The name this PC gives in EHLO: its host name when that is a plain domain, else "localhost".
@@ -113,7 +112,7 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeoutMs));
         curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
-                         static_cast<long>(options.tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+            static_cast<long>(options.tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!caFile.isEmpty())
@@ -164,10 +163,14 @@ private:
 QByteArray loginOptions(int mechanism)
 {
     switch (mechanism) {
-    case AuthLogin: return "AUTH=LOGIN";
-    case AuthCramMd5: return "AUTH=CRAM-MD5";
-    case AuthPlain: return "AUTH=PLAIN";
-    default: return "AUTH=*";
+    case AuthLogin:
+        return "AUTH=LOGIN";
+    case AuthCramMd5:
+        return "AUTH=CRAM-MD5";
+    case AuthPlain:
+        return "AUTH=PLAIN";
+    default:
+        return "AUTH=*";
     }
 }
 
@@ -182,7 +185,7 @@ MailTransportOptions MailTransportOptions::fromSettings()
     return o;
 }
 
-MailTransport::MailTransport(MailTransportOptions options) : m_options(std::move(options)) {}
+MailTransport::MailTransport(MailTransportOptions options) : m_options(std::move(options)) { }
 
 bool MailTransport::isSingleAddress(const QString &text)
 {
@@ -194,16 +197,16 @@ bool MailTransport::isSingleAddress(const QString &text)
 }
 
 QString MailTransport::sendMail(const MailServer &server, const QString &envelopeFrom,
-                                const QString &recipient,
-                                const std::optional<SmtpCredentials> &credentials,
-                                const QByteArray &message) const
+    const QString &recipient, const std::optional<SmtpCredentials> &credentials,
+    const QByteArray &message) const
 {
     if (!isSingleAddress(recipient))
         return QStringLiteral("宛先のメールアドレスが正しくありません。(%1)").arg(recipient);
     if (!isSingleAddress(envelopeFrom))
         return QStringLiteral("送信元メールアドレスが正しくありません。(%1)").arg(envelopeFrom);
     QString error;
-    const auto url = serverUrl("smtp", server, 25, QUrl::toPercentEncoding(QString::fromLatin1(ehloName())), &error);
+    const auto url
+        = serverUrl("smtp", server, 25, QUrl::toPercentEncoding(QString::fromLatin1(ehloName())), &error);
     if (!url)
         return error;
 
@@ -232,7 +235,7 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options.constData());
     }
-    Upload upload{&message};
+    Upload upload {&message};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);
@@ -243,8 +246,7 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
     return result;
 }
 
-QString MailTransport::popLogin(const MailServer &server, const QString &user,
-                                const QString &password) const
+QString MailTransport::popLogin(const MailServer &server, const QString &user, const QString &password) const
 {
     QString error;
     const auto url = serverUrl("pop3", server, 110, {}, &error);

@@ -28,9 +28,9 @@ struct SmtpCredentials
 
 struct MailTransportOptions
 {
-    QString caFile;           // PEM file of trusted CAs; empty: the system's store
+    QString caFile; // PEM file of trusted CAs; empty: the system's store
     bool tlsRequired = false; // refuse a server that offers no STARTTLS/STLS
-    int timeoutMs = 60000;    // per call, connection included
+    int timeoutMs = 60000; // per call, connection included
 
     // SETUP/MAIL_CA_FILE, SETUP/MAIL_TLS_REQUIRED, SETUP/MAIL_TIMEOUT.
     static MailTransportOptions fromSettings();
@@ -43,9 +43,8 @@ public:
 
     // One SMTP transaction: envelope sender and recipient are bare addresses; message is
     // the complete message with CR LF line ends. Credentials only for SMTP AUTH.
-    QString sendMail(const MailServer &server, const QString &envelopeFrom,
-                     const QString &recipient, const std::optional<SmtpCredentials> &credentials,
-                     const QByteArray &message) const;
+    QString sendMail(const MailServer &server, const QString &envelopeFrom, const QString &recipient,
+        const std::optional<SmtpCredentials> &credentials, const QByteArray &message) const;
 
     // POP before SMTP: a POP3 login followed by STAT.
     QString popLogin(const MailServer &server, const QString &user, const QString &password) const;

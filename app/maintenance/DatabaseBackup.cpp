@@ -47,8 +47,8 @@ QString DatabaseBackup::targetName(const QDateTime &when)
         + QStringLiteral(".BK");
 }
 
-DatabaseBackup::Result DatabaseBackup::run(const QString &source, const QString &folder,
-                                           const QDateTime &when, int waitMs)
+DatabaseBackup::Result DatabaseBackup::run(
+    const QString &source, const QString &folder, const QDateTime &when, int waitMs)
 {
     Result result;
     result.target = QDir(folder).filePath(targetName(when));
@@ -79,10 +79,9 @@ DatabaseBackup::Result DatabaseBackup::run(const QString &source, const QString 
 
     // The source opens read-only through a URI, so a missing file is never created.
     Connection src;
-    const QByteArray srcUri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(source), "/")
-        + "?mode=ro";
-    int rc = sqlite3_open_v2(srcUri.constData(), &src.handle,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const QByteArray srcUri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(source), "/") + "?mode=ro";
+    int rc
+        = sqlite3_open_v2(srcUri.constData(), &src.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK)
         return fail(Outcome::Failed, sqliteText(src.handle, rc));
     sqlite3_busy_timeout(src.handle, waitMs);
@@ -91,7 +90,7 @@ DatabaseBackup::Result DatabaseBackup::run(const QString &source, const QString 
     rc = sqlite3_open_v2(tmpPath.constData(), &dst.handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc == SQLITE_READONLY || rc == SQLITE_PERM ? Outcome::Refused : Outcome::Failed,
-                    sqliteText(dst.handle, rc));
+            sqliteText(dst.handle, rc));
     sqlite3_busy_timeout(dst.handle, waitMs);
     sqlite3_exec(dst.handle, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
 
@@ -104,8 +103,8 @@ DatabaseBackup::Result DatabaseBackup::run(const QString &source, const QString 
     if (rc != SQLITE_DONE) {
         const bool locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
         const bool readOnly = rc == SQLITE_READONLY || rc == SQLITE_PERM;
-        return fail(locked || readOnly ? Outcome::Refused : Outcome::Failed,
-                    QString::fromUtf8(sqlite3_errstr(rc)));
+        return fail(
+            locked || readOnly ? Outcome::Refused : Outcome::Failed, QString::fromUtf8(sqlite3_errstr(rc)));
     }
     if (finish != SQLITE_OK)
         return fail(Outcome::Failed, sqliteText(dst.handle, finish));
@@ -117,16 +116,16 @@ DatabaseBackup::Result DatabaseBackup::run(const QString &source, const QString 
         const int e = errno;
         if (wfd >= 0)
             ::close(wfd);
-        return fail(refusedErrno(e) ? Outcome::Refused : Outcome::Failed,
-                    QString::fromLocal8Bit(std::strerror(e)));
+        return fail(
+            refusedErrno(e) ? Outcome::Refused : Outcome::Failed, QString::fromLocal8Bit(std::strerror(e)));
     }
     ::close(wfd);
     ::chmod(tmpPath.constData(), 0600);
 
     if (std::rename(tmpPath.constData(), QFile::encodeName(result.target).constData()) != 0) {
         const int e = errno;
-        return fail(refusedErrno(e) ? Outcome::Refused : Outcome::Failed,
-                    QString::fromLocal8Bit(std::strerror(e)));
+        return fail(
+            refusedErrno(e) ? Outcome::Refused : Outcome::Failed, QString::fromLocal8Bit(std::strerror(e)));
     }
     keepTemp = true;
     result.outcome = Outcome::Done;

@@ -15,16 +15,16 @@ public:
     struct Result
     {
         Outcome outcome = Outcome::Failed;
-        QString target;  // the file written
-        QString error;   // what went wrong, for the error box
+        QString target; // the file written
+        QString error; // what went wrong, for the error box
     };
 
     static QString targetName(const QDateTime &when);
     // Refused: the target folder refuses the write, or another writer keeps the source locked
     // past waitMs. Failed: anything else. Neither leaves a temporary file or touches an earlier
     // file of the target name.
-    static Result run(const QString &source, const QString &folder, const QDateTime &when,
-                      int waitMs = 30000);
+    static Result run(
+        const QString &source, const QString &folder, const QDateTime &when, int waitMs = 30000);
 };
 
 } // namespace tolva

@@ -26,19 +26,23 @@ const QString kKey = QStringLiteral("DBBKPATH");
 F04_DBBack::F04_DBBack(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("データベースバックアップ"),
-                                       .title = QStringLiteral("データベースバックアップ"),
-                                       .helpPage = QStringLiteral("help/es.html#es0102"),
-                                       .closeTip = QStringLiteral("データベースバックアップ画面を閉じます。"),
-                                       .width = 640,
-                                       .height = 420,
-                                       .background = 0xD8C8B8});
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("データベースバックアップ"),
+            .title = QStringLiteral("データベースバックアップ"),
+            .helpPage = QStringLiteral("help/es.html#es0102"),
+            .closeTip = QStringLiteral("データベースバックアップ画面を閉じます。"),
+            .width = 640,
+            .height = 420,
+            .background = 0xD8C8B8});
     const int w = width();
     int y = m_chrome->contentTop() + 10;
 
-    auto *info = new QLabel(QStringLiteral("データベースのバックアップ先を指定して、「開始」ボタンでバックアップが実行されます。"), this);
+    auto *info = new QLabel(
+        QStringLiteral(
+            "データベースのバックアップ先を指定して、「開始」ボタンでバックアップが実行されます。"),
+        this);
     info->setObjectName(QStringLiteral("Lbl_Info"));
     info->setGeometry(10, y, w - 20, 30);
     info->setAlignment(Qt::AlignCenter);
@@ -80,27 +84,31 @@ F04_DBBack::F04_DBBack(QWidget *parent) : QDialog(parent)
     setBackground(heading, vbColor(0x80C0FF));
     y += 24;
     auto *restore = new QLabel(
-        QStringLiteral("　●バックアップしたデータベースは、「CORA-CustData.mdb.バックアップ実行日時.BK」で保存されます。\n"
-                       "　●データベースを復元するには、バックアップしたファイルを[CORA-CustData.mdb]に名前を変更して\n"
-                       "　　 データベース指定先に上書きコピーしてください。\n"
-                       "　　※データベース指定先は、ログイン画面の[DB参照]で確認できます。"),
+        QStringLiteral(
+            "　●バックアップしたデータベースは、「CORA-CustData.mdb.バックアップ実行日時."
+            "BK」で保存されます。\n"
+            "　●データベースを復元するには、バックアップしたファイルを[CORA-CustData.mdb]に名前を変更して\n"
+            "　　 データベース指定先に上書きコピーしてください。\n"
+            "　　※データベース指定先は、ログイン画面の[DB参照]で確認できます。"),
         this);
     restore->setObjectName(QStringLiteral("Lbl_Fukugen_Info"));
     restore->setGeometry(10, y, w - 20, 76);
     restore->setFrameShape(QFrame::Box);
     setBackground(restore, vbColor(0xC0FFFF));
 
-    connect(Cmd_DBLook, &QPushButton::clicked, this,
-            [this] { guarded(this, kWindow, QStringLiteral("Cmd_DBLook_Click"), [this] { Cmd_DBLook_Click(); }); });
-    connect(Cmd_DBBack, &QPushButton::clicked, this,
-            [this] { guarded(this, kWindow, QStringLiteral("Cmd_DBBack_Click"), [this] { Cmd_DBBack_Click(); }); });
+    connect(Cmd_DBLook, &QPushButton::clicked, this, [this] {
+        guarded(this, kWindow, QStringLiteral("Cmd_DBLook_Click"), [this] { Cmd_DBLook_Click(); });
+    });
+    connect(Cmd_DBBack, &QPushButton::clicked, this, [this] {
+        guarded(this, kWindow, QStringLiteral("Cmd_DBBack_Click"), [this] { Cmd_DBBack_Click(); });
+    });
     centreOnScreen(this);
 }
 
 void F04_DBBack::Cmd_DBLook_Click()
 {
     const QString folder = BrowseForFolder(this, QStringLiteral("データベースバックアップ先 フォルダ指定"),
-                                           AppSettings::get(QString::fromLatin1(kSectionSetup), kKey));
+        AppSettings::get(QString::fromLatin1(kSectionSetup), kKey));
     if (folder.isEmpty()) {
         Cmd_DBBack->setEnabled(false);
         return;
@@ -120,21 +128,21 @@ void F04_DBBack::Cmd_DBBack_Click()
     auto &boxes = Services::messages();
     if (!DBFileCheck(this)) {
         boxes.information(this, QStringLiteral("コピー元のデータベース確認エラー"),
-                          QStringLiteral("コピー元のデータベースが確認できません。\n"
-                                         "データベースが参照できるか確認してください。"));
+            QStringLiteral("コピー元のデータベースが確認できません。\n"
+                           "データベースが参照できるか確認してください。"));
         Cmd_DBLook->setFocus();
         return;
     }
     if (!QFileInfo(folder).isDir()) {
         boxes.information(this, QStringLiteral("フォルダー参照エラー"),
-                          QStringLiteral("コピー先のフォルダが参照できません。\nフォルダを正しく指定してください。"));
+            QStringLiteral("コピー先のフォルダが参照できません。\nフォルダを正しく指定してください。"));
         Cmd_DBLook->setFocus();
         return;
     }
     if (!boxes.askYesNo(this, QStringLiteral("バックアップ処理実行確認"),
-                        QStringLiteral("データベースのバックアップを行ないます。\n"
-                                       "他の端末で使用していないかを確認してください。\n"
-                                       "バックアップを実行してもよろしいですか？")))
+            QStringLiteral("データベースのバックアップを行ないます。\n"
+                           "他の端末で使用していないかを確認してください。\n"
+                           "バックアップを実行してもよろしいですか？")))
         return;
 
     const QDateTime when = Services::clock().now();
@@ -144,8 +152,8 @@ void F04_DBBack::Cmd_DBBack_Click()
     switch (result.outcome) {
     case DatabaseBackup::Outcome::Refused:
         boxes.critical(this, QStringLiteral("バックアップ実行エラー"),
-                       QStringLiteral("バックアップを実行できません。\n他の端末で使用していないかご確認ください。"
-                                      "また、バックアップ先が書き込み可能かご確認ください。"));
+            QStringLiteral("バックアップを実行できません。\n他の端末で使用していないかご確認ください。"
+                           "また、バックアップ先が書き込み可能かご確認ください。"));
         return;
     case DatabaseBackup::Outcome::Failed:
         showStandardError(this, kWindow, QStringLiteral("Cmd_DBBack_Click"), result.error);
@@ -154,7 +162,8 @@ void F04_DBBack::Cmd_DBBack_Click()
         break;
     }
     AppSettings::save(QString::fromLatin1(kSectionSetup), kKey, folder);
-    boxes.information(this, QStringLiteral("バックアップ処理終了"), QStringLiteral("バックアップが正常に終りました。"));
+    boxes.information(
+        this, QStringLiteral("バックアップ処理終了"), QStringLiteral("バックアップが正常に終りました。"));
     DBOpen(this);
 }
 

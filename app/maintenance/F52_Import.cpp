@@ -23,8 +23,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace tolva {
@@ -60,29 +60,33 @@ QString fileError()
 F52_Import::F52_Import(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("データインポート処理"),
-                                       .title = QStringLiteral("顧客情報インポート"),
-                                       .helpPage = QStringLiteral("help/es.html#es0106"),
-                                       .closeTip = QStringLiteral("顧客情報インポート画面を閉じます。"),
-                                       .width = 980,
-                                       .height = 660,
-                                       .background = 0xE4DCCB,
-                                       .statusBar = false});
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("データインポート処理"),
+            .title = QStringLiteral("顧客情報インポート"),
+            .helpPage = QStringLiteral("help/es.html#es0106"),
+            .closeTip = QStringLiteral("顧客情報インポート画面を閉じます。"),
+            .width = 980,
+            .height = 660,
+            .background = 0xE4DCCB,
+            .statusBar = false});
     const int w = width();
     int y = m_chrome->contentTop() + 8;
 
-    auto *info = new QLabel(QStringLiteral("・顧客情報インポートを行う際は、他のパソコンで使用していないことを確認してください。\n"
-                                           "・インポート専用エクセルファイルは、CSVファイル形式で保存してご利用ください。"),
-                            this);
+    auto *info = new QLabel(
+        QStringLiteral(
+            "・顧客情報インポートを行う際は、他のパソコンで使用していないことを確認してください。\n"
+            "・インポート専用エクセルファイルは、CSVファイル形式で保存してご利用ください。"),
+        this);
     info->setObjectName(QStringLiteral("Lbl_Info"));
     info->setGeometry(10, y, w - 20, 40);
     info->setFont(uiFont(9, true));
     setTextColor(info, Qt::red);
     setBackground(info, vbColor(0xC0FFFF));
     y += 44;
-    auto *link = new LinkLabel(QStringLiteral("インポート用エクセルファイルのダウンロードはこちらです。"), this);
+    auto *link
+        = new LinkLabel(QStringLiteral("インポート用エクセルファイルのダウンロードはこちらです。"), this);
     link->setObjectName(QStringLiteral("Lbl_InportLink"));
     link->setGeometry(10, y, 400, 20);
     QFont lf = uiFont(9);
@@ -154,9 +158,9 @@ F52_Import::F52_Import(QWidget *parent) : QDialog(parent)
     Lbl_Path->setText(QStringLiteral("　顧客情報インポートファイルを指定してください。"));
 
     connect(cmd_view, &QPushButton::clicked, this,
-            [this] { guarded(this, kWindow, QStringLiteral("cmd_view_Click"), [this] { cmd_view_Click(); }); });
+        [this] { guarded(this, kWindow, QStringLiteral("cmd_view_Click"), [this] { cmd_view_Click(); }); });
     connect(Cmd_ADD, &QPushButton::clicked, this,
-            [this] { guarded(this, kWindow, QStringLiteral("Cmd_ADD_Click"), [this] { Cmd_ADD_Click(); }); });
+        [this] { guarded(this, kWindow, QStringLiteral("Cmd_ADD_Click"), [this] { Cmd_ADD_Click(); }); });
     setImportErrorHandler([this](const QString &procedure, const QString &error) {
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         showStandardError(this, kWindow, procedure, error);
@@ -180,9 +184,8 @@ void F52_Import::SetImportHeader(int newLayout)
         int oldWidth;
         bool centred;
     };
-    static const Col cols[] = {
-        {"行No", 800, 800, false}, {"データチェック", 4000, 4000, false}, {"区分", 1000, 1000, false},
-        {"種別", 1000, 1000, false}, {"名前・会社名カナ", 3500, 3500, false},
+    static const Col cols[] = {{"行No", 800, 800, false}, {"データチェック", 4000, 4000, false},
+        {"区分", 1000, 1000, false}, {"種別", 1000, 1000, false}, {"名前・会社名カナ", 3500, 3500, false},
         {"名前・会社名", 3500, 3500, false}, {"部署", 1500, 1500, false}, {"担当者", 1500, 1500, false},
         {"郵便番号", 1300, 1300, false}, {"都道府県", 1000, 1000, false}, {"市区町村", 1500, 1500, false},
         {"町大字、番地", 2500, 2500, false}, {"ビル名など", 2500, 2500, false},
@@ -228,8 +231,8 @@ void F52_Import::cmd_view_Click()
     Cmd_ADD->setEnabled(false);
 
     const QString start = QFileInfo(globals().dbPath).absolutePath();
-    const QString path = Services::files().openFile(this, QStringLiteral("顧客情報インポートファイル指定"),
-                                                    start, QStringLiteral("CSVﾌｧｲﾙ(*.csv)"));
+    const QString path = Services::files().openFile(
+        this, QStringLiteral("顧客情報インポートファイル指定"), start, QStringLiteral("CSVﾌｧｲﾙ(*.csv)"));
     if (path.isEmpty())
         return;
     m_fileName = QFileInfo(path).fileName().toUpper();
@@ -254,8 +257,8 @@ void F52_Import::readFile(const QString &path)
         return;
     }
     if (!boxes.askYesNo(this, QStringLiteral("顧客情報インポート読み込み確認"),
-                        QStringLiteral("顧客情報インポートファイルを読み込んでもよろしいですか？\n読み込みファイル ： ")
-                            + Lbl_Path->text())) {
+            QStringLiteral("顧客情報インポートファイルを読み込んでもよろしいですか？\n読み込みファイル ： ")
+                + Lbl_Path->text())) {
         Lbl_Path->clear();
         return;
     }
@@ -274,9 +277,11 @@ void F52_Import::readFile(const QString &path)
     if (column != 0) {
         normalCursor();
         const QString n = QString::number(column);
-        boxes.critical(this, QStringLiteral("顧客情報インポートファイルチェックエラー（") + n + QStringLiteral("）"),
-                       fileError());
-        setInfo(QStringLiteral("顧客情報インポートファイルが正しくありません。（") + n + QStringLiteral("）"), false);
+        boxes.critical(this,
+            QStringLiteral("顧客情報インポートファイルチェックエラー（") + n + QStringLiteral("）"),
+            fileError());
+        setInfo(QStringLiteral("顧客情報インポートファイルが正しくありません。（") + n + QStringLiteral("）"),
+            false);
         return;
     }
     const bool newLayout = csv.isNewLayout();
@@ -317,7 +322,7 @@ void F52_Import::Cmd_ADD_Click()
     if (n == 0)
         return;
     if (!Services::messages().askYesNo(this, QStringLiteral("顧客情報データベース追加確認"),
-                                       QStringLiteral("顧客情報データベースに追加してもよろしいですか？")))
+            QStringLiteral("顧客情報データベースに追加してもよろしいですか？")))
         return;
     Cmd_ADD->setEnabled(false);
     cmd_view->setEnabled(false);

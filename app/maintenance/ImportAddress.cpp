@@ -101,10 +101,9 @@ void Get_AddrHojo(QString &address, QString &prefecture, QString &city, QString 
 
     const QString ke = QStringLiteral("ケヶがガ");
     const QString no = QStringLiteral("の之ノ");
-    const QStringList forms = {variant(city, ke, u'ケ'), variant(city, ke, u'ヶ'),
-                               variant(city, ke, u'が'), variant(city, ke, u'ガ'),
-                               variant(city, no, u'の'), variant(city, no, u'之'),
-                               variant(city, no, u'ノ')};
+    const QStringList forms = {variant(city, ke, u'ケ'), variant(city, ke, u'ヶ'), variant(city, ke, u'が'),
+        variant(city, ke, u'ガ'), variant(city, no, u'の'), variant(city, no, u'之'),
+        variant(city, no, u'ノ')};
     for (const QString &form : forms) {
         if (rest.contains(form)) {
             rest.remove(form);

@@ -320,10 +320,10 @@ ImportRow ImportChecks::checkOld(const QStringList &g0, int rowCounter)
     c[18] = QString();
     if (!companyRaw) {
         const QString s = G(14);
-        c[19] = s == QStringLiteral("0")   ? QStringLiteral("男")
-            : s == QStringLiteral("1")     ? QStringLiteral("女")
-            : s == QStringLiteral("2")     ? QStringLiteral("不明")
-                                           : QString();
+        c[19] = s == QStringLiteral("0") ? QStringLiteral("男")
+            : s == QStringLiteral("1")   ? QStringLiteral("女")
+            : s == QStringLiteral("2")   ? QStringLiteral("不明")
+                                         : QString();
         if (!s.isEmpty() && c[19].isEmpty())
             ng += QStringLiteral("[性別エラー] ");
         c[20] = G(15);
@@ -354,11 +354,13 @@ ImportSummary ImportChecks::summary(int rows) const
         s.infoText = QStringLiteral("顧客情報インポートファイル内でデータチェックエラーがあります。");
     } else if (m_warn > 0) {
         s.countText = n + QStringLiteral("件(警告:") + QString::number(m_warn) + QStringLiteral("件)");
-        s.infoText = QStringLiteral("インポートできますが、警告があります。内容を確認して「顧客情報データベースに追加する」ボタンでデータベースに追加してください。");
+        s.infoText = QStringLiteral("インポートできますが、警告があります。内容を確認して「顧客情報データベー"
+                                    "スに追加する」ボタンでデータベースに追加してください。");
         s.canCommit = true;
     } else {
         s.countText = n + QStringLiteral("件");
-        s.infoText = QStringLiteral("読み込みが完了しました。内容を確認して「顧客情報データベースに追加する」ボタンでデータベースに追加してください。");
+        s.infoText = QStringLiteral("読み込みが完了しました。内容を確認して「顧客情報データベースに追加する」"
+                                    "ボタンでデータベースに追加してください。");
         s.infoBlue = true;
         s.canCommit = true;
     }

@@ -16,8 +16,8 @@ struct ImportRow
 
 struct ImportSummary
 {
-    QString countText;  // lbl_SrCnt
-    QString infoText;   // lbl_info3
+    QString countText; // lbl_SrCnt
+    QString infoText; // lbl_info3
     bool infoBlue = false;
     bool canCommit = false;
 };

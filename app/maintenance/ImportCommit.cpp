@@ -1,8 +1,8 @@
 #include "maintenance/ImportCommit.h"
 
+#include "common/Clock.h"
 #include "common/Counters.h"
 #include "common/Database.h"
-#include "common/Clock.h"
 #include "common/TextConv.h"
 #include "common/TextWidth.h"
 
@@ -39,8 +39,8 @@ QString storedBirthday(const QString &shown)
 
 } // namespace
 
-ImportCommit::Result ImportCommit::run(const QList<ImportRow> &rows, const QString &fileName,
-                                       const Progress &progress)
+ImportCommit::Result ImportCommit::run(
+    const QList<ImportRow> &rows, const QString &fileName, const Progress &progress)
 {
     Result result;
     if (rows.isEmpty()) {
@@ -70,15 +70,17 @@ ImportCommit::Result ImportCommit::run(const QList<ImportRow> &rows, const QStri
                                " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
                                " NULL, ?, ?, NULL)"),
                 {custNo, r.text(2) == QStringLiteral("顧客") ? 0 : 1,
-                 r.text(3) == QStringLiteral("企業") ? 0 : 1, r.text(4), r.text(5), r.text(6),
-                 r.text(7), r.text(8), r.text(9), r.text(10), r.text(11), r.text(12), r.text(13),
-                 phoneDigits(r.text(13)), r.text(14), phoneDigits(r.text(14)), r.text(15),
-                 r.text(16), r.text(17), r.text(18),
-                 sex == QStringLiteral("男") ? 0 : sex == QStringLiteral("女") ? 1 : 2,
-                 birthday.isEmpty() ? nullText() : QVariant(storedBirthday(birthday)),
-                 r.text(21) == QStringLiteral("×") ? 1 : 0, r.text(22) == QStringLiteral("×") ? 1 : 0,
-                 r.text(23) == QStringLiteral("×") ? 1 : 0, r.text(24), r.text(25), now(), fileName,
-                 now(), now()}));
+                    r.text(3) == QStringLiteral("企業") ? 0 : 1, r.text(4), r.text(5), r.text(6), r.text(7),
+                    r.text(8), r.text(9), r.text(10), r.text(11), r.text(12), r.text(13),
+                    phoneDigits(r.text(13)), r.text(14), phoneDigits(r.text(14)), r.text(15), r.text(16),
+                    r.text(17), r.text(18),
+                    sex == QStringLiteral("男")       ? 0
+                        : sex == QStringLiteral("女") ? 1
+                                                      : 2,
+                    birthday.isEmpty() ? nullText() : QVariant(storedBirthday(birthday)),
+                    r.text(21) == QStringLiteral("×") ? 1 : 0, r.text(22) == QStringLiteral("×") ? 1 : 0,
+                    r.text(23) == QStringLiteral("×") ? 1 : 0, r.text(24), r.text(25), now(), fileName, now(),
+                    now()}));
             if (progress)
                 progress(i + 1, total);
         }

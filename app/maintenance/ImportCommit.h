@@ -19,8 +19,7 @@ public:
     };
     using Progress = std::function<void(int done, int total)>;
 
-    static Result run(const QList<ImportRow> &rows, const QString &fileName,
-                      const Progress &progress = {});
+    static Result run(const QList<ImportRow> &rows, const QString &fileName, const Progress &progress = {});
 };
 
 } // namespace tolva

@@ -40,7 +40,7 @@ QList<Item> splitItems(const QString &text, qsizetype pos)
             ++pos;
             if (pos >= n) { // a trailing comma leaves one more empty item
                 items.append(item);
-                items.append(Item{QString(), true});
+                items.append(Item {QString(), true});
                 break;
             }
         } else {
@@ -70,27 +70,25 @@ void checkTitles(const QStringList &titles, const QStringList &items, int &colum
 
 const QStringList &importHeaderTitles()
 {
-    static const QStringList titles = {
-        QStringLiteral("顧客番号"), QStringLiteral("区分"), QStringLiteral("種別"),
-        QStringLiteral("名前・会社名カナ"), QStringLiteral("名前・会社名"), QStringLiteral("部署"),
-        QStringLiteral("担当者"), QStringLiteral("郵便番号"), QStringLiteral("都道府県"),
-        QStringLiteral("市区町村"), QStringLiteral("町大字、番地"), QStringLiteral("ビル名など"),
-        QStringLiteral("電話番号(1)"), QStringLiteral("電話番号(2)"), QStringLiteral("メールアドレス"),
-        QStringLiteral("FAX番号"), QStringLiteral("ホームページ"), QStringLiteral("業種"),
-        QStringLiteral("性別"), QStringLiteral("誕生日"), QStringLiteral("ﾒｰﾙ送信"),
+    static const QStringList titles = {QStringLiteral("顧客番号"), QStringLiteral("区分"),
+        QStringLiteral("種別"), QStringLiteral("名前・会社名カナ"), QStringLiteral("名前・会社名"),
+        QStringLiteral("部署"), QStringLiteral("担当者"), QStringLiteral("郵便番号"),
+        QStringLiteral("都道府県"), QStringLiteral("市区町村"), QStringLiteral("町大字、番地"),
+        QStringLiteral("ビル名など"), QStringLiteral("電話番号(1)"), QStringLiteral("電話番号(2)"),
+        QStringLiteral("メールアドレス"), QStringLiteral("FAX番号"), QStringLiteral("ホームページ"),
+        QStringLiteral("業種"), QStringLiteral("性別"), QStringLiteral("誕生日"), QStringLiteral("ﾒｰﾙ送信"),
         QStringLiteral("FAX送信"), QStringLiteral("DM送付"), QStringLiteral("備考")};
     return titles;
 }
 
 const QStringList &importHeaderTitlesOld()
 {
-    static const QStringList titles = {
-        QStringLiteral("区分"), QStringLiteral("種別"), QStringLiteral("名前・会社名カナ"),
-        QStringLiteral("名前・会社名"), QStringLiteral("部署"), QStringLiteral("担当者"),
-        QStringLiteral("郵便番号"), QStringLiteral("住所"), QStringLiteral("電話番号(1)"),
-        QStringLiteral("電話番号(2)"), QStringLiteral("メールアドレス"), QStringLiteral("FAX番号"),
-        QStringLiteral("ホームページ"), QStringLiteral("性別"), QStringLiteral("誕生日"),
-        QStringLiteral("備考")};
+    static const QStringList titles = {QStringLiteral("区分"), QStringLiteral("種別"),
+        QStringLiteral("名前・会社名カナ"), QStringLiteral("名前・会社名"), QStringLiteral("部署"),
+        QStringLiteral("担当者"), QStringLiteral("郵便番号"), QStringLiteral("住所"),
+        QStringLiteral("電話番号(1)"), QStringLiteral("電話番号(2)"), QStringLiteral("メールアドレス"),
+        QStringLiteral("FAX番号"), QStringLiteral("ホームページ"), QStringLiteral("性別"),
+        QStringLiteral("誕生日"), QStringLiteral("備考")};
     return titles;
 }
 

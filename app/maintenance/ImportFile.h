@@ -6,7 +6,7 @@
 namespace tolva {
 
 // Header titles of the two import layouts, in field order (the free item's title is free).
-const QStringList &importHeaderTitles();    // new layout, 24 titles
+const QStringList &importHeaderTitles(); // new layout, 24 titles
 const QStringList &importHeaderTitlesOld(); // old layout, 16 titles
 
 // Compare the header items title by title and stop at the first difference: matched false and

@@ -122,20 +122,23 @@ CheckFailure EmpStore::check(Mode mode, const QString &currentId, const StaffInp
     if (mode == Mode::Edit && currentId == QLatin1String("1") && id != QLatin1String("1"))
         return {QStringLiteral("システム管理者のＩＤは変更できません。"), QStringLiteral("Txt_ChagCD"), {}};
     if (id.isEmpty())
-        return {message("社員IDが指定されていません。", "社員ＩＤを指定してください。"), QStringLiteral("Txt_ChagCD"), {}};
+        return {message("社員IDが指定されていません。", "社員ＩＤを指定してください。"),
+            QStringLiteral("Txt_ChagCD"), {}};
     if (in.kanji.trimmed().isEmpty())
         return {message("社員名が入力されていません。", "社員名を入力してください。"),
-                QStringLiteral("Txt_ChagName_Kanji"), {}};
+            QStringLiteral("Txt_ChagName_Kanji"), {}};
     if (in.kana.trimmed().isEmpty())
         return {message("社員名カナが入力されていません。", "社員名カナを入力してください。"),
-                QStringLiteral("Txt_ChagName_Kana"), {}};
+            QStringLiteral("Txt_ChagName_Kana"), {}};
     if (in.sex < 0 || in.sex > 2)
-        return {message("性別が指定されていません。", "性別を指定してください。"), QStringLiteral("Opt_sex_0"), {}};
+        return {message("性別が指定されていません。", "性別を指定してください。"),
+            QStringLiteral("Opt_sex_0"), {}};
     const QString zip = in.zipCD.trimmed();
     if (!zip.isEmpty() && !MasterChecks::zipCodeValid(zip))
         return {message("郵便番号が正しくありません。", "郵便番号を正しく入力してください。"),
-                QStringLiteral("Txt_ZipCD"), {}};
-    const QString badMail = message("メールアドレスが正しくありません。", "メールアドレスを正しく入力してください。");
+            QStringLiteral("Txt_ZipCD"), {}};
+    const QString badMail
+        = message("メールアドレスが正しくありません。", "メールアドレスを正しく入力してください。");
     const QString pc = in.emailPc.trimmed();
     if (!pc.isEmpty() && !MasterChecks::mailValid(pc))
         return {badMail, QStringLiteral("Txt_EMAIL_PC"), {}};
@@ -145,16 +148,17 @@ CheckFailure EmpStore::check(Mode mode, const QString &currentId, const StaffInp
     // Pasted text can bypass the key filter: a key that is no plain number is refused before
     // any statement runs.
     if (!plainId(id))
-        return {message("社員IDは数字（1以上、8桁まで）で指定してください。", "社員ＩＤを正しく入力してください。"),
-                QStringLiteral("Txt_ChagCD"), QStringLiteral("F03_EmpMst(Cmd_Add_Click)")};
+        return {message("社員IDは数字（1以上、8桁まで）で指定してください。",
+                    "社員ＩＤを正しく入力してください。"),
+            QStringLiteral("Txt_ChagCD"), QStringLiteral("F03_EmpMst(Cmd_Add_Click)")};
     db().connect();
     const qint64 count = db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM M_Chag WHERE ChagCD = ?"),
-                                              {id.toLongLong()}))
+                                         {id.toLongLong()}))
                              .toLongLong();
     const bool ownId = mode == Mode::Edit && id == currentId;
     if (!ownId && count > 0)
         return {message("指定された社員IDは既に使用済です。", "別の社員ＩＤを指定してください。"),
-                QStringLiteral("Txt_ChagCD"), {}};
+            QStringLiteral("Txt_ChagCD"), {}};
     return {};
 }
 
@@ -170,11 +174,11 @@ void EmpStore::insert(const StaffInput &in, const QDateTime &now)
                        "BirthDay, EmpType, InDate, OutDate, Memo, LastUpdate, NewDate, DelDate) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
         {in.chagCD.trimmed().toLongLong(), pass.isEmpty() ? QString(QLatin1String("")) : hashPassword(pass),
-         insertText(in.kana), insertText(in.kanji), sexValue(in.sex), insertText(in.postName),
-         insertText(in.zipCD), choice(in.todoName), choice(in.shikuName), insertText(in.address),
-         insertText(in.telNo), insertText(in.movNo), mailInsert(in.emailPc), mailInsert(in.emailMov),
-         insertText(in.faxNo), date(in.birthDay), choice(in.empType), date(in.inDate), date(in.outDate),
-         insertText(in.memo), today, today}));
+            insertText(in.kana), insertText(in.kanji), sexValue(in.sex), insertText(in.postName),
+            insertText(in.zipCD), choice(in.todoName), choice(in.shikuName), insertText(in.address),
+            insertText(in.telNo), insertText(in.movNo), mailInsert(in.emailPc), mailInsert(in.emailMov),
+            insertText(in.faxNo), date(in.birthDay), choice(in.empType), date(in.inDate), date(in.outDate),
+            insertText(in.memo), today, today}));
     t.commit();
 }
 
@@ -183,18 +187,19 @@ void EmpStore::update(const QString &currentId, const StaffInput &in, const QDat
     BoundSql s(QStringLiteral("UPDATE M_Chag SET ChagCD = ?"), {in.chagCD.trimmed().toLongLong()});
     if (in.passChange) {
         const QString pass = in.loginPass.trimmed();
-        s.append(QStringLiteral(", LoginPass = ?"), {pass.isEmpty() ? QVariant() : QVariant(hashPassword(pass))});
+        s.append(
+            QStringLiteral(", LoginPass = ?"), {pass.isEmpty() ? QVariant() : QVariant(hashPassword(pass))});
     }
     s.append(QStringLiteral(", ChagName_Kana = ?, ChagName_Kanji = ?, Sex = ?, PostName = ?, ZipCD = ?, "
                             "TodoName = ?, ShikuName = ?, Address = ?, TelNo = ?, MovNo = ?, EMAIL_PC = ?, "
                             "EMAIL_Mov = ?, FAXNo = ?, BirthDay = ?, EmpType = ?, InDate = ?, OutDate = ?, "
                             "Memo = ?, LastUpdate = ? WHERE ChagCD = ?"),
-             {updateText(in.kana), updateText(in.kanji), sexValue(in.sex), updateText(in.postName),
-              updateText(in.zipCD), choice(in.todoName), choice(in.shikuName), updateText(in.address),
-              updateText(in.telNo), updateText(in.movNo), mailUpdate(in.emailPc), mailUpdate(in.emailMov),
-              updateText(in.faxNo), date(in.birthDay), choice(in.empType), date(in.inDate), date(in.outDate),
-              updateText(in.memo), now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
-              currentId.trimmed().toLongLong()});
+        {updateText(in.kana), updateText(in.kanji), sexValue(in.sex), updateText(in.postName),
+            updateText(in.zipCD), choice(in.todoName), choice(in.shikuName), updateText(in.address),
+            updateText(in.telNo), updateText(in.movNo), mailUpdate(in.emailPc), mailUpdate(in.emailMov),
+            updateText(in.faxNo), date(in.birthDay), choice(in.empType), date(in.inDate), date(in.outDate),
+            updateText(in.memo), now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
+            currentId.trimmed().toLongLong()});
     db().connect();
     Transaction t;
     db().exec(s);
@@ -205,7 +210,8 @@ void EmpStore::remove(const QString &chagCD)
 {
     db().connect();
     Transaction t;
-    db().exec(BoundSql(QStringLiteral("DELETE FROM M_Chag WHERE ChagCD = ?"), {chagCD.trimmed().toLongLong()}));
+    db().exec(
+        BoundSql(QStringLiteral("DELETE FROM M_Chag WHERE ChagCD = ?"), {chagCD.trimmed().toLongLong()}));
     t.commit();
 }
 
@@ -216,13 +222,14 @@ report::PageModel EmpStore::printList(const QList<qint64> &ids, report::ReportBa
     db().exec(BoundSql(QStringLiteral("DELETE FROM PRT_CHAG")));
     for (int i = 0; i < ids.size(); ++i) {
         db().exec(BoundSql(
-            QStringLiteral("INSERT INTO PRT_CHAG (Prt_No, \"社員番号\", \"氏名_kana\", \"氏名_kanji\", \"性別\", "
-                           "\"部署\", \"郵便番号\", \"都道府県\", \"住所\", \"電話番号\", \"携帯番号\", Mail, "
-                           "\"携帯Mail\", \"ＦＡＸ番号\", \"誕生日\", \"雇用\", \"入社日\", \"退社日\", \"備考\") "
-                           "SELECT ?, ChagCD, ChagName_Kana, ChagName_Kanji, "
-                           "CASE WHEN Sex = 0 THEN '男' WHEN Sex = 1 THEN '女' ELSE '不明' END, "
-                           "PostName, '〒' || ZipCD, TodoName, Address, TelNo, MovNo, EMAIL_PC, EMAIL_Mov, "
-                           "FAXNo, BirthDay, EmpType, InDate, OutDate, Memo FROM M_Chag WHERE ChagCD = ?"),
+            QStringLiteral(
+                "INSERT INTO PRT_CHAG (Prt_No, \"社員番号\", \"氏名_kana\", \"氏名_kanji\", \"性別\", "
+                "\"部署\", \"郵便番号\", \"都道府県\", \"住所\", \"電話番号\", \"携帯番号\", Mail, "
+                "\"携帯Mail\", \"ＦＡＸ番号\", \"誕生日\", \"雇用\", \"入社日\", \"退社日\", \"備考\") "
+                "SELECT ?, ChagCD, ChagName_Kana, ChagName_Kanji, "
+                "CASE WHEN Sex = 0 THEN '男' WHEN Sex = 1 THEN '女' ELSE '不明' END, "
+                "PostName, '〒' || ZipCD, TodoName, Address, TelNo, MovNo, EMAIL_PC, EMAIL_Mov, "
+                "FAXNo, BirthDay, EmpType, InDate, OutDate, Memo FROM M_Chag WHERE ChagCD = ?"),
             {i + 1, ids.at(i)}));
     }
     report::PageModel pages = report::ReportRunner::run(layout);

@@ -25,10 +25,10 @@ struct StaffInput
     bool passChange = true; // false: an edit keeps the stored password
     QString kana;
     QString kanji;
-    int sex = -1;           // 0 男, 1 女, 2 不明, -1 none chosen
+    int sex = -1; // 0 男, 1 女, 2 不明, -1 none chosen
     QString postName;
     QString zipCD;
-    std::optional<QString> todoName;  // nullopt: no item chosen
+    std::optional<QString> todoName; // nullopt: no item chosen
     std::optional<QString> shikuName;
     QString address;
     QString telNo;
@@ -36,7 +36,7 @@ struct StaffInput
     QString emailPc;
     QString emailMov;
     QString faxNo;
-    QString birthDay;       // "yyyy/MM/dd", or empty for not set
+    QString birthDay; // "yyyy/MM/dd", or empty for not set
     std::optional<QString> empType;
     QString inDate;
     QString outDate;

@@ -33,16 +33,28 @@ using masters::StaffInput;
 
 namespace {
 const QString kWindow = QStringLiteral("F03_EmpMst");
-const QStringList kEmpTypes{QString(), QStringLiteral("正社員"), QStringLiteral("派遣社員"),
-                            QStringLiteral("契約社員"), QStringLiteral("パートタイマー"), QStringLiteral("アルバイト"),
-                            QStringLiteral("請負社員"), QStringLiteral("嘱託社員"), QStringLiteral("その他")};
+const QStringList kEmpTypes {QString(), QStringLiteral("正社員"), QStringLiteral("派遣社員"),
+    QStringLiteral("契約社員"), QStringLiteral("パートタイマー"), QStringLiteral("アルバイト"),
+    QStringLiteral("請負社員"), QStringLiteral("嘱託社員"), QStringLiteral("その他")};
 // Twips of the record pane: two columns of label and control.
 constexpr int kTop = 1000;
 constexpr int kStep = 390;
-QRect lc(int row, int w = 2700) { return {1650, kTop + row * kStep, w, 330}; }
-QRect ll(int row) { return {120, kTop + row * kStep, 1500, 330}; }
-QRect rc(int row, int w = 2900) { return {6150, kTop + row * kStep, w, 330}; }
-QRect rl(int row) { return {4650, kTop + row * kStep, 1480, 330}; }
+QRect lc(int row, int w = 2700)
+{
+    return {1650, kTop + row * kStep, w, 330};
+}
+QRect ll(int row)
+{
+    return {120, kTop + row * kStep, 1500, 330};
+}
+QRect rc(int row, int w = 2900)
+{
+    return {6150, kTop + row * kStep, w, 330};
+}
+QRect rl(int row)
+{
+    return {4650, kTop + row * kStep, 1480, 330};
+}
 
 QPushButton *listButton(QWidget *parent, const char *name, const QString &text, const QRect &at)
 {
@@ -57,15 +69,16 @@ F03_EmpMst::F03_EmpMst(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kWindow);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("従業員管理"),
-                                       .title = QStringLiteral("従業員管理"),
-                                       .helpPage = QStringLiteral("help/stm.html"),
-                                       .closeTip = QStringLiteral("従業員管理画面を閉じます。"),
-                                       .width = 993,
-                                       .height = 643,
-                                       .background = 0xE0E0E0});
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("従業員管理"),
+            .title = QStringLiteral("従業員管理"),
+            .helpPage = QStringLiteral("help/stm.html"),
+            .closeTip = QStringLiteral("従業員管理画面を閉じます。"),
+            .width = 993,
+            .height = 643,
+            .background = 0xE0E0E0});
     const int top = m_chrome->contentTop();
     const int h = m_chrome->contentBottom() - top;
     Pic1 = new QWidget(this);
@@ -128,8 +141,9 @@ void F03_EmpMst::buildList(QWidget *panel)
         if (upd && upd->isVisible() && upd->isEnabled())
             Cmd_Upd_Click();
     });
-    connect(print, &QPushButton::clicked, this,
-            [this] { guarded(this, kWindow, QStringLiteral("Cmd_EmpPrt_Click"), [this] { Cmd_EmpPrt_Click(); }); });
+    connect(print, &QPushButton::clicked, this, [this] {
+        guarded(this, kWindow, QStringLiteral("Cmd_EmpPrt_Click"), [this] { Cmd_EmpPrt_Click(); });
+    });
 }
 
 void F03_EmpMst::buildRecord(QWidget *panel)
@@ -147,84 +161,211 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     setTextColor(Lbl_New, Qt::red);
     setBackground(Lbl_New, vbColor(0xC0FFFF));
 
-    const QStringList dateItems{QStringLiteral("指定しない"), QStringLiteral("指定する")};
-    m_fields = new FieldTable(panel, {
-        {.name = "Cmd_New", .kind = FieldKind::Button, .at = {4650, 540, 1450, 420}, .text = "新規に追加",
-         .toolTip = "従業員情報を新規で追加します。（新規追加モードへ移行）"},
-        {.name = "Cmd_Add", .kind = FieldKind::Button, .at = {4650, 540, 1450, 420}, .text = "登録する",
-         .toolTip = "入力した内容で登録（追加、更新）します。"},
-        {.name = "Cmd_Upd", .kind = FieldKind::Button, .at = {6150, 540, 1450, 420}, .text = "編集する",
-         .toolTip = "従業員情報を編集します。（編集モードへ移行）"},
-        {.name = "Cmd_Cancel", .kind = FieldKind::Button, .at = {6150, 540, 1450, 420}, .text = "取　消",
-         .toolTip = "現在のモード（新規追加、更新）を取り消します。"},
-        {.name = "Cmd_Del", .kind = FieldKind::Button, .at = {7650, 540, 1450, 420}, .text = "削除する",
-         .toolTip = "従業員情報を削除します。"},
-        {.name = "Txt_ChagCD", .at = lc(0, 1300), .caption = "社員番号（ID）", .captionName = "Lbl_ChagCD_t",
-         .captionAt = ll(0), .options = {.kind = InputKind::Digits, .ime = ImeMode::Off, .maxLength = 8},
-         .column = "ChagCD", .toolTip = "社員番号を指定します。（ログインID、8文字)"},
-        {.name = "Txt_LoginPass", .kind = FieldKind::Password, .at = lc(1, 1300), .caption = "パスワード",
-         .captionName = "Lbl_LoginPass", .captionAt = ll(1),
-         .options = {.kind = InputKind::AlphaNum, .ime = ImeMode::Off, .maxLength = 8},
-         .toolTip = "ログインパスワードを指定します。（空欄可、8文字）"},
-        {.name = "Chk_PassChange", .kind = FieldKind::Check, .at = {3000, kTop + kStep, 1600, 330},
-         .text = "パスワードを変更する", .editIn = FormMode::Edit},
-        {.name = "Txt_ChagName_Kanji", .at = lc(2), .caption = "氏名", .captionName = "Lbl_ChagName_Kanji",
-         .captionAt = ll(2), .options = {.ime = ImeMode::On, .maxLength = 50}, .column = "ChagName_Kanji",
-         .readingBox = "Txt_ChagName_Kana", .toolTip = "氏名漢字を入力します。(50文字)"},
-        {.name = "Txt_ChagName_Kana", .at = lc(3), .caption = "氏名(ｶﾅ)", .captionName = "Lbl_ChagName_Kana",
-         .captionAt = ll(3), .options = {.ime = ImeMode::HalfKana, .maxLength = 50}, .column = "ChagName_Kana",
-         .toolTip = "氏名カナを入力します。(50文字)"},
-        {.name = "Opt_sex", .kind = FieldKind::Options, .at = lc(4, 700), .caption = "性別",
-         .captionName = "Lbl_Sex", .captionAt = ll(4), .items = {"男", "女", "不明"}, .itemStep = {800, 0},
-         .toolTip = "性別を指定します。"},
-        {.name = "Txt_PostName", .at = lc(5), .caption = "部署・所属", .captionName = "Lbl_PostName",
-         .captionAt = ll(5), .options = {.ime = ImeMode::On, .maxLength = 50}, .column = "PostName",
-         .toolTip = "部署、所属を入力します。(50文字)"},
-        {.name = "Txt_ZipCD", .at = lc(6, 1100), .caption = "郵便番号", .captionName = "Lbl_ZipCD",
-         .captionAt = ll(6), .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 8},
-         .column = "ZipCD", .toolTip = "郵便番号を指定します。"},
-        {.name = "Cmd_PostAddr", .kind = FieldKind::Button, .at = {2800, kTop + 6 * kStep - 15, 1800, 360},
-         .text = "郵便番号から住所を検索", .toolTip = "郵便番号から住所を検索し表示します。"},
-        {.name = "cbo_todo", .kind = FieldKind::Combo, .at = lc(7, 1800), .caption = "都道府県",
-         .captionName = "Lbl_TodoName", .captionAt = ll(7), .toolTip = "都道府県を指定します。"},
-        {.name = "cbo_Shiku", .kind = FieldKind::Combo, .at = lc(8), .caption = "市区町村",
-         .captionName = "Lbl_ShikuName", .captionAt = ll(8), .toolTip = "市区町村を指定します。"},
-        {.name = "Txt_Address", .at = lc(9), .caption = "町大字以下", .captionName = "Lbl_Address",
-         .captionAt = ll(9), .options = {.ime = ImeMode::On, .maxLength = 100}, .column = "Address",
-         .toolTip = "町大字以下の住所を指定します。（100文字）"},
-        {.name = "Txt_TelNo", .at = rc(0, 2000), .caption = "電話番号", .captionName = "Lbl_TelNo",
-         .captionAt = rl(0), .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-         .column = "TelNo", .toolTip = "電話番号を指定します。"},
-        {.name = "Txt_MovNo", .at = rc(1, 2000), .caption = "携帯番号", .captionName = "Lbl_MovNo",
-         .captionAt = rl(1), .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-         .column = "MovNo", .toolTip = "携帯番号を指定します。"},
-        {.name = "Txt_EMAIL_PC", .at = rc(2), .caption = "E-Mail", .captionName = "Lbl_EMAIL_PC",
-         .captionAt = rl(2), .options = {.ime = ImeMode::Off, .maxLength = 50}, .column = "EMAIL_PC",
-         .toolTip = "E-Mailを指定します。"},
-        {.name = "Txt_EMAIL_Mov", .at = rc(3), .caption = "E-Mail（携帯）", .captionName = "Lbl_EMAIL_Mov",
-         .captionAt = rl(3), .options = {.ime = ImeMode::Off, .maxLength = 50}, .column = "EMAIL_Mov",
-         .toolTip = "E-Mail（携帯）を指定します。"},
-        {.name = "Txt_FAXNo", .at = rc(4, 2000), .caption = "FAX", .captionName = "Lbl_FAXNo",
-         .captionAt = rl(4), .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-         .column = "FAXNo", .toolTip = "FAX番号を指定します。"},
-        {.name = "Cbo_EmpType", .kind = FieldKind::Combo, .at = rc(5, 2000), .caption = "雇用形態",
-         .captionName = "Lbl_EmpType", .captionAt = rl(5), .toolTip = "雇用形態を指定します。"},
-        {.name = "Opt_Birth", .kind = FieldKind::Options, .at = rc(6, 1200), .caption = "生年月日",
-         .captionName = "Lbl_BirthDay", .captionAt = rl(6), .items = dateItems, .itemStep = {1300, 0},
-         .toolTip = "生年月日を指定します。"},
-        {.name = "DTP_BirthDay", .kind = FieldKind::Date, .at = rc(7, 1600), .toolTip = "生年月日"},
-        {.name = "Opt_InDate", .kind = FieldKind::Options, .at = rc(8, 1200), .caption = "入社年月日",
-         .captionName = "Lbl_InDate", .captionAt = rl(8), .items = dateItems, .itemStep = {1300, 0},
-         .toolTip = "入社年月日を指定します。"},
-        {.name = "DTP_INDate", .kind = FieldKind::Date, .at = rc(9, 1600), .toolTip = "入社日"},
-        {.name = "Opt_OUTDate", .kind = FieldKind::Options, .at = rc(10, 1200), .caption = "退社年月日",
-         .captionName = "Lbl_OutDate", .captionAt = rl(10), .items = dateItems, .itemStep = {1300, 0},
-         .toolTip = "退社年月日を指定します。"},
-        {.name = "DTP_OUTDate", .kind = FieldKind::Date, .at = rc(11, 1600), .toolTip = "退社日"},
-        {.name = "Txt_Memo", .kind = FieldKind::MultiLine, .at = {1650, kTop + 12 * kStep + 300, 7400, 1200},
-         .caption = "Memo (300文字)", .captionName = "Lbl_Memo", .captionAt = {120, kTop + 12 * kStep + 300, 1500, 330},
-         .options = {.ime = ImeMode::On, .maxLength = 300}, .column = "Memo", .toolTip = "メモを入力します。"},
-    });
+    const QStringList dateItems {QStringLiteral("指定しない"), QStringLiteral("指定する")};
+    m_fields = new FieldTable(panel,
+        {
+            {.name = "Cmd_New",
+                .kind = FieldKind::Button,
+                .at = {4650, 540, 1450, 420},
+                .text = "新規に追加",
+                .toolTip = "従業員情報を新規で追加します。（新規追加モードへ移行）"},
+            {.name = "Cmd_Add",
+                .kind = FieldKind::Button,
+                .at = {4650, 540, 1450, 420},
+                .text = "登録する",
+                .toolTip = "入力した内容で登録（追加、更新）します。"},
+            {.name = "Cmd_Upd",
+                .kind = FieldKind::Button,
+                .at = {6150, 540, 1450, 420},
+                .text = "編集する",
+                .toolTip = "従業員情報を編集します。（編集モードへ移行）"},
+            {.name = "Cmd_Cancel",
+                .kind = FieldKind::Button,
+                .at = {6150, 540, 1450, 420},
+                .text = "取　消",
+                .toolTip = "現在のモード（新規追加、更新）を取り消します。"},
+            {.name = "Cmd_Del",
+                .kind = FieldKind::Button,
+                .at = {7650, 540, 1450, 420},
+                .text = "削除する",
+                .toolTip = "従業員情報を削除します。"},
+            {.name = "Txt_ChagCD",
+                .at = lc(0, 1300),
+                .caption = "社員番号（ID）",
+                .captionName = "Lbl_ChagCD_t",
+                .captionAt = ll(0),
+                .options = {.kind = InputKind::Digits, .ime = ImeMode::Off, .maxLength = 8},
+                .column = "ChagCD",
+                .toolTip = "社員番号を指定します。（ログインID、8文字)"},
+            {.name = "Txt_LoginPass",
+                .kind = FieldKind::Password,
+                .at = lc(1, 1300),
+                .caption = "パスワード",
+                .captionName = "Lbl_LoginPass",
+                .captionAt = ll(1),
+                .options = {.kind = InputKind::AlphaNum, .ime = ImeMode::Off, .maxLength = 8},
+                .toolTip = "ログインパスワードを指定します。（空欄可、8文字）"},
+            {.name = "Chk_PassChange",
+                .kind = FieldKind::Check,
+                .at = {3000, kTop + kStep, 1600, 330},
+                .text = "パスワードを変更する",
+                .editIn = FormMode::Edit},
+            {.name = "Txt_ChagName_Kanji",
+                .at = lc(2),
+                .caption = "氏名",
+                .captionName = "Lbl_ChagName_Kanji",
+                .captionAt = ll(2),
+                .options = {.ime = ImeMode::On, .maxLength = 50},
+                .column = "ChagName_Kanji",
+                .readingBox = "Txt_ChagName_Kana",
+                .toolTip = "氏名漢字を入力します。(50文字)"},
+            {.name = "Txt_ChagName_Kana",
+                .at = lc(3),
+                .caption = "氏名(ｶﾅ)",
+                .captionName = "Lbl_ChagName_Kana",
+                .captionAt = ll(3),
+                .options = {.ime = ImeMode::HalfKana, .maxLength = 50},
+                .column = "ChagName_Kana",
+                .toolTip = "氏名カナを入力します。(50文字)"},
+            {.name = "Opt_sex",
+                .kind = FieldKind::Options,
+                .at = lc(4, 700),
+                .caption = "性別",
+                .captionName = "Lbl_Sex",
+                .captionAt = ll(4),
+                .items = {"男", "女", "不明"},
+                .itemStep = {800, 0},
+                .toolTip = "性別を指定します。"},
+            {.name = "Txt_PostName",
+                .at = lc(5),
+                .caption = "部署・所属",
+                .captionName = "Lbl_PostName",
+                .captionAt = ll(5),
+                .options = {.ime = ImeMode::On, .maxLength = 50},
+                .column = "PostName",
+                .toolTip = "部署、所属を入力します。(50文字)"},
+            {.name = "Txt_ZipCD",
+                .at = lc(6, 1100),
+                .caption = "郵便番号",
+                .captionName = "Lbl_ZipCD",
+                .captionAt = ll(6),
+                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 8},
+                .column = "ZipCD",
+                .toolTip = "郵便番号を指定します。"},
+            {.name = "Cmd_PostAddr",
+                .kind = FieldKind::Button,
+                .at = {2800, kTop + 6 * kStep - 15, 1800, 360},
+                .text = "郵便番号から住所を検索",
+                .toolTip = "郵便番号から住所を検索し表示します。"},
+            {.name = "cbo_todo",
+                .kind = FieldKind::Combo,
+                .at = lc(7, 1800),
+                .caption = "都道府県",
+                .captionName = "Lbl_TodoName",
+                .captionAt = ll(7),
+                .toolTip = "都道府県を指定します。"},
+            {.name = "cbo_Shiku",
+                .kind = FieldKind::Combo,
+                .at = lc(8),
+                .caption = "市区町村",
+                .captionName = "Lbl_ShikuName",
+                .captionAt = ll(8),
+                .toolTip = "市区町村を指定します。"},
+            {.name = "Txt_Address",
+                .at = lc(9),
+                .caption = "町大字以下",
+                .captionName = "Lbl_Address",
+                .captionAt = ll(9),
+                .options = {.ime = ImeMode::On, .maxLength = 100},
+                .column = "Address",
+                .toolTip = "町大字以下の住所を指定します。（100文字）"},
+            {.name = "Txt_TelNo",
+                .at = rc(0, 2000),
+                .caption = "電話番号",
+                .captionName = "Lbl_TelNo",
+                .captionAt = rl(0),
+                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+                .column = "TelNo",
+                .toolTip = "電話番号を指定します。"},
+            {.name = "Txt_MovNo",
+                .at = rc(1, 2000),
+                .caption = "携帯番号",
+                .captionName = "Lbl_MovNo",
+                .captionAt = rl(1),
+                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+                .column = "MovNo",
+                .toolTip = "携帯番号を指定します。"},
+            {.name = "Txt_EMAIL_PC",
+                .at = rc(2),
+                .caption = "E-Mail",
+                .captionName = "Lbl_EMAIL_PC",
+                .captionAt = rl(2),
+                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .column = "EMAIL_PC",
+                .toolTip = "E-Mailを指定します。"},
+            {.name = "Txt_EMAIL_Mov",
+                .at = rc(3),
+                .caption = "E-Mail（携帯）",
+                .captionName = "Lbl_EMAIL_Mov",
+                .captionAt = rl(3),
+                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .column = "EMAIL_Mov",
+                .toolTip = "E-Mail（携帯）を指定します。"},
+            {.name = "Txt_FAXNo",
+                .at = rc(4, 2000),
+                .caption = "FAX",
+                .captionName = "Lbl_FAXNo",
+                .captionAt = rl(4),
+                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+                .column = "FAXNo",
+                .toolTip = "FAX番号を指定します。"},
+            {.name = "Cbo_EmpType",
+                .kind = FieldKind::Combo,
+                .at = rc(5, 2000),
+                .caption = "雇用形態",
+                .captionName = "Lbl_EmpType",
+                .captionAt = rl(5),
+                .toolTip = "雇用形態を指定します。"},
+            {.name = "Opt_Birth",
+                .kind = FieldKind::Options,
+                .at = rc(6, 1200),
+                .caption = "生年月日",
+                .captionName = "Lbl_BirthDay",
+                .captionAt = rl(6),
+                .items = dateItems,
+                .itemStep = {1300, 0},
+                .toolTip = "生年月日を指定します。"},
+            {.name = "DTP_BirthDay", .kind = FieldKind::Date, .at = rc(7, 1600), .toolTip = "生年月日"},
+            {.name = "Opt_InDate",
+                .kind = FieldKind::Options,
+                .at = rc(8, 1200),
+                .caption = "入社年月日",
+                .captionName = "Lbl_InDate",
+                .captionAt = rl(8),
+                .items = dateItems,
+                .itemStep = {1300, 0},
+                .toolTip = "入社年月日を指定します。"},
+            {.name = "DTP_INDate", .kind = FieldKind::Date, .at = rc(9, 1600), .toolTip = "入社日"},
+            {.name = "Opt_OUTDate",
+                .kind = FieldKind::Options,
+                .at = rc(10, 1200),
+                .caption = "退社年月日",
+                .captionName = "Lbl_OutDate",
+                .captionAt = rl(10),
+                .items = dateItems,
+                .itemStep = {1300, 0},
+                .toolTip = "退社年月日を指定します。"},
+            {.name = "DTP_OUTDate", .kind = FieldKind::Date, .at = rc(11, 1600), .toolTip = "退社日"},
+            {.name = "Txt_Memo",
+                .kind = FieldKind::MultiLine,
+                .at = {1650, kTop + 12 * kStep + 300, 7400, 1200},
+                .caption = "Memo (300文字)",
+                .captionName = "Lbl_Memo",
+                .captionAt = {120, kTop + 12 * kStep + 300, 1500, 330},
+                .options = {.ime = ImeMode::On, .maxLength = 300},
+                .column = "Memo",
+                .toolTip = "メモを入力します。"},
+        });
     auto *note = new QLabel(QStringLiteral("退社年月日を指定しますと、退社扱いになります。"), panel);
     note->setObjectName(QStringLiteral("Lbl_OutNote"));
     note->setGeometry(tw(4650), tw(kTop + 12 * kStep) - 2, 300, 18);
@@ -245,9 +386,8 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     DTP_INDate = m_fields->get<QDateEdit>(QStringLiteral("DTP_INDate"));
     DTP_OUTDate = m_fields->get<QDateEdit>(QStringLiteral("DTP_OUTDate"));
     bindShikuCombo(cbo_todo, cbo_Shiku);
-    const QList<std::pair<QString, QDateEdit *>> groups{{QStringLiteral("Opt_Birth"), DTP_BirthDay},
-                                                        {QStringLiteral("Opt_InDate"), DTP_INDate},
-                                                        {QStringLiteral("Opt_OUTDate"), DTP_OUTDate}};
+    const QList<std::pair<QString, QDateEdit *>> groups {{QStringLiteral("Opt_Birth"), DTP_BirthDay},
+        {QStringLiteral("Opt_InDate"), DTP_INDate}, {QStringLiteral("Opt_OUTDate"), DTP_OUTDate}};
     for (const auto &[group, picker] : groups) {
         QDateEdit *p = picker;
         connect(m_fields->options(group).value(1), &QRadioButton::toggled, p, &QWidget::setVisible);
@@ -262,13 +402,16 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     m_mode->showIn(QStringLiteral("Cmd_Add"), FormMode::Add | FormMode::Edit);
     m_mode->showIn(QStringLiteral("Cmd_Cancel"), FormMode::Add | FormMode::Edit);
     m_mode->enableIn(QStringLiteral("Cmd_PostAddr"), FormMode::Add | FormMode::Edit);
-    m_mode->setLeaveQuestion(FormMode::Add, QStringLiteral("従業員情報を新規追加中ですが、終了してもよろしいですか？"));
-    m_mode->setLeaveQuestion(FormMode::Edit, QStringLiteral("従業員情報を編集中ですが、終了してもよろしいですか？"));
+    m_mode->setLeaveQuestion(
+        FormMode::Add, QStringLiteral("従業員情報を新規追加中ですが、終了してもよろしいですか？"));
+    m_mode->setLeaveQuestion(
+        FormMode::Edit, QStringLiteral("従業員情報を編集中ですが、終了してもよろしいですか？"));
     connect(m_mode, &FormModeController::modeChanged, this, [this](FormMode m) {
         m_Int_EditMode = m == FormMode::Add ? 1 : m == FormMode::Edit ? 2 : 0;
         Pic1->setEnabled(m == FormMode::View);
         Lbl_New->setVisible(m != FormMode::View);
-        Lbl_New->setText(m == FormMode::Add ? QStringLiteral("新規追加モード") : QStringLiteral("編集モード"));
+        Lbl_New->setText(
+            m == FormMode::Add ? QStringLiteral("新規追加モード") : QStringLiteral("編集モード"));
         m_fields->get<QPushButton>(QStringLiteral("Cmd_Add"))
             ->setText(m == FormMode::Add ? QStringLiteral("登録する") : QStringLiteral("更新する"));
         // The password is written only while the box is ticked; a new record always sets it.
@@ -283,7 +426,9 @@ void F03_EmpMst::buildRecord(QWidget *panel)
 
     const auto on = [this](const char *name, const char *proc, void (F03_EmpMst::*fn)()) {
         connect(m_fields->get<QPushButton>(QString::fromLatin1(name)), &QPushButton::clicked, this,
-                [this, proc, fn] { guarded(this, kWindow, QString::fromLatin1(proc), [this, fn] { (this->*fn)(); }); });
+            [this, proc, fn] {
+                guarded(this, kWindow, QString::fromLatin1(proc), [this, fn] { (this->*fn)(); });
+            });
     };
     on("Cmd_New", "Cmd_New_Click", &F03_EmpMst::Cmd_New_Click);
     on("Cmd_Upd", "Cmd_Upd_Click", &F03_EmpMst::Cmd_Upd_Click);
@@ -292,8 +437,8 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     on("Cmd_Cancel", "Cmd_Cancel_Click", &F03_EmpMst::InitEmpForm);
     connect(m_fields->get<QPushButton>(QStringLiteral("Cmd_PostAddr")), &QPushButton::clicked, this, [this] {
         Set_PostAddr(m_fields->get<QLineEdit>(QStringLiteral("Txt_ZipCD")), cbo_todo, cbo_Shiku,
-                     m_fields->get<QLineEdit>(QStringLiteral("Txt_Address")),
-                     QStringLiteral("F03_EmpMst(Cmd_PostAddr_Click)"));
+            m_fields->get<QLineEdit>(QStringLiteral("Txt_Address")),
+            QStringLiteral("F03_EmpMst(Cmd_PostAddr_Click)"));
     });
 }
 
@@ -409,7 +554,7 @@ void F03_EmpMst::showRow()
         const auto row = EmpStore::row(id.toLongLong());
         if (!row) {
             Services::messages().information(this, globals().appTitle,
-                                             QStringLiteral("選択した社員情報が存在しません。\r\nシステム管理者に確認してください"));
+                QStringLiteral("選択した社員情報が存在しません。\r\nシステム管理者に確認してください"));
             return;
         }
         QVariantMap r = *row;
@@ -429,11 +574,13 @@ void F03_EmpMst::showRow()
         if (!shiku.isEmpty())
             cbo_Shiku->setCurrentIndex(qMax(0, cbo_Shiku->findText(shiku, Qt::MatchExactly)));
         const QString emp = r.value(QStringLiteral("EmpType")).toString();
-        Cbo_EmpType->setCurrentIndex(emp.isEmpty() ? 0 : qMax(0, Cbo_EmpType->findText(emp, Qt::MatchExactly)));
+        Cbo_EmpType->setCurrentIndex(
+            emp.isEmpty() ? 0 : qMax(0, Cbo_EmpType->findText(emp, Qt::MatchExactly)));
         setDate(QStringLiteral("Opt_Birth"), DTP_BirthDay, r.value(QStringLiteral("BirthDay")).toString());
-        lbl_old->setText(DTP_BirthDay->isVisible() || m_fields->options(QStringLiteral("Opt_Birth")).value(1)->isChecked()
-                             ? QString::number(EmpStore::age(DTP_BirthDay->date(), Services::clock().now().date()))
-                             : QString());
+        lbl_old->setText(
+            DTP_BirthDay->isVisible() || m_fields->options(QStringLiteral("Opt_Birth")).value(1)->isChecked()
+                ? QString::number(EmpStore::age(DTP_BirthDay->date(), Services::clock().now().date()))
+                : QString());
         setDate(QStringLiteral("Opt_InDate"), DTP_INDate, r.value(QStringLiteral("InDate")).toString());
         setDate(QStringLiteral("Opt_OUTDate"), DTP_OUTDate, r.value(QStringLiteral("OutDate")).toString());
         leaveDateForAdmin();
@@ -514,8 +661,8 @@ void F03_EmpMst::Cmd_Add_Click()
     };
     const auto date = [this](const char *group, QDateEdit *p) {
         return m_fields->options(QString::fromLatin1(group)).value(1)->isChecked()
-                   ? p->date().toString(QStringLiteral("yyyy/MM/dd"))
-                   : QString();
+            ? p->date().toString(QStringLiteral("yyyy/MM/dd"))
+            : QString();
     };
     StaffInput in;
     in.chagCD = text("Txt_ChagCD");
@@ -557,10 +704,11 @@ void F03_EmpMst::Cmd_Add_Click()
     }
     const bool isNew = mode == EmpStore::Mode::New;
     if (!boxes.askYesNo(this, globals().appTitle,
-                        QStringLiteral("社員番号：") + in.chagCD
-                            + (isNew ? QStringLiteral(" のデータを追加します。") : QStringLiteral(" のデータを更新します。"))
-                            + QStringLiteral("\r\nよろしいですか？"),
-                        QMessageBox::No))
+            QStringLiteral("社員番号：") + in.chagCD
+                + (isNew ? QStringLiteral(" のデータを追加します。")
+                         : QStringLiteral(" のデータを更新します。"))
+                + QStringLiteral("\r\nよろしいですか？"),
+            QMessageBox::No))
         return;
     const QDateTime now = Services::clock().now();
     if (isNew)
@@ -568,7 +716,7 @@ void F03_EmpMst::Cmd_Add_Click()
     else
         EmpStore::update(m_Str_ChagCD, in, now);
     boxes.information(this, globals().appTitle,
-                      isNew ? QStringLiteral("社員情報を追加しました。") : QStringLiteral("社員情報を更新しました。"));
+        isNew ? QStringLiteral("社員情報を追加しました。") : QStringLiteral("社員情報を更新しました。"));
     m_Str_ChagCD = masters::MasterChecks::cleaned(in.chagCD);
     InitEmpForm();
 }
@@ -581,9 +729,9 @@ void F03_EmpMst::Cmd_Del_Click()
         return;
     }
     if (!boxes.askYesNo(this, globals().appTitle,
-                        QStringLiteral("社員番号：") + m_Str_ChagCD
-                            + QStringLiteral(" のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？"),
-                        QMessageBox::No))
+            QStringLiteral("社員番号：") + m_Str_ChagCD
+                + QStringLiteral(" のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？"),
+            QMessageBox::No))
         return;
     EmpStore::remove(m_Str_ChagCD);
     boxes.information(this, globals().appTitle, QStringLiteral("社員情報を削除しました。"));

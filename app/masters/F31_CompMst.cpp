@@ -48,19 +48,20 @@ QRect cap(int row, int x = kLabelX, int width = 2300)
 F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("自社・自店舗情報管理"),
-                                       .title = QStringLiteral("自社・自店舗情報管理"),
-                                       .helpPage = QStringLiteral("help/es.html#es0101"),
-                                       .closeTip = QStringLiteral("自社・自店舗情報管理画面を閉じます。"),
-                                       .width = 760,
-                                       .height = 830,
-                                       .background = 0xE0E0E0});
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("自社・自店舗情報管理"),
+            .title = QStringLiteral("自社・自店舗情報管理"),
+            .helpPage = QStringLiteral("help/es.html#es0101"),
+            .closeTip = QStringLiteral("自社・自店舗情報管理画面を閉じます。"),
+            .width = 760,
+            .height = 830,
+            .background = 0xE0E0E0});
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Pic_Main"));
     panel->setGeometry(10, m_chrome->contentTop() + 6, width() - 20,
-                       m_chrome->contentBottom() - m_chrome->contentTop() - 12);
+        m_chrome->contentBottom() - m_chrome->contentTop() - 12);
     setBackground(panel, vbColor(0xF5F5F5));
     auto *header = new QLabel(QStringLiteral(" 自社・自店舗情報"), panel);
     header->setObjectName(QStringLiteral("Lbl_Header"));
@@ -69,90 +70,208 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     setBackground(header, vbColor(0x808000));
     setTextColor(header, Qt::white);
 
-    const QStringList address{QStringLiteral("Lbl_Address_t")};
-    const FieldOptions off{.ime = ImeMode::Off};
-    m_fields = new FieldTable(panel, {
-        {.name = "Txt_DBTitle", .at = ctl(0, 4200), .caption = "システムデータ名", .captionName = "Lbl_DBTitle_t",
-         .captionAt = cap(0), .options = {.ime = ImeMode::On, .maxLength = 25}, .column = "DBTitle",
-         .toolTip = "システムデータベース名を入力します。（25文字）"},
-        {.name = "Lbl_DBTitle_b", .kind = FieldKind::Label, .at = {7000, kTop, 3800, 330},
-         .text = "タイトルバーに表示されます。"},
-        {.name = "Txt_CompName", .at = ctl(1, 7000), .caption = "会社・店舗名", .captionName = "Lbl_CompName_t",
-         .captionAt = cap(1), .options = {.ime = ImeMode::On, .maxLength = 100}, .column = "CompName",
-         .readingBox = "Txt_CompNameKana", .toolTip = "会社・店舗名を入力します。（100文字）"},
-        {.name = "Txt_CompNameKana", .at = ctl(2, 7000), .caption = "会社・店舗名(ｶﾅ)",
-         .captionName = "Lbl_ChagName_Kana", .captionAt = cap(2),
-         .options = {.ime = ImeMode::HalfKana, .maxLength = 100}, .column = "CompNameKana",
-         .toolTip = "会社・店舗名（カナ）を入力します。（100文字）"},
-        {.name = "Txt_Post", .at = ctl(3, 7000), .caption = "部署・事業所", .captionName = "Lbl_PostName",
-         .captionAt = cap(3), .options = {.ime = ImeMode::On, .maxLength = 100}, .column = "Post",
-         .toolTip = "部署・事業所を入力します。（100文字）"},
-        {.name = "Lbl_Address_t", .kind = FieldKind::Label, .at = cap(4, kLabelX, 700), .text = "住所"},
-        {.name = "Txt_ZipCD", .at = ctl(4, 1300), .caption = "郵便番号", .captionName = "Lbl_ZipCD",
-         .captionAt = cap(4, 1100, 1300), .options = {.ime = ImeMode::Off, .maxLength = 8}, .column = "ZipCD",
-         .toolTip = "郵便番号を入力します。（8文字）", .captionLabels = address},
-        {.name = "Cmd_PostAddr", .kind = FieldKind::Button, .at = {4150, kTop + 4 * kStep - 15, 2600, 360},
-         .text = "郵便番号から住所を検索", .toolTip = "郵便番号から住所を検索し表示します。"},
-        {.name = "cbo_todo", .kind = FieldKind::Combo, .at = ctl(5, 2400), .caption = "都道府県",
-         .captionName = "Lbl_TodoName", .captionAt = cap(5, 1100, 1300), .column = "Todo",
-         .toolTip = "都道府県を指定します。", .captionLabels = address},
-        {.name = "cbo_Shiku", .kind = FieldKind::Combo, .at = ctl(6, 3600), .caption = "市区町村",
-         .captionName = "Lbl_ShikuName", .captionAt = cap(6, 1100, 1300), .column = "Shiku",
-         .toolTip = "市区町村を指定します。", .captionLabels = address},
-        {.name = "Txt_Address", .at = ctl(7, 7000), .caption = "町大字以下", .captionName = "Lbl_Address",
-         .captionAt = cap(7, 1100, 1300), .options = {.ime = ImeMode::On, .maxLength = 120}, .column = "Address",
-         .toolTip = "町大字以下を入力します。（120文字）", .captionLabels = address},
-        {.name = "Txt_TelNo_1", .at = ctl(8, 2400), .caption = "電話番号(代表)", .captionName = "Lbl_TelNo",
-         .captionAt = cap(8), .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-         .column = "TelNo_1", .toolTip = "電話番号(代表)を入力します。（20文字）"},
-        {.name = "Txt_TelNo_2", .at = ctl(9, 2400), .caption = "電話番号", .captionName = "Lbl_MovNo",
-         .captionAt = cap(9), .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-         .column = "TelNo_2", .toolTip = "電話番号を入力します。（20文字）"},
-        {.name = "Txt_Free_No", .at = ctl(10, 2400), .caption = "フリーダイヤル", .captionName = "Lbl_FREENO",
-         .captionAt = cap(10), .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-         .column = "Free_No", .toolTip = "フリーダイヤルを入力します。（20文字）"},
-        {.name = "Txt_FAXNo", .at = ctl(11, 2400), .caption = "FAX", .captionName = "Lbl_FAXNo",
-         .captionAt = cap(11), .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-         .column = "Fax_No", .toolTip = "ＦＡＸ番号を入力します。（20文字）"},
-        {.name = "Txt_EMAIL_PC", .at = ctl(12, 5000), .caption = "E-Mail（ＰＣ）", .captionName = "Lbl_EMAIL_PC",
-         .captionAt = cap(12), .options = {.ime = ImeMode::Off, .maxLength = 50}, .column = "EMAIL_PC",
-         .toolTip = "E-MAILアドレスを入力します。（50文字）"},
-        {.name = "Txt_URL", .at = ctl(13, 5000), .caption = "ホームページ", .captionName = "Lbl_URL",
-         .captionAt = cap(13), .options = {.ime = ImeMode::Off, .maxLength = 50}, .column = "URL",
-         .toolTip = "ホームページを入力します。（50文字）"},
-        {.name = "Txt_ChagName", .at = ctl(14, 5000), .caption = "担当者", .captionName = "Lbl_ChagName",
-         .captionAt = cap(14), .options = {.ime = ImeMode::On, .maxLength = 100, .enterMovesOn = false},
-         .column = "ChagName", .toolTip = "担当者名を入力します。（100文字）"},
-        {.name = "Txt_Other", .kind = FieldKind::MultiLine, .at = ctl(15, 7000, 720), .caption = "その他",
-         .captionName = "Lbl_other", .captionAt = cap(15), .options = {.ime = ImeMode::On, .maxLength = 200},
-         .column = "Other", .toolTip = "その他を入力します。（200文字）"},
-        {.name = "Txt_Memo", .kind = FieldKind::MultiLine, .at = {kCtlX, kTop + 15 * kStep + 800, 7000, 720},
-         .caption = "備考", .captionName = "Lbl_Memo", .captionAt = {kLabelX, kTop + 15 * kStep + 800, 2300, 330},
-         .options = {.ime = ImeMode::On, .maxLength = 200}, .column = "Memo",
-         .toolTip = "備考を入力します。（200文字）"},
-        {.name = "txt_Free", .at = {kCtlX, kTop + 15 * kStep + 1600, 1500, 330}, .caption = "フリー項目名",
-         .captionName = "lbl_Free", .captionAt = {kLabelX, kTop + 15 * kStep + 1600, 2300, 330},
-         .options = {.ime = ImeMode::On, .maxLength = 5}, .column = "Ido",
-         .toolTip = "フリー項目を入力します。（5文字）"},
-        {.name = "lbl_Free_Info1", .kind = FieldKind::Label, .at = {4300, kTop + 15 * kStep + 1600, 1200, 330},
-         .text = "5文字以内"},
-        {.name = "lbl_Free_Info2", .kind = FieldKind::Label, .at = {5500, kTop + 15 * kStep + 1600, 5200, 330},
-         .text = "※フリー項目名を自由に設定できます。　"},
-        {.name = "Opt_kubun", .kind = FieldKind::Options, .at = {kCtlX, kTop + 15 * kStep + 2050, 1100, 330},
-         .caption = "新規追加時区分", .captionName = "Lbl_kubun",
-         .captionAt = {kLabelX, kTop + 15 * kStep + 2050, 2300, 330}, .items = {"顧客", "未顧客"},
-         .itemStep = {1300, 0}, .toolTip = "顧客か未顧客の区分を指定します。"},
-        {.name = "Opt_class", .kind = FieldKind::Options, .at = {kCtlX, kTop + 15 * kStep + 2450, 1100, 330},
-         .caption = "新規追加時種別", .captionName = "Lbl_class",
-         .captionAt = {kLabelX, kTop + 15 * kStep + 2450, 2300, 330}, .items = {"企業", "個人"},
-         .itemStep = {1300, 0}, .toolTip = "企業（会社）か個人の種別を指定します。"},
-        {.name = "Cmd_Up", .kind = FieldKind::Button, .at = {8100, kTop + 15 * kStep + 2200, 2400, 540},
-         .text = "更新する", .toolTip = "自社・自店舗情報を更新します。"},
-    });
+    const QStringList address {QStringLiteral("Lbl_Address_t")};
+    const FieldOptions off {.ime = ImeMode::Off};
+    m_fields = new FieldTable(panel,
+        {
+            {.name = "Txt_DBTitle",
+                .at = ctl(0, 4200),
+                .caption = "システムデータ名",
+                .captionName = "Lbl_DBTitle_t",
+                .captionAt = cap(0),
+                .options = {.ime = ImeMode::On, .maxLength = 25},
+                .column = "DBTitle",
+                .toolTip = "システムデータベース名を入力します。（25文字）"},
+            {.name = "Lbl_DBTitle_b",
+                .kind = FieldKind::Label,
+                .at = {7000, kTop, 3800, 330},
+                .text = "タイトルバーに表示されます。"},
+            {.name = "Txt_CompName",
+                .at = ctl(1, 7000),
+                .caption = "会社・店舗名",
+                .captionName = "Lbl_CompName_t",
+                .captionAt = cap(1),
+                .options = {.ime = ImeMode::On, .maxLength = 100},
+                .column = "CompName",
+                .readingBox = "Txt_CompNameKana",
+                .toolTip = "会社・店舗名を入力します。（100文字）"},
+            {.name = "Txt_CompNameKana",
+                .at = ctl(2, 7000),
+                .caption = "会社・店舗名(ｶﾅ)",
+                .captionName = "Lbl_ChagName_Kana",
+                .captionAt = cap(2),
+                .options = {.ime = ImeMode::HalfKana, .maxLength = 100},
+                .column = "CompNameKana",
+                .toolTip = "会社・店舗名（カナ）を入力します。（100文字）"},
+            {.name = "Txt_Post",
+                .at = ctl(3, 7000),
+                .caption = "部署・事業所",
+                .captionName = "Lbl_PostName",
+                .captionAt = cap(3),
+                .options = {.ime = ImeMode::On, .maxLength = 100},
+                .column = "Post",
+                .toolTip = "部署・事業所を入力します。（100文字）"},
+            {.name = "Lbl_Address_t", .kind = FieldKind::Label, .at = cap(4, kLabelX, 700), .text = "住所"},
+            {.name = "Txt_ZipCD",
+                .at = ctl(4, 1300),
+                .caption = "郵便番号",
+                .captionName = "Lbl_ZipCD",
+                .captionAt = cap(4, 1100, 1300),
+                .options = {.ime = ImeMode::Off, .maxLength = 8},
+                .column = "ZipCD",
+                .toolTip = "郵便番号を入力します。（8文字）",
+                .captionLabels = address},
+            {.name = "Cmd_PostAddr",
+                .kind = FieldKind::Button,
+                .at = {4150, kTop + 4 * kStep - 15, 2600, 360},
+                .text = "郵便番号から住所を検索",
+                .toolTip = "郵便番号から住所を検索し表示します。"},
+            {.name = "cbo_todo",
+                .kind = FieldKind::Combo,
+                .at = ctl(5, 2400),
+                .caption = "都道府県",
+                .captionName = "Lbl_TodoName",
+                .captionAt = cap(5, 1100, 1300),
+                .column = "Todo",
+                .toolTip = "都道府県を指定します。",
+                .captionLabels = address},
+            {.name = "cbo_Shiku",
+                .kind = FieldKind::Combo,
+                .at = ctl(6, 3600),
+                .caption = "市区町村",
+                .captionName = "Lbl_ShikuName",
+                .captionAt = cap(6, 1100, 1300),
+                .column = "Shiku",
+                .toolTip = "市区町村を指定します。",
+                .captionLabels = address},
+            {.name = "Txt_Address",
+                .at = ctl(7, 7000),
+                .caption = "町大字以下",
+                .captionName = "Lbl_Address",
+                .captionAt = cap(7, 1100, 1300),
+                .options = {.ime = ImeMode::On, .maxLength = 120},
+                .column = "Address",
+                .toolTip = "町大字以下を入力します。（120文字）",
+                .captionLabels = address},
+            {.name = "Txt_TelNo_1",
+                .at = ctl(8, 2400),
+                .caption = "電話番号(代表)",
+                .captionName = "Lbl_TelNo",
+                .captionAt = cap(8),
+                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+                .column = "TelNo_1",
+                .toolTip = "電話番号(代表)を入力します。（20文字）"},
+            {.name = "Txt_TelNo_2",
+                .at = ctl(9, 2400),
+                .caption = "電話番号",
+                .captionName = "Lbl_MovNo",
+                .captionAt = cap(9),
+                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+                .column = "TelNo_2",
+                .toolTip = "電話番号を入力します。（20文字）"},
+            {.name = "Txt_Free_No",
+                .at = ctl(10, 2400),
+                .caption = "フリーダイヤル",
+                .captionName = "Lbl_FREENO",
+                .captionAt = cap(10),
+                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+                .column = "Free_No",
+                .toolTip = "フリーダイヤルを入力します。（20文字）"},
+            {.name = "Txt_FAXNo",
+                .at = ctl(11, 2400),
+                .caption = "FAX",
+                .captionName = "Lbl_FAXNo",
+                .captionAt = cap(11),
+                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+                .column = "Fax_No",
+                .toolTip = "ＦＡＸ番号を入力します。（20文字）"},
+            {.name = "Txt_EMAIL_PC",
+                .at = ctl(12, 5000),
+                .caption = "E-Mail（ＰＣ）",
+                .captionName = "Lbl_EMAIL_PC",
+                .captionAt = cap(12),
+                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .column = "EMAIL_PC",
+                .toolTip = "E-MAILアドレスを入力します。（50文字）"},
+            {.name = "Txt_URL",
+                .at = ctl(13, 5000),
+                .caption = "ホームページ",
+                .captionName = "Lbl_URL",
+                .captionAt = cap(13),
+                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .column = "URL",
+                .toolTip = "ホームページを入力します。（50文字）"},
+            {.name = "Txt_ChagName",
+                .at = ctl(14, 5000),
+                .caption = "担当者",
+                .captionName = "Lbl_ChagName",
+                .captionAt = cap(14),
+                .options = {.ime = ImeMode::On, .maxLength = 100, .enterMovesOn = false},
+                .column = "ChagName",
+                .toolTip = "担当者名を入力します。（100文字）"},
+            {.name = "Txt_Other",
+                .kind = FieldKind::MultiLine,
+                .at = ctl(15, 7000, 720),
+                .caption = "その他",
+                .captionName = "Lbl_other",
+                .captionAt = cap(15),
+                .options = {.ime = ImeMode::On, .maxLength = 200},
+                .column = "Other",
+                .toolTip = "その他を入力します。（200文字）"},
+            {.name = "Txt_Memo",
+                .kind = FieldKind::MultiLine,
+                .at = {kCtlX, kTop + 15 * kStep + 800, 7000, 720},
+                .caption = "備考",
+                .captionName = "Lbl_Memo",
+                .captionAt = {kLabelX, kTop + 15 * kStep + 800, 2300, 330},
+                .options = {.ime = ImeMode::On, .maxLength = 200},
+                .column = "Memo",
+                .toolTip = "備考を入力します。（200文字）"},
+            {.name = "txt_Free",
+                .at = {kCtlX, kTop + 15 * kStep + 1600, 1500, 330},
+                .caption = "フリー項目名",
+                .captionName = "lbl_Free",
+                .captionAt = {kLabelX, kTop + 15 * kStep + 1600, 2300, 330},
+                .options = {.ime = ImeMode::On, .maxLength = 5},
+                .column = "Ido",
+                .toolTip = "フリー項目を入力します。（5文字）"},
+            {.name = "lbl_Free_Info1",
+                .kind = FieldKind::Label,
+                .at = {4300, kTop + 15 * kStep + 1600, 1200, 330},
+                .text = "5文字以内"},
+            {.name = "lbl_Free_Info2",
+                .kind = FieldKind::Label,
+                .at = {5500, kTop + 15 * kStep + 1600, 5200, 330},
+                .text = "※フリー項目名を自由に設定できます。　"},
+            {.name = "Opt_kubun",
+                .kind = FieldKind::Options,
+                .at = {kCtlX, kTop + 15 * kStep + 2050, 1100, 330},
+                .caption = "新規追加時区分",
+                .captionName = "Lbl_kubun",
+                .captionAt = {kLabelX, kTop + 15 * kStep + 2050, 2300, 330},
+                .items = {"顧客", "未顧客"},
+                .itemStep = {1300, 0},
+                .toolTip = "顧客か未顧客の区分を指定します。"},
+            {.name = "Opt_class",
+                .kind = FieldKind::Options,
+                .at = {kCtlX, kTop + 15 * kStep + 2450, 1100, 330},
+                .caption = "新規追加時種別",
+                .captionName = "Lbl_class",
+                .captionAt = {kLabelX, kTop + 15 * kStep + 2450, 2300, 330},
+                .items = {"企業", "個人"},
+                .itemStep = {1300, 0},
+                .toolTip = "企業（会社）か個人の種別を指定します。"},
+            {.name = "Cmd_Up",
+                .kind = FieldKind::Button,
+                .at = {8100, kTop + 15 * kStep + 2200, 2400, 540},
+                .text = "更新する",
+                .toolTip = "自社・自店舗情報を更新します。"},
+        });
     m_fields->applyMode(FormMode::Edit);
     cbo_todo = m_fields->get<QComboBox>(QStringLiteral("cbo_todo"));
     cbo_Shiku = m_fields->get<QComboBox>(QStringLiteral("cbo_Shiku"));
-    for (const char *req : {"Txt_CompName", "Txt_CompNameKana", "Txt_ZipCD", "cbo_todo", "cbo_Shiku", "Txt_Address"}) {
+    for (const char *req :
+        {"Txt_CompName", "Txt_CompNameKana", "Txt_ZipCD", "cbo_todo", "cbo_Shiku", "Txt_Address"}) {
         QWidget *c = m_fields->widget(QString::fromLatin1(req));
         auto *mark = new QLabel(QStringLiteral("必須"), panel);
         mark->setObjectName(QStringLiteral("lbl_Hissu_") + QString::fromLatin1(req));
@@ -172,11 +291,11 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     bindShikuCombo(cbo_todo, cbo_Shiku);
     connect(m_fields->get<QPushButton>(QStringLiteral("Cmd_PostAddr")), &QPushButton::clicked, this, [this] {
         Set_PostAddr(m_fields->get<QLineEdit>(QStringLiteral("Txt_ZipCD")), cbo_todo, cbo_Shiku,
-                     m_fields->get<QLineEdit>(QStringLiteral("Txt_Address")),
-                     QStringLiteral("F31_CompMst(Cmd_PostAddr_Click)"));
+            m_fields->get<QLineEdit>(QStringLiteral("Txt_Address")),
+            QStringLiteral("F31_CompMst(Cmd_PostAddr_Click)"));
     });
     connect(m_fields->get<QPushButton>(QStringLiteral("Cmd_Up")), &QPushButton::clicked, this,
-            [this] { cmd_up_Click(); });
+        [this] { cmd_up_Click(); });
     for (const char *b : {"Cmd_PostAddr", "Cmd_Up"})
         m_fields->get<QPushButton>(QString::fromLatin1(b))->setAutoDefault(false);
 
@@ -199,10 +318,10 @@ void F31_CompMst::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (globals().compInitMode == 1 && !m_greeted) {
         m_greeted = true;
-        Services::messages().information(
-            this, globals().appTitle,
-            globals().appTitle + QStringLiteral("のご利用には、先に自社・店舗情報の登録が必要です。\r\n"
-                                                "自社・自店舗情報を登録してください。"));
+        Services::messages().information(this, globals().appTitle,
+            globals().appTitle
+                + QStringLiteral("のご利用には、先に自社・店舗情報の登録が必要です。\r\n"
+                                 "自社・自店舗情報を登録してください。"));
     }
 }
 
@@ -231,8 +350,12 @@ void F31_CompMst::Load_Data()
             cbo_Shiku->setCurrentIndex(qMax(0, cbo_Shiku->findText(shiku, Qt::MatchExactly)));
         m_fields->markClean();
         const QString section = QString::fromLatin1(kSectionSetup);
-        const int kubun = AppSettings::get(section, QString::fromLatin1(settingkey::kCustKubun), QStringLiteral("0")).toInt();
-        const int op = AppSettings::get(section, QString::fromLatin1(settingkey::kCustOp), QStringLiteral("1")).toInt();
+        const int kubun
+            = AppSettings::get(section, QString::fromLatin1(settingkey::kCustKubun), QStringLiteral("0"))
+                  .toInt();
+        const int op
+            = AppSettings::get(section, QString::fromLatin1(settingkey::kCustOp), QStringLiteral("1"))
+                  .toInt();
         m_fields->options(QStringLiteral("Opt_kubun")).value(kubun != 0 ? 1 : 0)->setChecked(true);
         m_fields->options(QStringLiteral("Opt_class")).value(op != 0 ? 1 : 0)->setChecked(true);
     });
@@ -271,28 +394,28 @@ void F31_CompMst::cmd_up_Click()
         return;
     }
     if (!boxes.askYesNo(this, globals().appTitle,
-                        QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::No))
+            QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::No))
         return;
     try {
         CompStore::save(in);
     } catch (...) {
         // A refused write is most often a read-only database file.
         boxes.critical(this, kWindow + QStringLiteral("(Cmd_Up_Click)"),
-                       QStringLiteral("エラーが発生しました。【") + describeException(std::current_exception())
-                           + QStringLiteral("】\r\n※データベースファイルへの書き込み権限があるか確認してください。"));
+            QStringLiteral("エラーが発生しました。【") + describeException(std::current_exception())
+                + QStringLiteral("】\r\n※データベースファイルへの書き込み権限があるか確認してください。"));
         return;
     }
     guarded(this, kWindow, QStringLiteral("Cmd_Up_Click"), [this] {
         storeCompInfo(GetCompInfo(this));
         const QString section = QString::fromLatin1(kSectionSetup);
         AppSettings::save(section, QString::fromLatin1(settingkey::kCustKubun),
-                          m_fields->options(QStringLiteral("Opt_kubun")).value(0)->isChecked() ? "0" : "1");
+            m_fields->options(QStringLiteral("Opt_kubun")).value(0)->isChecked() ? "0" : "1");
         AppSettings::save(section, QString::fromLatin1(settingkey::kCustOp),
-                          m_fields->options(QStringLiteral("Opt_class")).value(0)->isChecked() ? "0" : "1");
+            m_fields->options(QStringLiteral("Opt_class")).value(0)->isChecked() ? "0" : "1");
     });
     if (globals().compInitMode == 1) {
         boxes.information(this, globals().appTitle,
-                          QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。"));
+            QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。"));
         globals().compInitMode = 0;
         m_saved = true;
         accept();
@@ -306,8 +429,7 @@ bool F31_CompMst::confirmLeave()
 {
     if (m_saved || globals().compInitMode != 1)
         return true;
-    return Services::messages().askYesNo(
-        this, globals().appTitle,
+    return Services::messages().askYesNo(this, globals().appTitle,
         QStringLiteral("自社・自店舗情報が登録されていません。\r\n"
                        "※ご利用される場合、最初に自社・自店舗情報の登録が必要です。\r\n\r\n"
                        "終了してもよろしいですか？"),

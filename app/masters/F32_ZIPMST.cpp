@@ -12,8 +12,8 @@
 #include "ui/WindowChrome.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,8 +47,8 @@ protected:
 private:
     static QString postalHost()
     {
-        return AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(settingkey::kPostalUrl),
-                                QStringLiteral("https://www.post.japanpost.jp"));
+        return AppSettings::get(QString::fromLatin1(kSectionSetup),
+            QString::fromLatin1(settingkey::kPostalUrl), QStringLiteral("https://www.post.japanpost.jp"));
     }
     QString m_path;
 };
@@ -58,15 +58,16 @@ private:
 F32_ZIPMST::F32_ZIPMST(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("郵便番号管理"),
-                                       .title = QStringLiteral("郵便番号情報管理"),
-                                       .helpPage = QStringLiteral("help/es.html#es0104"),
-                                       .closeTip = QStringLiteral("郵便番号情報管理画面を閉じます。"),
-                                       .width = 640,
-                                       .height = 600,
-                                       .background = 0xFFFFFF});
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("郵便番号管理"),
+            .title = QStringLiteral("郵便番号情報管理"),
+            .helpPage = QStringLiteral("help/es.html#es0104"),
+            .closeTip = QStringLiteral("郵便番号情報管理画面を閉じます。"),
+            .width = 640,
+            .height = 600,
+            .background = 0xFFFFFF});
     const int w = width();
     int y = m_chrome->contentTop() + 8;
     auto *hint = new QLabel(QStringLiteral("郵便番号一覧表示で一覧を表示します。"), this);
@@ -102,15 +103,17 @@ F32_ZIPMST::F32_ZIPMST(QWidget *parent) : QDialog(parent)
     VSFlexGrid1->setEnabled(false);
     y += 308;
 
-    auto *dl1 = new LinkLabel(QStringLiteral("ここから最新の全国郵便情報をダウンロードして解凍してください。"),
-                              QStringLiteral("/zipcode/dl/oogaki-zip.html"), this);
+    auto *dl1
+        = new LinkLabel(QStringLiteral("ここから最新の全国郵便情報をダウンロードして解凍してください。"),
+            QStringLiteral("/zipcode/dl/oogaki-zip.html"), this);
     dl1->setObjectName(QStringLiteral("LBL_HSO_MST_POST_DM1"));
     dl1->setGeometry(10, y, w - 20, 22);
     QFont f = uiFont(9);
     f.setUnderline(true);
     dl1->setFont(f);
-    auto *dl2 = new LinkLabel(QStringLiteral("(都道府県一覧の全国一括(ken_all.zip)をダウンロードしてください。)"),
-                              QStringLiteral("/zipcode/dl/oogaki.html"), this);
+    auto *dl2
+        = new LinkLabel(QStringLiteral("(都道府県一覧の全国一括(ken_all.zip)をダウンロードしてください。)"),
+            QStringLiteral("/zipcode/dl/oogaki.html"), this);
     dl2->setObjectName(QStringLiteral("LBL_HSO_MST_POST_DM2"));
     dl2->setGeometry(10, y + 22, w - 20, 20);
     QFont small = uiFont(8);
@@ -126,11 +129,11 @@ F32_ZIPMST::F32_ZIPMST(QWidget *parent) : QDialog(parent)
     setBackground(rebuild, vbColor(0xFFC0C0));
 
     connect(view, &QPushButton::clicked, this, [this] {
-        guarded(this, kWindow, QStringLiteral("Cmd_HSO_MST_POST_VIEW_Click"), [this] { Cmd_HSO_MST_POST_VIEW_Click(); });
+        guarded(this, kWindow, QStringLiteral("Cmd_HSO_MST_POST_VIEW_Click"),
+            [this] { Cmd_HSO_MST_POST_VIEW_Click(); });
     });
-    connect(rebuild, &QPushButton::clicked, this, [this] {
-        guarded(this, kWindow, QStringLiteral("Cmd_Post1_Click"), [this] { Cmd_Post1_Click(); });
-    });
+    connect(rebuild, &QPushButton::clicked, this,
+        [this] { guarded(this, kWindow, QStringLiteral("Cmd_Post1_Click"), [this] { Cmd_Post1_Click(); }); });
     centreOnScreen(this);
 }
 
@@ -155,8 +158,7 @@ void F32_ZIPMST::Cmd_HSO_MST_POST_VIEW_Click()
 
 void F32_ZIPMST::Cmd_Post1_Click()
 {
-    const QString path = Services::files().openFile(
-        this, QStringLiteral("最新郵便番号ファイル指定"),
+    const QString path = Services::files().openFile(this, QStringLiteral("最新郵便番号ファイル指定"),
         QFileInfo(globals().dbPath).absoluteDir().filePath(QStringLiteral("KEN_ALL.CSV")),
         QStringLiteral("CSVﾌｧｲﾙ(*.csv)"));
     if (path.isEmpty())
@@ -167,8 +169,9 @@ void F32_ZIPMST::Cmd_Post1_Click()
         boxes.warning(this, title, QStringLiteral("指定されたファイルが正しくありません。"));
         return;
     }
-    if (boxes.show(this, QMessageBox::Question, title, QStringLiteral("郵便番号データを更新してもよろしいですか？"),
-                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+    if (boxes.show(this, QMessageBox::Question, title,
+            QStringLiteral("郵便番号データを更新してもよろしいですか？"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
         != QMessageBox::Ok)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -27,21 +27,23 @@ const QString kError = QStringLiteral(" 取得時にエラーが発生しまし�
 F33_GyoMST::F33_GyoMST(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F33_GyoMST"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("マスタデータ更新"),
-                                       .title = QStringLiteral("マスタデータ更新"),
-                                       .helpPage = QStringLiteral("help/es.html#es0103"),
-                                       .closeTip = QStringLiteral("マスタデータ更新画面を閉じます。"),
-                                       .width = 700,
-                                       .height = 420,
-                                       .background = 0xE4DCCB});
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("マスタデータ更新"),
+            .title = QStringLiteral("マスタデータ更新"),
+            .helpPage = QStringLiteral("help/es.html#es0103"),
+            .closeTip = QStringLiteral("マスタデータ更新画面を閉じます。"),
+            .width = 700,
+            .height = 420,
+            .background = 0xE4DCCB});
     m_chrome->Image1->setToolTip(
         QStringLiteral("クリックしますと、TOLVA顧客管理システムのホームページにジャンプします。"));
     const int w = width();
     int y = m_chrome->contentTop() + 8;
-    auto *info = new QLabel(
-        QStringLiteral("業種データ、地域データを更新します。他のパソコンで顧客管理を使用していないことを確認してください。"), this);
+    auto *info = new QLabel(QStringLiteral("業種データ、地域データを更新します。他のパソコンで顧客管理を使用"
+                                           "していないことを確認してください。"),
+        this);
     info->setObjectName(QStringLiteral("Lbl_Info"));
     info->setGeometry(10, y, w - 20, 36);
     info->setWordWrap(true);
@@ -54,8 +56,8 @@ F33_GyoMST::F33_GyoMST(QWidget *parent) : QDialog(parent)
     setBackground(panel, vbColor(0xE0E0E0));
     const int c1 = 170, c2 = 230, c3 = w - 20 - 8 - c1 - c2;
     const char *heads[] = {"lbl_title1", "lbl_title2", "lbl_title3"};
-    const QString texts[] = {QStringLiteral("マスタデータ種別"), QStringLiteral("最終取得マスタファイル更新日"),
-                             QStringLiteral("処理状況")};
+    const QString texts[] = {QStringLiteral("マスタデータ種別"),
+        QStringLiteral("最終取得マスタファイル更新日"), QStringLiteral("処理状況")};
     const int xs[] = {4, 4 + c1, 4 + c1 + c2};
     const int ws[] = {c1, c2, c3};
     for (int i = 0; i < 3; ++i) {
@@ -132,10 +134,10 @@ bool F33_GyoMST::GetMstData(int row)
         const QString text = GetUrlText(updateFolder() + m.file);
         if (text.isEmpty()) {
             Services::messages().show(this, QMessageBox::Warning, QStringLiteral("マスタデータの取得"),
-                                      QStringLiteral("マスタデータの取得ができませんでした。\n"
-                                                     "インターネットへの接続を確認して再度実行してください。\n"
-                                                     "※セキュリティソフトの確認などをお願いいたします。"),
-                                      QMessageBox::Ok, QMessageBox::Ok);
+                QStringLiteral("マスタデータの取得ができませんでした。\n"
+                               "インターネットへの接続を確認して再度実行してください。\n"
+                               "※セキュリティソフトの確認などをお願いいたします。"),
+                QMessageBox::Ok, QMessageBox::Ok);
             return false;
         }
         setState(row, QStringLiteral(" 更新中..."));
@@ -166,8 +168,8 @@ void F33_GyoMST::UpdateMasterData()
     auto &boxes = Services::messages();
     const auto boxE = [&] {
         boxes.show(this, QMessageBox::Warning, QStringLiteral("マスタ更新エラー"),
-                   QStringLiteral("ネットワークエラーが発生しました。インターネットとの接続を確認してください。"),
-                   QMessageBox::Ok, QMessageBox::Ok);
+            QStringLiteral("ネットワークエラーが発生しました。インターネットとの接続を確認してください。"),
+            QMessageBox::Ok, QMessageBox::Ok);
     };
     const QString folder = updateFolder();
     QString page;
@@ -184,7 +186,7 @@ void F33_GyoMST::UpdateMasterData()
     }
     if (page.isEmpty()) {
         boxes.critical(this, QStringLiteral("データ取得エラー"),
-                       QStringLiteral("ネットワークエラー。ネットワークが切断されている可能性があります。"));
+            QStringLiteral("ネットワークエラー。ネットワークが切断されている可能性があります。"));
         for (int row = 0; row < 5; ++row)
             setState(row, kError);
         return;
@@ -194,7 +196,8 @@ void F33_GyoMST::UpdateMasterData()
         const auto value = versionPageEntry(page, MasterDownload::masters().at(row).file);
         if (!value) {
             boxes.critical(this, QStringLiteral("データ取得エラー"),
-                           QStringLiteral("バージョン情報が取得できませんでした。ネットワークが切断されている可能性があります。"));
+                QStringLiteral(
+                    "バージョン情報が取得できませんでした。ネットワークが切断されている可能性があります。"));
             setState(row, kError);
             return;
         }
@@ -202,15 +205,22 @@ void F33_GyoMST::UpdateMasterData()
     }
     QVector<bool> stale(5, false);
     for (int row = 0; row < 5; ++row) {
-        switch (MasterDownload::staleness(MasterDownload::storedVersion(masterCache().mstVer, row), values.at(row))) {
-        case MasterDownload::Staleness::Stale: stale[row] = true; break;
-        case MasterDownload::Staleness::Current: setState(row, QStringLiteral(" 最新版は配付されていません。")); break;
-        case MasterDownload::Staleness::BadPageValue: setState(row, kError); break;
+        switch (MasterDownload::staleness(
+            MasterDownload::storedVersion(masterCache().mstVer, row), values.at(row))) {
+        case MasterDownload::Staleness::Stale:
+            stale[row] = true;
+            break;
+        case MasterDownload::Staleness::Current:
+            setState(row, QStringLiteral(" 最新版は配付されていません。"));
+            break;
+        case MasterDownload::Staleness::BadPageValue:
+            setState(row, kError);
+            break;
         }
     }
     if (!stale.contains(true)) {
         boxes.information(this, QStringLiteral("マスタデータ取得"),
-                          QStringLiteral("現在、データベースには最新のデータが登録されています。"));
+            QStringLiteral("現在、データベースには最新のデータが登録されています。"));
         return;
     }
     QVector<bool> replaced(5, false);
@@ -234,7 +244,7 @@ void F33_GyoMST::UpdateMasterData()
     cache.todoList = GetTodoList(this);
     cache.shikuList = GetShikuList(this);
     boxes.information(this, QStringLiteral("マスタデータ更新完了"),
-                      QStringLiteral("マスタデータの更新が完了しました。\n顧客管理システムを再起動してください。"));
+        QStringLiteral("マスタデータの更新が完了しました。\n顧客管理システムを再起動してください。"));
     Cmd_DATAGet->setEnabled(false);
 }
 

@@ -11,18 +11,20 @@ namespace tolva {
 const QVector<MasterDownload::Master> &MasterDownload::masters()
 {
     static const QVector<Master> list = {
-        {QStringLiteral("業種データ（大分類）"), QStringLiteral("QRX_SUB_GDD.DSD"), QStringLiteral("QRX_SUB_GDD"),
-         {QStringLiteral("GyoDaiName")}},
-        {QStringLiteral("業種データ（中分類）"), QStringLiteral("QRX_SUB_GCD.DSD"), QStringLiteral("QRX_SUB_GCD"),
-         {QStringLiteral("GyoDaiName"), QStringLiteral("GyoChuName"), QStringLiteral("GyoCD")}},
-        {QStringLiteral("業種データ（小分類）"), QStringLiteral("QRX_SUB_GSD.DSD"), QStringLiteral("QRX_SUB_GSD"),
-         {QStringLiteral("GyoDaiName"), QStringLiteral("GyoChuName"), QStringLiteral("GyoShoName"),
-          QStringLiteral("GyoCD")}},
+        {QStringLiteral("業種データ（大分類）"), QStringLiteral("QRX_SUB_GDD.DSD"),
+            QStringLiteral("QRX_SUB_GDD"), {QStringLiteral("GyoDaiName")}},
+        {QStringLiteral("業種データ（中分類）"), QStringLiteral("QRX_SUB_GCD.DSD"),
+            QStringLiteral("QRX_SUB_GCD"),
+            {QStringLiteral("GyoDaiName"), QStringLiteral("GyoChuName"), QStringLiteral("GyoCD")}},
+        {QStringLiteral("業種データ（小分類）"), QStringLiteral("QRX_SUB_GSD.DSD"),
+            QStringLiteral("QRX_SUB_GSD"),
+            {QStringLiteral("GyoDaiName"), QStringLiteral("GyoChuName"), QStringLiteral("GyoShoName"),
+                QStringLiteral("GyoCD")}},
         {QStringLiteral("都道府県データ"), QStringLiteral("QRX_SUB_TOD.DSD"), QStringLiteral("QRX_SUB_TOD"),
-         {QStringLiteral("TodoCD"), QStringLiteral("TodoName")}},
+            {QStringLiteral("TodoCD"), QStringLiteral("TodoName")}},
         {QStringLiteral("市区町村データ"), QStringLiteral("QRX_SUB_CID.DSD"), QStringLiteral("QRX_SUB_CID"),
-         {QStringLiteral("TodoCD"), QStringLiteral("TodoName"), QStringLiteral("ShikuCD"),
-          QStringLiteral("ShikuName")}},
+            {QStringLiteral("TodoCD"), QStringLiteral("TodoName"), QStringLiteral("ShikuCD"),
+                QStringLiteral("ShikuName")}},
     };
     return list;
 }
@@ -30,11 +32,16 @@ const QVector<MasterDownload::Master> &MasterDownload::masters()
 QString MasterDownload::storedVersion(const MstVer &v, int row)
 {
     switch (row) {
-    case 0: return v.Gyo_D_Ver;
-    case 1: return v.Gyo_C_Ver;
-    case 2: return v.Gyo_S_Ver;
-    case 3: return v.Todo_Ver;
-    default: return v.Shiku_Ver;
+    case 0:
+        return v.Gyo_D_Ver;
+    case 1:
+        return v.Gyo_C_Ver;
+    case 2:
+        return v.Gyo_S_Ver;
+    case 3:
+        return v.Todo_Ver;
+    default:
+        return v.Shiku_Ver;
     }
 }
 
@@ -48,7 +55,7 @@ QString MasterDownload::minuteText(const QString &value)
     const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const QTime t = m.captured(4).isEmpty() ? QTime(0, 0)
                                             : QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-                                                    m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+                                                m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
     if (!d.isValid() || !t.isValid())
         return {};
     return QDateTime(d, t).toString(QStringLiteral("yyyy/MM/dd HH:mm"));
@@ -67,8 +74,8 @@ MasterDownload::Staleness MasterDownload::staleness(const QString &stored, const
     return s < p ? Staleness::Stale : Staleness::Current;
 }
 
-MasterDownload::Load MasterDownload::replace(int row, const QString &text,
-                                             const std::function<void(int, int)> &progress)
+MasterDownload::Load MasterDownload::replace(
+    int row, const QString &text, const std::function<void(int, int)> &progress)
 {
     const Master &m = masters().at(row);
     const QStringList pieces = text.split(QLatin1Char('\n'));
@@ -79,7 +86,7 @@ MasterDownload::Load MasterDownload::replace(int row, const QString &text,
             break;
         if (line.contains(QLatin1Char('\'')))
             return Load::Refused;
-        const QStringList fields = m.columns.size() == 1 ? QStringList{line} : line.split(QLatin1Char(','));
+        const QStringList fields = m.columns.size() == 1 ? QStringList {line} : line.split(QLatin1Char(','));
         if (fields.size() != m.columns.size())
             return Load::Refused;
         values << fields;
@@ -88,9 +95,9 @@ MasterDownload::Load MasterDownload::replace(int row, const QString &text,
     if (values.isEmpty())
         return Load::Refused;
 
-    QString sql = QStringLiteral("INSERT INTO ") + m.table + QStringLiteral(" (") + m.columns.join(QStringLiteral(", "))
-        + QStringLiteral(") VALUES (") + QStringList(m.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))
-        + QLatin1Char(')');
+    QString sql = QStringLiteral("INSERT INTO ") + m.table + QStringLiteral(" (")
+        + m.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+        + QStringList(m.columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
     db().connect();
     Transaction t;
     db().exec(BoundSql(QStringLiteral("DELETE FROM ") + m.table));

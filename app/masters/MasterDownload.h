@@ -16,7 +16,7 @@ public:
     struct Master
     {
         QString caption; // row label
-        QString file;    // also the version page's tag
+        QString file; // also the version page's tag
         QString table;
         QStringList columns;
     };
@@ -36,7 +36,8 @@ public:
     // Replaces the master's table with the lines of its file in one transaction: LF lines,
     // CR and LF removed, up to the first empty line, exactly the table's field count, no "'".
     // A file that yields no row, or any bad line, is refused and the old rows stay.
-    static Load replace(int row, const QString &text, const std::function<void(int done, int total)> &progress = {});
+    static Load replace(
+        int row, const QString &text, const std::function<void(int done, int total)> &progress = {});
 
     // Records the page versions of the masters replaced in this run; the others keep theirs.
     static void storeVersions(const QStringList &pageValues, const QVector<bool> &replaced);

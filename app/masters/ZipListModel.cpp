@@ -23,10 +23,14 @@ QString ZipListModel::text(int row, int column) const
 {
     const ZipMaster::Row &r = m_rows.at(row);
     switch (column) {
-    case 0: return QStringLiteral("〒") + r.postNo.left(3) + QLatin1Char('-') + r.postNo.right(4);
-    case 1: return r.todofuken;
-    case 2: return r.shicho;
-    default: return r.choumei;
+    case 0:
+        return QStringLiteral("〒") + r.postNo.left(3) + QLatin1Char('-') + r.postNo.right(4);
+    case 1:
+        return r.todofuken;
+    case 2:
+        return r.shicho;
+    default:
+        return r.choumei;
     }
 }
 
@@ -52,8 +56,8 @@ bool ZipListModel::sameAsAbove(const QModelIndex &index) const
     return text(index.row(), index.column()) == text(index.row() - 1, index.column());
 }
 
-void ZipMergeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                             const QModelIndex &index) const
+void ZipMergeDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const ZipListModel *>(index.model());
     if (model && model->sameAsAbove(index)) {

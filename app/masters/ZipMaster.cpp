@@ -124,7 +124,9 @@ QVector<ZipLine> ZipMaster::read(const QByteArray &bytes)
         if (fields(line, f, 9) < 9)
             throw ZipFileError(QStringLiteral("%1行目: 項目が足りません。").arg(lineNo).toStdString());
         if (!allDigits(f[0]))
-            throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが数字ではありません。").arg(lineNo).toStdString());
+            throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが数字ではありません。")
+                                   .arg(lineNo)
+                                   .toStdString());
         ZipLine z;
         z.shikuCD = QString::number(f[0].toLongLong()).rightJustified(5, QLatin1Char('0'));
         z.postNo = f[2].toString();
@@ -154,8 +156,8 @@ void ZipMaster::rebuild(const QVector<ZipLine> &lines)
         const ZipLine *previous = nullptr;
         for (const ZipLine &z : lines) {
             // The national file lists a city's lines together: most repeats are the line before.
-            const bool repeat = previous && previous->shikuCD == z.shikuCD && previous->todofuken == z.todofuken
-                && previous->shicho == z.shicho;
+            const bool repeat = previous && previous->shikuCD == z.shikuCD
+                && previous->todofuken == z.todofuken && previous->shicho == z.shicho;
             previous = &z;
             if (repeat)
                 continue;
@@ -179,7 +181,8 @@ QVector<ZipMaster::Row> ZipMaster::list()
     QVector<Row> out;
     out.reserve(rows.count());
     for (const QSqlRecord &r : rows)
-        out.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()});
+        out.append(
+            {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()});
     return out;
 }
 

@@ -10,11 +10,11 @@ namespace tolva {
 // One line of the national postal-code file as the master keeps it.
 struct ZipLine
 {
-    QString shikuCD;   // field 1 written with five digits
-    QString postNo;    // field 3 as text
+    QString shikuCD; // field 1 written with five digits
+    QString postNo; // field 3 as text
     QString todofuken; // field 7
-    QString shicho;    // field 8
-    QString choumei;   // field 9
+    QString shicho; // field 8
+    QString choumei; // field 9
 };
 
 class ZipFileError : public std::runtime_error

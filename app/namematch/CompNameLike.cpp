@@ -73,11 +73,11 @@ BoundSql CompNameLike::sql(Form form) const
         if (const QString literal = commonLiteral(); !literal.isEmpty())
             group.append(QStringLiteral("instr(CompName_Kanji, ?) > 0 AND "), {literal});
         group.append(QStringLiteral("%1(CompName_Kanji, ?))").arg(QLatin1String(NameLikeFunction::kName)),
-                     {NameLikeFunction::spellingsValue(m_patterns)});
+            {NameLikeFunction::spellingsValue(m_patterns)});
     } else {
         for (int i = 0; i < m_patterns.size(); ++i)
             group.append((i ? QStringLiteral(" OR ") : QString()) + storedName() + QStringLiteral(" LIKE ?"),
-                         {m_patterns.at(i)});
+                {m_patterns.at(i)});
     }
     for (const BoundSql &alternative : m_alternatives)
         group.append(QStringLiteral(" OR ")).append(alternative);

@@ -25,7 +25,7 @@ public:
     enum Mode : short { Prefix = 1, Contains = 2 }; // any mode but 1 behaves as Contains
     enum class Form { Automatic, Standard, Function };
 
-    explicit CompNameLike(short mode) : m_mode(mode == Prefix ? Prefix : Contains) {}
+    explicit CompNameLike(short mode) : m_mode(mode == Prefix ? Prefix : Contains) { }
 
     Mode mode() const { return m_mode; }
 

@@ -1,7 +1,7 @@
 #include "namematch/KanjiTbl.h"
 
-#include "ui/ErrorBox.h"
 #include "namematch/KanjiRows.h"
+#include "ui/ErrorBox.h"
 
 #include <stdexcept>
 
@@ -34,14 +34,14 @@ std::vector<KanjiChkRec> parseRows(const QStringList &rows)
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QStringList f = rows.at(i).split(QLatin1Char(','));
         if (f.size() < 10)
-            throw std::runtime_error(QStringLiteral("異体字表 %1 行目の項目が足りません。")
-                                         .arg(i + 1).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("異体字表 %1 行目の項目が足りません。").arg(i + 1).toStdString());
         KanjiChkRec r;
         bool ok = false;
         r.No = f.at(0).toInt(&ok);
         if (!ok)
-            throw std::runtime_error(QStringLiteral("異体字表 %1 行目の番号が数値ではありません。")
-                                         .arg(i + 1).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("異体字表 %1 行目の番号が数値ではありません。").arg(i + 1).toStdString());
         r.Cnt = f.at(1);
         r.V1 = f.at(2);
         r.V2 = f.at(3);
@@ -61,14 +61,22 @@ std::vector<KanjiChkRec> parseRows(const QStringList &rows)
 const QString &KanjiChkRec::form(int k) const
 {
     switch (k) {
-    case 1: return V1;
-    case 2: return V2;
-    case 3: return V3;
-    case 4: return V4;
-    case 5: return V5;
-    case 6: return V6;
-    case 7: return V7;
-    case 8: return V8;
+    case 1:
+        return V1;
+    case 2:
+        return V2;
+    case 3:
+        return V3;
+    case 4:
+        return V4;
+    case 5:
+        return V5;
+    case 6:
+        return V6;
+    case 7:
+        return V7;
+    case 8:
+        return V8;
     }
     throw std::out_of_range("KanjiChkRec::form");
 }

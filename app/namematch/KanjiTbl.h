@@ -10,8 +10,8 @@ namespace tolva {
 // One parsed variant row.
 struct KanjiChkRec
 {
-    int No = 0;      // row number
-    QString Cnt;     // number of forms, as written in the row
+    int No = 0; // row number
+    QString Cnt; // number of forms, as written in the row
     QString V1, V2, V3, V4, V5, V6, V7, V8; // forms; empty past the last
 
     // Form k (1 to 8).

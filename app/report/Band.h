@@ -12,7 +12,7 @@ class Band
 public:
     enum class Type { ReportHeader, PageHeader, Detail, PageFooter, ReportFooter };
 
-    Band(Type type, QString name) : m_type(type), m_name(std::move(name)) {}
+    Band(Type type, QString name) : m_type(type), m_name(std::move(name)) { }
     Band(const Band &) = delete;
     Band &operator=(const Band &) = delete;
 
@@ -21,10 +21,10 @@ public:
 
     int height = 0; // twips
     bool visible = true;
-    bool canGrow = false;        // grows with text boxes that may grow
-    bool newPageAfter = false;   // detail: every record ends its page
-    int columnCount = 1;         // detail: records fill the columns across, then down
-    int columnSpacing = 0;       // twips between detail columns
+    bool canGrow = false; // grows with text boxes that may grow
+    bool newPageAfter = false; // detail: every record ends its page
+    int columnCount = 1; // detail: records fill the columns across, then down
+    int columnSpacing = 0; // twips between detail columns
     BackStyle backStyle = BackStyle::Transparent;
     QColor backColor = Qt::white;
 
@@ -35,8 +35,8 @@ public:
     TextBox &addPageNumber(const QString &name, QRect rect);
     TextBox &addPageCount(const QString &name, QRect rect);
     Line &addLine(const QString &name, QPoint p1, QPoint p2, Stroke stroke = {});
-    Shape &addShape(const QString &name, QRect rect, Stroke outline = {},
-                    ShapeForm form = ShapeForm::Rectangle);
+    Shape &addShape(
+        const QString &name, QRect rect, Stroke outline = {}, ShapeForm form = ShapeForm::Rectangle);
     Frame &addFrame(const QString &name, QRect rect, const QList<Item *> &members);
 
     const std::vector<std::unique_ptr<Item>> &items() const { return m_items; }

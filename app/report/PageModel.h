@@ -14,14 +14,14 @@ struct PageElement
     enum class Kind { Text, Line, Shape, Fill };
 
     Kind kind = Kind::Text;
-    QString name;   // the control's name; the band's name for a band background
-    QString band;   // name of the band it was placed with
-    QRect rect;     // text, shape and fill
-    QLine line;     // line
-    QString text;   // text as printed (page numbers resolved)
+    QString name; // the control's name; the band's name for a band background
+    QString band; // name of the band it was placed with
+    QRect rect; // text, shape and fill
+    QLine line; // line
+    QString text; // text as printed (page numbers resolved)
     TextStyle textStyle;
     ShapeStyle shapeStyle;
-    Stroke stroke;  // line
+    Stroke stroke; // line
     TextBox::Content content = TextBox::Content::Static;
 };
 

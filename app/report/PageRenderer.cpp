@@ -76,8 +76,7 @@ void drawText(QPainter &p, const PageElement &e)
         p.restore();
     }
     const QLineF edges[4] = {QLineF(r.topLeft(), r.bottomLeft()), QLineF(r.topLeft(), r.topRight()),
-                             QLineF(r.topRight(), r.bottomRight()),
-                             QLineF(r.bottomLeft(), r.bottomRight())};
+        QLineF(r.topRight(), r.bottomRight()), QLineF(r.bottomLeft(), r.bottomRight())};
     for (int i = 0; i < 4; ++i) {
         const Stroke &b = s.borders[static_cast<size_t>(i)];
         if (b.drawn()) {

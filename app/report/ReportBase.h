@@ -27,16 +27,16 @@ public:
     PageSetup pageSettings;
     int printWidth = 9360; // twips: the width of every band
 
-    Band reportHeader{Band::Type::ReportHeader, QStringLiteral("ReportHeader")};
-    Band pageHeader{Band::Type::PageHeader, QStringLiteral("PageHeader")};
-    Band detail{Band::Type::Detail, QStringLiteral("Detail")};
-    Band pageFooter{Band::Type::PageFooter, QStringLiteral("PageFooter")};
-    Band reportFooter{Band::Type::ReportFooter, QStringLiteral("ReportFooter")};
+    Band reportHeader {Band::Type::ReportHeader, QStringLiteral("ReportHeader")};
+    Band pageHeader {Band::Type::PageHeader, QStringLiteral("PageHeader")};
+    Band detail {Band::Type::Detail, QStringLiteral("Detail")};
+    Band pageFooter {Band::Type::PageFooter, QStringLiteral("PageFooter")};
+    Band reportFooter {Band::Type::ReportFooter, QStringLiteral("ReportFooter")};
 
     Fields fields;
-    QString tag;           // set by the caller before a run
+    QString tag; // set by the caller before a run
     QString documentTitle; // print job name
-    QString caption;       // caption of the layout's own window
+    QString caption; // caption of the layout's own window
 
     // A control by name in any band; throws std::logic_error when there is none of that kind.
     Item *findItem(const QString &name) const;
@@ -52,9 +52,9 @@ public:
 
     QList<Band *> bands();
 
-    virtual void ActiveReport_Initialize() {}
-    virtual void ActiveReport_ReportStart() {}
-    virtual void ActiveReport_DataInitialize() {}
+    virtual void ActiveReport_Initialize() { }
+    virtual void ActiveReport_ReportStart() { }
+    virtual void ActiveReport_DataInitialize() { }
     virtual void ActiveReport_FetchData(bool &eof) { (void)eof; }
 
 private:

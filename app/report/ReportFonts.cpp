@@ -9,19 +9,19 @@ namespace tolva::report {
 QStringList windowsGothicNames()
 {
     return {QStringLiteral("MS UI Gothic"), QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
-            QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-            QStringLiteral("ＭＳ UI Gothic")};
+        QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("ＭＳ UI Gothic")};
 }
 
 QStringList windowsMinchoNames()
 {
     return {QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS Mincho"), QStringLiteral("ＭＳ Ｐ明朝"),
-            QStringLiteral("MS PMincho")};
+        QStringLiteral("MS PMincho")};
 }
 
 static QString familySetting(const char *key, const QString &fallback)
 {
-    const QString v = AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(key)).trimmed();
+    const QString v
+        = AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(key)).trimmed();
     return v.isEmpty() ? fallback : v;
 }
 

@@ -14,8 +14,14 @@ namespace tolva::report {
 
 inline constexpr int kTwipsPerInch = 1440;
 inline constexpr int kTwipsPerPoint = 20;
-inline double twipsToMm(double twips) { return twips * 25.4 / kTwipsPerInch; }
-inline int mmToTwips(double mm) { return qRound(mm * kTwipsPerInch / 25.4); }
+inline double twipsToMm(double twips)
+{
+    return twips * 25.4 / kTwipsPerInch;
+}
+inline int mmToTwips(double mm)
+{
+    return qRound(mm * kTwipsPerInch / 25.4);
+}
 
 // Colours as the layouts write them: &HBBGGRR.
 using tolva::vbColor;
@@ -51,12 +57,12 @@ struct TextStyle
     Qt::Alignment hAlign = Qt::AlignLeft;
     Qt::Alignment vAlign = Qt::AlignTop;
     bool multiLine = false; // wraps at the box's width
-    bool canGrow = false;   // the box (and its band) grows to fit the text
+    bool canGrow = false; // the box (and its band) grows to fit the text
     bool growsInBand = false; // the box grows downward to fit, clipped at its band's bottom
     QColor foreColor = Qt::black;
     BackStyle backStyle = BackStyle::Transparent;
     QColor backColor = Qt::white;
-    std::array<Stroke, 4> borders{Stroke::none(), Stroke::none(), Stroke::none(), Stroke::none()};
+    std::array<Stroke, 4> borders {Stroke::none(), Stroke::none(), Stroke::none(), Stroke::none()};
     bool shadow = false; // drop shadow below and right of the box
 
     const Stroke &border(Edge e) const { return borders[static_cast<size_t>(e)]; }
@@ -98,7 +104,7 @@ public:
     Frame *frame() const { return m_frame; }
 
 protected:
-    Item(Kind kind, QString name, QRect rect) : m_kind(kind), m_name(std::move(name)), m_rect(rect) {}
+    Item(Kind kind, QString name, QRect rect) : m_kind(kind), m_name(std::move(name)), m_rect(rect) { }
     Kind m_kind;
     QString m_name;
     QRect m_rect;
@@ -116,8 +122,7 @@ public:
 
     TextBox(QString name, QRect rect, QString caption = {})
         : Item(Kind::Text, std::move(name), rect), text(std::move(caption))
-    {
-    }
+    { }
 
     QString text; // the caption of a label; a bound box's design text, replaced per record
     QString dataField;
@@ -192,15 +197,14 @@ class Line : public Item
 public:
     Line(QString name, QPoint p1, QPoint p2, Stroke lineStroke = {})
         : Item(Kind::Line, std::move(name), QRect()), stroke(lineStroke), m_line(p1, p2)
-    {
-    }
+    { }
     Stroke stroke;
     QLine line() const { return m_line; }
     void setLine(QPoint p1, QPoint p2) { m_line = QLine(p1, p2); }
     QRect rect() const override
     {
         return QRect(QPoint(qMin(m_line.x1(), m_line.x2()), qMin(m_line.y1(), m_line.y2())),
-                     QPoint(qMax(m_line.x1(), m_line.x2()), qMax(m_line.y1(), m_line.y2())));
+            QPoint(qMax(m_line.x1(), m_line.x2()), qMax(m_line.y1(), m_line.y2())));
     }
     void moveBy(int dx, int dy) override { m_line.translate(dx, dy); }
 
@@ -235,7 +239,7 @@ public:
 class Frame : public Item
 {
 public:
-    Frame(QString name, QRect rect) : Item(Kind::Frame, std::move(name), rect) {}
+    Frame(QString name, QRect rect) : Item(Kind::Frame, std::move(name), rect) { }
     void addMember(Item &item)
     {
         item.m_frame = this;

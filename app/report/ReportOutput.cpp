@@ -26,12 +26,13 @@ namespace {
 class PdfSink : public PageSink
 {
 public:
-    explicit PdfSink(const QString &path) : m_path(path), m_file(path) {}
+    explicit PdfSink(const QString &path) : m_path(path), m_file(path) { }
 
     void begin(const PageModel &layout) override
     {
         if (!m_file.open(QIODevice::WriteOnly))
-            throw failure(QStringLiteral("PDFファイルを作成できません。%1 (%2)").arg(m_path, m_file.errorString()));
+            throw failure(
+                QStringLiteral("PDFファイルを作成できません。%1 (%2)").arg(m_path, m_file.errorString()));
         m_writer = std::make_unique<QPdfWriter>(&m_file);
         m_writer->setResolution(kPdfDpi);
         m_writer->setPageLayout(layout.pageLayout());
@@ -51,7 +52,8 @@ public:
         m_painter.end();
         m_writer.reset();
         if (!m_file.commit())
-            throw failure(QStringLiteral("PDFファイルを保存できません。%1 (%2)").arg(m_path, m_file.errorString()));
+            throw failure(
+                QStringLiteral("PDFファイルを保存できません。%1 (%2)").arg(m_path, m_file.errorString()));
     }
 
 private:
@@ -66,7 +68,9 @@ private:
 class PrinterSink : public PageSink
 {
 public:
-    PrinterSink(QPrinter &printer, int first, int last) : m_printer(printer), m_first(qMax(1, first)), m_last(last) {}
+    PrinterSink(QPrinter &printer, int first, int last)
+        : m_printer(printer), m_first(qMax(1, first)), m_last(last)
+    { }
 
     void begin(const PageModel &layout) override { ReportOutput::preparePrinter(m_printer, layout); }
     void page(const Page &page) override
@@ -121,7 +125,7 @@ int ReportOutput::writePdf(ReportBase &report, const QString &path)
 QImage ReportOutput::renderImage(const PageModel &model, int pageIndex, int dpi)
 {
     const QSize px(qRound(model.paperTwips.width() * double(dpi) / kTwipsPerInch),
-                   qRound(model.paperTwips.height() * double(dpi) / kTwipsPerInch));
+        qRound(model.paperTwips.height() * double(dpi) / kTwipsPerInch));
     QImage image(px, QImage::Format_RGB32);
     image.fill(Qt::white);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));

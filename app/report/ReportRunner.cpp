@@ -169,8 +169,8 @@ private:
     static int neededHeight(const TextBox &t, const QString &text)
     {
         const QFontMetricsF fm(reportFont(t));
-        const QRectF r = fm.boundingRect(QRectF(0, 0, t.rect().width(), 1e7),
-                                         textFlags(t), printableText(text));
+        const QRectF r
+            = fm.boundingRect(QRectF(0, 0, t.rect().width(), 1e7), textFlags(t), printableText(text));
         return qMax(t.rect().height(), int(std::ceil(r.height())));
     }
 
@@ -256,7 +256,7 @@ private:
     PageSink &m_sink;
     int m_pageTotal = 0;
     PageModel m_layout; // paper and title only
-    Page m_page;        // the page being laid out
+    Page m_page; // the page being laid out
     int m_pageCount = 0;
     bool m_begun = false;
     int m_left = 0;
@@ -267,10 +267,9 @@ private:
     int m_rowHeight = 0;
     bool m_open = false;
     bool m_pendingBreak = false;
-    Fields m_placedFields;                  // the fields as the last record was placed
+    Fields m_placedFields; // the fields as the last record was placed
     const Fields *m_footerFields = nullptr; // set while a page footer is placed
 };
-
 
 bool printsPageCount(ReportBase &report)
 {
@@ -319,8 +318,8 @@ public:
 class CountingSink : public PageSink
 {
 public:
-    void begin(const PageModel &) override {}
-    void page(const Page &) override {}
+    void begin(const PageModel &) override { }
+    void page(const Page &) override { }
 };
 
 } // namespace

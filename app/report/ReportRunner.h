@@ -15,7 +15,7 @@ public:
     // Each page in order, page numbers and the page count filled in.
     virtual void page(const Page &page) = 0;
     // After the last page of a run that did not throw.
-    virtual void end() {}
+    virtual void end() { }
 };
 
 // Runs a layout: calls its hooks in order and lays the bands out into pages. Page header

@@ -1,10 +1,10 @@
 #include "report/ReportViewer.h"
 
 #include "common/AppGlobals.h"
-#include "ui/ErrorBox.h"
-#include "ui/Services.h"
 #include "report/ReportOutput.h"
 #include "report/ReportRunner.h"
+#include "ui/ErrorBox.h"
+#include "ui/Services.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,8 +22,7 @@ namespace {
 const int kZoomSteps[] = {10, 25, 40, 50, 75, 80, 100, 125, 150, 200, 300, 400};
 }
 
-ReportViewer::ReportViewer(QWidget *parent)
-    : QWidget(parent), m_printer(QPrinter::HighResolution)
+ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent), m_printer(QPrinter::HighResolution)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,9 +43,8 @@ ReportViewer::ReportViewer(QWidget *parent)
     };
     auto separator = [this] { m_tools << m_toolBar->addSeparator(); };
 
-    add(QStringLiteral("tool_Print"), QStringLiteral("印刷"), [this] {
-        guarded(window(), window()->objectName(), QStringLiteral("Print"), [this] { print(); });
-    });
+    add(QStringLiteral("tool_Print"), QStringLiteral("印刷"),
+        [this] { guarded(window(), window()->objectName(), QStringLiteral("Print"), [this] { print(); }); });
     separator();
     add(QStringLiteral("tool_FirstPage"), QStringLiteral("先頭ページ"), [this] { setCurrentPage(1); });
     add(QStringLiteral("tool_PreviousPage"), QStringLiteral("前のページ"),
@@ -230,8 +228,8 @@ void ReportViewer::updateZoomBox()
 void ReportViewer::updatePageLabel()
 {
     m_pageLabel->setText(m_pages.pageCount() == 0
-                             ? QString()
-                             : QStringLiteral(" %1 / %2 ").arg(currentPage()).arg(m_pages.pageCount()));
+            ? QString()
+            : QStringLiteral(" %1 / %2 ").arg(currentPage()).arg(m_pages.pageCount()));
 }
 
 void ReportViewer::print()
@@ -240,7 +238,7 @@ void ReportViewer::print()
         return;
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         Services::messages().warning(this, globals().appTitle,
-                                     QStringLiteral("プリンターが見つかりません。プリンターの設定を確認してください。"));
+            QStringLiteral("プリンターが見つかりません。プリンターの設定を確認してください。"));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

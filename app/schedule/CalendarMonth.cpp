@@ -15,10 +15,9 @@ QVector<CalendarCell> CalendarMonth::build(int year, int month, const DayCounter
     const int w = weekdayNumber(first);
     const QDate start = first.addDays(-(w - 1));
     const QDate last = start.addDays(41);
-    const QHash<QString, int> perDay =
-        counts ? counts(start.toString(QStringLiteral("yyyy/MM/dd")),
-                        last.toString(QStringLiteral("yyyy/MM/dd")))
-               : QHash<QString, int>();
+    const QHash<QString, int> perDay = counts
+        ? counts(start.toString(QStringLiteral("yyyy/MM/dd")), last.toString(QStringLiteral("yyyy/MM/dd")))
+        : QHash<QString, int>();
 
     QVector<CalendarCell> cells;
     cells.reserve(42);

@@ -88,7 +88,7 @@ protected:
                 auto *w = static_cast<QWidget *>(watched);
                 QWidget *next = w->nextInFocusChain();
                 while (next && next != w
-                       && !((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()))
+                    && !((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()))
                     next = next->nextInFocusChain();
                 if (next)
                     next->setFocus(Qt::TabFocusReason);
@@ -141,15 +141,16 @@ void DayCell::focusInEvent(QFocusEvent *e)
 F06_Schedule::F06_Schedule(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("スケジュール管理"),
-                                       .title = QStringLiteral("スケジュール管理"),
-                                       .helpPage = QStringLiteral("help/sm.html"),
-                                       .closeTip = QStringLiteral("スケジュール管理画面を閉じます。"),
-                                       .width = 995,
-                                       .height = 670,
-                                       .background = 0xE4DCCB});
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("スケジュール管理"),
+            .title = QStringLiteral("スケジュール管理"),
+            .helpPage = QStringLiteral("help/sm.html"),
+            .closeTip = QStringLiteral("スケジュール管理画面を閉じます。"),
+            .width = 995,
+            .height = 670,
+            .background = 0xE4DCCB});
     Pic_Main = new QWidget(this);
     Pic_Main->setObjectName(QStringLiteral("Pic_Main"));
     Pic_Main->setGeometry(0, m_chrome->contentTop(), 569, m_chrome->contentBottom() - m_chrome->contentTop());
@@ -201,8 +202,7 @@ void F06_Schedule::buildCalendar(QWidget *panel)
     setBackground(todayButton, vbColor(0xC0E0FF));
 
     const QStringList week = {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
-                              QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
-                              QStringLiteral("土")};
+        QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土")};
     for (int c = 0; c < 7; ++c) {
         auto *w = label(panel, "", week.at(c), {15 + c * kCellW, 82, kCellW, 36});
         w->setObjectName(QStringLiteral("lbl_week%1").arg(c + 1));
@@ -247,8 +247,8 @@ void F06_Schedule::buildDayPanel(QWidget *panel)
     Lsv_Nomal_List->setRootIsDecorated(false);
     Lsv_Nomal_List->setAllColumnsShowFocus(true);
     Lsv_Nomal_List->setHeaderLabels({QStringLiteral("knrNo"), QStringLiteral("時間"), QStringLiteral("予定"),
-                                     QStringLiteral("登録者"), QStringLiteral("日付"), QStringLiteral("担当CD"),
-                                     QStringLiteral("登録担当CD"), QStringLiteral("時間Flg")});
+        QStringLiteral("登録者"), QStringLiteral("日付"), QStringLiteral("担当CD"),
+        QStringLiteral("登録担当CD"), QStringLiteral("時間Flg")});
     const int widths[] = {0, 1200, 3500, 1200, 0, 0, 0, 0};
     for (int c = 0; c < 8; ++c) {
         Lsv_Nomal_List->setColumnHidden(c, widths[c] == 0);
@@ -270,25 +270,52 @@ void F06_Schedule::buildDayPanel(QWidget *panel)
     Lbl_New = label(Pic_SCMAIN, "Lbl_New", QString(), {5, 2, 200, 20});
     setTextColor(Lbl_New, Qt::red);
     // Twips of the entry panel.
-    m_fields = new FieldTable(Pic_SCMAIN, {
-        {.name = "Txt_Nomal_SC", .kind = FieldKind::MultiLine, .at = {75, 660, 5925, 1200},
-         .caption = "予定 (100文字)", .captionName = "Lbl_Yotei", .captionAt = {75, 360, 2250, 300},
-         .options = {.maxLength = 100}, .column = "No_MEMO",
-         .toolTip = "予定（メモ）を入力します。（100文字)"},
-        {.name = "Cbo_NOEIGYO", .kind = FieldKind::Combo, .at = {1050, 1920, 3300, 360},
-         .caption = "登録者", .captionName = "Lbl_Noeigyo", .captionAt = {75, 1950, 900, 330},
-         .toolTip = "この予定を登録した担当者を指定します。"},
-        {.name = "Opt_Time", .kind = FieldKind::Options, .at = {750, 2430, 900, 330},
-         .caption = "時間", .captionName = "Lbl_Time", .captionAt = {75, 2430, 600, 330},
-         .column = "No_Flg", .items = {"終日", "時間指定"}, .itemStep = {975, 0}},
-        {.name = "DTP_NomalDay", .kind = FieldKind::Date, .at = {1950, 2910, 1950, 390},
-         .caption = "スケジュール日付", .captionName = "Lbl_Update", .captionAt = {75, 2940, 1800, 330},
-         .column = "No_Date", .toolTip = "予定登録日時"},
-        {.name = "cmd_Nomal_Set", .kind = FieldKind::Button, .at = {2700, 3420, 1575, 420},
-         .text = "登録する", .toolTip = "入力した内容で登録（追加、更新）します。"},
-        {.name = "cmd_Nomal_Cancel", .kind = FieldKind::Button, .at = {4350, 3420, 1575, 420},
-         .text = "取　消", .toolTip = "現在のモード（新規追加、更新）を取り消します。"},
-    });
+    m_fields = new FieldTable(Pic_SCMAIN,
+        {
+            {.name = "Txt_Nomal_SC",
+                .kind = FieldKind::MultiLine,
+                .at = {75, 660, 5925, 1200},
+                .caption = "予定 (100文字)",
+                .captionName = "Lbl_Yotei",
+                .captionAt = {75, 360, 2250, 300},
+                .options = {.maxLength = 100},
+                .column = "No_MEMO",
+                .toolTip = "予定（メモ）を入力します。（100文字)"},
+            {.name = "Cbo_NOEIGYO",
+                .kind = FieldKind::Combo,
+                .at = {1050, 1920, 3300, 360},
+                .caption = "登録者",
+                .captionName = "Lbl_Noeigyo",
+                .captionAt = {75, 1950, 900, 330},
+                .toolTip = "この予定を登録した担当者を指定します。"},
+            {.name = "Opt_Time",
+                .kind = FieldKind::Options,
+                .at = {750, 2430, 900, 330},
+                .caption = "時間",
+                .captionName = "Lbl_Time",
+                .captionAt = {75, 2430, 600, 330},
+                .column = "No_Flg",
+                .items = {"終日", "時間指定"},
+                .itemStep = {975, 0}},
+            {.name = "DTP_NomalDay",
+                .kind = FieldKind::Date,
+                .at = {1950, 2910, 1950, 390},
+                .caption = "スケジュール日付",
+                .captionName = "Lbl_Update",
+                .captionAt = {75, 2940, 1800, 330},
+                .column = "No_Date",
+                .toolTip = "予定登録日時"},
+            {.name = "cmd_Nomal_Set",
+                .kind = FieldKind::Button,
+                .at = {2700, 3420, 1575, 420},
+                .text = "登録する",
+                .toolTip = "入力した内容で登録（追加、更新）します。"},
+            {.name = "cmd_Nomal_Cancel",
+                .kind = FieldKind::Button,
+                .at = {4350, 3420, 1575, 420},
+                .text = "取　消",
+                .toolTip = "現在のモード（新規追加、更新）を取り消します。"},
+        });
     Txt_Nomal_SC = m_fields->get<QPlainTextEdit>(QStringLiteral("Txt_Nomal_SC"));
     Txt_Nomal_SC->installEventFilter(new EnterMovesOn(Txt_Nomal_SC));
     Cbo_NOEIGYO = m_fields->get<QComboBox>(QStringLiteral("Cbo_NOEIGYO"));
@@ -314,8 +341,10 @@ void F06_Schedule::buildDayPanel(QWidget *panel)
     m_mode->showIn(QStringLiteral("cmd_Nomal_Cancel"), FormMode::Add | FormMode::Edit);
     m_mode->showIn(QStringLiteral("Lbl_New"), FormMode::Add | FormMode::Edit);
     m_mode->setFirstField(QStringLiteral("Txt_Nomal_SC"));
-    m_mode->setLeaveQuestion(FormMode::Add, QStringLiteral("スケジュールを新規追加中ですが、終了してもよろしいですか？"));
-    m_mode->setLeaveQuestion(FormMode::Edit, QStringLiteral("スケジュールを編集中ですが、終了してもよろしいですか？"));
+    m_mode->setLeaveQuestion(
+        FormMode::Add, QStringLiteral("スケジュールを新規追加中ですが、終了してもよろしいですか？"));
+    m_mode->setLeaveQuestion(
+        FormMode::Edit, QStringLiteral("スケジュールを編集中ですが、終了してもよろしいですか？"));
     connect(m_mode, &FormModeController::modeChanged, this, [this](FormMode m) {
         const bool view = m == FormMode::View;
         DTP_SetTime->setEnabled(!view);
@@ -323,7 +352,8 @@ void F06_Schedule::buildDayPanel(QWidget *panel)
         Pic_Main->setEnabled(view);
         cmd_Nomal_Set->setText(m == FormMode::Add ? QStringLiteral("登録する") : QStringLiteral("更新する"));
         Lbl_New->setText(m == FormMode::Add ? QStringLiteral("新規追加モード")
-                                            : m == FormMode::Edit ? QStringLiteral("編集モード") : QString());
+                : m == FormMode::Edit       ? QStringLiteral("編集モード")
+                                            : QString());
     });
 
     connect(Lsv_Nomal_List, &QTreeWidget::itemClicked, this, [this] {
@@ -335,21 +365,22 @@ void F06_Schedule::buildDayPanel(QWidget *panel)
     });
     connect(cmd_Nomal_Add, &QPushButton::clicked, this, [this] { startAdd(); });
     connect(cmd_Nomal_Upd, &QPushButton::clicked, this, [this] { startEdit(); });
-    connect(cmd_Nomal_Del, &QPushButton::clicked, this, [this] {
-        guarded(this, kWindow, QStringLiteral("cmd_Nomal_Del_Click"), [this] { remove(); });
-    });
-    connect(cmd_Nomal_Set, &QPushButton::clicked, this, [this] {
-        guarded(this, kWindow, QStringLiteral("cmd_Nomal_Set_Click"), [this] { save(); });
-    });
+    connect(cmd_Nomal_Del, &QPushButton::clicked, this,
+        [this] { guarded(this, kWindow, QStringLiteral("cmd_Nomal_Del_Click"), [this] { remove(); }); });
+    connect(cmd_Nomal_Set, &QPushButton::clicked, this,
+        [this] { guarded(this, kWindow, QStringLiteral("cmd_Nomal_Set_Click"), [this] { save(); }); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
 }
 
 int F06_Schedule::EditMode() const
 {
     switch (m_mode->mode()) {
-    case FormMode::Add: return 1;
-    case FormMode::Edit: return 2;
-    default: return 0;
+    case FormMode::Add:
+        return 1;
+    case FormMode::Edit:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -409,8 +440,8 @@ void F06_Schedule::Set_Calender(int year, int month)
         });
     } catch (...) {
         QApplication::restoreOverrideCursor();
-        showStandardError(this, kWindow, QStringLiteral("Set_Calender"),
-                          describeException(std::current_exception()));
+        showStandardError(
+            this, kWindow, QStringLiteral("Set_Calender"), describeException(std::current_exception()));
         return;
     }
     const QString t = dayText(today());
@@ -419,7 +450,8 @@ void F06_Schedule::Set_Calender(int year, int month)
         DayCell *w = m_cellWidgets[i];
         w->lbl_day->setText(QString::number(c.Day));
         w->lbl_day->setAutoFillBackground(false);
-        w->lbl_nomal->setText(c.EntryCount > 0 ? QStringLiteral("● ") + QString::number(c.EntryCount) : QString());
+        w->lbl_nomal->setText(
+            c.EntryCount > 0 ? QStringLiteral("● ") + QString::number(c.EntryCount) : QString());
         w->lbl_holiday->setText(c.HolidayFlg == 1 ? c.HolidayName : QString());
         setTextColor(w->lbl_day, vbColor(CalendarMonth::dayColor(c)));
         setTextColor(w->lbl_holiday, vbColor(CalendarMonth::holidayColor(c)));
@@ -478,7 +510,8 @@ void F06_Schedule::Nomal_Load(qint64 chagId, const QString &day)
     try {
         rows = ScheduleStore::dayEntries(chagId, day);
     } catch (...) {
-        showStandardError(this, kWindow, QStringLiteral("Nomal_Load"), describeException(std::current_exception()));
+        showStandardError(
+            this, kWindow, QStringLiteral("Nomal_Load"), describeException(std::current_exception()));
         return;
     }
     if (rows.isEmpty())
@@ -495,8 +528,8 @@ void F06_Schedule::Nomal_Load(qint64 chagId, const QString &day)
                 if (c.ChagCD == e.setChagId)
                     name = c.ChagName_Kanji;
         new QTreeWidgetItem(Lsv_Nomal_List,
-                            {QString::number(e.knrNo), time, e.memo, name, e.date,
-                             QString::number(e.chagId), QString::number(e.setChagId), QString::number(e.flg)});
+            {QString::number(e.knrNo), time, e.memo, name, e.date, QString::number(e.chagId),
+                QString::number(e.setChagId), QString::number(e.flg)});
     }
     lbl_Nomal_Cnt->setText(QString::number(rows.size()) + QStringLiteral("件"));
     Lsv_Nomal_List->setCurrentItem(Lsv_Nomal_List->topLevelItem(0));
@@ -594,7 +627,8 @@ void F06_Schedule::save()
     auto &boxes = Services::messages();
     const QString title = globals().appTitle;
     if (Txt_Nomal_SC->toPlainText().trimmed().isEmpty()) {
-        boxes.information(this, title, QStringLiteral("予定が入力されていません。\n予定を入力してください。"));
+        boxes.information(
+            this, title, QStringLiteral("予定が入力されていません。\n予定を入力してください。"));
         Txt_Nomal_SC->setFocus();
         return;
     }
@@ -621,13 +655,15 @@ void F06_Schedule::save()
         const QString sel = Lbl_SelDay->text();
         const bool moved = !sel.isEmpty() && sel != day;
         if (!boxes.askYesNo(this, title,
-                            moved ? QStringLiteral("予定を更新します。（スケジュール日付を変更します。）\nよろしいですか？")
-                                  : QStringLiteral("予定を更新します。\nよろしいですか？")))
+                moved
+                    ? QStringLiteral("予定を更新します。（スケジュール日付を変更します。）\nよろしいですか？")
+                    : QStringLiteral("予定を更新します。\nよろしいですか？")))
             return;
         const QTreeWidgetItem *row = Lsv_Nomal_List->currentItem();
         const qint64 no = row ? row->text(0).toLongLong() : 0;
         if (ScheduleStore::update(no, in, Services::clock().now()) == 0)
-            boxes.information(this, title, QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。"));
+            boxes.information(this, title,
+                QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。"));
         else
             boxes.information(this, title, QStringLiteral("予定を更新しました。"));
     } else {
@@ -635,7 +671,8 @@ void F06_Schedule::save()
     }
     m_reselectDate = day;
     Nomal_Clear();
-    const QDate d = DTP_NomalDay->date().isValid() ? QDate::fromString(day, QStringLiteral("yyyy/MM/dd")) : today();
+    const QDate d
+        = DTP_NomalDay->date().isValid() ? QDate::fromString(day, QStringLiteral("yyyy/MM/dd")) : today();
     Lbl_Month->setText(CalendarMonth::monthCaption(d));
     Set_Calender(d.year(), d.month());
     reselect(m_reselectDate, false);

@@ -50,8 +50,7 @@ QString formatted(const QString &stored, bool withTime)
     if (stored.isEmpty())
         return {};
     const QDateTime t = QDateTime::fromString(stored.left(withTime ? 19 : 10),
-                                              withTime ? QStringLiteral("yyyy/MM/dd HH:mm:ss")
-                                                       : QStringLiteral("yyyy/MM/dd"));
+        withTime ? QStringLiteral("yyyy/MM/dd HH:mm:ss") : QStringLiteral("yyyy/MM/dd"));
     if (!t.isValid())
         return stored;
     return withTime ? t.toString(QStringLiteral("yyyy年M月d日 HH時mm分"))
@@ -63,15 +62,16 @@ QString formatted(const QString &stored, bool withTime)
 F40_Note::F40_Note(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this, {.screenName = QStringLiteral("連絡帳(Note)"),
-                                       .title = QStringLiteral("連絡一覧"),
-                                       .helpPage = QStringLiteral("help/no.html"),
-                                       .closeTip = QStringLiteral("連絡帳画面を閉じます。"),
-                                       .width = 752,
-                                       .height = 640,
-                                       .background = 0xE4DCCB});
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint);
+    m_chrome = new WindowChrome(this,
+        {.screenName = QStringLiteral("連絡帳(Note)"),
+            .title = QStringLiteral("連絡一覧"),
+            .helpPage = QStringLiteral("help/no.html"),
+            .closeTip = QStringLiteral("連絡帳画面を閉じます。"),
+            .width = 752,
+            .height = 640,
+            .background = 0xE4DCCB});
     const int w = width();
     int y = m_chrome->contentTop() + 8;
     auto *heading = new QLabel(QStringLiteral("　連絡メモ一覧"), this);
@@ -158,7 +158,8 @@ F40_Note::F40_Note(QWidget *parent) : QWidget(parent)
     connect(up, &QPushButton::clicked, this, [this] { moveSelection(-1); });
     connect(down, &QPushButton::clicked, this, [this] { moveSelection(1); });
     connect(Lsv_NoteList, &QTreeWidget::itemClicked, this, [this] {
-        guarded(this, kWindow, QStringLiteral("Lsv_NoteList_ItemClick"), [this] { Lsv_NoteList_ItemClick(); });
+        guarded(
+            this, kWindow, QStringLiteral("Lsv_NoteList_ItemClick"), [this] { Lsv_NoteList_ItemClick(); });
     });
     connect(cmd_memo_add, &QPushButton::clicked, this, [this] {
         guarded(this, kWindow, QStringLiteral("cmd_memo_add_Click"), [this] { cmd_memo_add_Click(); });
@@ -176,18 +177,17 @@ void F40_Note::ALL_init()
 {
     Lsv_NoteList->clear();
     Lsv_NoteList->setHeaderLabels({QString(), QStringLiteral("宛先"), QStringLiteral("種別"),
-                                   QStringLiteral("タイトル"), QStringLiteral("公開日"), QStringLiteral("登録者"),
-                                   QStringLiteral("宛先フラグ"), QStringLiteral("種別フラグ"),
-                                   QStringLiteral("登録日時"), QStringLiteral("本文"), QStringLiteral("No"),
-                                   QStringLiteral("登録者CD")});
+        QStringLiteral("タイトル"), QStringLiteral("公開日"), QStringLiteral("登録者"),
+        QStringLiteral("宛先フラグ"), QStringLiteral("種別フラグ"), QStringLiteral("登録日時"),
+        QStringLiteral("本文"), QStringLiteral("No"), QStringLiteral("登録者CD")});
     const int widths[] = {800, 600, 600, 5300, 1500, 2000, 0, 0, 0, 0, 0, 0};
     for (int c = 0; c < 12; ++c) {
         Lsv_NoteList->setColumnHidden(c, widths[c] == 0);
         if (widths[c])
             Lsv_NoteList->setColumnWidth(c, tw(widths[c]));
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{lbl_MailCnt, Lbl_Post, Lbl_Type, lbl_MemoDate,
-                                                       lbl_MemoChag, lbl_OpenDate})
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             lbl_MailCnt, Lbl_Post, Lbl_Type, lbl_MemoDate, lbl_MemoChag, lbl_OpenDate})
         static_cast<QLabel *>(w)->clear();
     Txt_Title->clear();
     Txt_Memo->clear();
@@ -217,11 +217,11 @@ void F40_Note::ListViewLoad()
             for (const ChagRec &c : masterCache().chagList)
                 if (c.ChagCD == r.chagCD)
                     name = c.ChagName_Kanji;
-        auto *item = new QTreeWidgetItem(
-            Lsv_NoteList,
+        auto *item = new QTreeWidgetItem(Lsv_NoteList,
             {NoticeStore::mark(r.openDate, today), NoticeStore::audienceText(r.openFlg),
-             NoticeStore::kindText(r.noteType), r.title, r.openDate, name, QString::number(r.openFlg),
-             QString::number(r.noteType), r.newDate, r.body, QString::number(r.noteNo), QString::number(r.chagCD)});
+                NoticeStore::kindText(r.noteType), r.title, r.openDate, name, QString::number(r.openFlg),
+                QString::number(r.noteType), r.newDate, r.body, QString::number(r.noteNo),
+                QString::number(r.chagCD)});
         item->setForeground(0, vbColor(0xFF));
         item->setForeground(1, vbColor(0xFF0000));
         item->setForeground(2, vbColor(0xFF));
@@ -268,7 +268,8 @@ void F40_Note::cmd_memo_add_Click()
     request.modal = true;
     request.parent = this;
     // The entry window's Accepted stands for a saved notice; only then the board reloads.
-    if (WindowOpener::instance().open(QStringLiteral("F41_Note_IN"), request).dialogResult == QDialog::Accepted)
+    if (WindowOpener::instance().open(QStringLiteral("F41_Note_IN"), request).dialogResult
+        == QDialog::Accepted)
         ListViewLoad();
 }
 
@@ -278,12 +279,13 @@ void F40_Note::cmd_memo_Del_Click()
     if (!row)
         return;
     auto &boxes = Services::messages();
-    if (!boxes.askYesNo(this, globals().appTitle, QStringLiteral("指定された連絡メモを削除します。\nよろしいですか？")))
+    if (!boxes.askYesNo(
+            this, globals().appTitle, QStringLiteral("指定された連絡メモを削除します。\nよろしいですか？")))
         return;
     // The statement itself requires the logged-in registrant.
     if (NoticeStore::remove(row->text(10).toLongLong(), globals().loginChagCD) == 0)
         boxes.information(this, globals().appTitle,
-                          QStringLiteral("この連絡メモは既に削除されているか、登録者ではないため削除できませんでした。"));
+            QStringLiteral("この連絡メモは既に削除されているか、登録者ではないため削除できませんでした。"));
     else
         boxes.information(this, globals().appTitle, QStringLiteral("連絡メモを削除しました。"));
     ListViewLoad();

@@ -34,44 +34,81 @@ const QString kWindow = QStringLiteral("F41_Note_IN");
 F41_Note_IN::F41_Note_IN(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kWindow);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(windowCaption(QStringLiteral("連絡メモ登録")));
     setFixedSize(700, 604);
     setFont(uiFont(9));
     setBackground(this, vbColor(0xC0F5F3));
 
     // Geometry in twips; the text boxes keep their text unselected and white on focus.
-    const FieldOptions plain{.focusLook = false};
-    const FieldOptions noEnter{.enterMovesOn = false, .focusLook = false};
-    m_fields = new FieldTable(this, {
-        {.name = "Lbl_Note_ren", .kind = FieldKind::Label, .at = {150, 120, 6000, 330},
-         .text = "連絡をする相手を指定してください。"},
-        {.name = "Opt_kubun", .kind = FieldKind::Options, .at = {300, 480, 2400, 400},
-         .options = plain, .items = {"全員へ連絡", "連絡先を指定する"}, .itemStep = {2700, 0},
-         .captionLabels = {"Lbl_Note_ren"}},
-        {.name = "lbl_sel_info", .kind = FieldKind::Label, .at = {5700, 480, 4500, 300},
-         .text = "※連絡する方をチェックしてください。"},
-        {.name = "lbl_sel_info2", .kind = FieldKind::Label, .at = {5700, 780, 4500, 300},
-         .text = "チェックした方だけに公開されます。"},
-        {.name = "Lbl_type2", .kind = FieldKind::Label, .at = {150, 3120, 1200, 330}, .text = "連絡種別"},
-        {.name = "Opt_type", .kind = FieldKind::Options, .at = {1500, 3120, 1100, 330}, .options = plain,
-         .items = {"通常", "至急", "重要"}, .itemStep = {1200, 0}, .captionLabels = {"Lbl_type2"}},
-        {.name = "DTP_MEMO_date", .kind = FieldKind::Date, .at = {1500, 3600, 1800, 360},
-         .caption = "公開日", .captionName = "Lbl_Opendate", .captionAt = {150, 3630, 1200, 330},
-         .options = noEnter, .toolTip = "指定した日付以降に連絡メモが公開されます。"},
-        {.name = "Lbl_openInfo", .kind = FieldKind::Label, .at = {3450, 3630, 3000, 330},
-         .text = "※指定日に公開されます。"},
-        {.name = "Cbo_Chag", .kind = FieldKind::Combo, .at = {1500, 4080, 3600, 360},
-         .caption = "登録者", .captionName = "Lbl_Chag", .captionAt = {150, 4110, 1200, 330},
-         .options = noEnter, .toolTip = "この連絡メモを登録した担当者を指定します。"},
-        {.name = "Txt_Title", .at = {1500, 4560, 5400, 390}, .caption = "件名",
-         .captionName = "lbl_Title_t", .captionAt = {150, 4590, 1200, 330},
-         .options = {.maxLength = 50, .focusLook = false}, .toolTip = "連絡メモのタイトルを入力してください。"},
-        {.name = "Txt_Memo", .kind = FieldKind::MultiLine, .at = {1500, 5100, 8700, 2700},
-         .caption = "内容", .captionName = "Lbl_Memo_t", .captionAt = {150, 5130, 1200, 330},
-         .options = {.focusLook = false}, .toolTip = "連絡メモ本文を入力してください。"},
-    });
+    const FieldOptions plain {.focusLook = false};
+    const FieldOptions noEnter {.enterMovesOn = false, .focusLook = false};
+    m_fields = new FieldTable(this,
+        {
+            {.name = "Lbl_Note_ren",
+                .kind = FieldKind::Label,
+                .at = {150, 120, 6000, 330},
+                .text = "連絡をする相手を指定してください。"},
+            {.name = "Opt_kubun",
+                .kind = FieldKind::Options,
+                .at = {300, 480, 2400, 400},
+                .options = plain,
+                .items = {"全員へ連絡", "連絡先を指定する"},
+                .itemStep = {2700, 0},
+                .captionLabels = {"Lbl_Note_ren"}},
+            {.name = "lbl_sel_info",
+                .kind = FieldKind::Label,
+                .at = {5700, 480, 4500, 300},
+                .text = "※連絡する方をチェックしてください。"},
+            {.name = "lbl_sel_info2",
+                .kind = FieldKind::Label,
+                .at = {5700, 780, 4500, 300},
+                .text = "チェックした方だけに公開されます。"},
+            {.name = "Lbl_type2", .kind = FieldKind::Label, .at = {150, 3120, 1200, 330}, .text = "連絡種別"},
+            {.name = "Opt_type",
+                .kind = FieldKind::Options,
+                .at = {1500, 3120, 1100, 330},
+                .options = plain,
+                .items = {"通常", "至急", "重要"},
+                .itemStep = {1200, 0},
+                .captionLabels = {"Lbl_type2"}},
+            {.name = "DTP_MEMO_date",
+                .kind = FieldKind::Date,
+                .at = {1500, 3600, 1800, 360},
+                .caption = "公開日",
+                .captionName = "Lbl_Opendate",
+                .captionAt = {150, 3630, 1200, 330},
+                .options = noEnter,
+                .toolTip = "指定した日付以降に連絡メモが公開されます。"},
+            {.name = "Lbl_openInfo",
+                .kind = FieldKind::Label,
+                .at = {3450, 3630, 3000, 330},
+                .text = "※指定日に公開されます。"},
+            {.name = "Cbo_Chag",
+                .kind = FieldKind::Combo,
+                .at = {1500, 4080, 3600, 360},
+                .caption = "登録者",
+                .captionName = "Lbl_Chag",
+                .captionAt = {150, 4110, 1200, 330},
+                .options = noEnter,
+                .toolTip = "この連絡メモを登録した担当者を指定します。"},
+            {.name = "Txt_Title",
+                .at = {1500, 4560, 5400, 390},
+                .caption = "件名",
+                .captionName = "lbl_Title_t",
+                .captionAt = {150, 4590, 1200, 330},
+                .options = {.maxLength = 50, .focusLook = false},
+                .toolTip = "連絡メモのタイトルを入力してください。"},
+            {.name = "Txt_Memo",
+                .kind = FieldKind::MultiLine,
+                .at = {1500, 5100, 8700, 2700},
+                .caption = "内容",
+                .captionName = "Lbl_Memo_t",
+                .captionAt = {150, 5130, 1200, 330},
+                .options = {.focusLook = false},
+                .toolTip = "連絡メモ本文を入力してください。"},
+        });
     Opt_kubun_0 = m_fields->options(QStringLiteral("Opt_kubun")).value(0);
     Opt_kubun_1 = m_fields->options(QStringLiteral("Opt_kubun")).value(1);
     Opt_kubun_0->setToolTip(QStringLiteral("全員へ連絡メモを公開します。"));
@@ -145,7 +182,8 @@ F41_Note_IN::F41_Note_IN(QWidget *parent) : QDialog(parent)
         if ((c.ChagCD == 0 && c.ChagName_Kanji.isEmpty()) || !c.DelDate.isEmpty() || !c.OutDate.isEmpty())
             continue;
         Cbo_Chag->addItem(QString::number(c.ChagCD) + QStringLiteral("：") + c.ChagName_Kanji, c.ChagCD);
-        auto *item = new QTreeWidgetItem(Lsv_EmpList, {QString(), QString::number(c.ChagCD), c.ChagName_Kanji});
+        auto *item
+            = new QTreeWidgetItem(Lsv_EmpList, {QString(), QString::number(c.ChagCD), c.ChagName_Kanji});
         item->setCheckState(0, Qt::Unchecked);
     }
     Cbo_Chag->setCurrentIndex(Cbo_Chag->findData(globals().loginChagCD.toInt()));
@@ -158,9 +196,9 @@ F41_Note_IN::F41_Note_IN(QWidget *parent) : QDialog(parent)
         connect(o, &QRadioButton::toggled, this, [this] { kindChanged(); });
     connect(Lsv_EmpList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { itemCheck(item); });
     connect(help, &QPushButton::clicked, this,
-            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/no.html"), this); });
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/no.html"), this); });
     connect(set, &QPushButton::clicked, this,
-            [this] { guarded(this, kWindow, QStringLiteral("Cmd_set_Click"), [this] { Cmd_set_Click(); }); });
+        [this] { guarded(this, kWindow, QStringLiteral("Cmd_set_Click"), [this] { Cmd_set_Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     centreOnScreen(this);
 }
@@ -214,8 +252,9 @@ void F41_Note_IN::Cmd_set_Click()
     const bool chosen = Opt_kubun_1->isChecked();
     const QList<qint64> ticked = tickedStaff();
     if (chosen && ticked.isEmpty()) {
-        boxes.warning(this, title, QStringLiteral("連絡先が選択されていません。\n"
-                                                  "連絡メモを公開したい従業員にチェックを付けてください。"));
+        boxes.warning(this, title,
+            QStringLiteral("連絡先が選択されていません。\n"
+                           "連絡メモを公開したい従業員にチェックを付けてください。"));
         Lsv_EmpList->setFocus();
         return;
     }
@@ -232,7 +271,8 @@ void F41_Note_IN::Cmd_set_Click()
     const QDate today = Services::clock().now().date();
     const QDate day = DTP_MEMO_date->date();
     if (day < today
-        && !boxes.askYesNo(this, title, QStringLiteral("公開する日が過去ですが、このまま登録してもよろしいですか？")))
+        && !boxes.askYesNo(
+            this, title, QStringLiteral("公開する日が過去ですが、このまま登録してもよろしいですか？")))
         return;
     qint32 noteNo = 0;
     if (!GetNewNoteKnrNo(noteNo)) {
@@ -242,8 +282,8 @@ void F41_Note_IN::Cmd_set_Click()
     const QString dayText = (day == today ? QStringLiteral("本日 ") : QString())
         + day.toString(QStringLiteral("yyyy年MM月dd日")) + GetYoubiMark(weekdayNumber(day));
     if (!boxes.askYesNo(this, title,
-                        QStringLiteral("連絡メモを登録します。\n\n") + dayText
-                            + QStringLiteral(" 以降に公開されます。\n\nよろしいですか？")))
+            QStringLiteral("連絡メモを登録します。\n\n") + dayText
+                + QStringLiteral(" 以降に公開されます。\n\nよろしいですか？")))
         return;
 
     NoticeInput in;

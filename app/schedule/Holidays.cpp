@@ -30,13 +30,20 @@ int weekdayNumber(const QDate &date)
 QString GetYoubiMark(int weekday)
 {
     switch (weekday) {
-    case 2: return QStringLiteral("(月)");
-    case 3: return QStringLiteral("(火)");
-    case 4: return QStringLiteral("(水)");
-    case 5: return QStringLiteral("(木)");
-    case 6: return QStringLiteral("(金)");
-    case 7: return QStringLiteral("(土)");
-    default: return QStringLiteral("(日)");
+    case 2:
+        return QStringLiteral("(月)");
+    case 3:
+        return QStringLiteral("(火)");
+    case 4:
+        return QStringLiteral("(水)");
+    case 5:
+        return QStringLiteral("(木)");
+    case 6:
+        return QStringLiteral("(金)");
+    case 7:
+        return QStringLiteral("(土)");
+    default:
+        return QStringLiteral("(日)");
     }
 }
 
@@ -129,11 +136,9 @@ QString GetHolidayName(const QDate &date)
         if (y >= 2022)
             return isNthMonday(date, 3) ? QStringLiteral("海の日") : QString();
         if (y == 2020)
-            return d == 23 ? QStringLiteral("海の日")
-                           : d == 24 ? QStringLiteral("スポーツの日") : QString();
+            return d == 23 ? QStringLiteral("海の日") : d == 24 ? QStringLiteral("スポーツの日") : QString();
         if (y == 2021)
-            return d == 22 ? QStringLiteral("海の日")
-                           : d == 23 ? QStringLiteral("スポーツの日") : QString();
+            return d == 22 ? QStringLiteral("海の日") : d == 23 ? QStringLiteral("スポーツの日") : QString();
         if (y >= 2003)
             return isNthMonday(date, 3) ? QStringLiteral("海の日") : QString();
         if (y >= 1996)
@@ -197,8 +202,7 @@ QString GetHoliday(const QDate &date)
     const QString name = GetHolidayName(day);
     if (!name.isEmpty())
         return name;
-    if (weekdayNumber(day) == 2 && day >= QDate(1973, 4, 12)
-        && !GetHolidayName(day.addDays(-1)).isEmpty())
+    if (weekdayNumber(day) == 2 && day >= QDate(1973, 4, 12) && !GetHolidayName(day.addDays(-1)).isEmpty())
         return QStringLiteral("振替休日");
     return {};
 }

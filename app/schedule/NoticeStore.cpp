@@ -21,17 +21,17 @@ QString NoticeStore::storedText(const QString &typed)
 QVector<NoticeRow> NoticeStore::visible(const QString &loginChagCD, const QDate &today)
 {
     const qint64 login = loginChagCD.toLongLong();
-    const RowSet rows = db().select(BoundSql(
-        QStringLiteral("SELECT COALESCE(NoteNo,0) AS NoteNo1, COALESCE(OpenDate,'') AS OpenDate1,"
-                       " COALESCE(OpenFlg,0) AS OpenFlg1, COALESCE(NoteType,0) AS NoteType1,"
-                       " COALESCE(NoteTitle,'') AS NoteTitle1, NoteHonbun AS NoteHonbun1,"
-                       " COALESCE(NewDate,'') AS NewDate1, COALESCE(ChagCD,0) AS ChagCD1"
-                       " FROM T_Note_Main WHERE DelDate IS NULL"
-                       " AND (ChagCD = ? OR (substr(OpenDate, 1, 10) <= ?"
-                       " AND (OpenFlg = 0 OR (OpenFlg = 1 AND NoteNo IN"
-                       " (SELECT NoteNo FROM T_Note_Sub WHERE DelDate IS NULL AND ChagCD = ?)))))"
-                       " ORDER BY OpenDate DESC"),
-        {login, dayText(today), login}));
+    const RowSet rows = db().select(
+        BoundSql(QStringLiteral("SELECT COALESCE(NoteNo,0) AS NoteNo1, COALESCE(OpenDate,'') AS OpenDate1,"
+                                " COALESCE(OpenFlg,0) AS OpenFlg1, COALESCE(NoteType,0) AS NoteType1,"
+                                " COALESCE(NoteTitle,'') AS NoteTitle1, NoteHonbun AS NoteHonbun1,"
+                                " COALESCE(NewDate,'') AS NewDate1, COALESCE(ChagCD,0) AS ChagCD1"
+                                " FROM T_Note_Main WHERE DelDate IS NULL"
+                                " AND (ChagCD = ? OR (substr(OpenDate, 1, 10) <= ?"
+                                " AND (OpenFlg = 0 OR (OpenFlg = 1 AND NoteNo IN"
+                                " (SELECT NoteNo FROM T_Note_Sub WHERE DelDate IS NULL AND ChagCD = ?)))))"
+                                " ORDER BY OpenDate DESC"),
+            {login, dayText(today), login}));
     QVector<NoticeRow> out;
     out.reserve(rows.count());
     for (int i = 0; i < rows.count(); ++i) {
@@ -78,9 +78,9 @@ QString NoticeStore::kindText(int noteType)
 int NoticeStore::remove(qint64 noteNo, const QString &loginChagCD)
 {
     Transaction t;
-    const int n = db().exec(BoundSql(
-        QStringLiteral("DELETE FROM T_Note_Main WHERE NoteNo = ? AND ChagCD = ?"),
-        {noteNo, loginChagCD.toLongLong()}));
+    const int n
+        = db().exec(BoundSql(QStringLiteral("DELETE FROM T_Note_Main WHERE NoteNo = ? AND ChagCD = ?"),
+            {noteNo, loginChagCD.toLongLong()}));
     if (n > 0)
         db().exec(BoundSql(QStringLiteral("DELETE FROM T_Note_Sub WHERE NoteNo = ?"), {noteNo}));
     t.commit();
@@ -91,18 +91,18 @@ void NoticeStore::insert(qint32 noteNo, const NoticeInput &in, const QDateTime &
 {
     const QString stamp = now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     Transaction t;
-    db().exec(BoundSql(
-        QStringLiteral("INSERT INTO T_Note_Main (NoteNo, OpenDate, OpenFlg, NoteType, NoteTitle,"
-                       " NoteHonbun, ChagCD, LastUpdate, NewDate, DelDate)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
-        {noteNo, dayText(in.openDate), in.toAll ? 0 : 1, in.noteType, storedText(in.title),
-         storedText(in.body), in.registrant, stamp, stamp}));
+    db().exec(
+        BoundSql(QStringLiteral("INSERT INTO T_Note_Main (NoteNo, OpenDate, OpenFlg, NoteType, NoteTitle,"
+                                " NoteHonbun, ChagCD, LastUpdate, NewDate, DelDate)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
+            {noteNo, dayText(in.openDate), in.toAll ? 0 : 1, in.noteType, storedText(in.title),
+                storedText(in.body), in.registrant, stamp, stamp}));
     if (!in.toAll) {
         for (qint64 chag : in.addressees)
-            db().exec(BoundSql(
-                QStringLiteral("INSERT INTO T_Note_Sub (NoteNo, ChagCD, ChkFlg, ChkDate, LastUpdate,"
-                               " NewDate, DelDate) VALUES (?, ?, 0, NULL, ?, ?, NULL)"),
-                {noteNo, chag, stamp, stamp}));
+            db().exec(
+                BoundSql(QStringLiteral("INSERT INTO T_Note_Sub (NoteNo, ChagCD, ChkFlg, ChkDate, LastUpdate,"
+                                        " NewDate, DelDate) VALUES (?, ?, 0, NULL, ?, ?, NULL)"),
+                    {noteNo, chag, stamp, stamp}));
     }
     t.commit();
 }

@@ -23,10 +23,10 @@ struct NoticeInput
 {
     QDate openDate;
     bool toAll = true;
-    int noteType = 0;        // 0 通常, 1 至急, 2 重要
-    QString title;           // stored trimmed, "'" as "’"
+    int noteType = 0; // 0 通常, 1 至急, 2 重要
+    QString title; // stored trimmed, "'" as "’"
     QString body;
-    qint64 registrant = 0;   // 0 when none is chosen
+    qint64 registrant = 0; // 0 when none is chosen
     QList<qint64> addressees; // used only when not toAll
 };
 

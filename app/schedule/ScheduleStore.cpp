@@ -25,40 +25,39 @@ QString ScheduleStore::storedMemo(const QString &typed)
     return t;
 }
 
-QHash<QString, int> ScheduleStore::countsBetween(qint64 chagId, const QString &from,
-                                                 const QString &to)
+QHash<QString, int> ScheduleStore::countsBetween(qint64 chagId, const QString &from, const QString &to)
 {
-    const RowSet rows = db().select(BoundSql(
-        QStringLiteral("SELECT No_Date, COUNT(*) AS Cnt FROM T_Normal"
-                       " WHERE ChagID = ? AND No_Date >= ? AND No_Date <= ? AND DelDate IS NULL"
-                       " GROUP BY No_Date"),
-        {chagId, from, to}));
+    const RowSet rows = db().select(
+        BoundSql(QStringLiteral("SELECT No_Date, COUNT(*) AS Cnt FROM T_Normal"
+                                " WHERE ChagID = ? AND No_Date >= ? AND No_Date <= ? AND DelDate IS NULL"
+                                " GROUP BY No_Date"),
+            {chagId, from, to}));
     QHash<QString, int> counts;
     for (int i = 0; i < rows.count(); ++i)
-        counts.insert(rows.text(i, QStringLiteral("No_Date")),
-                      rows.value(i, QStringLiteral("Cnt")).toInt());
+        counts.insert(rows.text(i, QStringLiteral("No_Date")), rows.value(i, QStringLiteral("Cnt")).toInt());
     return counts;
 }
 
 int ScheduleStore::GetScheduleCnt(qint64 chagId, const QString &day)
 {
-    return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) AS CNT FROM T_Normal"
-                                               " WHERE No_Date = ? AND ChagID = ?"
-                                               " AND DelDate IS NULL"),
-                                {day, chagId}))
+    return db()
+        .scalar(BoundSql(QStringLiteral("SELECT COUNT(*) AS CNT FROM T_Normal"
+                                        " WHERE No_Date = ? AND ChagID = ?"
+                                        " AND DelDate IS NULL"),
+            {day, chagId}))
         .toInt();
 }
 
 QVector<ScheduleEntry> ScheduleStore::dayEntries(qint64 chagId, const QString &day)
 {
-    const RowSet rows = db().select(BoundSql(
-        QStringLiteral("SELECT COALESCE(No_KnrNo,0) AS No_KnrNo1, COALESCE(No_Date,'') AS No_Date1,"
-                       " COALESCE(ChagID,0) AS ChagID1, COALESCE(No_MEMO,'') AS No_MEMO1,"
-                       " COALESCE(No_Flg,0) AS No_Flg1, COALESCE(No_Time,'') AS No_Time1,"
-                       " COALESCE(Set_Date,'') AS Set_Date1, COALESCE(Set_ChagID,0) AS Set_ChagID1"
-                       " FROM T_Normal WHERE ChagID = ? AND No_Date = ? AND DelDate IS NULL"
-                       " ORDER BY No_Time"),
-        {chagId, day}));
+    const RowSet rows = db().select(
+        BoundSql(QStringLiteral("SELECT COALESCE(No_KnrNo,0) AS No_KnrNo1, COALESCE(No_Date,'') AS No_Date1,"
+                                " COALESCE(ChagID,0) AS ChagID1, COALESCE(No_MEMO,'') AS No_MEMO1,"
+                                " COALESCE(No_Flg,0) AS No_Flg1, COALESCE(No_Time,'') AS No_Time1,"
+                                " COALESCE(Set_Date,'') AS Set_Date1, COALESCE(Set_ChagID,0) AS Set_ChagID1"
+                                " FROM T_Normal WHERE ChagID = ? AND No_Date = ? AND DelDate IS NULL"
+                                " ORDER BY No_Time"),
+            {chagId, day}));
     QVector<ScheduleEntry> out;
     out.reserve(rows.count());
     for (int i = 0; i < rows.count(); ++i) {
@@ -80,13 +79,13 @@ int ScheduleStore::insert(qint32 knrNo, const ScheduleInput &in, const QDateTime
 {
     const QString stamp = now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     Transaction t;
-    const int n = db().exec(BoundSql(
-        QStringLiteral("INSERT INTO T_Normal (No_KnrNo, No_Date, ChagID, No_MEMO, No_Flg, No_Time,"
-                       " Set_Date, Set_ChagID, LastUpdate, NewDate, DelDate)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
-        {knrNo, nullIfEmpty(in.day), nullIfZero(in.owner), storedMemo(in.memo),
-         in.allDay ? 0 : 1, in.allDay ? QVariant(QMetaType::fromType<QString>()) : QVariant(in.time),
-         now.toString(QStringLiteral("yyyy/MM/dd HH:mm")), in.registrant, stamp, stamp}));
+    const int n = db().exec(
+        BoundSql(QStringLiteral("INSERT INTO T_Normal (No_KnrNo, No_Date, ChagID, No_MEMO, No_Flg, No_Time,"
+                                " Set_Date, Set_ChagID, LastUpdate, NewDate, DelDate)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
+            {knrNo, nullIfEmpty(in.day), nullIfZero(in.owner), storedMemo(in.memo), in.allDay ? 0 : 1,
+                in.allDay ? QVariant(QMetaType::fromType<QString>()) : QVariant(in.time),
+                now.toString(QStringLiteral("yyyy/MM/dd HH:mm")), in.registrant, stamp, stamp}));
     t.commit();
     return n;
 }
@@ -94,14 +93,14 @@ int ScheduleStore::insert(qint32 knrNo, const ScheduleInput &in, const QDateTime
 int ScheduleStore::update(qint64 knrNo, const ScheduleInput &in, const QDateTime &now)
 {
     Transaction t;
-    const int n = db().exec(BoundSql(
-        QStringLiteral("UPDATE T_Normal SET No_Date = ?, ChagID = ?, No_MEMO = ?, No_Flg = ?,"
-                       " No_Time = ?, Set_Date = ?, Set_ChagID = ?, LastUpdate = ?"
-                       " WHERE No_KnrNo = ?"),
-        {nullIfEmpty(in.day), nullIfZero(in.owner), storedMemo(in.memo), in.allDay ? 0 : 1,
-         in.allDay ? QVariant(QMetaType::fromType<QString>()) : QVariant(in.time),
-         now.toString(QStringLiteral("yyyy/MM/dd HH:mm")), nullIfZero(in.registrant),
-         now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), knrNo}));
+    const int n = db().exec(
+        BoundSql(QStringLiteral("UPDATE T_Normal SET No_Date = ?, ChagID = ?, No_MEMO = ?, No_Flg = ?,"
+                                " No_Time = ?, Set_Date = ?, Set_ChagID = ?, LastUpdate = ?"
+                                " WHERE No_KnrNo = ?"),
+            {nullIfEmpty(in.day), nullIfZero(in.owner), storedMemo(in.memo), in.allDay ? 0 : 1,
+                in.allDay ? QVariant(QMetaType::fromType<QString>()) : QVariant(in.time),
+                now.toString(QStringLiteral("yyyy/MM/dd HH:mm")), nullIfZero(in.registrant),
+                now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), knrNo}));
     t.commit();
     return n;
 }
@@ -109,8 +108,7 @@ int ScheduleStore::update(qint64 knrNo, const ScheduleInput &in, const QDateTime
 int ScheduleStore::remove(qint64 knrNo)
 {
     Transaction t;
-    const int n = db().exec(
-        BoundSql(QStringLiteral("DELETE FROM T_Normal WHERE No_KnrNo = ?"), {knrNo}));
+    const int n = db().exec(BoundSql(QStringLiteral("DELETE FROM T_Normal WHERE No_KnrNo = ?"), {knrNo}));
     t.commit();
     return n;
 }

@@ -10,11 +10,11 @@ namespace tolva {
 struct ScheduleEntry
 {
     qint64 knrNo = 0;
-    QString date;     // "yyyy/MM/dd" or empty
+    QString date; // "yyyy/MM/dd" or empty
     qint64 chagId = 0;
     QString memo;
-    int flg = 0;      // 0 all day, 1 timed
-    QString time;     // "hh:mm" or empty
+    int flg = 0; // 0 all day, 1 timed
+    QString time; // "hh:mm" or empty
     QString setDate;
     qint64 setChagId = 0;
 };
@@ -22,11 +22,11 @@ struct ScheduleEntry
 // What a save writes. A day or owner missing is stored as NULL.
 struct ScheduleInput
 {
-    QString day;       // "yyyy/MM/dd", empty for none
-    qint64 owner = 0;  // 0 for none
-    QString memo;      // stored trimmed, "'" as "’"
+    QString day; // "yyyy/MM/dd", empty for none
+    qint64 owner = 0; // 0 for none
+    QString memo; // stored trimmed, "'" as "’"
     bool allDay = true;
-    QString time;      // "hh:mm" when timed
+    QString time; // "hh:mm" when timed
     qint64 registrant = 0;
 };
 

@@ -41,7 +41,8 @@ T *make(QWidget *parent, const char *name, QRect r)
     return w;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r, std::uint32_t back = 0xE0E0E0)
+QPushButton *button(
+    QWidget *parent, const char *name, const QString &text, QRect r, std::uint32_t back = 0xE0E0E0)
 {
     auto *b = make<QPushButton>(parent, name, r);
     b->setText(text);
@@ -54,9 +55,13 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, QRec
 F12_MEMO_SR::F12_MEMO_SR(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kWin);
-    auto *chrome = new WindowChrome(this, {.screenName = u("メモ検索"), .title = u("メモ検索"),
-                                           .helpPage = QStringLiteral("help/ms.html"), .width = 993, .height = 642,
-                                           .background = 0xE0E0E0});
+    auto *chrome = new WindowChrome(this,
+        {.screenName = u("メモ検索"),
+            .title = u("メモ検索"),
+            .helpPage = QStringLiteral("help/ms.html"),
+            .width = 993,
+            .height = 642,
+            .background = 0xE0E0E0});
     Cmd_Close = chrome->Cmd_Close;
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
@@ -155,7 +160,7 @@ void F12_MEMO_SR::Cmd_SR_Click()
         }
         Lsv_MEMO_List->clear();
         for (QWidget *w : {static_cast<QWidget *>(Txt_Memo), static_cast<QWidget *>(lbl_MemoDate),
-                           static_cast<QWidget *>(lbl_SrCnt), static_cast<QWidget *>(lbl_CompName)}) {
+                 static_cast<QWidget *>(lbl_SrCnt), static_cast<QWidget *>(lbl_CompName)}) {
             if (auto *l = qobject_cast<QLabel *>(w))
                 l->clear();
             else
@@ -170,7 +175,7 @@ void F12_MEMO_SR::Cmd_SR_Click()
         QList<QTreeWidgetItem *> items;
         for (int i = 0; i < hits.size(); ++i) {
             const MemoHit &h = hits.at(i);
-            items << new QTreeWidgetItem(QStringList{h.custNo, h.date, h.name, h.memo});
+            items << new QTreeWidgetItem(QStringList {h.custNo, h.date, h.name, h.memo});
             if (h.custNo == m_Str_LastCustNo)
                 pick = i; // a later memo of the same customer wins
         }
@@ -212,8 +217,7 @@ void F12_MEMO_SR::cmd_det_Click()
     if (Lsv_MEMO_List->topLevelItemCount() == 0 || !item)
         return;
     globals().custUpdFlg = 0;
-    const WindowResult r = WindowOpener::instance().open(
-        QStringLiteral("F01_CUST_MAIN"),
+    const WindowResult r = WindowOpener::instance().open(QStringLiteral("F01_CUST_MAIN"),
         {.modal = true, .parent = this, .selCustNo = item->text(0).trimmed().toLong(), .custSubWinFlg = 1});
     if (r.custUpdFlg != 0 && Cmd_SR->isVisible() && Cmd_SR->isEnabled())
         Cmd_SR_Click();

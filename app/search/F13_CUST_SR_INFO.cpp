@@ -54,8 +54,8 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r, std::uint32_t back = 0xE0E0E0,
-                    const QString &tip = {})
+QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r,
+    std::uint32_t back = 0xE0E0E0, const QString &tip = {})
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -122,10 +122,14 @@ QList<QStringList> F13_CUST_SR_INFO::rows() const
 
 void F13_CUST_SR_INFO::buildUi()
 {
-    auto *chrome = new WindowChrome(this, {.screenName = u("顧客検索"), .title = u("顧客検索"),
-                                           .helpPage = QStringLiteral("help/cs.html"),
-                                           .closeTip = u("顧客検索画面を閉じます。"), .width = 993, .height = 641,
-                                           .background = 0xE0E0E0});
+    auto *chrome = new WindowChrome(this,
+        {.screenName = u("顧客検索"),
+            .title = u("顧客検索"),
+            .helpPage = QStringLiteral("help/cs.html"),
+            .closeTip = u("顧客検索画面を閉じます。"),
+            .width = 993,
+            .height = 641,
+            .background = 0xE0E0E0});
     Cmd_Close = chrome->Cmd_Close;
     Cmd_HELP = chrome->Cmd_HELP;
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -170,11 +174,14 @@ void F13_CUST_SR_INFO::buildUi()
         }
         ++i;
     }
-    Lbl_MailSR = label(pane, "Lbl_MailSR", u("ﾒｰﾙｱﾄﾞﾚｽ有り、メール送信可の顧客のみ"), QRect(204, 75, 220, 17));
+    Lbl_MailSR
+        = label(pane, "Lbl_MailSR", u("ﾒｰﾙｱﾄﾞﾚｽ有り、メール送信可の顧客のみ"), QRect(204, 75, 220, 17));
     Lbl_FAXSR = label(pane, "Lbl_FAXSR", u("FAX番号有り、FAX送信可の顧客のみ"), QRect(428, 75, 200, 17));
     Lbl_DMSR = label(pane, "Lbl_DMSR", u("DM送付可の顧客のみ"), QRect(632, 75, 150, 17));
-    Cmd_SR = button(pane, "Cmd_SR", u("検　索（条件指定)"), QRect(810, 18, 170, 36), 0x58DEFE, u("検索条件指定画面を表示します。"));
-    Cmd_SRCLS = button(pane, "Cmd_SRCLS", u("クリア"), QRect(810, 58, 170, 22), 0xE0FEFE, u("初期化します。"));
+    Cmd_SR = button(pane, "Cmd_SR", u("検　索（条件指定)"), QRect(810, 18, 170, 36), 0x58DEFE,
+        u("検索条件指定画面を表示します。"));
+    Cmd_SRCLS
+        = button(pane, "Cmd_SRCLS", u("クリア"), QRect(810, 58, 170, 22), 0xE0FEFE, u("初期化します。"));
 
     // Result pane.
     const int rt = top + 100;
@@ -182,17 +189,19 @@ void F13_CUST_SR_INFO::buildUi()
     lbl_SrCnt = label(this, "lbl_SrCnt", QString(), QRect(600, rt, 100, 18));
     lbl_SrCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cmd_det = button(this, "cmd_det", u("顧客情報を表示"), QRect(4, rt + 20, 110, 24), 0xE0E0E0,
-                     u("反転選択された顧客の詳細情報を表示します。"));
+        u("反転選択された顧客の詳細情報を表示します。"));
     cmd_up = button(this, "cmd_up", u("▲"), QRect(116, rt + 20, 30, 24));
     cmd_down = button(this, "cmd_down", u("▼"), QRect(148, rt + 20, 30, 24));
-    cmd_ALL_CHK = button(this, "cmd_ALL_CHK", u("全選択"), QRect(190, rt + 20, 70, 24), 0xE0E0E0, u("顧客検索結果を全選択します。"));
-    cmd_MAILCHK = button(this, "cmd_MAILCHK", u("メール送信対象を選択"), QRect(262, rt + 20, 130, 24), 0xF0E5BA,
-                         u("メール送信可能の顧客のみ選択します。"));
+    cmd_ALL_CHK = button(this, "cmd_ALL_CHK", u("全選択"), QRect(190, rt + 20, 70, 24), 0xE0E0E0,
+        u("顧客検索結果を全選択します。"));
+    cmd_MAILCHK = button(this, "cmd_MAILCHK", u("メール送信対象を選択"), QRect(262, rt + 20, 130, 24),
+        0xF0E5BA, u("メール送信可能の顧客のみ選択します。"));
     cmd_DM_CHK = button(this, "cmd_DM_CHK", u("DM送付対象を選択"), QRect(394, rt + 20, 120, 24), 0xBEF0FE,
-                        u("DM送付可能の顧客のみ選択します。"));
+        u("DM送付可能の顧客のみ選択します。"));
     cmd_FAX_CHK = button(this, "cmd_FAX_CHK", u("FAX送信対象を選択"), QRect(516, rt + 20, 120, 24), 0xAEE7C4,
-                         u("FAX送信可能の顧客のみ選択します。"));
-    cmd_NO_CHK = button(this, "cmd_NO_CHK", u("選択解除"), QRect(638, rt + 20, 66, 24), 0xE0E0E0, u("選択を解除します。"));
+        u("FAX送信可能の顧客のみ選択します。"));
+    cmd_NO_CHK = button(
+        this, "cmd_NO_CHK", u("選択解除"), QRect(638, rt + 20, 66, 24), 0xE0E0E0, u("選択を解除します。"));
 
     Lsv_SRList = new QTreeView(this);
     Lsv_SRList->setObjectName(QStringLiteral("Lsv_SRList"));
@@ -205,7 +214,8 @@ void F13_CUST_SR_INFO::buildUi()
     m_model = new HitListModel(this);
     Lsv_SRList->setModel(m_model);
     enableLsvSort(Lsv_SRList);
-    cmd_CSV = button(this, "cmd_CSV", u("検索結果をファイル(CSV)に保存"), QRect(4, rt + 378, 200, 22), 0x9CFFFF);
+    cmd_CSV
+        = button(this, "cmd_CSV", u("検索結果をファイル(CSV)に保存"), QRect(4, rt + 378, 200, 22), 0x9CFFFF);
 
     // Histories.
     auto *histories = new QWidget(this);
@@ -215,7 +225,8 @@ void F13_CUST_SR_INFO::buildUi()
     const char *const headings[] = {" メール送信履歴", " DM送付履歴", " FAX送信履歴"};
     const char *const counts[] = {"lbl_MailRCnt", "lbl_DMRCnt", "lbl_FAXRCnt"};
     const char *const dets[] = {"Cmd_Mail_det", "Cmd_DM_det", "Cmd_FAX_det"};
-    const char *const tips[] = {"送信メールの詳細を表示します。", "DM送付の詳細を表示します。", "FAX送信の詳細を表示します。"};
+    const char *const tips[]
+        = {"送信メールの詳細を表示します。", "DM送付の詳細を表示します。", "FAX送信の詳細を表示します。"};
     const char *const lists[] = {"Lsv_MailRList", "Lsv_DMRList", "Lsv_FAXRList"};
     const std::uint32_t colours[] = {0xF0E5BA, 0xBEF0FE, 0xAEE7C4};
     QLabel **countLabels[] = {&lbl_MailRCnt, &lbl_DMRCnt, &lbl_FAXRCnt};
@@ -240,16 +251,18 @@ void F13_CUST_SR_INFO::buildUi()
 
     const int bt = rt + 404;
     QFont big = uiFont(14.25, true);
-    cmd_PRINT = button(this, "cmd_PRINT", u("顧客一覧印刷"), QRect(4, bt, 170, 36), 0xC0FFFF, u("選択された顧客を一覧印刷します。"));
+    cmd_PRINT = button(this, "cmd_PRINT", u("顧客一覧印刷"), QRect(4, bt, 170, 36), 0xC0FFFF,
+        u("選択された顧客を一覧印刷します。"));
     cmd_MAIL = button(this, "cmd_MAIL", u("メール一括送信"), QRect(178, bt, 170, 36), 0xF0E5BA,
-                      u("選択された顧客へのメール一括送信画面を表示します。"));
+        u("選択された顧客へのメール一括送信画面を表示します。"));
     cmd_DM = button(this, "cmd_DM", u("DM宛名印刷"), QRect(352, bt, 170, 36), 0xBEF0FE,
-                    u("選択された顧客へのDM宛名印刷画面を表示します。"));
+        u("選択された顧客へのDM宛名印刷画面を表示します。"));
     cmd_FAX = button(this, "cmd_FAX", u("FAX送付状印刷"), QRect(526, bt, 170, 36), 0xAEE7C4,
-                     u("選択された顧客へのFAX送付状印刷画面を表示します。"));
+        u("選択された顧客へのFAX送付状印刷画面を表示します。"));
     for (QPushButton *b : {cmd_PRINT, cmd_MAIL, cmd_DM, cmd_FAX})
         b->setFont(big);
-    cmd_del = button(this, "cmd_del", u("顧客 削除"), QRect(880, bt, 105, 36), 0xC0C0FF, u("選択された顧客データを削除します。"));
+    cmd_del = button(this, "cmd_del", u("顧客 削除"), QRect(880, bt, 105, 36), 0xC0C0FF,
+        u("選択された顧客データを削除します。"));
     cmd_del->setFont(uiFont(11.25));
 
     connect(Cmd_SR, &QPushButton::clicked, this, [this] { Cmd_SR_Click(); });
@@ -296,14 +309,14 @@ void F13_CUST_SR_INFO::SR_init()
         lbl_SrCnt->clear();
         m_Str_CurCustNo.clear();
         m_model->clear();
-        QStringList headers{QString(), u("No"), u("顧客番号"), u("区分"), u("種別"), u("名前・会社名"), u("部署"),
-                            u("担当者"), u("電話番号1"), u("電話番号2"), u("メールアドレス"), u("FAX番号"), u("郵便番号"),
-                            u("都道府県"), u("市区町村"), u("町大字、番地"), u("ビル名など"), QString(), u("性別"),
-                            u("誕生日"), u("ﾒｰﾙ送信"), u("FAX送信"), u("DM送付"), u("備考"), masterCache().freeItemLabel};
+        QStringList headers {QString(), u("No"), u("顧客番号"), u("区分"), u("種別"), u("名前・会社名"),
+            u("部署"), u("担当者"), u("電話番号1"), u("電話番号2"), u("メールアドレス"), u("FAX番号"),
+            u("郵便番号"), u("都道府県"), u("市区町村"), u("町大字、番地"), u("ビル名など"), QString(),
+            u("性別"), u("誕生日"), u("ﾒｰﾙ送信"), u("FAX送信"), u("DM送付"), u("備考"),
+            masterCache().freeItemLabel};
         m_model->setHeaders(headers);
-        const int widths[HitListModel::kColumns] = {300,  0,    0,    0,    0,    2000, 1800, 1800, 1800,
-                                                     1800, 2000, 1500, 1700, 1300, 2300, 3000, 5000, 0,
-                                                     1000, 1500, 1200, 1200, 1200, 0,    0};
+        const int widths[HitListModel::kColumns] = {300, 0, 0, 0, 0, 2000, 1800, 1800, 1800, 1800, 2000, 1500,
+            1700, 1300, 2300, 3000, 5000, 0, 1000, 1500, 1200, 1200, 1200, 0, 0};
         for (int c = 0; c < HitListModel::kColumns; ++c) {
             Lsv_SRList->setColumnHidden(c, widths[c] == 0);
             if (widths[c] > 0)
@@ -419,13 +432,13 @@ void F13_CUST_SR_INFO::loadHistory(int kind, qint64 custNo)
     // Each list loads on its own: a failing one does not stop the next.
     guarded(this, kWin, QString::fromLatin1(kHistoryProcs[kind]), [&] {
         const QList<HistoryRow> rows = kind == 0 ? SearchHistories::mail(custNo)
-                                       : kind == 1 ? SearchHistories::dm(custNo)
-                                                   : SearchHistories::fax(custNo);
+            : kind == 1                          ? SearchHistories::dm(custNo)
+                                                 : SearchHistories::fax(custNo);
         list->clear();
         count->setText(QString::number(rows.size()) + u("件"));
         QList<QTreeWidgetItem *> items;
         for (const HistoryRow &h : rows)
-            items << new QTreeWidgetItem(QStringList{h.no, h.date, h.title});
+            items << new QTreeWidgetItem(QStringList {h.no, h.date, h.title});
         list->addTopLevelItems(items);
     });
 }
@@ -466,8 +479,7 @@ void F13_CUST_SR_INFO::cmd_det_Click()
     const QString no = m_model->texts(r).at(2).trimmed();
     m_Str_CurCustNo = no;
     globals().custUpdFlg = 0;
-    const WindowResult result = WindowOpener::instance().open(
-        QStringLiteral("F01_CUST_MAIN"),
+    const WindowResult result = WindowOpener::instance().open(QStringLiteral("F01_CUST_MAIN"),
         {.modal = true, .parent = this, .selCustNo = long(numberOf(no)), .custSubWinFlg = 1});
     if (result.custUpdFlg == 1)
         SR_List_View(m_STR_SR_SQL);
@@ -479,8 +491,10 @@ void F13_CUST_SR_INFO::openHistory(int kind)
     if (m_model->rowCount() == 0 || r < 0)
         return;
     WindowOpener::instance().open(QStringLiteral("F01_Rireki_List"),
-                                  {.modal = true, .parent = this, .selCustNo = long(numberOf(m_model->texts(r).at(2))),
-                                   .rirekiKind = kind});
+        {.modal = true,
+            .parent = this,
+            .selCustNo = long(numberOf(m_model->texts(r).at(2))),
+            .rirekiKind = kind});
 }
 
 QList<qint64> F13_CUST_SR_INFO::tickedNumbers() const
@@ -496,18 +510,18 @@ void F13_CUST_SR_INFO::cmd_del_Click()
     const QList<qint64> numbers = tickedNumbers();
     if (numbers.isEmpty()) {
         Services::messages().warning(this, globals().appTitle,
-                                     u("選択されていません。") + kCrLf + u("削除をしたい顧客データにチェックを付けてください。"));
+            u("選択されていません。") + kCrLf + u("削除をしたい顧客データにチェックを付けてください。"));
         return;
     }
     if (Services::messages().show(this, QMessageBox::Critical, globals().appTitle,
-                                  u("選択された顧客データが完全に削除されます。") + kCrLf + u("このまま継続しますか？"),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            u("選択された顧客データが完全に削除されます。") + kCrLf + u("このまま継続しますか？"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     if (Services::messages().show(this, QMessageBox::Question, globals().appTitle,
-                                  u("選択された顧客データを完全に削除します。") + kCrLf + u("(※元には戻せません)") + kCrLf
-                                      + u("よろしいですか？"),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            u("選択された顧客データを完全に削除します。") + kCrLf + u("(※元には戻せません)") + kCrLf
+                + u("よろしいですか？"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     const QString before = m_Str_CurCustNo;
@@ -535,14 +549,15 @@ void F13_CUST_SR_INFO::cmd_CSV_Click()
         folder = QFileInfo(globals().dbPath).absolutePath();
     const QString initial = folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
         + HitListExport::defaultCsvName(Services::clock().now());
-    const QString path = Services::files().saveFile(this, u("CSVファイル保存指定"), initial, u("CSVﾌｧｲﾙ(*.csv)"));
+    const QString path
+        = Services::files().saveFile(this, u("CSVファイル保存指定"), initial, u("CSVﾌｧｲﾙ(*.csv)"));
     if (path.isEmpty())
         return;
     const QString question = u("顧客情報CSVファイルを保存します。(") + lbl_SrCnt->text() + u(")") + kCrLf
-        + u("※保存先ハードディスクに十分な空き容量があることを確認してください。") + kCrLf + u("保存してもよろしいですか？")
-        + kCrLf + u("【保存先：") + path + u("】");
+        + u("※保存先ハードディスクに十分な空き容量があることを確認してください。") + kCrLf
+        + u("保存してもよろしいですか？") + kCrLf + u("【保存先：") + path + u("】");
     if (Services::messages().show(this, QMessageBox::Question, u("顧客情報CSVファイル保存確認"), question,
-                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
         != QMessageBox::Ok)
         return;
     const bool saved = guarded(this, kWin, QStringLiteral("cmd_CSV"), [&] {
@@ -551,11 +566,13 @@ void F13_CUST_SR_INFO::cmd_CSV_Click()
         const QByteArray bytes = HitListExport::csv(db().select(m_STR_SR_SQL), masterCache().freeItemLabel);
         HitListExport::writeFile(path, bytes);
         const QString dir = QFileInfo(path).absolutePath();
-        AppSettings::save(QString::fromLatin1(kSectionSetup), QStringLiteral("CSVPATH"), dir + QStringLiteral("/"));
+        AppSettings::save(
+            QString::fromLatin1(kSectionSetup), QStringLiteral("CSVPATH"), dir + QStringLiteral("/"));
     });
     if (!saved)
         return;
-    Services::messages().information(this, u("顧客情報CSVファイル保存完了"), u("正常に顧客情報CSVファイルを保存しました。"));
+    Services::messages().information(
+        this, u("顧客情報CSVファイル保存完了"), u("正常に顧客情報CSVファイルを保存しました。"));
 }
 
 void F13_CUST_SR_INFO::Cmd_Print_Click()
@@ -563,7 +580,8 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
     const QList<QStringList> ticked = m_model->tickedRows();
     if (ticked.isEmpty()) {
         Services::messages().warning(this, globals().appTitle,
-                                     u("お客様が選択されていません。") + kCrLf + u("一覧印刷をしたいお客様にチェックを付けてください。"));
+            u("お客様が選択されていません。") + kCrLf
+                + u("一覧印刷をしたいお客様にチェックを付けてください。"));
         return;
     }
     // Set_CUSTPRTDB_CREATE: a failed creation ends the print with its own box.

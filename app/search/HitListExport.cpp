@@ -17,7 +17,8 @@ namespace {
 QString quoted(const QString &value)
 {
     // A quote inside a value is doubled, so the record stays one record.
-    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+        + QLatin1Char('"');
 }
 
 } // namespace
@@ -26,10 +27,10 @@ QByteArray HitListExport::csv(const RowSet &rows, const QString &freeItemLabel)
 {
     if (rows.isEmpty())
         return {};
-    static const char *const kTitles[] = {"顧客番号", "区分", "種別", "名前・会社名カナ", "名前・会社名", "部署", "担当者",
-                                          "郵便番号", "都道府県", "市区町村", "町大字、番地", "ビル名など", "電話番号(1)",
-                                          "電話番号(2)", "メールアドレス", "FAX番号", "ホームページ", "業種", "性別",
-                                          "誕生日", "ﾒｰﾙ送信", "FAX送信", "DM送付", "備考"};
+    static const char *const kTitles[] = {"顧客番号", "区分", "種別", "名前・会社名カナ", "名前・会社名",
+        "部署", "担当者", "郵便番号", "都道府県", "市区町村", "町大字、番地", "ビル名など", "電話番号(1)",
+        "電話番号(2)", "メールアドレス", "FAX番号", "ホームページ", "業種", "性別", "誕生日", "ﾒｰﾙ送信",
+        "FAX送信", "DM送付", "備考"};
     QStringList header;
     for (const char *t : kTitles)
         header << quoted(QString::fromUtf8(t));
@@ -53,8 +54,9 @@ void HitListExport::writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("ファイルを書き込めませんでした。(%1: %2)").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("ファイルを書き込めませんでした。(%1: %2)")
+                                     .arg(path, file.errorString())
+                                     .toStdString());
 }
 
 QString HitListExport::freeCustListName(const QDateTime &now)
@@ -62,9 +64,10 @@ QString HitListExport::freeCustListName(const QDateTime &now)
     db().connect();
     for (int s = 0; s < 3600; ++s) {
         const QString name = workTableName(QStringLiteral("PRT_CustList"), now.addSecs(s));
-        const QVariant taken = db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = ?"
-                                                                   " AND type = 'table'"),
-                                                    {name}));
+        const QVariant taken
+            = db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = ?"
+                                                  " AND type = 'table'"),
+                {name}));
         if (taken.toInt() == 0)
             return name;
     }
@@ -75,10 +78,11 @@ void HitListExport::insertCustListRow(const QString &table, const QStringList &t
 {
     if (!isWorkTableName(table))
         throw DbError(QStringLiteral("作業テーブル名が正しくありません: ") + table);
-    const QString sql = QStringLiteral("INSERT INTO \"%1\" ([顧客番号],[区分],[種別],[会社名],[部署],[担当者],[電話番号1],"
-                                       "[電話番号2],[メールアドレス],[ＦＡＸ番号],[郵便番号],[住所],[備考])"
-                                       " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                            .arg(table);
+    const QString sql
+        = QStringLiteral("INSERT INTO \"%1\" ([顧客番号],[区分],[種別],[会社名],[部署],[担当者],[電話番号1],"
+                         "[電話番号2],[メールアドレス],[ＦＡＸ番号],[郵便番号],[住所],[備考])"
+                         " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+              .arg(table);
     QVariantList values;
     for (int p = 2; p <= 12; ++p)
         values << t.at(p);

@@ -12,11 +12,10 @@ namespace tolva::search {
 namespace {
 
 // Aliases of the workbench SELECT for the columns 3 to 24 (columns 0, 1, 2 and 12 are made here).
-const char *const kAliases[HitListModel::kColumns] = {
-    nullptr,        nullptr,       nullptr,         "CustType1", "CustClass1", "CompName_Kanji1", "Post1",
-    "Tanto1",       "tel11",       "tel21",         "email1",    "fax1",       nullptr,           "Todo1",
-    "addr11",       "addr21",      "addr31",        "GyoDai1",   "sex1",       "birthday1",       "MailNo_Flg1",
-    "FAXNo_Flg1",   "DMNo_Flg1",   "biko1",         "GyoSho1"};
+const char *const kAliases[HitListModel::kColumns]
+    = {nullptr, nullptr, nullptr, "CustType1", "CustClass1", "CompName_Kanji1", "Post1", "Tanto1", "tel11",
+        "tel21", "email1", "fax1", nullptr, "Todo1", "addr11", "addr21", "addr31", "GyoDai1", "sex1",
+        "birthday1", "MailNo_Flg1", "FAXNo_Flg1", "DMNo_Flg1", "biko1", "GyoSho1"};
 
 QString textOf(const QVariant &v)
 {

@@ -18,17 +18,24 @@ struct Test
 };
 
 const Test kMailTests[] = {
-    {10, false, "メールアドレスが設定されていないお客様が選択されています。", "メールアドレスが設定されているお客様だけを選択してください。"},
-    {20, true, "メール送付不要のお客様が選択されています。", "メール送付不要が指定されていないお客様だけを選択してください。"},
+    {10, false, "メールアドレスが設定されていないお客様が選択されています。",
+        "メールアドレスが設定されているお客様だけを選択してください。"},
+    {20, true, "メール送付不要のお客様が選択されています。",
+        "メール送付不要が指定されていないお客様だけを選択してください。"},
 };
 const Test kDmTests[] = {
-    {13, false, "都道府県が設定されていないお客様が選択されています。", "都道府県が設定されているお客様だけを選択してください。"},
-    {14, false, "市区町村が設定されていないお客様が選択されています。", "市区町村が設定されているお客様だけを選択してください。"},
-    {22, true, "ＤＭ不要のお客様が選択されています。", "ＤＭ不要が指定されていないお客様だけを選択してください。"},
+    {13, false, "都道府県が設定されていないお客様が選択されています。",
+        "都道府県が設定されているお客様だけを選択してください。"},
+    {14, false, "市区町村が設定されていないお客様が選択されています。",
+        "市区町村が設定されているお客様だけを選択してください。"},
+    {22, true, "ＤＭ不要のお客様が選択されています。",
+        "ＤＭ不要が指定されていないお客様だけを選択してください。"},
 };
 const Test kFaxTests[] = {
-    {11, false, "FAX番号が設定されていないお客様が選択されています。", "FAX番号が設定されているお客様だけを選択してください。"},
-    {21, true, "FAX送付不要のお客様が選択されています。", "FAX送付不要が指定されていないお客様だけを選択してください。"},
+    {11, false, "FAX番号が設定されていないお客様が選択されています。",
+        "FAX番号が設定されているお客様だけを選択してください。"},
+    {21, true, "FAX送付不要のお客様が選択されています。",
+        "FAX送付不要が指定されていないお客様だけを選択してください。"},
 };
 
 } // namespace
@@ -50,12 +57,16 @@ std::optional<QString> HitSelection::launchRefusal(HandOff kind, const QList<QSt
 {
     if (tickedRows.isEmpty()) {
         const char *second = kind == HandOff::Mail ? "メールを送信したいお客様にチェックを付けてください。"
-                             : kind == HandOff::Dm ? "ＤＭ宛名印刷をしたいお客様にチェックを付けてください。"
-                                                   : "FAX送信をしたいお客様にチェックを付けてください。";
+            : kind == HandOff::Dm ? "ＤＭ宛名印刷をしたいお客様にチェックを付けてください。"
+                                  : "FAX送信をしたいお客様にチェックを付けてください。";
         return warning("お客様が選択されていません。", second);
     }
-    const Test *begin = kind == HandOff::Mail ? std::begin(kMailTests) : kind == HandOff::Dm ? std::begin(kDmTests) : std::begin(kFaxTests);
-    const Test *end = kind == HandOff::Mail ? std::end(kMailTests) : kind == HandOff::Dm ? std::end(kDmTests) : std::end(kFaxTests);
+    const Test *begin = kind == HandOff::Mail ? std::begin(kMailTests)
+        : kind == HandOff::Dm                 ? std::begin(kDmTests)
+                                              : std::begin(kFaxTests);
+    const Test *end = kind == HandOff::Mail ? std::end(kMailTests)
+        : kind == HandOff::Dm               ? std::end(kDmTests)
+                                            : std::end(kFaxTests);
     for (const QStringList &row : tickedRows)
         for (const Test *t = begin; t != end; ++t) {
             const QString &text = row.at(t->position);

@@ -13,12 +13,18 @@ enum class HandOff { Mail, Dm, Fax };
 class HitSelection
 {
 public:
-    static bool mailable(const QStringList &row) { return !row.at(10).isEmpty() && row.at(20) == QStringLiteral("○"); }
+    static bool mailable(const QStringList &row)
+    {
+        return !row.at(10).isEmpty() && row.at(20) == QStringLiteral("○");
+    }
     static bool dmable(const QStringList &row)
     {
         return !row.at(13).isEmpty() && !row.at(14).isEmpty() && row.at(22) == QStringLiteral("○");
     }
-    static bool faxable(const QStringList &row) { return !row.at(11).isEmpty() && row.at(21) == QStringLiteral("○"); }
+    static bool faxable(const QStringList &row)
+    {
+        return !row.at(11).isEmpty() && row.at(21) == QStringLiteral("○");
+    }
     static bool fits(HandOff kind, const QStringList &row);
 
     // The warning of the launch button for the ticked rows in display order (none ticked: the

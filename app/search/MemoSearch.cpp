@@ -6,16 +6,16 @@ namespace tolva::search {
 
 QList<MemoHit> MemoSearch::find(const QStringList &words, bool allWords)
 {
-    BoundSql sql(QStringLiteral(
-        "SELECT COALESCE(T_CUST_MAIN.CustNo,0) AS CustNo1,"
-        " COALESCE(T_CUST_MAIN.CompName_Kanji,'') AS CompName_Kanji1,"
-        " T_MEMO.ST_MEMO AS ST_MEMO1, COALESCE(T_MEMO.NewDate,'') AS MemoNewdate1"
-        " FROM T_CUST_MAIN, T_MEMO WHERE T_CUST_MAIN.DelDate IS NULL"
-        " AND T_CUST_MAIN.CustNo = T_MEMO.CustNo AND (("));
+    BoundSql sql(QStringLiteral("SELECT COALESCE(T_CUST_MAIN.CustNo,0) AS CustNo1,"
+                                " COALESCE(T_CUST_MAIN.CompName_Kanji,'') AS CompName_Kanji1,"
+                                " T_MEMO.ST_MEMO AS ST_MEMO1, COALESCE(T_MEMO.NewDate,'') AS MemoNewdate1"
+                                " FROM T_CUST_MAIN, T_MEMO WHERE T_CUST_MAIN.DelDate IS NULL"
+                                " AND T_CUST_MAIN.CustNo = T_MEMO.CustNo AND (("));
     for (int i = 0; i < words.size(); ++i) {
         if (i > 0)
             sql.append(allWords ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
-        sql.append(QStringLiteral("T_MEMO.ST_MEMO LIKE ?"), {QLatin1Char('%') + words.at(i) + QLatin1Char('%')});
+        sql.append(
+            QStringLiteral("T_MEMO.ST_MEMO LIKE ?"), {QLatin1Char('%') + words.at(i) + QLatin1Char('%')});
     }
     // Ties of the update time keep one order: by memo number.
     sql.append(QStringLiteral(") AND T_MEMO.DelDate IS NULL)"
@@ -25,8 +25,9 @@ QList<MemoHit> MemoSearch::find(const QStringList &words, bool allWords)
     QList<MemoHit> out;
     out.reserve(rs.count());
     for (int i = 0; i < rs.count(); ++i)
-        out << MemoHit{rs.value(i, QStringLiteral("CustNo1")).toString(), rs.text(i, QStringLiteral("MemoNewdate1")),
-                       rs.text(i, QStringLiteral("CompName_Kanji1")), rs.text(i, QStringLiteral("ST_MEMO1"))};
+        out << MemoHit {rs.value(i, QStringLiteral("CustNo1")).toString(),
+            rs.text(i, QStringLiteral("MemoNewdate1")), rs.text(i, QStringLiteral("CompName_Kanji1")),
+            rs.text(i, QStringLiteral("ST_MEMO1"))};
     return out;
 }
 

@@ -9,10 +9,10 @@ namespace tolva::search {
 
 struct MemoHit
 {
-    QString custNo;  // as a number, no leading zeros
-    QString date;    // the memo's registration time "yyyy/MM/dd HH:mm:ss", or empty
-    QString name;    // CompName_Kanji
-    QString memo;    // the text, empty when NULL
+    QString custNo; // as a number, no leading zeros
+    QString date; // the memo's registration time "yyyy/MM/dd HH:mm:ss", or empty
+    QString name; // CompName_Kanji
+    QString memo; // the text, empty when NULL
 };
 
 class MemoSearch

@@ -7,8 +7,8 @@ namespace tolva::search {
 
 struct HistoryRow
 {
-    QString no;    // mail run number, or the label / FAX history row's own number
-    QString date;  // "yyyy/MM/dd HH:mm", empty when the row has none
+    QString no; // mail run number, or the label / FAX history row's own number
+    QString date; // "yyyy/MM/dd HH:mm", empty when the row has none
     QString title; // subject, print title or FAX run name; empty when none
 };
 

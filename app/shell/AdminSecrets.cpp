@@ -14,8 +14,7 @@ namespace {
 
 const QString kSetup = QString::fromLatin1(kSectionSetup);
 
-QString ensureValue(const QString &key, int length, const QString &alphabet,
-                    const QRegularExpression &form)
+QString ensureValue(const QString &key, int length, const QString &alphabet, const QRegularExpression &form)
 {
     QString value = AppSettings::get(kSetup, key);
     if (!form.match(value).hasMatch()) {

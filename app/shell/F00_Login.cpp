@@ -4,21 +4,21 @@
 #include "common/AppSettings.h"
 #include "common/DataFolder.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
-#include "ui/FieldTable.h"
 #include "common/NetSettings.h"
-#include "ui/Services.h"
 #include "common/ShippedDatabase.h"
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "namematch/KanjiTbl.h"
 #include "shell/AdminSecrets.h"
 #include "shell/F02_MainMenu.h"
-#include "shell/ShellLinks.h"
-#include "ui/Look.h"
 #include "shell/SharedLoads.h"
+#include "shell/ShellLinks.h"
 #include "shell/StaffLogin.h"
 #include "shell/WindowService.h"
+#include "ui/DbBoxes.h"
+#include "ui/FieldTable.h"
+#include "ui/Look.h"
+#include "ui/Services.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -75,8 +75,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, QRec
 F00_Login::F00_Login(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F00_Login"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(uiFont(9));
     buildUi();
 }
@@ -106,18 +106,28 @@ void F00_Login::buildUi()
     Pic2->setGeometry(10, 94, 330, 108);
     // The login boxes keep their text as typed when left: no trimming, no "'" rule; their
     // focus look is the window's own (eventFilter).
-    const FieldOptions boxOptions{.maxLength = 8, .focusLook = false, .cleanOnLeave = false};
+    const FieldOptions boxOptions {.maxLength = 8, .focusLook = false, .cleanOnLeave = false};
     FieldOptions idOptions = boxOptions, passOptions = boxOptions;
     idOptions.kind = InputKind::Digits;
     passOptions.kind = InputKind::AlphaNum;
-    m_fields = new FieldTable(Pic2, {
-        {.name = "txt_ID", .at = {1500, 90, 2250, 510}, .caption = "ログインID", .captionName = "lbl_ID",
-         .captionAt = {90, 120, 1350, 450}, .options = idOptions,
-         .toolTip = "ログインID（社員ID）を入力してください。"},
-        {.name = "txt_Pass", .kind = FieldKind::Password, .at = {1500, 690, 2250, 420},
-         .caption = "パスワード", .captionName = "lbl_Pass", .captionAt = {90, 690, 1350, 420},
-         .options = passOptions, .toolTip = "パスワードを入力してください。"},
-    });
+    m_fields = new FieldTable(Pic2,
+        {
+            {.name = "txt_ID",
+                .at = {1500, 90, 2250, 510},
+                .caption = "ログインID",
+                .captionName = "lbl_ID",
+                .captionAt = {90, 120, 1350, 450},
+                .options = idOptions,
+                .toolTip = "ログインID（社員ID）を入力してください。"},
+            {.name = "txt_Pass",
+                .kind = FieldKind::Password,
+                .at = {1500, 690, 2250, 420},
+                .caption = "パスワード",
+                .captionName = "lbl_Pass",
+                .captionAt = {90, 690, 1350, 420},
+                .options = passOptions,
+                .toolTip = "パスワードを入力してください。"},
+        });
     lbl_ID = m_fields->get<QLabel>(QStringLiteral("lbl_ID"));
     txt_ID = m_fields->get<QLineEdit>(QStringLiteral("txt_ID"));
     txt_ID->setFont(uiFont(14, true));
@@ -236,14 +246,14 @@ void F00_Login::setPanel(bool shown)
 
 void F00_Login::disableLogin()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{lbl_ID, lbl_Pass, txt_ID, txt_Pass})
+    for (QWidget *w : std::initializer_list<QWidget *> {lbl_ID, lbl_Pass, txt_ID, txt_Pass})
         w->setEnabled(false);
     cmd_Login->hide();
 }
 
 void F00_Login::enableLogin()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{lbl_ID, lbl_Pass, txt_ID, txt_Pass})
+    for (QWidget *w : std::initializer_list<QWidget *> {lbl_ID, lbl_Pass, txt_ID, txt_Pass})
         w->setEnabled(true);
     cmd_Login->show();
 }
@@ -270,8 +280,8 @@ void F00_Login::checkDBPath()
     if (QFileInfo(path).fileName().toUpper() != QString::fromLatin1(kDatabaseFileName).toUpper()) {
         wait.restore();
         Services::messages().information(this, globals().appTitle,
-                                         QStringLiteral("データベースが見つかりません。\r\n"
-                                                        "正しいデータベースパスを指定してください"));
+            QStringLiteral("データベースが見つかりません。\r\n"
+                           "正しいデータベースパスを指定してください"));
         lbl_DBInfo->setText(
             QStringLiteral("データベース名が異なります。正しいデータベースを指定してください"));
         disableLogin();
@@ -282,10 +292,9 @@ void F00_Login::checkDBPath()
 
 void F00_Login::chooseDbFile(const QString &startFolder)
 {
-    const QString file = Services::files().openFile(
-        this, QStringLiteral("顧客管理データベースを指定してください。"),
-        startFolder + QLatin1Char('/') + QLatin1String(kDatabaseFileName),
-        QStringLiteral("mdbﾌｧｲﾙ(*.mdb)"));
+    const QString file = Services::files().openFile(this,
+        QStringLiteral("顧客管理データベースを指定してください。"),
+        startFolder + QLatin1Char('/') + QLatin1String(kDatabaseFileName), QStringLiteral("mdbﾌｧｲﾙ(*.mdb)"));
     if (file.isEmpty())
         return;
     lbl_DBPath->setText(file);

@@ -2,23 +2,23 @@
 
 #include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
-#include "ui/ErrorBox.h"
 #include "common/MasterCache.h"
-#include "ui/Services.h"
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "shell/MenuCounts.h"
-#include "shell/ShellLinks.h"
-#include "ui/Look.h"
 #include "shell/SharedLoads.h"
+#include "shell/ShellLinks.h"
 #include "shell/WindowService.h"
+#include "ui/DbBoxes.h"
+#include "ui/ErrorBox.h"
+#include "ui/Look.h"
+#include "ui/Services.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTimer>
 
 namespace tolva::shell {
@@ -38,15 +38,15 @@ void restoreCursor()
 F02_MainMenu::F02_MainMenu(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("F02_MainMenu"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint);
     setFont(uiFont(9));
     setBackground(this, vbColor(0xFED8C9));
     buildUi();
 }
 
-QPushButton *F02_MainMenu::menuButton(const char *name, const QString &caption, const QString &tip,
-                                      QRect geometry, const QString &window)
+QPushButton *F02_MainMenu::menuButton(
+    const char *name, const QString &caption, const QString &tip, QRect geometry, const QString &window)
 {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(QLatin1String(name));
@@ -109,28 +109,27 @@ void F02_MainMenu::buildUi()
         return QRect(x0 + col * (colW + gap), y0 + row * (rowH + 10), colW, rowH);
     };
     auto *cust = menuButton("Cmd_Cust", QStringLiteral("顧客管理"), QStringLiteral("顧客情報を管理します。"),
-                            cell(0, 0), QString());
+        cell(0, 0), QString());
     connect(cust, &QPushButton::clicked, this, [this] {
         globals().custSubWinFlg = 0;
         openWindow(QStringLiteral("F01_CUST_MAIN"));
     });
     menuButton("Cmd_SR", QStringLiteral("顧客検索"), QStringLiteral("顧客情報を検索します。"), cell(0, 1),
-               QStringLiteral("F13_CUST_SR_INFO"));
+        QStringLiteral("F13_CUST_SR_INFO"));
     menuButton("Cmd_RIREKI", QStringLiteral("履歴"),
-               QStringLiteral("メール一括送信、宛名印刷、FAX送付状印刷の履歴を表示します。"), cell(0, 2),
-               QStringLiteral("F20_RIREKI"));
+        QStringLiteral("メール一括送信、宛名印刷、FAX送付状印刷の履歴を表示します。"), cell(0, 2),
+        QStringLiteral("F20_RIREKI"));
     menuButton("Cmd_Memo", QStringLiteral("メモ検索"),
-               QStringLiteral("顧客ごとに登録されているメモを検索します。"), cell(1, 0),
-               QStringLiteral("F12_MEMO_SR"));
+        QStringLiteral("顧客ごとに登録されているメモを検索します。"), cell(1, 0),
+        QStringLiteral("F12_MEMO_SR"));
     menuButton("Cmd_Schedule", QStringLiteral("スケジュール"),
-               QStringLiteral("従業員のスケジュールを管理します。"), cell(1, 1),
-               QStringLiteral("F06_Schedule"));
+        QStringLiteral("従業員のスケジュールを管理します。"), cell(1, 1), QStringLiteral("F06_Schedule"));
     menuButton("Cmd_Emp", QStringLiteral("従業員管理"), QStringLiteral("従業員（社員）情報を管理します。"),
-               cell(1, 2), QStringLiteral("F03_EmpMst"));
+        cell(1, 2), QStringLiteral("F03_EmpMst"));
     QRect scoop = cell(2, 0);
     scoop.setHeight(rowH - 24);
     menuButton("Cmd_Scoop", QStringLiteral("連絡メモ"), QStringLiteral("連絡メモの登録閲覧"), scoop,
-               QStringLiteral("F40_Note"));
+        QStringLiteral("F40_Note"));
     lbl_ren_cnt = new QLabel(this);
     lbl_ren_cnt->setObjectName(QStringLiteral("lbl_ren_cnt"));
     // Centred beneath the button; the count text is wider than the button, so the label
@@ -143,16 +142,16 @@ void F02_MainMenu::buildUi()
     QRect set = cell(2, 2);
     set.setHeight(rowH / 2 - 3);
     menuButton("Cmd_Set", QStringLiteral("環境設定"), QStringLiteral("システムの各設定を行ないます。"), set,
-               QStringLiteral("F30_SYSTEM_MENU"));
+        QStringLiteral("F30_SYSTEM_MENU"));
     QRect help = set.translated(0, rowH / 2 + 3);
     auto *helpButton = menuButton("cmd_help", QStringLiteral("ヘルプ"),
-                                  QStringLiteral("システムの使い方をご案内します。"), help, QString());
+        QStringLiteral("システムの使い方をご案内します。"), help, QString());
     connect(helpButton, &QPushButton::clicked, this,
-            [this] { openWebPage(helpBaseUrl() + QStringLiteral("help/"), this); });
+        [this] { openWebPage(helpBaseUrl() + QStringLiteral("help/"), this); });
 
     // The banner row below the buttons: pages of the maker's other products and services.
-    const QStringList banners{QStringLiteral("製品のご案内"), QStringLiteral("サポート情報"),
-                              QStringLiteral("サービスのご案内")};
+    const QStringList banners {
+        QStringLiteral("製品のご案内"), QStringLiteral("サポート情報"), QStringLiteral("サービスのご案内")};
     const int bannerTop = tw(kInitialHeight) - kFrame + 4;
     for (int i = 0; i < banners.size(); ++i) {
         auto *b = new QLabel(banners[i], this);
@@ -223,8 +222,8 @@ bool F02_MainMenu::load()
         lbl_ren_cnt->setText(MenuCounts::noticeText(notices));
     } catch (...) {
         restoreCursor();
-        Services::messages().critical(
-            this, QStringLiteral("F02_MainMenu(Form_Load) ErrNo:") + QString::number(step),
+        Services::messages().critical(this,
+            QStringLiteral("F02_MainMenu(Form_Load) ErrNo:") + QString::number(step),
             standardErrorText(describeException(std::current_exception())));
     }
     return true;
@@ -254,8 +253,8 @@ void F02_MainMenu::exitQuestion()
 {
     if (m_exiting)
         return;
-    if (!Services::messages().askYesNo(this, globals().appTitle,
-                                       globals().appTitle + QStringLiteral("を終了しますか？")))
+    if (!Services::messages().askYesNo(
+            this, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")))
         return;
     m_exiting = true;
     endProgram();

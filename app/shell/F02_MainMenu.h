@@ -34,8 +34,8 @@ private:
     void buildUi();
     void showNow();
     void childGone();
-    QPushButton *menuButton(const char *name, const QString &caption, const QString &tip,
-                            QRect geometry, const QString &window);
+    QPushButton *menuButton(
+        const char *name, const QString &caption, const QString &tip, QRect geometry, const QString &window);
 
     QLabel *Image2 = nullptr;
     QLabel *lbl_Title2 = nullptr;

@@ -4,13 +4,13 @@
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "shell/ShellLinks.h"
-#include "ui/Look.h"
 #include "shell/WindowService.h"
+#include "ui/Look.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QStatusBar>
 
 namespace tolva::shell {
@@ -18,13 +18,13 @@ namespace tolva::shell {
 namespace {
 constexpr int kWidth = 480; // the notice line fits on one line
 constexpr int kButtonX = (kWidth - 300) / 2;
-}
+} // namespace
 
 F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("F30_SYSTEM_MENU"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint);
     setFont(uiFont(9));
     setBackground(this, vbColor(0xE4DCCB));
     setWindowTitle(windowCaption(QStringLiteral("環境設定メニュー")));
@@ -59,7 +59,7 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     help->setFont(uiFont(9));
     setTextColor(help, Qt::black);
     connect(help, &QPushButton::clicked, this,
-            [this] { openWebPage(helpBaseUrl() + QStringLiteral("help/es.html"), this); });
+        [this] { openWebPage(helpBaseUrl() + QStringLiteral("help/es.html"), this); });
 
     auto *notice = new QLabel(
         QStringLiteral("各設定を変更される場合は、他のパソコンで使用していないかを確認してください。"), this);
@@ -78,15 +78,15 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     };
     const Entry entries[] = {
         {"Cmd_Comp", QStringLiteral("自社・店舗情報"), QStringLiteral("自社・自店舗情報を管理します。"),
-         QStringLiteral("F31_CompMst")},
+            QStringLiteral("F31_CompMst")},
         {"Cmd_Back", QStringLiteral("バックアップ"), QStringLiteral("データベースをバックアップします。"),
-         QStringLiteral("F04_DBBack")},
+            QStringLiteral("F04_DBBack")},
         {"Cmd_Gyo", QStringLiteral("マスターデータ更新"), QStringLiteral("マスターデータを更新します。"),
-         QStringLiteral("F33_GyoMST")},
+            QStringLiteral("F33_GyoMST")},
         {"Cmd_Zip", QStringLiteral("郵便番号管理"), QStringLiteral("郵便番号を管理します。"),
-         QStringLiteral("F32_ZIPMST")},
-        {"Cmd_Import", QStringLiteral("顧客データインポート"), QStringLiteral("顧客データをインポートします。"),
-         QStringLiteral("F52_Import")},
+            QStringLiteral("F32_ZIPMST")},
+        {"Cmd_Import", QStringLiteral("顧客データインポート"),
+            QStringLiteral("顧客データをインポートします。"), QStringLiteral("F52_Import")},
     };
     int y = 128;
     for (const Entry &e : entries) {
@@ -95,8 +95,8 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
         connect(b, &QPushButton::clicked, this, [this, window] { openModal(window); });
         y += 52;
     }
-    QPushButton *net = addButton("Cmd_Net", QStringLiteral("通信設定"), QString(),
-                                 QRect(kWidth - 110, y + 2, 100, 30));
+    QPushButton *net
+        = addButton("Cmd_Net", QStringLiteral("通信設定"), QString(), QRect(kWidth - 110, y + 2, 100, 30));
     net->setFont(uiFont(9));
     connect(net, &QPushButton::clicked, this, &F30_SYSTEM_MENU::Cmd_Net_Click);
 
@@ -115,8 +115,8 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     centreOnScreen(this);
 }
 
-QPushButton *F30_SYSTEM_MENU::addButton(const char *name, const QString &caption, const QString &tip,
-                                        QRect geometry)
+QPushButton *F30_SYSTEM_MENU::addButton(
+    const char *name, const QString &caption, const QString &tip, QRect geometry)
 {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(QLatin1String(name));

@@ -23,8 +23,8 @@ namespace tolva::shell {
 F91_Login_Info::F91_Login_Info(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F91_Login_Info"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(uiFont(9));
     setWindowTitle(windowCaption(QStringLiteral("はじめに"), false));
 
@@ -68,8 +68,8 @@ F91_Login_Info::F91_Login_Info(QWidget *parent) : QDialog(parent)
 
 QString F91_Login_Info::instructions()
 {
-    const QString initial = AppSettings::get(QString::fromLatin1(kSectionSetup),
-                                             QLatin1String(ShippedDatabase::kInitialPasswordKey));
+    const QString initial = AppSettings::get(
+        QString::fromLatin1(kSectionSetup), QLatin1String(ShippedDatabase::kInitialPasswordKey));
     const QString password = initial.isEmpty()
         ? QStringLiteral("（セットアップ時に作成された管理者の初期パスワード）")
         : initial;
@@ -92,8 +92,7 @@ QString F91_Login_Info::instructions()
 void F91_Login_Info::cmd_Close_Click()
 {
     if (Chk_No_Info->isChecked())
-        AppSettings::save(QString::fromLatin1(kSectionSetup), QStringLiteral("INIT"),
-                          QStringLiteral("1"));
+        AppSettings::save(QString::fromLatin1(kSectionSetup), QStringLiteral("INIT"), QStringLiteral("1"));
     accept();
 }
 

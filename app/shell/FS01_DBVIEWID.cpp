@@ -1,10 +1,10 @@
 #include "shell/FS01_DBVIEWID.h"
 
 #include "common/AppGlobals.h"
-#include "ui/FieldTable.h"
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "shell/AdminSecrets.h"
+#include "ui/FieldTable.h"
 #include "ui/Look.h"
 
 #include <QEvent>
@@ -18,19 +18,23 @@ namespace tolva::shell {
 FS01_DBVIEWID::FS01_DBVIEWID(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FS01_DBVIEWID"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(uiFont(9));
     setWindowTitle(versionText() + QStringLiteral(" (IDチェック)"));
 
     // Own look: the box turns yellow (&HFFFF) while focused (eventFilter); no key filter, no
     // trimming.
-    m_fields = new FieldTable(this, {
-        {.name = "Txt_ID", .at = {2790, 180, 900, 420}, .caption = "管理IDを入力してください",
-         .captionName = "Lbl_ID", .captionAt = {180, 210, 2550, 360},
-         .options = {.focusLook = false, .cleanOnLeave = false},
-         .toolTip = "データベース参照用の管理IDを入力します。"},
-    });
+    m_fields = new FieldTable(this,
+        {
+            {.name = "Txt_ID",
+                .at = {2790, 180, 900, 420},
+                .caption = "管理IDを入力してください",
+                .captionName = "Lbl_ID",
+                .captionAt = {180, 210, 2550, 360},
+                .options = {.focusLook = false, .cleanOnLeave = false},
+                .toolTip = "データベース参照用の管理IDを入力します。"},
+        });
     Lbl_ID = m_fields->get<QLabel>(QStringLiteral("Lbl_ID"));
     Txt_ID = m_fields->get<QLineEdit>(QStringLiteral("Txt_ID"));
     Txt_ID->setMaxLength(2);
@@ -53,12 +57,13 @@ FS01_DBVIEWID::FS01_DBVIEWID(QWidget *parent) : QDialog(parent)
     notes->setWordWrap(true);
     notes->setTextFormat(Qt::RichText);
     setBackground(notes, Qt::white);
-    notes->setText(QStringLiteral(
-        "<b>共有機能をご利用される前に、必ずご確認ください。</b><br><font color=\"#0000ff\">"
-        "１．Windowsユーザーは管理者権限でご利用ください。<br>"
-        "２．参照先のフォルダが、書き込み可能に設定されているかを確認してください。<br>"
-        "３．ネットワークで参照される場合は、パソコンからネットワーク共有フォルダが参照できるかを確認してください。"
-        "</font>"));
+    notes->setText(
+        QStringLiteral("<b>共有機能をご利用される前に、必ずご確認ください。</b><br><font color=\"#0000ff\">"
+                       "１．Windowsユーザーは管理者権限でご利用ください。<br>"
+                       "２．参照先のフォルダが、書き込み可能に設定されているかを確認してください。<br>"
+                       "３．ネットワークで参照される場合は、パソコンからネットワーク共有フォルダが参照できる"
+                       "かを確認してください。"
+                       "</font>"));
     setFixedSize(434, 202);
 
     Txt_ID->installEventFilter(this);

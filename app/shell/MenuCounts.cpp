@@ -13,23 +13,23 @@ QString dayText(const QDate &day)
 
 int MenuCounts::scheduleCount(const QString &chagCD, const QDate &day)
 {
-    return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) AS Cnt FROM T_Normal "
-                                               "WHERE ChagID = ? AND No_Date = ? AND DelDate IS NULL"),
-                                {chagCD.toLongLong(), dayText(day)}))
+    return db()
+        .scalar(BoundSql(QStringLiteral("SELECT COUNT(*) AS Cnt FROM T_Normal "
+                                        "WHERE ChagID = ? AND No_Date = ? AND DelDate IS NULL"),
+            {chagCD.toLongLong(), dayText(day)}))
         .toInt();
 }
 
 int MenuCounts::noticeCount(const QString &chagCD, const QDate &day)
 {
     // OpenDate is a day, but compare its day part only, as a stored time must not hide it.
-    return db().scalar(BoundSql(
-                           QStringLiteral(
-                               "SELECT COUNT(*) AS Cnt FROM T_Note_Main WHERE DelDate IS NULL"
-                               " AND substr(T_Note_Main.OpenDate, 1, 10) = ?"
-                               " AND (T_Note_Main.OpenFlg = 0 OR (T_Note_Main.OpenFlg = 1"
-                               " AND NoteNo IN (SELECT NoteNo FROM T_Note_Sub"
-                               " WHERE DelDate IS NULL AND ChagCD = ?)))"),
-                           {dayText(day), chagCD.toLongLong()}))
+    return db()
+        .scalar(BoundSql(QStringLiteral("SELECT COUNT(*) AS Cnt FROM T_Note_Main WHERE DelDate IS NULL"
+                                        " AND substr(T_Note_Main.OpenDate, 1, 10) = ?"
+                                        " AND (T_Note_Main.OpenFlg = 0 OR (T_Note_Main.OpenFlg = 1"
+                                        " AND NoteNo IN (SELECT NoteNo FROM T_Note_Sub"
+                                        " WHERE DelDate IS NULL AND ChagCD = ?)))"),
+            {dayText(day), chagCD.toLongLong()}))
         .toInt();
 }
 

@@ -31,8 +31,7 @@ void appendLogLine(const QString &path, const QString &kind, const QStringList &
 }
 
 QMessageBox::StandardButton LoggedMessages::show(QWidget *, QMessageBox::Icon, const QString &title,
-                                                 const QString &text, QMessageBox::StandardButtons,
-                                                 QMessageBox::StandardButton defaultButton)
+    const QString &text, QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton)
 {
     appendLogLine(m_path, QStringLiteral("box"), {title, text});
     return defaultButton == QMessageBox::NoButton ? QMessageBox::Ok : defaultButton;
@@ -55,8 +54,7 @@ void installMessageLogFromEnvironment()
         return;
     static LoggedMessages messages(path);
     Services::setMessages(&messages);
-    QCoreApplication::instance()->installEventFilter(
-        new WindowShownLog(path, QCoreApplication::instance()));
+    QCoreApplication::instance()->installEventFilter(new WindowShownLog(path, QCoreApplication::instance()));
 }
 
 } // namespace tolva::shell

@@ -14,10 +14,10 @@ namespace tolva::shell {
 class LoggedMessages : public MessageService
 {
 public:
-    explicit LoggedMessages(QString path) : m_path(std::move(path)) {}
+    explicit LoggedMessages(QString path) : m_path(std::move(path)) { }
     QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                     const QString &text, QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton) override;
+        const QString &text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override;
 
 private:
     QString m_path;
@@ -26,7 +26,7 @@ private:
 class WindowShownLog : public QObject
 {
 public:
-    WindowShownLog(QString path, QObject *parent) : QObject(parent), m_path(std::move(path)) {}
+    WindowShownLog(QString path, QObject *parent) : QObject(parent), m_path(std::move(path)) { }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -28,10 +28,10 @@ LoginResult StaffLogin::check(const QString &idText, const QString &passText)
     if (!digits.match(id).hasMatch())
         return result;
 
-    const RowSet rows = db().select(BoundSql(
-        QStringLiteral("SELECT ChagCD, COALESCE(ChagName_Kanji, '') AS ChagName_Kanji, LoginPass "
-                       "FROM M_Chag WHERE ChagCD = ?"),
-        {id.toLongLong()}));
+    const RowSet rows = db().select(
+        BoundSql(QStringLiteral("SELECT ChagCD, COALESCE(ChagName_Kanji, '') AS ChagName_Kanji, LoginPass "
+                                "FROM M_Chag WHERE ChagCD = ?"),
+            {id.toLongLong()}));
     for (int i = 0; i < rows.count(); ++i) {
         const QString stored = rows.text(i, QStringLiteral("LoginPass"));
         bool match = false;
@@ -51,9 +51,8 @@ LoginResult StaffLogin::check(const QString &idText, const QString &passText)
         if (legacy) {
             // The guard on the old value keeps a password changed meanwhile on another PC.
             try {
-                result.upgraded = db().exec(BoundSql(
-                                      QStringLiteral("UPDATE M_Chag SET LoginPass = ? "
-                                                     "WHERE ChagCD = ? AND LoginPass = ?"),
+                result.upgraded = db().exec(BoundSql(QStringLiteral("UPDATE M_Chag SET LoginPass = ? "
+                                                                    "WHERE ChagCD = ? AND LoginPass = ?"),
                                       {hashPassword(pw), id.toLongLong(), stored}))
                     > 0;
             } catch (const std::exception &) {

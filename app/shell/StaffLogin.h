@@ -13,7 +13,7 @@ struct LoginResult
     bool accepted = false;
     QString chagCD;
     QString chagName;
-    bool bypass = false;   // the administrator's bypass password, no row read
+    bool bypass = false; // the administrator's bypass password, no row read
     bool upgraded = false; // a clear stored password was replaced by its hash
 };
 

@@ -2,7 +2,6 @@
 
 #include "common/AppGlobals.h"
 #include "common/InstanceLock.h"
-#include "ui/Services.h"
 #include "common/WindowCaption.h"
 #include "namematch/KanjiTbl.h"
 #include "report/ReportFonts.h"
@@ -12,6 +11,7 @@
 #include "shell/QtTranslation.h"
 #include "shell/WindowService.h"
 #include "ui/PrevInstance.h"
+#include "ui/Services.h"
 
 #include <QApplication>
 
@@ -22,8 +22,7 @@ namespace {
 void refuse(const QString &number)
 {
     Services::messages().show(nullptr, QMessageBox::Warning, versionText(),
-                              QStringLiteral("このプログラム単体では起動できません。") + number,
-                              QMessageBox::Ok, QMessageBox::Ok);
+        QStringLiteral("このプログラム単体では起動できません。") + number, QMessageBox::Ok, QMessageBox::Ok);
 }
 } // namespace
 

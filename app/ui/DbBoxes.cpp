@@ -27,7 +27,7 @@ T readOrBox(QWidget *parent, Read read)
         return read();
     } catch (const ReaderError &e) {
         showReaderError(parent, e.title(), e.description());
-        return T{};
+        return T {};
     }
 }
 
@@ -40,25 +40,25 @@ void showDbOpenFailure(QWidget *parent, DbOpenStatus status)
     restoreCursor();
     if (status == DbOpenStatus::Missing) {
         Services::messages().warning(parent, globals().appTitle + QStringLiteral("(ＤＢ参照チェック)"),
-                                     QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
+            QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
         return;
     }
     if (status == DbOpenStatus::Busy) {
         Services::messages().warning(parent, globals().appTitle,
-                                     QStringLiteral("データベースが他のパソコンで使用中です。しばらくしてから再度実行してください。"));
+            QStringLiteral("データベースが他のパソコンで使用中です。しばらくしてから再度実行してください。"));
         return;
     }
     if (status == DbOpenStatus::ReadOnly) {
         Services::messages().critical(parent, globals().appTitle,
-                                      QStringLiteral("データベースファイルに書き込めません。\r\n%1\r\n"
-                                                     "ファイルとフォルダのアクセス権を確認してください。")
-                                          .arg(QDir::toNativeSeparators(globals().dbPath)));
+            QStringLiteral("データベースファイルに書き込めません。\r\n%1\r\n"
+                           "ファイルとフォルダのアクセス権を確認してください。")
+                .arg(QDir::toNativeSeparators(globals().dbPath)));
         return;
     }
     Services::messages().critical(parent, QStringLiteral("データベース認識エラー"),
-                                  QStringLiteral("データベースファイルを認識できません。\r\n"
-                                                 "データベースが破損している可能性があります。\r\n"
-                                                 "バックアップをされていましたら、バックアップファイルを復元してください。"));
+        QStringLiteral("データベースファイルを認識できません。\r\n"
+                       "データベースが破損している可能性があります。\r\n"
+                       "バックアップをされていましたら、バックアップファイルを復元してください。"));
 }
 
 void DBOpen(QWidget *parent)
@@ -84,8 +84,14 @@ void showCounterFailure(QWidget *parent, CounterKind kind)
     Services::messages().critical(parent, globals().appTitle, counterFailureText(kind));
 }
 
-CompInfo GetCompInfo(QWidget *parent) { return readOrBox<CompInfo>(parent, readCompInfo); }
-MstVer GetMstVer(QWidget *parent) { return readOrBox<MstVer>(parent, readMstVer); }
+CompInfo GetCompInfo(QWidget *parent)
+{
+    return readOrBox<CompInfo>(parent, readCompInfo);
+}
+MstVer GetMstVer(QWidget *parent)
+{
+    return readOrBox<MstVer>(parent, readMstVer);
+}
 MasterList<GyoDaiRec> GetGyoDaiList(QWidget *parent)
 {
     return readOrBox<MasterList<GyoDaiRec>>(parent, readGyoDaiList);
@@ -94,16 +100,25 @@ MasterList<GyoChuRec> GetGyoChuList(QWidget *parent)
 {
     return readOrBox<MasterList<GyoChuRec>>(parent, readGyoChuList);
 }
-MasterList<GyoRec> GetGyoList(QWidget *parent) { return readOrBox<MasterList<GyoRec>>(parent, readGyoList); }
+MasterList<GyoRec> GetGyoList(QWidget *parent)
+{
+    return readOrBox<MasterList<GyoRec>>(parent, readGyoList);
+}
 MasterList<UsedGyoChuRec> GetUsedGyoChuList(QWidget *parent)
 {
     return readOrBox<MasterList<UsedGyoChuRec>>(parent, readUsedGyoChuList);
 }
-MasterList<TodoRec> GetTodoList(QWidget *parent) { return readOrBox<MasterList<TodoRec>>(parent, readTodoList); }
+MasterList<TodoRec> GetTodoList(QWidget *parent)
+{
+    return readOrBox<MasterList<TodoRec>>(parent, readTodoList);
+}
 MasterList<ShikuRec> GetShikuList(QWidget *parent)
 {
     return readOrBox<MasterList<ShikuRec>>(parent, readShikuList);
 }
-MasterList<ChagRec> GetChagList(QWidget *parent) { return readOrBox<MasterList<ChagRec>>(parent, readChagList); }
+MasterList<ChagRec> GetChagList(QWidget *parent)
+{
+    return readOrBox<MasterList<ChagRec>>(parent, readChagList);
+}
 
 } // namespace tolva

@@ -4,11 +4,11 @@
 
 namespace tolva {
 
-void showStandardError(QWidget *parent, const QString &windowName, const QString &procName,
-                       const QString &description)
+void showStandardError(
+    QWidget *parent, const QString &windowName, const QString &procName, const QString &description)
 {
-    Services::messages().critical(parent, windowName + QLatin1Char('(') + procName + QLatin1Char(')'),
-                                  standardErrorText(description));
+    Services::messages().critical(
+        parent, windowName + QLatin1Char('(') + procName + QLatin1Char(')'), standardErrorText(description));
 }
 
 void showReaderError(QWidget *parent, const QString &title, const QString &description)

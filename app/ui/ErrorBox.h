@@ -9,8 +9,8 @@ namespace tolva {
 
 // Standard error box: critical icon, title "window(procedure)", a fixed apology naming the
 // support address (setting SETUP/SUPPORT_ADDRESS), then the description between 【 and 】.
-void showStandardError(QWidget *parent, const QString &windowName, const QString &procName,
-                       const QString &description);
+void showStandardError(
+    QWidget *parent, const QString &windowName, const QString &procName, const QString &description);
 
 // The readers' short box: "エラーが発生しました" … 【description】, titled with the operation.
 void showReaderError(QWidget *parent, const QString &title, const QString &description);

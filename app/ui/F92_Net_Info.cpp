@@ -1,15 +1,14 @@
 #include "ui/F92_Net_Info.h"
 
 #include "common/AppGlobals.h"
-#include "ui/ErrorBox.h"
-#include "ui/FieldTable.h"
 #include "common/NetSettings.h"
-#include "common/WebLinks.h"
-#include "ui/Services.h"
-#include "ui/ShellRoutines.h"
 #include "common/VbColor.h"
 #include "common/WebLinks.h"
 #include "common/WindowCaption.h"
+#include "ui/ErrorBox.h"
+#include "ui/FieldTable.h"
+#include "ui/Services.h"
+#include "ui/ShellRoutines.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -59,8 +58,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geom
 F92_Net_Info::F92_Net_Info(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("F92_Net_Info"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint);
     fill(this, kPanelBack);
     buildUi();
 
@@ -106,7 +105,7 @@ void F92_Net_Info::buildUi()
     Cmd_HELP->setText(QStringLiteral("？"));
     Cmd_HELP->setGeometry(kWidth - 32, 2, 24, 22);
     connect(Cmd_HELP, &QToolButton::clicked, this,
-            [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/es.html"), this); });
+        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/es.html"), this); });
 
     auto notice = [this](const char *name, const QString &text, QRect g) {
         QLabel *l = label(this, name, text, g);
@@ -116,34 +115,53 @@ void F92_Net_Info::buildUi()
         return l;
     };
     notice("Lbl_Info",
-           QStringLiteral("　バージョンアップ、クリック追跡サービスなどの機能は、インターネットに接続して"
-                          "データを取得します。"),
-           QRect(15, 80, kWidth - 30, 40));
+        QStringLiteral("　バージョンアップ、クリック追跡サービスなどの機能は、インターネットに接続して"
+                       "データを取得します。"),
+        QRect(15, 80, kWidth - 30, 40));
     notice("Lbl_Info3", QStringLiteral("　通信設定は、各パソコンごとに行ってください。"),
-           QRect(15, 124, kWidth - 30, 22));
+        QRect(15, 124, kWidth - 30, 22));
 
     // The fields; geometry in twips. Bound "columns" are the three settings.
     const QString hint = QStringLiteral("（Type Aで接続できない場合は、Type B、Cをご指定ください）");
     const QString portHint
         = QStringLiteral("（ポートを指定する場合は、サーバ名の後に\":xx\"と認指定してください。）");
-    m_fields = new FieldTable(this, {
-        {.name = "Opt_Type", .kind = FieldKind::Options, .at = {1950, 2370, 1650, 360},
-         .caption = "通信モード", .captionName = "Lbl_type", .captionAt = {225, 2370, 1650, 360},
-         .column = QString::fromLatin1(kKeyNetMode), .items = {"Type A", "Type B", "Type C"},
-         .itemStep = {1800, 0}},
-        {.name = "lbl_type_info", .kind = FieldKind::Label, .at = {1950, 2760, (kWidth - 145) * 15, 300},
-         .text = hint},
-        {.name = "Opt_Pro", .kind = FieldKind::Options, .at = {1950, 3240, 1650, 360},
-         .caption = "プロキシサーバ", .captionName = "Lbl_Pro", .captionAt = {225, 3240, 1650, 360},
-         .column = QString::fromLatin1(kKeyNetProxyFlg), .items = {"指定なし", "指定する"},
-         .itemStep = {1800, 0}},
-        {.name = "Txt_Pro", .at = {1950, 3750, 4500, 360}, .caption = "プロキシサーバ名",
-         .captionName = "Lbl_Pro_Name", .captionAt = {225, 3750, 1650, 360},
-         .options = {.maxLength = 50}, .column = QString::fromLatin1(kKeyNetProxy),
-         .toolTip = "プロキシサーバを指定します。"},
-        {.name = "Lbl_Pro_INFO", .kind = FieldKind::Label, .at = {225, 4140, (kWidth - 30) * 15, 300},
-         .text = portHint},
-    });
+    m_fields = new FieldTable(this,
+        {
+            {.name = "Opt_Type",
+                .kind = FieldKind::Options,
+                .at = {1950, 2370, 1650, 360},
+                .caption = "通信モード",
+                .captionName = "Lbl_type",
+                .captionAt = {225, 2370, 1650, 360},
+                .column = QString::fromLatin1(kKeyNetMode),
+                .items = {"Type A", "Type B", "Type C"},
+                .itemStep = {1800, 0}},
+            {.name = "lbl_type_info",
+                .kind = FieldKind::Label,
+                .at = {1950, 2760, (kWidth - 145) * 15, 300},
+                .text = hint},
+            {.name = "Opt_Pro",
+                .kind = FieldKind::Options,
+                .at = {1950, 3240, 1650, 360},
+                .caption = "プロキシサーバ",
+                .captionName = "Lbl_Pro",
+                .captionAt = {225, 3240, 1650, 360},
+                .column = QString::fromLatin1(kKeyNetProxyFlg),
+                .items = {"指定なし", "指定する"},
+                .itemStep = {1800, 0}},
+            {.name = "Txt_Pro",
+                .at = {1950, 3750, 4500, 360},
+                .caption = "プロキシサーバ名",
+                .captionName = "Lbl_Pro_Name",
+                .captionAt = {225, 3750, 1650, 360},
+                .options = {.maxLength = 50},
+                .column = QString::fromLatin1(kKeyNetProxy),
+                .toolTip = "プロキシサーバを指定します。"},
+            {.name = "Lbl_Pro_INFO",
+                .kind = FieldKind::Label,
+                .at = {225, 4140, (kWidth - 30) * 15, 300},
+                .text = portHint},
+        });
     Lbl_type = m_fields->get<QLabel>(QStringLiteral("Lbl_type"));
     Lbl_Pro = m_fields->get<QLabel>(QStringLiteral("Lbl_Pro"));
     Lbl_Pro_Name = m_fields->get<QLabel>(QStringLiteral("Lbl_Pro_Name"));
@@ -172,7 +190,7 @@ void F92_Net_Info::buildUi()
     cmd_save->setAutoDefault(true); // Enter on the focused button saves, as a click does
     connect(cmd_save, &QPushButton::clicked, this, [this] {
         guarded(this, QStringLiteral("F92_Net_Info"), QStringLiteral("cmd_save_Click"),
-                [this] { cmd_save_Click(); });
+            [this] { cmd_save_Click(); });
     });
 
     StatusBar1 = new QStatusBar(this);
@@ -202,9 +220,12 @@ void F92_Net_Info::ShowNetSettings()
 {
     const NetSettings &s = netSettings();
     const bool proxy = s.netProxyFlg == 1;
-    m_fields->load({{QString::fromLatin1(kKeyNetMode), s.netMode == 1 ? 1 : s.netMode == 2 ? 2 : 0},
-                    {QString::fromLatin1(kKeyNetProxyFlg), proxy ? 1 : 0},
-                    {QString::fromLatin1(kKeyNetProxy), proxy ? s.netProxy : QString()}});
+    m_fields->load({{QString::fromLatin1(kKeyNetMode),
+                        s.netMode == 1       ? 1
+                            : s.netMode == 2 ? 2
+                                             : 0},
+        {QString::fromLatin1(kKeyNetProxyFlg), proxy ? 1 : 0},
+        {QString::fromLatin1(kKeyNetProxy), proxy ? s.netProxy : QString()}});
     setProxyBox(proxy, proxy ? s.netProxy : QString());
 }
 
@@ -257,8 +278,8 @@ void F92_Net_Info::cmd_save_Click()
     const QVariantMap entered = m_fields->record();
     const QString proxy = entered.value(QString::fromLatin1(kKeyNetProxy)).toString().trimmed();
     if (Opt_Pro[1]->isChecked() && proxy.isEmpty()) {
-        Services::messages().warning(this, globals().appTitle,
-                                     QStringLiteral("プロキシサーバ名を指定してください。"));
+        Services::messages().warning(
+            this, globals().appTitle, QStringLiteral("プロキシサーバ名を指定してください。"));
         Txt_Pro->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -274,8 +295,7 @@ void F92_Net_Info::cmd_save_Click()
     s.netProxyFlg = entered.value(flag).toInt() == 0 ? 0 : 1;
     s.netProxy = proxy;
     NetSettings::save(s);
-    Services::messages().information(this, globals().appTitle,
-                                     QStringLiteral("通信設定を保存しました。"));
+    Services::messages().information(this, globals().appTitle, QStringLiteral("通信設定を保存しました。"));
 }
 
 } // namespace tolva

@@ -1,22 +1,22 @@
 #include "ui/FieldBehaviour.h"
 
-#include "ui/ImeReading.h"
 #include "common/TextWidth.h"
 #include "common/VbColor.h"
+#include "ui/ImeReading.h"
 
 #include <QAbstractButton>
-#include <QClipboard>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
-#include <QMenu>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -208,8 +208,7 @@ void setCaptionFocused(QWidget *label, bool focused)
     if (!label)
         return;
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText,
-               vbColor(focused ? vbcolors::CaptionFocus : vbcolors::CaptionNormal));
+    p.setColor(QPalette::WindowText, vbColor(focused ? vbcolors::CaptionFocus : vbcolors::CaptionNormal));
     label->setPalette(p);
 }
 

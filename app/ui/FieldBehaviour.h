@@ -31,33 +31,33 @@ class QWidget;
 namespace tolva {
 
 enum class InputKind {
-    Any = 0,          // no key filter
-    Decimal = 3,      // "0"-"9" and at most one "."
-    Digits = 4,       // "0"-"9"
+    Any = 0, // no key filter
+    Decimal = 3, // "0"-"9" and at most one "."
+    Digits = 4, // "0"-"9"
     DigitsHyphen = 5, // "0"-"9" and "-"
-    AlphaNum = 6,     // "a"-"z", "A"-"Z", "0"-"9"
+    AlphaNum = 6, // "a"-"z", "A"-"Z", "0"-"9"
 };
 
 enum class ImeMode {
     NoControl, // leave the input method as the control has it
-    On,        // input method enabled while the field has the focus
-    Off,       // input method disabled
-    HalfKana,  // enabled; typed kana become half-width katakana when the field is left
+    On, // input method enabled while the field has the focus
+    Off, // input method disabled
+    HalfKana, // enabled; typed kana become half-width katakana when the field is left
 };
 
 struct FieldOptions
 {
     InputKind kind = InputKind::Any;
     ImeMode ime = ImeMode::NoControl;
-    int maxLength = 0;             // typing limit of a text box in characters (0 = none): typing,
-                                   // input-method commits and pastes stop there (drops are off);
-                                   // text set by code is kept whole
-    bool enterMovesOn = true;      // Enter moves to the next control (Tab order); not in
-                                   // multi-line boxes or on buttons
-    bool focusLook = true;         // focus colours and select-all of CtlGotFocus/CtlLostFocus
-    bool cleanOnLeave = true;      // the cleaning of CtlLostFocus: trim half-width blanks, "'" -> "’"
+    int maxLength = 0; // typing limit of a text box in characters (0 = none): typing,
+                       // input-method commits and pastes stop there (drops are off);
+                       // text set by code is kept whole
+    bool enterMovesOn = true; // Enter moves to the next control (Tab order); not in
+                              // multi-line boxes or on buttons
+    bool focusLook = true; // focus colours and select-all of CtlGotFocus/CtlLostFocus
+    bool cleanOnLeave = true; // the cleaning of CtlLostFocus: trim half-width blanks, "'" -> "’"
     QWidget *captionLabel = nullptr; // red while the field has the focus and takes input (a label,
-                                    // or a check box that names its row)
+                                     // or a check box that names its row)
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
     QList<QLabel *> captionLabels = {}; // further caption labels that turn red with captionLabel
 };

@@ -82,8 +82,8 @@ void FieldTable::build(QWidget *tableParent, const FieldSpec &spec)
             ? tableParent->window()
             : tableParent->window()->findChild<QWidget *>(spec.in);
         if (!parent) {
-            qWarning("FieldTable: no container %s for %s; placed on the table's parent",
-                     qPrintable(spec.in), qPrintable(spec.name));
+            qWarning("FieldTable: no container %s for %s; placed on the table's parent", qPrintable(spec.in),
+                qPrintable(spec.name));
             parent = tableParent;
         }
     }

@@ -34,17 +34,17 @@ class QSqlRecord;
 namespace tolva {
 
 enum class FieldKind {
-    Text,      // QLineEdit; value: its text (NULL loads as "")
-    Password,  // QLineEdit showing "*"; value: its text
+    Text, // QLineEdit; value: its text (NULL loads as "")
+    Password, // QLineEdit showing "*"; value: its text
     MultiLine, // QPlainTextEdit; value: its text
-    Combo,     // QComboBox (items from the table or filled by the window); value: the current text
-    Check,     // QCheckBox with `text`; value: 1 ticked, 0 not
-    Options,   // option buttons name_0, name_1, … (captions `items`) in one group; value: the
-               // index of the chosen one, -1 none
-    Date,      // QDateEdit "yyyy/MM/dd" that can be empty; value: "yyyy/MM/dd" or ""
-    Label,     // display label (`text`), never takes input; value: its text
-    Button,    // QPushButton with `text`, focus colours only; not bound (the mode controller
-               // shows or enables it)
+    Combo, // QComboBox (items from the table or filled by the window); value: the current text
+    Check, // QCheckBox with `text`; value: 1 ticked, 0 not
+    Options, // option buttons name_0, name_1, … (captions `items`) in one group; value: the
+             // index of the chosen one, -1 none
+    Date, // QDateEdit "yyyy/MM/dd" that can be empty; value: "yyyy/MM/dd" or ""
+    Label, // display label (`text`), never takes input; value: its text
+    Button, // QPushButton with `text`, focus colours only; not bound (the mode controller
+            // shows or enables it)
 };
 
 // Modes of a data-entry window (FormModeController); flags, so a field or button can name several.
@@ -56,27 +56,27 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(FormModes)
 // Every member has a default, so a row names only what it needs (designated initializers).
 struct FieldSpec
 {
-    QString name = {};          // object name of the control; Options: the array name, the
-                                // buttons are name_0, name_1, …
+    QString name = {}; // object name of the control; Options: the array name, the
+                       // buttons are name_0, name_1, …
     FieldKind kind = FieldKind::Text;
-    QRect at = {};              // the control in twips; Options: the first option
-    QString text = {};          // text of a check box, button or display label
-    QString caption = {};       // caption label text; empty = no caption label of its own
-    QString captionName = {};   // the caption label's object name (required with a caption)
-    QRect captionAt = {};       // the caption label in twips
-    FieldOptions options = {};  // key kind, input method, typing limit, Enter, look; the kit
-                                // fills in captionLabel(s) and readingBox
-    QString column = {};        // bound column of the record; empty = not bound
-    QStringList items = {};     // Combo: items; Options: the captions of the options
-    QPoint itemStep = {};       // Options: offset in twips from one option to the next
-    QString readingBox = {};    // object name of a box of the table that gets this field's reading
+    QRect at = {}; // the control in twips; Options: the first option
+    QString text = {}; // text of a check box, button or display label
+    QString caption = {}; // caption label text; empty = no caption label of its own
+    QString captionName = {}; // the caption label's object name (required with a caption)
+    QRect captionAt = {}; // the caption label in twips
+    FieldOptions options = {}; // key kind, input method, typing limit, Enter, look; the kit
+                               // fills in captionLabel(s) and readingBox
+    QString column = {}; // bound column of the record; empty = not bound
+    QStringList items = {}; // Combo: items; Options: the captions of the options
+    QPoint itemStep = {}; // Options: offset in twips from one option to the next
+    QString readingBox = {}; // object name of a box of the table that gets this field's reading
     QString toolTip = {};
     FormModes editIn = FormMode::Add | FormMode::Edit; // modes in which the field takes input
     QStringList captionLabels = {}; // further labels (object names, made by earlier rows or the
                                     // window) that turn red while this field has the focus
-    QString in = {};            // object name of a container of the window (a panel made before
-                                // the table) to place the row in, geometry relative to it;
-                                // empty = the table's parent. One table can so span panels.
+    QString in = {}; // object name of a container of the window (a panel made before
+                     // the table) to place the row in, geometry relative to it;
+                     // empty = the table's parent. One table can so span panels.
 };
 
 class FieldTable : public QObject
@@ -91,7 +91,8 @@ public:
     // A control or caption label made by the table, by object name (an option by "name_i");
     // nullptr when the table made none of that name.
     QWidget *widget(const QString &objectName) const;
-    template <class T> T *get(const QString &objectName) const
+    template <class T>
+    T *get(const QString &objectName) const
     {
         return qobject_cast<T *>(widget(objectName));
     }

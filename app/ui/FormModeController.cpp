@@ -84,8 +84,7 @@ bool FormModeController::confirmClose()
         return Services::messages().askYesNo(m_window, title, leave);
     if (m_saveText.isEmpty() || !m_fields || !m_fields->isDirty())
         return true;
-    const auto answer = Services::messages().show(
-        m_window, QMessageBox::Question, title, m_saveText,
+    const auto answer = Services::messages().show(m_window, QMessageBox::Question, title, m_saveText,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return m_save && m_save();

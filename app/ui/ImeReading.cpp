@@ -72,11 +72,26 @@ void ImeReading::end()
     s.lastKana.clear();
 }
 
-bool ImeReading::isCapturing() { return !state().box.isNull(); }
-QWidget *ImeReading::box() { return state().box; }
-QString ImeReading::buffer() { return state().buffer; }
-void ImeReading::clear() { state().buffer.clear(); }
-void ImeReading::setResending(bool on) { state().resending = on; }
+bool ImeReading::isCapturing()
+{
+    return !state().box.isNull();
+}
+QWidget *ImeReading::box()
+{
+    return state().box;
+}
+QString ImeReading::buffer()
+{
+    return state().buffer;
+}
+void ImeReading::clear()
+{
+    state().buffer.clear();
+}
+void ImeReading::setResending(bool on)
+{
+    state().resending = on;
+}
 
 void ImeReading::feed(const QInputMethodEvent &event)
 {

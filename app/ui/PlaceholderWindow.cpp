@@ -1,9 +1,9 @@
 #include "ui/PlaceholderWindow.h"
 
 #include "common/AppGlobals.h"
-#include "ui/Services.h"
 #include "common/WindowCaption.h"
 #include "ui/Look.h"
+#include "ui/Services.h"
 
 #include <QHash>
 #include <QLabel>
@@ -15,7 +15,7 @@ namespace tolva {
 namespace {
 const QHash<QString, QString> &screens()
 {
-    static const QHash<QString, QString> names{
+    static const QHash<QString, QString> names {
         {QStringLiteral("F01_CUST_MAIN"), QStringLiteral("顧客情報管理")},
         {QStringLiteral("F13_CUST_SR_INFO"), QStringLiteral("顧客情報検索")},
         {QStringLiteral("F12_MEMO_SR"), QStringLiteral("メモ検索")},
@@ -68,8 +68,7 @@ QString PlaceholderWindow::screenName(const QString &name)
     return screens().value(name, name);
 }
 
-PlaceholderWindow::PlaceholderWindow(const QString &name, QWidget *parent)
-    : QDialog(parent), m_name(name)
+PlaceholderWindow::PlaceholderWindow(const QString &name, QWidget *parent) : QDialog(parent), m_name(name)
 {
     setObjectName(name);
     setFont(uiFont(10));
@@ -101,8 +100,7 @@ bool PlaceholderWindow::confirmLeave()
 {
     if (m_done || m_name != QLatin1String("F31_CompMst") || globals().compInitMode != 1)
         return true;
-    return Services::messages().askYesNo(
-        this, globals().appTitle,
+    return Services::messages().askYesNo(this, globals().appTitle,
         QStringLiteral("自社・自店舗情報が登録されていません。\r\n"
                        "※ご利用される場合、最初に自社・自店舗情報の登録が必要です。\r\n\r\n"
                        "終了してもよろしいですか？"),

@@ -1,8 +1,8 @@
 #include "ui/PostAddrForm.h"
 
+#include "common/ZipLookup.h"
 #include "ui/ErrorBox.h"
 #include "ui/ScreenRoutines.h"
-#include "common/ZipLookup.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,7 +23,8 @@ void selectFirstEqual(QComboBox *combo, const QString &text)
 }
 } // namespace
 
-void Set_PostAddr(QLineEdit *zip, QComboBox *todo, QComboBox *shiku, QLineEdit *address, const QString &errorTitle)
+void Set_PostAddr(
+    QLineEdit *zip, QComboBox *todo, QComboBox *shiku, QLineEdit *address, const QString &errorTitle)
 {
     if (!zip || zip->isReadOnly() || !zip->isEnabled() || !zip->isVisible())
         return;

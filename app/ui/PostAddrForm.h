@@ -11,6 +11,7 @@ namespace tolva {
 // into the address box and gives it the focus. Nothing when the zip box is locked, disabled
 // or hidden, or the code is not 7 characters, or unknown. A failure shows the standard error
 // box with errorTitle ("window(procedure)").
-void Set_PostAddr(QLineEdit *zip, QComboBox *todo, QComboBox *shiku, QLineEdit *address, const QString &errorTitle);
+void Set_PostAddr(
+    QLineEdit *zip, QComboBox *todo, QComboBox *shiku, QLineEdit *address, const QString &errorTitle);
 
 } // namespace tolva

@@ -9,8 +9,7 @@ bool checkPrevInstance(InstanceLock &lock, const QString &title)
     if (!lock.heldElsewhere())
         return false;
     Services::messages().show(nullptr, QMessageBox::Warning, title,
-                              QStringLiteral("このアプリケーションはすでに開かれています。"),
-                              QMessageBox::Ok, QMessageBox::Ok);
+        QStringLiteral("このアプリケーションはすでに開かれています。"), QMessageBox::Ok, QMessageBox::Ok);
     return true;
 }
 

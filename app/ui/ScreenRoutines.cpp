@@ -144,8 +144,8 @@ void enableLsvSort(QTreeView *view)
     if (!view)
         return;
     view->header()->setSectionsClickable(true);
-    QObject::connect(view->header(), &QHeaderView::sectionClicked, view,
-                     [view](int column) { LsvSort(view, column); });
+    QObject::connect(
+        view->header(), &QHeaderView::sectionClicked, view, [view](int column) { LsvSort(view, column); });
 }
 
 void enableLsvSort(QTreeWidget *list)
@@ -153,8 +153,8 @@ void enableLsvSort(QTreeWidget *list)
     if (!list)
         return;
     list->header()->setSectionsClickable(true);
-    QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
-                     [list](int column) { LsvSort(list, column); });
+    QObject::connect(
+        list->header(), &QHeaderView::sectionClicked, list, [list](int column) { LsvSort(list, column); });
 }
 
 void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku, const MasterList<ShikuRec> &shikuList)
@@ -182,8 +182,8 @@ void bindShikuCombo(QComboBox *todo, QComboBox *shiku)
 {
     if (!todo || !shiku)
         return;
-    QObject::connect(todo, &QComboBox::currentIndexChanged, shiku,
-                     [todo, shiku](int) { Set_ShikuCombo(todo, shiku); });
+    QObject::connect(
+        todo, &QComboBox::currentIndexChanged, shiku, [todo, shiku](int) { Set_ShikuCombo(todo, shiku); });
 }
 
 } // namespace tolva

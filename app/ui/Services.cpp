@@ -20,11 +20,10 @@ void MessageService::critical(QWidget *parent, const QString &title, const QStri
     show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool MessageService::askYesNo(QWidget *parent, const QString &title, const QString &text,
-                              QMessageBox::StandardButton defaultButton)
+bool MessageService::askYesNo(
+    QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButton defaultButton)
 {
-    return show(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                defaultButton)
+    return show(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, defaultButton)
         == QMessageBox::Yes;
 }
 
@@ -34,8 +33,8 @@ class QtMessageService : public MessageService
 {
 public:
     QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                     const QString &text, QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton) override
+        const QString &text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override
     {
         QMessageBox box(icon, title, text, buttons, parent);
         box.setDefaultButton(defaultButton);
@@ -48,22 +47,22 @@ public:
 class QtFileDialogs : public FileDialogService
 {
 public:
-    QString openFile(QWidget *parent, const QString &caption, const QString &dir,
-                     const QString &filter) override
+    QString openFile(
+        QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr,
-                                            QFileDialog::DontUseNativeDialog);
+        return QFileDialog::getOpenFileName(
+            parent, caption, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
     }
-    QString saveFile(QWidget *parent, const QString &caption, const QString &dir,
-                     const QString &filter) override
+    QString saveFile(
+        QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
-                                            QFileDialog::DontUseNativeDialog);
+        return QFileDialog::getSaveFileName(
+            parent, caption, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
     }
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) override
     {
-        return QFileDialog::getExistingDirectory(parent, caption, dir,
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        return QFileDialog::getExistingDirectory(
+            parent, caption, dir, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     }
 };
 
@@ -83,14 +82,38 @@ UrlOpener *g_urls = &g_defaultUrls;
 
 } // namespace
 
-MessageService &Services::messages() { return *g_messages; }
-Clock &Services::clock() { return Clock::instance(); }
-FileDialogService &Services::files() { return *g_files; }
-UrlOpener &Services::urls() { return *g_urls; }
+MessageService &Services::messages()
+{
+    return *g_messages;
+}
+Clock &Services::clock()
+{
+    return Clock::instance();
+}
+FileDialogService &Services::files()
+{
+    return *g_files;
+}
+UrlOpener &Services::urls()
+{
+    return *g_urls;
+}
 
-void Services::setMessages(MessageService *s) { g_messages = s ? s : &g_defaultMessages; }
-void Services::setClock(Clock *c) { Clock::set(c); }
-void Services::setFiles(FileDialogService *f) { g_files = f ? f : &g_defaultFiles; }
-void Services::setUrls(UrlOpener *u) { g_urls = u ? u : &g_defaultUrls; }
+void Services::setMessages(MessageService *s)
+{
+    g_messages = s ? s : &g_defaultMessages;
+}
+void Services::setClock(Clock *c)
+{
+    Clock::set(c);
+}
+void Services::setFiles(FileDialogService *f)
+{
+    g_files = f ? f : &g_defaultFiles;
+}
+void Services::setUrls(UrlOpener *u)
+{
+    g_urls = u ? u : &g_defaultUrls;
+}
 
 } // namespace tolva

@@ -15,17 +15,16 @@ class MessageService
 {
 public:
     virtual ~MessageService() = default;
-    virtual QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon,
-                                             const QString &title, const QString &text,
-                                             QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton defaultButton) = 0;
+    virtual QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+        const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+        = 0;
 
     void information(QWidget *parent, const QString &title, const QString &text);
     void warning(QWidget *parent, const QString &title, const QString &text);
     void critical(QWidget *parent, const QString &title, const QString &text);
     // Yes/No question; true only for Yes.
     bool askYesNo(QWidget *parent, const QString &title, const QString &text,
-                  QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+        QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 };
 
 class FileDialogService
@@ -33,10 +32,12 @@ class FileDialogService
 public:
     virtual ~FileDialogService() = default;
     // Each returns an empty text when the user cancels.
-    virtual QString openFile(QWidget *parent, const QString &caption, const QString &dir,
-                             const QString &filter) = 0;
-    virtual QString saveFile(QWidget *parent, const QString &caption, const QString &dir,
-                             const QString &filter) = 0;
+    virtual QString openFile(
+        QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+        = 0;
+    virtual QString saveFile(
+        QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+        = 0;
     virtual QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) = 0;
 };
 

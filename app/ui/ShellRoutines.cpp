@@ -39,7 +39,7 @@ void OpenWebPage(const QString &address, QWidget *parent)
         const QUrl url = target(address);
         if (!url.isValid() || !Services::urls().openUrl(url))
             Services::messages().warning(parent, QStringLiteral("ホームページオープンエラー"),
-                                         QStringLiteral("ホームページがオープンできませんでした。"));
+                QStringLiteral("ホームページがオープンできませんでした。"));
     } catch (...) {
         // Nothing to report beyond the box above; a failure here must not end the handler.
     }
@@ -61,7 +61,8 @@ void ForceForeground(QWidget *window)
 
 QString BrowseForFolder(QWidget *parent, const QString &caption, const QString &storedFolder)
 {
-    const QString start = !storedFolder.isEmpty() && QFileInfo(storedFolder).isDir() ? storedFolder : QString();
+    const QString start
+        = !storedFolder.isEmpty() && QFileInfo(storedFolder).isDir() ? storedFolder : QString();
     return Services::files().chooseFolder(parent, caption, start);
 }
 

@@ -55,7 +55,7 @@ WindowChrome::WindowChrome(QWidget *window, const ChromeSpec &spec)
     Cmd_HELP->setAutoDefault(false);
     setTextColor(Cmd_HELP, Qt::black);
     connect(Cmd_HELP, &QPushButton::clicked, window,
-            [this] { OpenWebPage(helpBaseUrl() + m_spec.helpPage, m_window); });
+        [this] { OpenWebPage(helpBaseUrl() + m_spec.helpPage, m_window); });
 
     if (spec.statusBar) {
         StatusBar1 = new QStatusBar(window);

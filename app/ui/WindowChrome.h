@@ -17,10 +17,10 @@ namespace tolva {
 struct ChromeSpec
 {
     QString screenName = {}; // caption "-screenName-" and status panel 2
-    QString title = {};      // text of the title bar
-    QString helpPage = {};   // appended to the help base address, e.g. "help/sm.html"
-    QString closeTip = {};   // tooltip of Cmd_Close
-    int width = 640;     // inner size in pixels
+    QString title = {}; // text of the title bar
+    QString helpPage = {}; // appended to the help base address, e.g. "help/sm.html"
+    QString closeTip = {}; // tooltip of Cmd_Close
+    int width = 640; // inner size in pixels
     int height = 480;
     quint32 background = 0xE4DCCB; // VB colour of the window
     bool statusBar = true;

@@ -26,8 +26,8 @@ SimulatedAdapter::~SimulatedAdapter()
     stop();
 }
 
-QByteArray SimulatedAdapter::record(int month, int day, int weekday, int hour, int minute,
-                                    const QByteArray &numberField)
+QByteArray SimulatedAdapter::record(
+    int month, int day, int weekday, int hour, int minute, const QByteArray &numberField)
 {
     QByteArray r;
     r.append('\x02');
@@ -53,7 +53,7 @@ bool SimulatedAdapter::start()
         return false;
     // Hold the slave open so the master never sees a hang-up between the component's opens.
     m_slaveKeep = ::open(slave, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios t{};
+    termios t {};
     tcgetattr(m_master, &t);
     cfmakeraw(&t);
     tcsetattr(m_master, TCSANOW, &t);
@@ -66,13 +66,12 @@ bool SimulatedAdapter::start()
     const QByteArray sock = QFile::encodeName(m_socketPath);
     ::unlink(sock.constData());
     m_listen = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un addr{};
+    sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
     if (sock.size() >= static_cast<int>(sizeof(addr.sun_path)))
         return false;
     std::memcpy(addr.sun_path, sock.constData(), static_cast<size_t>(sock.size()));
-    if (bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
-        || listen(m_listen, 4) != 0)
+    if (bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || listen(m_listen, 4) != 0)
         return false;
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_stop = false;
@@ -115,10 +114,11 @@ void SimulatedAdapter::writeMaster(const QByteArray &bytes)
     std::lock_guard g(m_writeMutex);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n
+            = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) {
-                pollfd p{m_master, POLLOUT, 0};
+                pollfd p {m_master, POLLOUT, 0};
                 poll(&p, 1, 10);
                 continue;
             }
@@ -279,8 +279,8 @@ void SimulatedAdapter::handleSideMessage(const QByteArray &msg)
 void SimulatedAdapter::run()
 {
     while (!m_stop) {
-        pollfd p[4] = {{m_wake, POLLIN, 0}, {m_master, POLLIN, 0}, {m_listen, POLLIN, 0},
-                       {m_conn, POLLIN, 0}};
+        pollfd p[4]
+            = {{m_wake, POLLIN, 0}, {m_master, POLLIN, 0}, {m_listen, POLLIN, 0}, {m_conn, POLLIN, 0}};
         const int r = poll(p, m_conn >= 0 ? 4 : 3, -1);
         if (r < 0) {
             if (errno == EINTR)

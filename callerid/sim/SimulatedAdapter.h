@@ -47,15 +47,15 @@ public:
 
     // Behaviour.
     void setCts(bool on);
-    void setAnswering(bool on);          // answer commands at all
-    void setWriteReply(char reply);      // reply byte to a memory write (ACK by default)
+    void setAnswering(bool on); // answer commands at all
+    void setWriteReply(char reply); // reply byte to a memory write (ACK by default)
     void setMemory(int addr, const QByteArray &record);
     QByteArray lastWrittenNumber() const;
 
     // Announces a call: CTS off, CTS on, then the record one byte per character time (9600 baud,
     // ten bits a character). Returns the time at which the last byte was handed to the line.
     Clock::time_point placeCall(const QByteArray &record);
-    static constexpr std::chrono::duration<double, std::micro> kCharTime{10 * 1e6 / 9600};
+    static constexpr std::chrono::duration<double, std::micro> kCharTime {10 * 1e6 / 9600};
     void lineError(std::uint32_t flags);
     // Closes the side channel as a pulled cable would.
     void dropSideChannel();
@@ -68,8 +68,8 @@ public:
 
     // A call record: month, day, weekday digit, hour, minute and the number field (20 bytes,
     // blank padded; a reason letter such as "P" goes in its first byte).
-    static QByteArray record(int month, int day, int weekday, int hour, int minute,
-                             const QByteArray &numberField);
+    static QByteArray record(
+        int month, int day, int weekday, int hour, int minute, const QByteArray &numberField);
 
 private:
     void run();
@@ -86,7 +86,7 @@ private:
     int m_conn = -1;
     int m_wake = -1;
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop {false};
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;

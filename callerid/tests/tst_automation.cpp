@@ -38,7 +38,9 @@ struct Ports
         auto s = std::make_shared<State>();
         if (answers)
             s->answer = MemoryLine::replies({{"\x02M01\x03", record("0312345678")},
-                                             {"\x02" "D0312345678          \x03", "\x06"}});
+                {"\x02"
+                 "D0312345678          \x03",
+                    "\x06"}});
         lines.insert(name, s);
         names.append(name);
         return s;
@@ -95,8 +97,8 @@ QStringList logLines()
 // Lines written since the log was emptied, without date, tag and object prefix.
 QStringList messages(const QString &tag = {})
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d (\\[\\w+\\]) (\\[\\$[0-9A-F]{8}\\] )?(.*)$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d (\\[\\w+\\]) (\\[\\$[0-9A-F]{8}\\] )?(.*)$"));
     QStringList out;
     for (const QString &l : logLines()) {
         const auto m = re.match(l);
@@ -133,8 +135,10 @@ private slots:
         ax->release();
         const QStringList lines = logLines();
         QCOMPARE(lines.size(), 2);
-        QVERIFY(lines[0].endsWith(QStringLiteral(" [trace] ") + id + QStringLiteral("IRingScoutAx オブジェクト生成")));
-        QVERIFY(lines[1].endsWith(QStringLiteral(" [trace] ") + id + QStringLiteral("IRingScoutAx オブジェクト廃棄")));
+        QVERIFY(lines[0].endsWith(
+            QStringLiteral(" [trace] ") + id + QStringLiteral("IRingScoutAx オブジェクト生成")));
+        QVERIFY(lines[1].endsWith(
+            QStringLiteral(" [trace] ") + id + QStringLiteral("IRingScoutAx オブジェクト廃棄")));
     }
 
     void openAndClose()
@@ -146,7 +150,7 @@ private slots:
         QVERIFY(!ax->Open());
         QCOMPARE(ax->LastError(), int(leOpenFailed));
         QCOMPARE(messages(QStringLiteral("[error]")),
-                 QStringList{QStringLiteral("IRingScoutAx.Open エラー: COM9ポートをオープンできません。")});
+            QStringList {QStringLiteral("IRingScoutAx.Open エラー: COM9ポートをオープンできません。")});
         ax->setPortName(QStringLiteral("COM1"));
         QVERIFY(ax->Open());
         QVERIFY(ax->Open());
@@ -169,19 +173,28 @@ private slots:
         QTest::addColumn<int>("lastError");
         QTest::addColumn<QString>("errorLine");
         QTest::newRow("read, closed") << "read closed" << int(leNotOpen)
-                                      << "RingScoutAx.ReadMemory エラー: ポートはオープンしていません。 (ErrorCode=$120 Win32ErrCode=0)";
+                                      << "RingScoutAx.ReadMemory エラー: ポートはオープンしていません。 "
+                                         "(ErrorCode=$120 Win32ErrCode=0)";
         QTest::newRow("read, CTS off") << "read ctsOff" << int(leCtsOff)
-                                       << "RingScoutAx.ReadMemory エラー: CTS がオフ状態のため通信できません。 (ErrorCode=$901 Win32ErrCode=0)";
-        QTest::newRow("read, no reply") << "read silent" << int(leReadFailed)
-                                        << "RingScoutAx.ReadMemory エラー: パケット受信タイムアウトまたはデータ異常です。 (ErrorCode=$302 Win32ErrCode=0)";
+                                       << "RingScoutAx.ReadMemory エラー: CTS "
+                                          "がオフ状態のため通信できません。 (ErrorCode=$901 Win32ErrCode=0)";
+        QTest::newRow("read, no reply")
+            << "read silent" << int(leReadFailed)
+            << "RingScoutAx.ReadMemory エラー: パケット受信タイムアウトまたはデータ異常です。 "
+               "(ErrorCode=$302 Win32ErrCode=0)";
         QTest::newRow("write, closed") << "write closed" << int(leNotOpen)
-                                       << "RingScoutAx.WriteMemory エラー: ポートはオープンしていません。 (ErrorCode=$120 Win32ErrCode=0)";
+                                       << "RingScoutAx.WriteMemory エラー: ポートはオープンしていません。 "
+                                          "(ErrorCode=$120 Win32ErrCode=0)";
         QTest::newRow("write, CTS off") << "write ctsOff" << int(leCtsOff)
-                                        << "RingScoutAx.WriteMemory エラー: CTS がオフ状態のため通信できません。 (ErrorCode=$901 Win32ErrCode=0)";
-        QTest::newRow("write, no reply") << "write silent" << int(leWriteFailed)
-                                         << "RingScoutAx.WriteMemory エラー: パケット受信タイムアウトまたはデータ異常です。 (ErrorCode=$402 Win32ErrCode=0)";
-        QTest::newRow("port name while open") << "name open" << int(lePortBusy)
-                                              << "IRingScoutAx.Port 設定エラー: 回線をクローズしてから設定して下さい。";
+                                        << "RingScoutAx.WriteMemory エラー: CTS "
+                                           "がオフ状態のため通信できません。 (ErrorCode=$901 Win32ErrCode=0)";
+        QTest::newRow("write, no reply")
+            << "write silent" << int(leWriteFailed)
+            << "RingScoutAx.WriteMemory エラー: パケット受信タイムアウトまたはデータ異常です。 "
+               "(ErrorCode=$402 Win32ErrCode=0)";
+        QTest::newRow("port name while open")
+            << "name open" << int(lePortBusy)
+            << "IRingScoutAx.Port 設定エラー: 回線をクローズしてから設定して下さい。";
         QTest::newRow("find while open") << "find open" << int(lePortBusy)
                                          << "IRingScoutAx.FindPort エラー: オープン中のため実行できません。";
     }
@@ -207,14 +220,13 @@ private slots:
         else if (situation == QLatin1String("name open")) {
             ax->setPortName(QStringLiteral("COM2"));
             result = false;
-        }
-        else
+        } else
             result = ax->FindPort();
         QVERIFY(!result);
         if (situation.startsWith(QLatin1String("read")))
             QVERIFY(pn == nullptr);
         QCOMPARE(ax->LastError(), lastError);
-        QCOMPARE(messages(QStringLiteral("[error]")), QStringList{errorLine});
+        QCOMPARE(messages(QStringLiteral("[error]")), QStringList {errorLine});
         QCOMPARE(ax->PortName(), QStringLiteral("COM1"));
         QCOMPARE(ax->Active(), !situation.endsWith(QLatin1String("closed")));
         // Reading a property does not reset LastError; the next method does.
@@ -264,12 +276,13 @@ private slots:
         for (const auto &s : ports.lines)
             QVERIFY(!s->open);
         QCOMPARE(messages(QStringLiteral("[trace]")).filter(QStringLiteral("リンガ１")),
-                 QStringList{QStringLiteral("リンガ１は COM2 ポートに接続されていました。")});
+            QStringList {QStringLiteral("リンガ１は COM2 ポートに接続されていました。")});
         ax->release();
         // The search itself lists every port that answered, in list order.
-        QStringList found{QStringLiteral("kept")};
+        QStringList found {QStringLiteral("kept")};
         FindAdapterPorts(found, ports.env());
-        QCOMPARE(found, (QStringList{QStringLiteral("kept"), QStringLiteral("COM2"), QStringLiteral("COM4")}));
+        QCOMPARE(
+            found, (QStringList {QStringLiteral("kept"), QStringLiteral("COM2"), QStringLiteral("COM4")}));
     }
 
     void findPortFindsNothing()
@@ -287,7 +300,8 @@ private slots:
         QVERIFY(!ax->FindPort());
         QCOMPARE(ax->LastError(), int(leNoAdapter));
         QCOMPARE(ax->PortName(), QStringLiteral("COM1"));
-        QVERIFY(messages(QStringLiteral("[trace]")).contains(QStringLiteral("リンガ１の接続先ポートは見つかりませんでした。")));
+        QVERIFY(messages(QStringLiteral("[trace]"))
+                    .contains(QStringLiteral("リンガ１の接続先ポートは見つかりませんでした。")));
         ax->release();
     }
 
@@ -307,17 +321,21 @@ private slots:
         QCOMPARE(sink.log.first(), QStringLiteral("call 0 0312345678"));
         QCOMPARE(sink.liveDuringCall, before + 1);
         QCOMPARE(liveObjects().load(), before); // released after the call
-        QVERIFY(messages(QStringLiteral("[trace]")).contains(QStringLiteral("OnPhoneDetect: \"0312345678          \"")));
+        QVERIFY(messages(QStringLiteral("[trace]"))
+                    .contains(QStringLiteral("OnPhoneDetect: \"0312345678          \"")));
 
         line->lineError(0x8);
         QTRY_COMPARE_WITH_TIMEOUT(sink.log.size(), 2, 10000);
         QCOMPARE(sink.log.last(), QStringLiteral("comm 8"));
-        QVERIFY(messages(QStringLiteral("[error]")).contains(QStringLiteral("OnAsyncCommError: 通信回線エラー (0x8)")));
+        QVERIFY(messages(QStringLiteral("[error]"))
+                    .contains(QStringLiteral("OnAsyncCommError: 通信回線エラー (0x8)")));
 
         line->placeCall(record("0312345678").left(20));
         QTRY_COMPARE_WITH_TIMEOUT(sink.log.size(), 3, 10000);
         QCOMPARE(sink.log.last(), QStringLiteral("error パケット受信タイムアウトまたはデータ異常です。"));
-        QVERIFY(messages(QStringLiteral("[error]")).contains(QStringLiteral("OnAsyncError: パケット受信タイムアウトまたはデータ異常です。")));
+        QVERIFY(
+            messages(QStringLiteral("[error]"))
+                .contains(QStringLiteral("OnAsyncError: パケット受信タイムアウトまたはデータ異常です。")));
 
         QCOMPARE(ax->Unadvise(cookie), kSOk);
         QCOMPARE(ax->Advise(&second, nullptr), kSOk);
@@ -332,7 +350,9 @@ private slots:
         auto *ax = new RingScoutAx(ports.env());
         QVERIFY(ax->Open());
         line->placeCall(record("P"));
-        QTRY_VERIFY_WITH_TIMEOUT(messages(QStringLiteral("[trace]")).contains(QStringLiteral("OnPhoneDetect: \"P                   \"")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(messages(QStringLiteral("[trace]"))
+                                     .contains(QStringLiteral("OnPhoneDetect: \"P                   \"")),
+            10000);
         QVERIFY(messages().filter(QStringLiteral("IPhoneNumber")).isEmpty());
         ax->Close();
         ax->release();
@@ -349,15 +369,17 @@ private slots:
         ax->Close();
         ax->release();
         const QStringList traces = messages(QStringLiteral("[trace]")).filter(QStringLiteral("***"));
-        QCOMPARE(traces, (QStringList{QStringLiteral("***回線オープン***"), QStringLiteral("***リンガ１メモリ読み出し***"),
-                                      QStringLiteral("***リンガ１メモリ書き出し***"), QStringLiteral("***回線クローズ***")}));
+        QCOMPARE(traces,
+            (QStringList {QStringLiteral("***回線オープン***"),
+                QStringLiteral("***リンガ１メモリ読み出し***"),
+                QStringLiteral("***リンガ１メモリ書き出し***"), QStringLiteral("***回線クローズ***")}));
     }
 
     void entryPoints()
     {
         void *p = nullptr;
         QCOMPARE(RingScoutGetClassObject("{00000000-1111-2222-3333-444444444444}", kIID_IClassFactory, &p),
-                 kClassNotAvailable);
+            kClassNotAvailable);
         QCOMPARE(RingScoutGetClassObject(kCLSID_PhoneNumber, kIID_IRingScoutAx, &p), kENoInterface);
         QCOMPARE(RingScoutGetClassObject(kCLSID_PhoneNumber, kIID_IClassFactory, &p), kSOk);
         auto *cf = static_cast<IClassFactory *>(p);
@@ -376,9 +398,9 @@ private slots:
         cf->lockServer(false);
         QCOMPARE(RingScoutCanUnloadNow(), kSOk);
 
-        QCOMPARE(RingScoutCreateObject(QByteArray(kCLSID_LoggingController).toLower().constData(),
-                                       kIID_ILoggingController, &p),
-                 kSOk);
+        QCOMPARE(RingScoutCreateObject(
+                     QByteArray(kCLSID_LoggingController).toLower().constData(), kIID_ILoggingController, &p),
+            kSOk);
         static_cast<ILoggingController *>(p)->release();
         QCOMPARE(QString::fromLatin1(RingScoutVersion()), QStringLiteral(TOLVA_VERSION_STRING));
     }
@@ -387,20 +409,23 @@ private slots:
     {
         QCOMPARE(RingScoutRegisterServer(), kSOk);
         QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                    QStringLiteral("TOLVA_VINTRA2"));
+            QStringLiteral("TOLVA_VINTRA2"));
         const QString ax = QStringLiteral("CLASSES/CLSID/%1/").arg(QLatin1String(kCLSID_RingScoutAx));
-        QCOMPARE(s.value(ax + QStringLiteral("Default")).toString(), QStringLiteral("RingScoutAx オブジェクト"));
-        QCOMPARE(s.value(ax + QStringLiteral("InprocServer32/ThreadingModel")).toString(), QStringLiteral("Apartment"));
+        QCOMPARE(
+            s.value(ax + QStringLiteral("Default")).toString(), QStringLiteral("RingScoutAx オブジェクト"));
+        QCOMPARE(s.value(ax + QStringLiteral("InprocServer32/ThreadingModel")).toString(),
+            QStringLiteral("Apartment"));
         QVERIFY(QFile::exists(s.value(ax + QStringLiteral("InprocServer32/Default")).toString()));
-        QCOMPARE(s.value(ax + QStringLiteral("ProgID")).toString(), QStringLiteral("RingScoutLib.RingScoutAx"));
+        QCOMPARE(
+            s.value(ax + QStringLiteral("ProgID")).toString(), QStringLiteral("RingScoutLib.RingScoutAx"));
         QCOMPARE(s.value(ax + QStringLiteral("Version")).toString(), QStringLiteral("1.0"));
         QCOMPARE(s.value(ax + QStringLiteral("TypeLib")).toString(), QString::fromLatin1(kLibId));
         QCOMPARE(s.value(QStringLiteral("CLASSES/RingScoutLib.RingScoutAx/Clsid")).toString(),
-                 QString::fromLatin1(kCLSID_RingScoutAx));
+            QString::fromLatin1(kCLSID_RingScoutAx));
         QCOMPARE(s.value(QStringLiteral("CLASSES/CLSID/%1/InprocServer32/ThreadingModel")
                              .arg(QLatin1String(kCLSID_LoggingController)))
                      .toString(),
-                 QStringLiteral("Both"));
+            QStringLiteral("Both"));
         QCOMPARE(RingScoutUnregisterServer(), kSOk);
         s.sync();
         s.beginGroup(QStringLiteral("CLASSES"));

@@ -34,43 +34,41 @@ private slots:
                                 << int(ntValidNumber) << "0312345678";
         QTest::newRow("withheld") << rec("0315", '4', "0930", "P") << 3 << 15 << 4 << 9 << 30
                                   << int(ntUnnotify) << "P";
-        QTest::newRow("out of range O") << rec("0315", '4', "0930", "O") << 3 << 15 << 4 << 9 << 30
-                                        << int(ntOutOfRange) << "O";
-        QTest::newRow("out of range S") << rec("0315", '4', "0930", "S") << 3 << 15 << 4 << 9 << 30
-                                        << int(ntOutOfRange) << "S";
-        QTest::newRow("public phone") << rec("0315", '4', "0930", "C") << 3 << 15 << 4 << 9 << 30
-                                      << int(ntPublicPhone) << "C";
+        QTest::newRow("out of range O")
+            << rec("0315", '4', "0930", "O") << 3 << 15 << 4 << 9 << 30 << int(ntOutOfRange) << "O";
+        QTest::newRow("out of range S")
+            << rec("0315", '4', "0930", "S") << 3 << 15 << 4 << 9 << 30 << int(ntOutOfRange) << "S";
+        QTest::newRow("public phone")
+            << rec("0315", '4', "0930", "C") << 3 << 15 << 4 << 9 << 30 << int(ntPublicPhone) << "C";
         QTest::newRow("no number") << rec("0315", '4', "0930", "") << 3 << 15 << 4 << 9 << 30
                                    << int(ntNoNumber) << "";
-        QTest::newRow("lower-case p is an error") << rec("0315", '4', "0930", "p") << 3 << 15 << 4 << 9
-                                                  << 30 << int(ntError) << "p";
-        QTest::newRow("blank minute") << rec("0315", '4', "09  ", "0312345678") << 3 << 15 << 4 << 9
-                                      << -1 << int(ntValidNumber) << "0312345678";
-        QTest::newRow("leading blank hour") << rec("0315", '4', " 930", "1") << 3 << 15 << 4 << 9 << 30
-                                            << int(ntValidNumber) << "1";
-        QTest::newRow("trailing blank hour") << rec("0315", '4', "9 30", "1") << 3 << 15 << 4 << -1
-                                             << 30 << int(ntValidNumber) << "1";
-        QTest::newRow("letters and sign") << rec("x1-5", ' ', "+9ab", "1") << -1 << -5 << -16 << 9
-                                          << -1 << int(ntValidNumber) << "1";
-        QTest::newRow("no range test") << rec("1399", '9', "9999", "1") << 13 << 99 << 9 << 99 << 99
-                                       << int(ntValidNumber) << "1";
-        QTest::newRow("twenty digits") << rec("0101", '0', "0000", "01234567890123456789") << 1 << 1
-                                       << 0 << 0 << 0 << int(ntValidNumber)
-                                       << "01234567890123456789";
+        QTest::newRow("lower-case p is an error")
+            << rec("0315", '4', "0930", "p") << 3 << 15 << 4 << 9 << 30 << int(ntError) << "p";
+        QTest::newRow("blank minute") << rec("0315", '4', "09  ", "0312345678") << 3 << 15 << 4 << 9 << -1
+                                      << int(ntValidNumber) << "0312345678";
+        QTest::newRow("leading blank hour")
+            << rec("0315", '4', " 930", "1") << 3 << 15 << 4 << 9 << 30 << int(ntValidNumber) << "1";
+        QTest::newRow("trailing blank hour")
+            << rec("0315", '4', "9 30", "1") << 3 << 15 << 4 << -1 << 30 << int(ntValidNumber) << "1";
+        QTest::newRow("letters and sign")
+            << rec("x1-5", ' ', "+9ab", "1") << -1 << -5 << -16 << 9 << -1 << int(ntValidNumber) << "1";
+        QTest::newRow("no range test")
+            << rec("1399", '9', "9999", "1") << 13 << 99 << 9 << 99 << 99 << int(ntValidNumber) << "1";
+        QTest::newRow("twenty digits") << rec("0101", '0', "0000", "01234567890123456789") << 1 << 1 << 0 << 0
+                                       << 0 << int(ntValidNumber) << "01234567890123456789";
         QByteArray withNul = rec("0101", '0', "0000", "0312");
         withNul[14] = '\0';
         withNul[15] = '9';
-        QTest::newRow("NUL ends the number") << withNul << 1 << 1 << 0 << 0 << 0 << int(ntValidNumber)
-                                             << "0312";
+        QTest::newRow("NUL ends the number")
+            << withNul << 1 << 1 << 0 << 0 << 0 << int(ntValidNumber) << "0312";
         QByteArray nulMonth = rec("0101", '0', "0000", "1");
         nulMonth[1] = '7';
         nulMonth[2] = '\0';
-        QTest::newRow("NUL ends a field") << nulMonth << 7 << 1 << 0 << 0 << 0 << int(ntValidNumber)
-                                          << "1";
+        QTest::newRow("NUL ends a field") << nulMonth << 7 << 1 << 0 << 0 << 0 << int(ntValidNumber) << "1";
         QByteArray ctl = rec("0101", '0', "0000", "0312");
         ctl[14] = '\r';
-        QTest::newRow("trailing control characters go") << ctl << 1 << 1 << 0 << 0 << 0
-                                                        << int(ntValidNumber) << "0312";
+        QTest::newRow("trailing control characters go")
+            << ctl << 1 << 1 << 0 << 0 << 0 << int(ntValidNumber) << "0312";
     }
 
     void fields()

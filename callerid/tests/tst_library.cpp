@@ -23,7 +23,7 @@ QString libraryPath()
 void setPortSetting(const QString &key, const QString &value)
 {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                QStringLiteral("TOLVA_VINTRA2"));
+        QStringLiteral("TOLVA_VINTRA2"));
     s.setValue(QStringLiteral("RINGSCOUT/") + key, value);
     s.sync();
 }
@@ -45,7 +45,7 @@ struct HostSink final : IRingScoutAxEvents
         thread = QThread::currentThread();
         calls.append({p->NumType(), p->Number()});
     }
-    void OnCommError(std::int32_t) override {}
+    void OnCommError(std::int32_t) override { }
     void OnError(const QString &m) override { errors << m; }
 };
 
@@ -142,7 +142,8 @@ private slots:
         QVERIFY(ringa->WriteMemory(QStringLiteral("0312345678")));
         QCOMPARE(adapter.lastWrittenNumber(), QByteArray("0312345678          "));
         ringa->release(); // releasing an open object closes its port
-        QVERIFY(adapter.waitFor([](const QList<Ev> &ev) { return !ev.isEmpty() && ev.last().kind == Ev::Disconnected; }, 5000));
+        QVERIFY(adapter.waitFor(
+            [](const QList<Ev> &ev) { return !ev.isEmpty() && ev.last().kind == Ev::Disconnected; }, 5000));
     }
 
     void registrationAndVersionMarker()
@@ -154,7 +155,7 @@ private slots:
         QVERIFY(reg && unreg);
         QCOMPARE(reg(), kSOk);
         QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                    QStringLiteral("TOLVA_VINTRA2"));
+            QStringLiteral("TOLVA_VINTRA2"));
         const QString server = s.value(QStringLiteral("CLASSES/CLSID/%1/InprocServer32/Default")
                                            .arg(QLatin1String(kCLSID_RingScoutAx)))
                                    .toString();

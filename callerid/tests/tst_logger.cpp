@@ -57,7 +57,8 @@ private slots:
         m_ctl->setEnabled(true);
         m_ctl->AddLog(QString());
         m_ctl->AddLog(QStringLiteral("着信テスト"));
-        ObjLog(reinterpret_cast<void *>(quintptr(0xab12)), QStringLiteral("IPhoneNumber オブジェクト生成"), kLogTrace);
+        ObjLog(reinterpret_cast<void *>(quintptr(0xab12)), QStringLiteral("IPhoneNumber オブジェクト生成"),
+            kLogTrace);
         WriteLog(QStringLiteral("bad"), kLogError);
         const QStringList lines = QString::fromUtf8(contents(path)).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 5);
@@ -111,7 +112,8 @@ private slots:
         const QString id = objectPrefix(other);
         other->release();
         QVERIFY(QString::fromUtf8(contents(tmp(QStringLiteral("shared.log"))))
-                    .endsWith(QStringLiteral("[trace] ") + id + QStringLiteral("ILoggingController オブジェクト廃棄\r\n")));
+                    .endsWith(QStringLiteral("[trace] ") + id
+                        + QStringLiteral("ILoggingController オブジェクト廃棄\r\n")));
     }
 
     // One writer at a time: while another holds the file, lines are dropped; later ones land.
@@ -145,13 +147,15 @@ private slots:
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([t] {
                 for (int i = 0; i < 100; ++i)
-                    WriteLog(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(40, QChar(u'電')), kLogTrace);
+                    WriteLog(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(40, QChar(u'電')),
+                        kLogTrace);
             });
         for (auto &th : threads)
             th.join();
         const QList<QByteArray> lines = contents(path).split('\n');
         QCOMPARE(lines.size(), 401);
-        static const QRegularExpression re(QStringLiteral("^\\S+ \\S+ \\[trace\\] thread \\d line \\d+ 電{40}\\r$"));
+        static const QRegularExpression re(
+            QStringLiteral("^\\S+ \\S+ \\[trace\\] thread \\d line \\d+ 電{40}\\r$"));
         for (int i = 0; i < 400; ++i)
             QVERIFY(re.match(QString::fromUtf8(lines[i])).hasMatch());
     }

@@ -17,7 +17,7 @@ namespace {
 void setPortSetting(const QString &key, const QString &value)
 {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                QStringLiteral("TOLVA_VINTRA2"));
+        QStringLiteral("TOLVA_VINTRA2"));
     s.setValue(QStringLiteral("RINGSCOUT/") + key, value);
     s.sync();
 }
@@ -52,17 +52,17 @@ private slots:
                 touch(dev + QLatin1Char('/') + name);
         };
         port(QStringLiteral("ttyS0"), true, "4");
-        port(QStringLiteral("ttyS1"), true, "0");   // no UART behind it
+        port(QStringLiteral("ttyS1"), true, "0"); // no UART behind it
         port(QStringLiteral("ttyS10"), true, "4");
         port(QStringLiteral("ttyS2"), true, "4");
         port(QStringLiteral("ttyUSB1"), true);
         port(QStringLiteral("ttyUSB0"), true);
         port(QStringLiteral("ttyACM0"), true);
         port(QStringLiteral("ttyUSB2"), true, {}, false); // unplugged: no device node
-        port(QStringLiteral("tty1"), false);              // a console, not a port
+        port(QStringLiteral("tty1"), false); // a console, not a port
         QCOMPARE(PortSettings::presentSerialDevices(sys, dev),
-                 (QStringList{dev + "/ttyUSB0", dev + "/ttyUSB1", dev + "/ttyACM0", dev + "/ttyS0",
-                              dev + "/ttyS2", dev + "/ttyS10"}));
+            (QStringList {dev + "/ttyUSB0", dev + "/ttyUSB1", dev + "/ttyACM0", dev + "/ttyS0",
+                dev + "/ttyS2", dev + "/ttyS10"}));
     }
 
     void comNamesMapToDevices()
@@ -105,7 +105,7 @@ private slots:
     void lineSettingsAreWhole()
     {
         QFETCH(bool, hardwareFlow);
-        termios clean{};
+        termios clean {};
         termios dirty;
         std::memset(&dirty, 0xFF, sizeof dirty);
         applyLineSettings(adapterLineSettings(), &clean, hardwareFlow);
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(dirty.c_oflag, tcflag_t(0));
         QCOMPARE(dirty.c_lflag, tcflag_t(0));
         QCOMPARE(dirty.c_cflag & ~tcflag_t(CBAUD | CBAUDEX | CIBAUD),
-                 tcflag_t(CS7 | PARENB | CREAD | CLOCAL | HUPCL | (hardwareFlow ? CRTSCTS : 0)));
+            tcflag_t(CS7 | PARENB | CREAD | CLOCAL | HUPCL | (hardwareFlow ? CRTSCTS : 0)));
         QCOMPARE(dirty.c_cflag, clean.c_cflag);
         QCOMPARE(cfgetospeed(&dirty), speed_t(B9600));
         QCOMPARE(cfgetispeed(&dirty), speed_t(B9600));
@@ -148,7 +148,7 @@ private slots:
         QFETCH(bool, ctsLevelChanges);
         QFETCH(uint, mask);
         QFETCH(uint, flags);
-        serial_icounter_struct before{};
+        serial_icounter_struct before {};
         before.cts = 3;
         before.rx = 100;
         serial_icounter_struct now = before;

@@ -5,8 +5,8 @@
 #include "testsupport/TestMain.h"
 
 #include <QThread>
-#include <thread>
 #include <cerrno>
+#include <thread>
 
 using namespace tolva::ringscout;
 using Step = MemoryLine::Step;
@@ -60,20 +60,29 @@ private slots:
         QTest::newRow("read 100") << RingScoutPort::memoryReadFrame(100) << QByteArray("\x02M00\x03");
         QTest::newRow("read 255") << RingScoutPort::memoryReadFrame(255) << QByteArray("\x02M55\x03");
         QTest::newRow("write padded") << RingScoutPort::memoryWriteFrame(QStringLiteral("0312345678"))
-                                      << QByteArray("\x02" "D0312345678          \x03");
+                                      << QByteArray("\x02"
+                                                    "D0312345678          \x03");
         QTest::newRow("write cut at 20")
             << RingScoutPort::memoryWriteFrame(QStringLiteral("0123456789012345678901234"))
-            << QByteArray("\x02" "D01234567890123456789\x03");
+            << QByteArray("\x02"
+                          "D01234567890123456789\x03");
         // Control bytes in the number would end or restart the frame: they are dropped first.
         QTest::newRow("write: STX and ETX dropped")
-            << RingScoutPort::memoryWriteFrame(QStringLiteral("03\u0002" "1234\u0003" "5678"))
-            << QByteArray("\x02" "D0312345678          \x03");
+            << RingScoutPort::memoryWriteFrame(QStringLiteral("03\u0002"
+                                                              "1234\u0003"
+                                                              "5678"))
+            << QByteArray("\x02"
+                          "D0312345678          \x03");
         QTest::newRow("write: ACK, line break, tab and DEL dropped before the cut")
-            << RingScoutPort::memoryWriteFrame(
-                   QStringLiteral("\u0006" "0123456789\n0123456789\t\u007f" "01234"))
-            << QByteArray("\x02" "D01234567890123456789\x03");
-        QTest::newRow("write: only control bytes") << RingScoutPort::memoryWriteFrame(QStringLiteral("\u0002\u0003"))
-                                                   << QByteArray("\x02" "D                    \x03");
+            << RingScoutPort::memoryWriteFrame(QStringLiteral("\u0006"
+                                                              "0123456789\n0123456789\t\u007f"
+                                                              "01234"))
+            << QByteArray("\x02"
+                          "D01234567890123456789\x03");
+        QTest::newRow("write: only control bytes")
+            << RingScoutPort::memoryWriteFrame(QStringLiteral("\u0002\u0003"))
+            << QByteArray("\x02"
+                          "D                    \x03");
     }
     void frames()
     {
@@ -90,7 +99,9 @@ private slots:
         Fixture f;
         const QByteArray reply = record("0312345678");
         f.state->answer = MemoryLine::replies({{"\x02M01\x03", reply},
-                                               {"\x02" "D0312345678          \x03", "\x06"}});
+            {"\x02"
+             "D0312345678          \x03",
+                "\x06"}});
         f.port->OpenPort();
         QCOMPARE(f.port->ReadAdapterMemory(1), reply);
         QCOMPARE(f.state->sentBytes(), QByteArray("\x02M01\x03"));
@@ -105,7 +116,9 @@ private slots:
         QVERIFY(msBetween(steps[down].at, steps[write].at) >= 49);
 
         f.port->WriteAdapterMemory(QStringLiteral("0312345678"));
-        QCOMPARE(f.state->sentBytes().mid(5), QByteArray("\x02" "D0312345678          \x03"));
+        QCOMPARE(f.state->sentBytes().mid(5),
+            QByteArray("\x02"
+                       "D0312345678          \x03"));
         f.port->ClosePort();
     }
 
@@ -122,27 +135,28 @@ private slots:
         const QString cts = QStringLiteral("CTS がオフ状態のため通信できません。");
         const QByteArray rec = record("0312345678");
         QTest::newRow("read: 30-byte reply") << 'R' << rec.left(30) << "" << 0x302u << reply << 0u;
-        QTest::newRow("read: 32-byte reply") << 'R' << rec + "x" << "" << 0x302u << reply << 0u;
+        QTest::newRow("read: 32-byte reply") << 'R' << rec + "x"
+                                             << "" << 0x302u << reply << 0u;
         QTest::newRow("read: no reply") << 'R' << QByteArray() << "" << 0x302u << reply << 0u;
         QTest::newRow("read: CTS off") << 'R' << rec << "ctsOff" << 0x901u << cts << 0u;
         QTest::newRow("read: frame never leaves") << 'R' << rec << "stall" << 0x301u << send << 0u;
-        QTest::newRow("read: read fails") << 'R' << rec << "readError" << 0x212u
-                                          << QStringLiteral("読み込みできません。") << uint(EIO);
+        QTest::newRow("read: read fails")
+            << 'R' << rec << "readError" << 0x212u << QStringLiteral("読み込みできません。") << uint(EIO);
         QTest::newRow("read: short read") << 'R' << rec << "shortRead" << 0x211u
                                           << QStringLiteral("読み込み不足です。（要求=31 実際=30）") << 0u;
-        QTest::newRow("read: write fails") << 'R' << rec << "writeError" << 0x202u
-                                           << QStringLiteral("書き込みできません。") << uint(EIO);
+        QTest::newRow("read: write fails")
+            << 'R' << rec << "writeError" << 0x202u << QStringLiteral("書き込みできません。") << uint(EIO);
         QTest::newRow("read: short write") << 'R' << rec << "shortWrite" << 0x201u
                                            << QStringLiteral("書き込み不足です。（要求=5 実際=4）") << 0u;
-        QTest::newRow("read: closed port") << 'R' << rec << "closed" << 0x120u
-                                           << QStringLiteral("ポートはオープンしていません。") << 0u;
+        QTest::newRow("read: closed port")
+            << 'R' << rec << "closed" << 0x120u << QStringLiteral("ポートはオープンしていません。") << 0u;
         QTest::newRow("write: no reply") << 'W' << QByteArray() << "" << 0x402u << reply << 0u;
         QTest::newRow("write: two bytes") << 'W' << QByteArray("\x06\x06") << "" << 0x402u << reply << 0u;
         QTest::newRow("write: NAK") << 'W' << QByteArray("\x15") << "" << 0x403u
                                     << QStringLiteral("ACK 以外を受信しました。") << 0u;
         QTest::newRow("write: CTS off") << 'W' << QByteArray("\x06") << "ctsOff" << 0x901u << cts << 0u;
-        QTest::newRow("write: frame never leaves") << 'W' << QByteArray("\x06") << "stall" << 0x401u
-                                                   << send << 0u;
+        QTest::newRow("write: frame never leaves")
+            << 'W' << QByteArray("\x06") << "stall" << 0x401u << send << 0u;
         QTest::newRow("write: closed port") << 'W' << QByteArray("\x06") << "closed" << 0x120u
                                             << QStringLiteral("ポートはオープンしていません。") << 0u;
     }
@@ -214,7 +228,9 @@ private slots:
         QFETCH(char, command);
         Fixture f;
         f.state->answer = MemoryLine::replies({{"\x02M01\x03", record("0312345678")},
-                                               {"\x02" "D0312345678          \x03", "\x06"}});
+            {"\x02"
+             "D0312345678          \x03",
+                "\x06"}});
         f.state->closeDelayMs = 20;
         f.port->OpenPort();
         std::thread closer([&] { f.port->ClosePort(); });
@@ -309,7 +325,7 @@ private slots:
     {
         Fixture f;
         f.port->setAsyncHandling(true);
-        std::atomic<QThread *> on{nullptr};
+        std::atomic<QThread *> on {nullptr};
         f.port->OnPhoneDetect = [&](const QByteArray &) { on = QThread::currentThread(); };
         f.port->OpenPort();
         f.state->placeCall(record("0312345678"));
@@ -327,8 +343,8 @@ private slots:
     {
         Fixture f;
         f.port->setAsyncHandling(true);
-        std::atomic<int> errors{0};
-        std::atomic<bool> detected{false};
+        std::atomic<int> errors {0};
+        std::atomic<bool> detected {false};
         f.port->OnCommError = [&](std::uint32_t) {
             ++errors;
             f.port->ClosePort();
@@ -384,9 +400,11 @@ private slots:
         f.port->OnPhoneDetect = [&](const QByteArray &) { detected = true; };
         f.port->OpenPort();
         f.state->setCts(false);
-        QTRY_VERIFY_WITH_TIMEOUT((std::lock_guard(m), traces.contains(QStringLiteral("***ＣＴＳオフ***"))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (std::lock_guard(m), traces.contains(QStringLiteral("***ＣＴＳオフ***"))), 5000);
         f.state->setCts(true);
-        QTRY_VERIFY_WITH_TIMEOUT((std::lock_guard(m), traces.contains(QStringLiteral("***ＣＴＳオン***"))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (std::lock_guard(m), traces.contains(QStringLiteral("***ＣＴＳオン***"))), 5000);
         QTest::qWait(100);
         QVERIFY(!detected);
         QVERIFY(!traces.contains(QStringLiteral("***電話着信***")));

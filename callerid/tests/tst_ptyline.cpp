@@ -44,7 +44,7 @@ struct Sink final : IRingScoutAxEvents
 void mapPort(const QString &name, const SimulatedAdapter &s)
 {
     QSettings st(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                 QStringLiteral("TOLVA_VINTRA2"));
+        QStringLiteral("TOLVA_VINTRA2"));
     st.setValue(QStringLiteral("RINGSCOUT/") + name, s.devicePath());
     st.setValue(QStringLiteral("RINGSCOUT/") + name + QStringLiteral("_LINES"), s.sideChannelPath());
     st.sync();
@@ -80,7 +80,7 @@ bool intakeSeen(const QList<Ev> &ev, const QByteArray &rec)
 
 double cpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
@@ -121,7 +121,7 @@ private slots:
     void lineSettingsReadBack()
     {
         // The speed comes back from the kernel through the pty.
-        termios t{};
+        termios t {};
         QCOMPARE(tcgetattr(m_sim->masterFd(), &t), 0);
         QCOMPARE(cfgetospeed(&t), speed_t(B9600));
         QCOMPARE(cfgetispeed(&t), speed_t(B9600));
@@ -178,7 +178,8 @@ private slots:
         QCOMPARE(indexOf(m_sim->events(), Ev::HostBytes, 0), -1);
         m_sim->setCts(true);
         QTRY_VERIFY_WITH_TIMEOUT((line.clearError(&flags, &in, &out), out == 0), 5000);
-        QVERIFY(m_sim->waitFor([](const QList<Ev> &e) { return indexOf(e, Ev::HostBytes, 0, -1, "held") >= 0; }, 5000));
+        QVERIFY(m_sim->waitFor(
+            [](const QList<Ev> &e) { return indexOf(e, Ev::HostBytes, 0, -1, "held") >= 0; }, 5000));
 
         m_sim->setCts(false);
         QTRY_VERIFY_WITH_TIMEOUT((line.ctsState(&cts), !cts), 5000);
@@ -253,7 +254,9 @@ private slots:
             const qint64 dropToAck = ms(ev[drop].at, ev[ack].at);
             const qint64 ackToRaise = ms(ev[ack].at, ev[raise].at);
             last = QStringLiteral("pulse %1 ms, drop to ACK %2 ms, ACK to raise %3 ms")
-                       .arg(pulseToDrop).arg(dropToAck).arg(ackToRaise);
+                       .arg(pulseToDrop)
+                       .arg(dropToAck)
+                       .arg(ackToRaise);
             if (qAbs(pulseToDrop - 10) <= 30 && qAbs(dropToAck - 100) <= 30 && qAbs(ackToRaise - 100) <= 30)
                 return;
             qWarning("timing off, measuring again: %s", qPrintable(last));
@@ -283,7 +286,8 @@ private slots:
                     break;
                 }
             QVERIFY(drop >= 0);
-            QVERIFY(m_sim->waitFor([&](const QList<Ev> &e) { return indexOf(e, Ev::Rts, drop, 1) > drop; }, 5000));
+            QVERIFY(m_sim->waitFor(
+                [&](const QList<Ev> &e) { return indexOf(e, Ev::Rts, drop, 1) > drop; }, 5000));
             dropToFrame = ms(ev[drop].at, ev[frame].at);
             if (qAbs(dropToFrame - 50) <= 30)
                 return;
@@ -317,7 +321,9 @@ private slots:
         const QByteArray rec = recordOf("0312345678");
         m_sim->placeCall(rec);
         QVERIFY(m_sim->waitFor(
-            [&](const QList<Ev> &ev) { return rtsDropAfter(ev, indexOf(ev, Ev::AdapterBytes, 0, -1, rec)) >= 0; },
+            [&](const QList<Ev> &ev) {
+                return rtsDropAfter(ev, indexOf(ev, Ev::AdapterBytes, 0, -1, rec)) >= 0;
+            },
             10000));
         IPhoneNumber *p = nullptr;
         QVERIFY(m_ax->ReadMemory(1, &p)); // blocks on the port lock until the intake is done
@@ -338,12 +344,15 @@ private slots:
         const QByteArray rec = recordOf("0312345678");
         m_sim->placeCall(rec);
         QVERIFY(m_sim->waitFor(
-            [&](const QList<Ev> &ev) { return rtsDropAfter(ev, indexOf(ev, Ev::AdapterBytes, 0, -1, rec)) >= 0; },
+            [&](const QList<Ev> &ev) {
+                return rtsDropAfter(ev, indexOf(ev, Ev::AdapterBytes, 0, -1, rec)) >= 0;
+            },
             10000));
         m_ax->Close();
         QCOMPARE(m_ax->LastError(), 0);
         QVERIFY(!m_ax->port().watchThreadRunning());
-        QVERIFY(m_sim->waitFor([](const QList<Ev> &ev) { return indexOf(ev, Ev::Disconnected, 0) >= 0; }, 5000));
+        QVERIFY(
+            m_sim->waitFor([](const QList<Ev> &ev) { return indexOf(ev, Ev::Disconnected, 0) >= 0; }, 5000));
         // The intake ran to its end (ACK sent, RTS raised again) before the line closed.
         const QList<Ev> ev = m_sim->events();
         const int drop = rtsDropAfter(ev, indexOf(ev, Ev::AdapterBytes, 0, -1, rec));
@@ -358,7 +367,7 @@ private slots:
     void lineErrorReachesTheSink()
     {
         m_sim->lineError(0x0004);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink.commErrors, QList<int>{4}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink.commErrors, QList<int> {4}, 5000);
     }
 
     // An open port waiting for calls sleeps.

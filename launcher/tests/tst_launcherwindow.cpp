@@ -4,8 +4,8 @@
 #include "common/DataFolder.h"
 #include "common/InstanceLock.h"
 #include "common/NetSettings.h"
-#include "common/StartToken.h"
 #include "common/SettingKeys.h"
+#include "common/StartToken.h"
 #include "common/UpdateServer.h"
 #include "launcher/Launcher.h"
 #include "launcher/PATRONAGATE_Main.h"
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(ok->isVisible());
         QVERIFY(!chk->isVisible());
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl_info"))->text(),
-                 QStringLiteral("TOLVA 顧客管理システムの準備が完了しました。"));
+            QStringLiteral("TOLVA 顧客管理システムの準備が完了しました。"));
         if (revealed) {
             QTest::mouseDClick(os, Qt::LeftButton);
             QVERIFY(chk->isVisible());
@@ -122,8 +122,8 @@ private slots:
         QCOMPARE(m_services->messages.shown.size(), 1);
         QCOMPARE(m_services->messages.last().title, QStringLiteral("起動エラー"));
         QCOMPARE(m_services->messages.last().text,
-                 QStringLiteral("システムの本体プログラムが見つかりません。\n"
-                                "インターネットへ接続できる環境で再度実行してください。"));
+            QStringLiteral("システムの本体プログラムが見つかりません。\n"
+                           "インターネットへ接続できる環境で再度実行してください。"));
         QCOMPARE(m_services->messages.last().icon, QMessageBox::Warning);
         QVERIFY(w->ended());
         QTest::qWait(200);
@@ -137,7 +137,8 @@ private slots:
         QCOMPARE(runLauncher(), 0);
         QCOMPARE(m_services->messages.shown.size(), 1);
         QCOMPARE(m_services->messages.last().title, QStringLiteral("TOLVA 顧客管理システム"));
-        QCOMPARE(m_services->messages.last().text, QStringLiteral("このアプリケーションはすでに開かれています。"));
+        QCOMPARE(
+            m_services->messages.last().text, QStringLiteral("このアプリケーションはすでに開かれています。"));
     }
 
     // A network error during the check shows its box and ends the launcher; the start button
@@ -145,7 +146,7 @@ private slots:
     void networkErrorEnds()
     {
         AppSettings::save(kSectionSetup, settingkey::kUpdateUrl,
-                          QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::unusedPort()));
+            QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::unusedPort()));
         QVERIFY(ensureDataFolder());
         installStandIn();
         auto w = makeWindow();

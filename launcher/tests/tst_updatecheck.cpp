@@ -25,7 +25,8 @@ using namespace tolva::test;
 namespace {
 
 const QByteArray kOldProgram = QByteArrayLiteral("#!/bin/sh\n# old TOLVA_VERSION=2.0.25\necho old\n");
-const QByteArray kNewProgram = QByteArrayLiteral("#!/bin/sh\n# new TOLVA_VERSION=2.0.26\necho new, longer than the old one\n");
+const QByteArray kNewProgram
+    = QByteArrayLiteral("#!/bin/sh\n# new TOLVA_VERSION=2.0.26\necho new, longer than the old one\n");
 
 struct KeyPair
 {
@@ -34,15 +35,15 @@ struct KeyPair
     KeyPair()
     {
         crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                            reinterpret_cast<unsigned char *>(secretKey.data()));
+            reinterpret_cast<unsigned char *>(secretKey.data()));
     }
     QByteArray sign(const QByteArray &bytes) const
     {
         QByteArray sig(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(bytes.constData()),
-                             static_cast<unsigned long long>(bytes.size()),
-                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
+            reinterpret_cast<const unsigned char *>(bytes.constData()),
+            static_cast<unsigned long long>(bytes.size()),
+            reinterpret_cast<const unsigned char *>(secretKey.constData()));
         return sig;
     }
 };
@@ -109,21 +110,22 @@ private slots:
     {
         m_server = std::make_unique<HttpTestServer>();
         m_services = std::make_unique<ScopedServices>();
-        netSettings() = NetSettings{};
+        netSettings() = NetSettings {};
         QDir(dataFolder()).removeRecursively();
         QVERIFY(ensureDataFolder());
         QVERIFY(writeFile(programPath(), kOldProgram));
         AppSettings::save(kSectionSetup, settingkey::kUpdateUrl, m_server->url(QStringLiteral("/upd")));
-        AppSettings::save(kSectionSetup, settingkey::kUpdatePublicKey, QString::fromLatin1(m_keys.publicKey.toBase64()));
+        AppSettings::save(
+            kSectionSetup, settingkey::kUpdatePublicKey, QString::fromLatin1(m_keys.publicKey.toBase64()));
         AppSettings::remove(kSectionSetup, QStringLiteral("VER"));
         serve(QStringLiteral("<html><p>PATRONAREL【2.0.26.0】</p></html>"), kNewProgram,
-              m_keys.sign(kNewProgram));
+            m_keys.sign(kNewProgram));
     }
     void cleanup()
     {
         m_services.reset();
         m_server.reset();
-        netSettings() = NetSettings{};
+        netSettings() = NetSettings {};
     }
 
     // Yes installs the signed program in one step (a reader of the old file keeps the old
@@ -141,13 +143,15 @@ private slots:
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(fileBytes(programPath()), kNewProgram);
         QCOMPARE(old.readAll(), kOldProgram);
-        struct stat st{};
+        struct stat st
+        { };
         QCOMPARE(stat(QFile::encodeName(programPath()).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0755));
         QCOMPARE(ver(), QStringLiteral("2.0.26.0"));
         QVERIFY(leftovers().isEmpty());
-        QCOMPARE(paths(*m_server), QStringList({"/upd/cntPTR2.php", "/upd/ver_info.html",
-                                               "/upd/PATRONA2.exe", "/upd/PATRONA2.exe.sig"}));
+        QCOMPARE(paths(*m_server),
+            QStringList(
+                {"/upd/cntPTR2.php", "/upd/ver_info.html", "/upd/PATRONA2.exe", "/upd/PATRONA2.exe.sig"}));
         QVERIFY(m_services->clock.sleeps.contains(300));
         QVERIFY(m_services->clock.sleeps.contains(500));
     }
@@ -223,13 +227,15 @@ private slots:
         QTest::newRow("leading blank") << "PATRONAREL【 2.0.25.0】" << v25 << true << " 2.0.25.0";
         QTest::newRow("empty value") << "PATRONAREL【】" << v25 << true << "";
         QTest::newRow("no closing bracket") << "PATRONAREL【2.0.26.0" << v25 << false << "";
-        QTest::newRow("two entries, first differs") << "PATRONAREL【2.0.26.0】 PATRONAREL【2.0.25.0】" << v25
-                                                    << true << "2.0.26.0";
-        QTest::newRow("two entries, first same") << "PATRONAREL【2.0.25.0】 PATRONAREL【2.0.26.0】" << v25
-                                                 << false << "";
+        QTest::newRow("two entries, first differs")
+            << "PATRONAREL【2.0.26.0】 PATRONAREL【2.0.25.0】" << v25 << true << "2.0.26.0";
+        QTest::newRow("two entries, first same")
+            << "PATRONAREL【2.0.25.0】 PATRONAREL【2.0.26.0】" << v25 << false << "";
         QTest::newRow("other entries only") << "GYODAIREL【3】" << v25 << false << "";
         QTest::newRow("no local program") << "PATRONAREL【2.0.25.0】" << QByteArray() << true << "2.0.25.0";
-        QTest::newRow("local program without marker") << "PATRONAREL【0.0.0.0】" << QByteArray("\x7f" "ELF")
+        QTest::newRow("local program without marker") << "PATRONAREL【0.0.0.0】"
+                                                      << QByteArray("\x7f"
+                                                                    "ELF")
                                                       << false << "";
     }
     void offerDecision()
@@ -248,7 +254,7 @@ private slots:
         QCOMPARE(m_services->messages.shown.size(), offered ? 1 : 0);
         if (offered)
             QCOMPARE(m_services->messages.last().text,
-                     QStringLiteral("最新版が見つかりました。(Ver ") + shown + kOfferTail);
+                QStringLiteral("最新版が見つかりました。(Ver ") + shown + kOfferTail);
     }
 
     void emptyCounterSkipsTheVersionPage_data()
@@ -269,26 +275,26 @@ private slots:
     // With the proxy setting on, every request, the download included, goes to the proxy.
     void proxySettingUsed()
     {
-        netSettings() = NetSettings{0, 1, m_server->proxyAddress()};
-        AppSettings::save(kSectionSetup, settingkey::kUpdateUrl, QStringLiteral("http://updates.invalid/upd/"));
+        netSettings() = NetSettings {0, 1, m_server->proxyAddress()};
+        AppSettings::save(
+            kSectionSetup, settingkey::kUpdateUrl, QStringLiteral("http://updates.invalid/upd/"));
         m_services->messages.answers << QMessageBox::Yes;
         QCOMPARE(run(), UpdateCheck::Outcome::Ready);
         QCOMPARE(paths(*m_server),
-                 QStringList({"http://updates.invalid/upd/cntPTR2.php", "http://updates.invalid/upd/ver_info.html",
-                              "http://updates.invalid/upd/PATRONA2.exe",
-                              "http://updates.invalid/upd/PATRONA2.exe.sig"}));
+            QStringList({"http://updates.invalid/upd/cntPTR2.php", "http://updates.invalid/upd/ver_info.html",
+                "http://updates.invalid/upd/PATRONA2.exe", "http://updates.invalid/upd/PATRONA2.exe.sig"}));
         QCOMPARE(fileBytes(programPath()), kNewProgram);
     }
 
     void unreachableServerIsANetworkError()
     {
         AppSettings::save(kSectionSetup, settingkey::kUpdateUrl,
-                          QStringLiteral("http://127.0.0.1:%1/upd/").arg(HttpTestServer::unusedPort()));
+            QStringLiteral("http://127.0.0.1:%1/upd/").arg(HttpTestServer::unusedPort()));
         QCOMPARE(run(), UpdateCheck::Outcome::NetworkError);
         QCOMPARE(m_services->messages.shown.size(), 1);
         QCOMPARE(m_services->messages.last().title, QStringLiteral("データ取得エラー"));
         QCOMPARE(m_services->messages.last().text,
-                 QStringLiteral("ネットワークエラーが発生しました。インターネットとの接続を確認してください。"));
+            QStringLiteral("ネットワークエラーが発生しました。インターネットとの接続を確認してください。"));
         QCOMPARE(m_services->messages.last().icon, QMessageBox::Warning);
     }
 
@@ -308,7 +314,8 @@ private slots:
             AppSettings::save(kSectionSetup, settingkey::kUpdatePublicKey, key);
         QCOMPARE(run(), UpdateCheck::Outcome::Ready);
         QCOMPARE(m_services->messages.shown.size(), 1);
-        QVERIFY(m_services->messages.last().text.startsWith(QStringLiteral("最新版が見つかりました。(Ver 2.0.26.0)")));
+        QVERIFY(m_services->messages.last().text.startsWith(
+            QStringLiteral("最新版が見つかりました。(Ver 2.0.26.0)")));
         QVERIFY(m_services->messages.last().text.contains(QStringLiteral("SETUP/UPDATE_PUBLIC_KEY")));
         QCOMPARE(m_services->messages.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(paths(*m_server), QStringList({"/upd/cntPTR2.php", "/upd/ver_info.html"}));
@@ -327,10 +334,11 @@ private slots:
     void fileVersion()
     {
         const QString built = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/bin/PATRONA2");
-        QCOMPARE(GetFileVersion(built), QStringLiteral("%1.%2.%3.0")
-                                            .arg(TOLVA_VERSION_MAJOR)
-                                            .arg(TOLVA_VERSION_MINOR)
-                                            .arg(TOLVA_VERSION_PATCH));
+        QCOMPARE(GetFileVersion(built),
+            QStringLiteral("%1.%2.%3.0")
+                .arg(TOLVA_VERSION_MAJOR)
+                .arg(TOLVA_VERSION_MINOR)
+                .arg(TOLVA_VERSION_PATCH));
         QCOMPARE(GetFileVersion(dataFolder() + QStringLiteral("/none")), QStringLiteral("0.0.0.0"));
         const QString path = dataFolder() + QStringLiteral("/big");
         // A marker across the reader's 1 MiB pieces, after a broken one.

@@ -17,7 +17,7 @@ int usage()
 {
     std::fputs("usage: tolva-makedb --output <file>\n"
                "       tolva-makedb --install <data folder> [--shipped <file>]\n",
-               stderr);
+        stderr);
     return 2;
 }
 
@@ -43,10 +43,10 @@ int main(int argc, char *argv[])
             if (result == ShippedDatabase::InstallResult::Installed)
                 std::printf("installed the initial database in %s; the administrator's initial "
                             "password is shown at the first start\n",
-                            args[1].toLocal8Bit().constData());
+                    args[1].toLocal8Bit().constData());
             else
-                std::printf("a database is already in %s: left as it is\n",
-                            args[1].toLocal8Bit().constData());
+                std::printf(
+                    "a database is already in %s: left as it is\n", args[1].toLocal8Bit().constData());
             return 0;
         }
     } catch (const std::exception &e) {

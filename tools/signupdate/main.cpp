@@ -18,9 +18,10 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tolva-signupdate keygen <secret key file>\n"
-                         "       tolva-signupdate sign <secret key file> <program file>\n"
-                         "       tolva-signupdate verify <public key base64> <program file>\n");
+    std::fprintf(stderr,
+        "usage: tolva-signupdate keygen <secret key file>\n"
+        "       tolva-signupdate sign <secret key file> <program file>\n"
+        "       tolva-signupdate verify <public key base64> <program file>\n");
     return 2;
 }
 
@@ -67,8 +68,8 @@ int main(int argc, char **argv)
         }
         QByteArray pk(crypto_sign_PUBLICKEYBYTES, '\0');
         QByteArray sk(crypto_sign_SECRETKEYBYTES, '\0');
-        crypto_sign_keypair(reinterpret_cast<unsigned char *>(pk.data()),
-                            reinterpret_cast<unsigned char *>(sk.data()));
+        crypto_sign_keypair(
+            reinterpret_cast<unsigned char *>(pk.data()), reinterpret_cast<unsigned char *>(sk.data()));
         const bool ok = writeFile(path, sk, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         sodium_memzero(sk.data(), static_cast<size_t>(sk.size()));
         if (!ok)
@@ -86,25 +87,24 @@ int main(int argc, char **argv)
         }
         QByteArray sig(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr, u(program),
-                             static_cast<unsigned long long>(program.size()), u(sk));
+            static_cast<unsigned long long>(program.size()), u(sk));
         sodium_memzero(sk.data(), static_cast<size_t>(sk.size()));
         return writeFile(QFile::decodeName(argv[3]) + QStringLiteral(".sig"), sig,
-                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                             | QFileDevice::ReadOther)
-                   ? 0
-                   : 1;
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                       | QFileDevice::ReadOther)
+            ? 0
+            : 1;
     }
     if (argc == 4 && std::strcmp(argv[1], "verify") == 0) {
-        const auto pk = QByteArray::fromBase64Encoding(QByteArray(argv[2]),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
+        const auto pk
+            = QByteArray::fromBase64Encoding(QByteArray(argv[2]), QByteArray::AbortOnBase64DecodingErrors);
         QByteArray program, sig;
         if (!readFile(argv[3], &program) || !readFile((QByteArray(argv[3]) + ".sig").constData(), &sig))
             return 1;
         const bool ok = pk && pk.decoded.size() == crypto_sign_PUBLICKEYBYTES
             && sig.size() == crypto_sign_BYTES
-            && crypto_sign_verify_detached(u(sig), u(program),
-                                           static_cast<unsigned long long>(program.size()),
-                                           u(pk.decoded))
+            && crypto_sign_verify_detached(
+                   u(sig), u(program), static_cast<unsigned long long>(program.size()), u(pk.decoded))
                 == 0;
         std::printf("%s\n", ok ? "valid" : "NOT valid");
         return ok ? 0 : 1;

@@ -1,10 +1,10 @@
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/DbBoxes.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,17 +21,18 @@ namespace {
 
 QString counterRow(const QString &table, const QString &column)
 {
-    const RowSet r = db().select(BoundSql(QStringLiteral("SELECT %1, LockFlg, LastDate FROM %2").arg(column, table)));
+    const RowSet r
+        = db().select(BoundSql(QStringLiteral("SELECT %1, LockFlg, LastDate FROM %2").arg(column, table)));
     return r.isEmpty() ? QString()
-                       : r.value(0, 0).toString() + QLatin1Char('|') + r.value(0, 1).toString() + QLatin1Char('|')
-            + r.text(0, QStringLiteral("LastDate"));
+                       : r.value(0, 0).toString() + QLatin1Char('|') + r.value(0, 1).toString()
+            + QLatin1Char('|') + r.text(0, QStringLiteral("LastDate"));
 }
 
 void addCustomers(const QList<int> &numbers)
 {
     for (int n : numbers)
         db().exec(BoundSql(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji) VALUES (?, ?)"),
-                           {n, QStringLiteral("顧客%1").arg(n)}));
+            {n, QStringLiteral("顧客%1").arg(n)}));
 }
 
 // Child mode of the two-process test: takes `count` memo numbers from the file and prints
@@ -67,13 +68,20 @@ private slots:
         QTest::addColumn<CounterKind>("kind");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
-        QTest::newRow("customer") << CounterKind::CustNo << "T_MAX_CustNo" << "CustNo_MAX";
-        QTest::newRow("memo") << CounterKind::MemoKnrNo << "T_MAX_MEMO_KnrNo" << "MEMO_KnrNo_MAX";
-        QTest::newRow("labels") << CounterKind::DMKnrNo << "T_MAX_DM_KnrNo" << "DM_KnrNo_MAX";
-        QTest::newRow("fax") << CounterKind::FAXKnrNo << "T_MAX_FAX_KnrNo" << "FAX_KnrNo_MAX";
-        QTest::newRow("mail") << CounterKind::MailKnrNo << "T_MAX_MAIL_KnrNo" << "MAIL_KnrNo_MAX";
-        QTest::newRow("schedule") << CounterKind::NomalKnrNo << "T_MAX_Nomal_KnrNo" << "Nomal_KnrNo_MAX";
-        QTest::newRow("notice") << CounterKind::NoteKnrNo << "T_MAX_NOTE_KnrNo" << "NOTE_KnrNo_MAX";
+        QTest::newRow("customer") << CounterKind::CustNo << "T_MAX_CustNo"
+                                  << "CustNo_MAX";
+        QTest::newRow("memo") << CounterKind::MemoKnrNo << "T_MAX_MEMO_KnrNo"
+                              << "MEMO_KnrNo_MAX";
+        QTest::newRow("labels") << CounterKind::DMKnrNo << "T_MAX_DM_KnrNo"
+                                << "DM_KnrNo_MAX";
+        QTest::newRow("fax") << CounterKind::FAXKnrNo << "T_MAX_FAX_KnrNo"
+                             << "FAX_KnrNo_MAX";
+        QTest::newRow("mail") << CounterKind::MailKnrNo << "T_MAX_MAIL_KnrNo"
+                              << "MAIL_KnrNo_MAX";
+        QTest::newRow("schedule") << CounterKind::NomalKnrNo << "T_MAX_Nomal_KnrNo"
+                                  << "Nomal_KnrNo_MAX";
+        QTest::newRow("notice") << CounterKind::NoteKnrNo << "T_MAX_NOTE_KnrNo"
+                                << "NOTE_KnrNo_MAX";
     }
     void firstNumberOfANewDatabaseIsOne()
     {
@@ -98,13 +106,13 @@ private slots:
         QTest::addColumn<int>("counter");
         QTest::addColumn<QList<int>>("customers");
         QTest::addColumn<int>("expected");
-        QTest::newRow("counter above the highest customer") << 125 << QList<int>{119, 120} << 121;
-        QTest::newRow("counter below, next number free") << 125 << QList<int>{120, 130} << 126;
-        QTest::newRow("counter below, next number taken") << 125 << QList<int>{126, 130} << 131;
-        QTest::newRow("imported customers ahead of a new counter") << 0 << QList<int>{1, 2, 3} << 4;
-        QTest::newRow("no customers") << 125 << QList<int>{} << 126;
+        QTest::newRow("counter above the highest customer") << 125 << QList<int> {119, 120} << 121;
+        QTest::newRow("counter below, next number free") << 125 << QList<int> {120, 130} << 126;
+        QTest::newRow("counter below, next number taken") << 125 << QList<int> {126, 130} << 131;
+        QTest::newRow("imported customers ahead of a new counter") << 0 << QList<int> {1, 2, 3} << 4;
+        QTest::newRow("no customers") << 125 << QList<int> {} << 126;
         // The counter records what it hands out: a call that moved it must not report failure.
-        QTest::newRow("counter below zero") << -2 << QList<int>{} << -1;
+        QTest::newRow("counter below zero") << -2 << QList<int> {} << -1;
     }
     void customerNumberAgainstStoredCustomers()
     {
@@ -118,7 +126,8 @@ private slots:
         qint32 n = 0;
         QVERIFY(GetNewCustNo(n));
         QCOMPARE(n, expected);
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), expected);
+        QCOMPARE(
+            db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), expected);
     }
 
     void stuckFlagFailsOneCallOnly()
@@ -130,7 +139,8 @@ private slots:
         QVERIFY(!GetNewMemoKnrNo(n));
         QCOMPARE(n, 0);
         QCOMPARE(s.clock.sleeps, QList<int>(9, 300));
-        QCOMPARE(counterRow(QStringLiteral("T_MAX_MEMO_KnrNo"), QStringLiteral("MEMO_KnrNo_MAX")), QStringLiteral("41|0|"));
+        QCOMPARE(counterRow(QStringLiteral("T_MAX_MEMO_KnrNo"), QStringLiteral("MEMO_KnrNo_MAX")),
+            QStringLiteral("41|0|"));
         s.clock.sleeps.clear();
         QVERIFY(GetNewMemoKnrNo(n));
         QCOMPARE(n, 42);
@@ -157,13 +167,16 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx;
-        db().exec(BoundSql(QStringLiteral("INSERT INTO T_MAX_MAIL_KnrNo (MAIL_KnrNo_MAX, LockFlg) VALUES (0, 0)")));
+        db().exec(
+            BoundSql(QStringLiteral("INSERT INTO T_MAX_MAIL_KnrNo (MAIL_KnrNo_MAX, LockFlg) VALUES (0, 0)")));
         qint32 n = 0;
         QVERIFY(GetNewMailKnrNo(n));
         QCOMPARE(n, 1);
         QVERIFY(s.clock.sleeps.isEmpty());
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT group_concat(MAIL_KnrNo_MAX) FROM T_MAX_MAIL_KnrNo"))).toString(),
-                 QStringLiteral("1,1"));
+        QCOMPARE(
+            db().scalar(BoundSql(QStringLiteral("SELECT group_concat(MAIL_KnrNo_MAX) FROM T_MAX_MAIL_KnrNo")))
+                .toString(),
+            QStringLiteral("1,1"));
     }
 
     void unusableCounterFailsAtOnce_data()
@@ -197,10 +210,10 @@ private slots:
         QTest::addColumn<int>("counter");
         QTest::addColumn<QList<int>>("customers");
         QTest::addColumn<int>("expected"); // 0: fails at once
-        QTest::newRow("highest customer at the limit, counter below") << 0 << QList<int>{2147483647} << 1;
-        QTest::newRow("counter at the limit, customers below") << 2147483647 << QList<int>{100} << 101;
-        QTest::newRow("counter at the limit, no customers") << 2147483647 << QList<int>{} << 0;
-        QTest::newRow("next taken, highest customer at the limit") << 5 << QList<int>{6, 2147483647} << 0;
+        QTest::newRow("highest customer at the limit, counter below") << 0 << QList<int> {2147483647} << 1;
+        QTest::newRow("counter at the limit, customers below") << 2147483647 << QList<int> {100} << 101;
+        QTest::newRow("counter at the limit, no customers") << 2147483647 << QList<int> {} << 0;
+        QTest::newRow("next taken, highest customer at the limit") << 5 << QList<int> {6, 2147483647} << 0;
     }
     void customerNumberAtTheLimit()
     {
@@ -216,7 +229,7 @@ private slots:
         QCOMPARE(n, expected);
         QVERIFY(s.clock.sleeps.isEmpty());
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(),
-                 expected != 0 ? expected : counter);
+            expected != 0 ? expected : counter);
     }
 
     // Inside a caller's transaction (the import) the allocation takes part in it.
@@ -267,7 +280,9 @@ private slots:
         QCOMPARE(s.messages.last().icon, QMessageBox::Critical);
         QCOMPARE(s.messages.last().title, QStringLiteral("TOLVA 顧客管理システム"));
         QCOMPARE(s.messages.last().text,
-                 name + QStringLiteral("の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください"));
+            name
+                + QStringLiteral("の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり"
+                                 "直しをしてください"));
     }
 
     void twoProcessesGetDistinctConsecutiveNumbers()
@@ -279,7 +294,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             auto *p = new QProcess(this);
             p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--counter-child"), fx.path(), QStringLiteral("500"), go});
+                {QStringLiteral("--counter-child"), fx.path(), QStringLiteral("500"), go});
             QVERIFY(p->waitForStarted());
             children << p;
         }
@@ -307,7 +322,8 @@ private slots:
         QCOMPARE(*std::min_element(all.begin(), all.end()), 1);
         QCOMPARE(*std::max_element(all.begin(), all.end()), 1000);
         DBOpen();
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT MEMO_KnrNo_MAX FROM T_MAX_MEMO_KnrNo"))).toInt(), 1000);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT MEMO_KnrNo_MAX FROM T_MAX_MEMO_KnrNo"))).toInt(),
+            1000);
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT LockFlg FROM T_MAX_MEMO_KnrNo"))).toInt(), 0);
     }
 };
@@ -317,8 +333,8 @@ int main(int argc, char *argv[])
 {
     if (argc == 5 && std::strcmp(argv[1], "--counter-child") == 0) {
         QCoreApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
-                        QString::fromLocal8Bit(argv[4]));
+        return runChild(
+            QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
     }
     tolva::test::isolateEnvironment();
     QApplication app(argc, argv);

@@ -56,7 +56,9 @@ private slots:
     void cp932BadBytes()
     {
         // 0x82 0x20 is a lead byte with an invalid trail byte; 0x81 at the end is cut short.
-        const QByteArray bytes("A\x82\x20" "B\x81", 5);
+        const QByteArray bytes("A\x82\x20"
+                               "B\x81",
+            5);
         const auto strict = Cp932Codec::decode(bytes, Cp932Codec::Mode::Strict);
         QVERIFY(!strict.ok);
         QCOMPARE(strict.badOffset, 1);

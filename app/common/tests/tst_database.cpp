@@ -1,9 +1,9 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
 #include "common/DbError.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/DbBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,8 @@ private slots:
         QCOMPARE(s.messages.shown.size(), 1);
         QCOMPARE(s.messages.last().title, globals().appTitle + QStringLiteral("(ＤＢ参照チェック)"));
         QCOMPARE(s.messages.last().icon, QMessageBox::Warning);
-        QCOMPARE(s.messages.last().text, QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
+        QCOMPARE(s.messages.last().text,
+            QStringLiteral("データベースを参照できません。サーバーの状態を確認してください。"));
     }
 
     void unreadableEntriesGiveRecognitionError_data()
@@ -90,8 +91,9 @@ private slots:
         QCOMPARE(s.messages.last().title, QStringLiteral("データベース認識エラー"));
         QCOMPARE(s.messages.last().icon, QMessageBox::Critical);
         QCOMPARE(s.messages.last().text,
-                 QStringLiteral("データベースファイルを認識できません。\r\nデータベースが破損している可能性があります。\r\n"
-                                "バックアップをされていましたら、バックアップファイルを復元してください。"));
+            QStringLiteral(
+                "データベースファイルを認識できません。\r\nデータベースが破損している可能性があります。\r\n"
+                "バックアップをされていましたら、バックアップファイルを復元してください。"));
         if (kind == QLatin1String("empty"))
             QCOMPARE(QFileInfo(path).size(), qint64(0)); // left as it was
     }
@@ -103,7 +105,8 @@ private slots:
         test::ScopedServices s;
         const QString path = makeDb(QStringLiteral("locked.mdb"));
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            QSqlDatabase other
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(path);
             QVERIFY(other.open());
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
@@ -115,7 +118,8 @@ private slots:
             QVERIFY(!db().isOpen());
             QCOMPARE(s.messages.shown.size(), 1);
             QCOMPARE(s.messages.last().text,
-                     QStringLiteral("データベースが他のパソコンで使用中です。しばらくしてから再度実行してください。"));
+                QStringLiteral(
+                    "データベースが他のパソコンで使用中です。しばらくしてから再度実行してください。"));
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
             other.close();
         }
@@ -158,7 +162,8 @@ private slots:
         DBConnect();
         QVERIFY(db().isOpen());
         db().exec(BoundSql(QStringLiteral("INSERT INTO T (v) VALUES (?)"), {QStringLiteral("00123")}));
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT v FROM T"))).toString(), QStringLiteral("00123"));
+        QCOMPARE(
+            db().scalar(BoundSql(QStringLiteral("SELECT v FROM T"))).toString(), QStringLiteral("00123"));
         // An open connection is left alone even when the file went away meanwhile.
         const QString moved = globals().dbPath + QStringLiteral(".moved");
         QVERIFY(QFile::rename(globals().dbPath, moved));
@@ -168,7 +173,8 @@ private slots:
         db().close();
         DBConnect();
         QVERIFY(db().isOpen());
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("PRAGMA journal_mode"))).toString(), QStringLiteral("delete"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("PRAGMA journal_mode"))).toString(),
+            QStringLiteral("delete"));
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("PRAGMA temp_store"))).toInt(), 2); // MEMORY
         QVERIFY(s.messages.shown.isEmpty());
     }
@@ -184,8 +190,7 @@ private slots:
             db().exec(BoundSql(QStringLiteral("INSERT INTO Missing VALUES (1)")));
             t.commit();
             QFAIL("no error");
-        } catch (const DbError &) {
-        }
+        } catch (const DbError &) { }
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT count(*) FROM T"))).toInt(), 0);
     }
 };

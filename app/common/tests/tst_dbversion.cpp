@@ -27,7 +27,9 @@ QStringList columns(const QString &table)
 
 bool hasTable(const QString &table)
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(table)) == 1;
+    return count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '%1'")
+                     .arg(table))
+        == 1;
 }
 
 // Every table with its declared columns: what "exactly the same schema" compares.
@@ -48,10 +50,9 @@ int version()
     return db().scalar(BoundSql(QStringLiteral("SELECT DB_Ver FROM V_DB_Ver"))).toInt();
 }
 
-const QStringList kMailSetColumns = {
-    "Mail_SV",        "Mail_Name",      "Mail_Addr",     "Mail_Port",      "Mail_Cnt",      "Mail_Sec",
-    "MAIL_R_No",      "Mail_smtp_Check", "Mail_smtp_Type", "Mail_pop_SV",   "Mail_pop_id",   "Mail_pop_pass",
-    "Mail_pop_port",  "Mail_smpt_id",   "Mail_smpt_pass", "Mail_smtp_Auth", "Mail_Type_flg1", "Mail_Type_flg2"};
+const QStringList kMailSetColumns = {"Mail_SV", "Mail_Name", "Mail_Addr", "Mail_Port", "Mail_Cnt", "Mail_Sec",
+    "MAIL_R_No", "Mail_smtp_Check", "Mail_smtp_Type", "Mail_pop_SV", "Mail_pop_id", "Mail_pop_pass",
+    "Mail_pop_port", "Mail_smpt_id", "Mail_smpt_pass", "Mail_smtp_Auth", "Mail_Type_flg1", "Mail_Type_flg2"};
 
 } // namespace
 
@@ -68,13 +69,15 @@ private slots:
         RunDBVersionSteps();
         QCOMPARE(GetDBVer(), short(5));
 
-        const RowSet types = db().select(BoundSql(QStringLiteral("SELECT EigyoTypeNo, EigyoType FROM M_Eigyo_Type ORDER BY EigyoTypeNo")));
+        const RowSet types = db().select(
+            BoundSql(QStringLiteral("SELECT EigyoTypeNo, EigyoType FROM M_Eigyo_Type ORDER BY EigyoTypeNo")));
         QCOMPARE(types.count(), 10);
         QCOMPARE(types.value(0, 1).toString(), QStringLiteral("問合わせ対応"));
         QCOMPARE(types.value(9, 0).toInt(), 10);
         QCOMPARE(types.value(9, 1).toString(), QStringLiteral("その他"));
 
-        const RowSet note = db().select(BoundSql(QStringLiteral("SELECT NOTE_KnrNo_MAX, LockFlg, LastDate FROM T_MAX_NOTE_KnrNo")));
+        const RowSet note = db().select(
+            BoundSql(QStringLiteral("SELECT NOTE_KnrNo_MAX, LockFlg, LastDate FROM T_MAX_NOTE_KnrNo")));
         QCOMPARE(note.count(), 1);
         QCOMPARE(note.value(0, 0).toInt(), 0);
         QCOMPARE(note.value(0, 1).toInt(), 0);
@@ -151,10 +154,17 @@ private slots:
     {
         QTest::addColumn<int>("from");
         QTest::addColumn<QString>("prepare");
-        QTest::newRow("v2 with Mail_smtp_Check") << 2 << "ALTER TABLE M_MailSet ADD COLUMN Mail_smtp_Check INTEGER";
-        QTest::newRow("v2 with T_Note_Main") << 2 << "CREATE TABLE T_Note_Main (NoteNo INTEGER PRIMARY KEY, OpenDate TEXT, OpenFlg INTEGER, NoteType INTEGER, NoteTitle TEXT, NoteHonbun TEXT, ChagCD INTEGER, LastUpdate TEXT, NewDate TEXT, DelDate TEXT)";
-        QTest::newRow("v1 with an empty M_Eigyo_Type") << 1 << "CREATE TABLE M_Eigyo_Type (EigyoTypeNo INTEGER PRIMARY KEY, EigyoType TEXT)";
-        QTest::newRow("v3 with Mail_smtp_Auth") << 3 << "ALTER TABLE M_MailSet ADD COLUMN Mail_smtp_Auth INTEGER";
+        QTest::newRow("v2 with Mail_smtp_Check")
+            << 2 << "ALTER TABLE M_MailSet ADD COLUMN Mail_smtp_Check INTEGER";
+        QTest::newRow("v2 with T_Note_Main")
+            << 2
+            << "CREATE TABLE T_Note_Main (NoteNo INTEGER PRIMARY KEY, OpenDate TEXT, OpenFlg INTEGER, "
+               "NoteType INTEGER, NoteTitle TEXT, NoteHonbun TEXT, ChagCD INTEGER, LastUpdate TEXT, NewDate "
+               "TEXT, DelDate TEXT)";
+        QTest::newRow("v1 with an empty M_Eigyo_Type")
+            << 1 << "CREATE TABLE M_Eigyo_Type (EigyoTypeNo INTEGER PRIMARY KEY, EigyoType TEXT)";
+        QTest::newRow("v3 with Mail_smtp_Auth")
+            << 3 << "ALTER TABLE M_MailSet ADD COLUMN Mail_smtp_Auth INTEGER";
         QTest::newRow("v4 without T_Eigyo") << 4 << "DROP TABLE T_Eigyo";
         QTest::newRow("v4 without E_MEMO") << 4 << "ALTER TABLE T_Eigyo DROP COLUMN E_MEMO";
     }
@@ -187,14 +197,17 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx(3);
-        db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_NOTE_KnrNo SET NOTE_KnrNo_MAX = 7, LastDate = '2025/01/02 03:04:05'")));
+        db().exec(BoundSql(QStringLiteral(
+            "UPDATE T_MAX_NOTE_KnrNo SET NOTE_KnrNo_MAX = 7, LastDate = '2025/01/02 03:04:05'")));
         db().exec(BoundSql(QStringLiteral("UPDATE V_DB_Ver SET DB_Ver = 2")));
         const QString before = schemaText();
         QVERIFY(DBVerUp3());
         QCOMPARE(version(), 3);
         QCOMPARE(schemaText(), before);
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT NOTE_KnrNo_MAX || '|' || LastDate FROM T_MAX_NOTE_KnrNo"))).toString(),
-                 QStringLiteral("7|2025/01/02 03:04:05"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral(
+                                 "SELECT NOTE_KnrNo_MAX || '|' || LastDate FROM T_MAX_NOTE_KnrNo")))
+                     .toString(),
+            QStringLiteral("7|2025/01/02 03:04:05"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM T_MAX_NOTE_KnrNo")), 1);
     }
 

@@ -27,7 +27,8 @@ private slots:
     void defaultPathNamesTheProgram()
     {
         QVERIFY(InstanceLock::defaultPath().contains(QStringLiteral("PATRONA2")));
-        QVERIFY(InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")).contains(QStringLiteral("PATRONAGATE")));
+        QVERIFY(
+            InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")).contains(QStringLiteral("PATRONAGATE")));
     }
 };
 

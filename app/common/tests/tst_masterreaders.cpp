@@ -1,10 +1,10 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
 #include "common/MasterCache.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/DbBoxes.h"
 
 using namespace tolva;
 
@@ -28,11 +28,19 @@ private slots:
         QTest::addColumn<QString>("freeItem");
         QTest::addColumn<QString>("suffix");
         const QVariant null = QVariant(QMetaType::fromType<QString>());
-        QTest::newRow("NULL Ido, titled") << null << QVariant("本社") << "フリー項目" << "フリー項目" << " (本社)";
-        QTest::newRow("blank Ido, empty title") << QVariant("  ") << QVariant("") << "  " << "フリー項目" << "";
-        QTest::newRow("named, NULL title") << QVariant("紹介者") << null << "紹介者" << "紹介者" << "";
+        QTest::newRow("NULL Ido, titled") << null << QVariant("本社") << "フリー項目"
+                                          << "フリー項目"
+                                          << " (本社)";
+        QTest::newRow("blank Ido, empty title") << QVariant("  ") << QVariant("") << "  "
+                                                << "フリー項目"
+                                                << "";
+        QTest::newRow("named, NULL title") << QVariant("紹介者") << null << "紹介者"
+                                           << "紹介者"
+                                           << "";
         QTest::newRow("ideographic blank is a name, title untrimmed")
-            << QVariant("　") << QVariant(" 支店 ") << "　" << "　" << " ( 支店 )";
+            << QVariant("　") << QVariant(" 支店 ") << "　"
+            << "　"
+            << " ( 支店 )";
     }
     void compInfoFreeItemAndTitle()
     {
@@ -45,7 +53,7 @@ private slots:
         test::FixtureDb fx;
         exec(QStringLiteral("UPDATE M_Comp SET Ido=?, DBTitle=?, CompName=?, Other=NULL, "
                             "initFlg=1, TelNo_1=?"),
-             {ido, dbTitle, QStringLiteral("トルバ商事"), QStringLiteral("03-1234-5678")});
+            {ido, dbTitle, QStringLiteral("トルバ商事"), QStringLiteral("03-1234-5678")});
         const CompInfo c = GetCompInfo();
         QCOMPARE(c.Ido, idoOut);
         QCOMPARE(c.FreeItemName, freeItem);
@@ -146,7 +154,7 @@ private slots:
         exec(QStringLiteral("DELETE FROM QRX_SUB_GCD"));
         for (const char *name : {"小売業", "建設業", "医療"})
             exec(QStringLiteral("INSERT INTO QRX_SUB_GCD (GyoDaiName,GyoChuName) VALUES ('大',?)"),
-                 {QString::fromUtf8(name)});
+                {QString::fromUtf8(name)});
         const auto chu = GetGyoChuList();
         QCOMPARE(chu.count(), 3);
         QCOMPARE(chu[1].No, 1);
@@ -164,7 +172,8 @@ private slots:
         QCOMPARE(shiku[3].ShikuName, QString());
 
         exec(QStringLiteral("DELETE FROM QRX_SUB_GSD"));
-        exec(QStringLiteral("INSERT INTO QRX_SUB_GSD VALUES (NULL,'中','小B','002'),('大','中','小A','001')"));
+        exec(
+            QStringLiteral("INSERT INTO QRX_SUB_GSD VALUES (NULL,'中','小B','002'),('大','中','小A','001')"));
         const auto gyo = GetGyoList();
         QCOMPARE(gyo.count(), 2);
         QCOMPARE(gyo[1].GyoShoName, QStringLiteral("小A"));
@@ -176,8 +185,10 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("title");
-        QTest::newRow("major") << "QRX_SUB_GDD" << "業種マスタ大分類の取得";
-        QTest::newRow("middle") << "QRX_SUB_GCD" << "業種マスタ中分類の取得";
+        QTest::newRow("major") << "QRX_SUB_GDD"
+                               << "業種マスタ大分類の取得";
+        QTest::newRow("middle") << "QRX_SUB_GCD"
+                                << "業種マスタ中分類の取得";
     }
     void nullNameEndsThroughErrorBox()
     {
@@ -186,7 +197,8 @@ private slots:
         test::ScopedServices s;
         test::FixtureDb fx;
         exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (GyoDaiName) VALUES (NULL)"));
-        const int count = table == QLatin1String("QRX_SUB_GDD") ? GetGyoDaiList().count() : GetGyoChuList().count();
+        const int count
+            = table == QLatin1String("QRX_SUB_GDD") ? GetGyoDaiList().count() : GetGyoChuList().count();
         QCOMPARE(count, 0);
         QCOMPARE(s.messages.shown.size(), 1);
         QCOMPARE(s.messages.last().title, title);
@@ -209,8 +221,9 @@ private slots:
     {
         test::ScopedServices s;
         test::FixtureDb fx;
-        exec(QStringLiteral("INSERT INTO M_Chag (ChagCD,ChagName_Kanji,InDate,OutDate,DelDate) VALUES "
-                            "(7,'退職者',NULL,'2010/03/31','2011/4/1 10:00:00'),(3,NULL,'2001/04/01','',NULL)"));
+        exec(QStringLiteral(
+            "INSERT INTO M_Chag (ChagCD,ChagName_Kanji,InDate,OutDate,DelDate) VALUES "
+            "(7,'退職者',NULL,'2010/03/31','2011/4/1 10:00:00'),(3,NULL,'2001/04/01','',NULL)"));
         const auto list = GetChagList();
         QCOMPARE(list.count(), 3);
         QCOMPARE(list[1].ChagCD, 1);

@@ -9,9 +9,9 @@ using namespace tolva;
 
 namespace {
 
-const QString kStandard = QStringLiteral(
-    "CASE WHEN instr(n, ' ') = 0 THEN n ELSE substr(n, 1, instr(n, ' ') - 1) || substr(n, instr(n, ' ') + 1) END"
-    " LIKE p, NAME_LIKE_ANY(n, s) FROM (SELECT ? AS n, ? AS p, ? AS s)");
+const QString kStandard = QStringLiteral("CASE WHEN instr(n, ' ') = 0 THEN n ELSE substr(n, 1, instr(n, ' ') "
+                                         "- 1) || substr(n, instr(n, ' ') + 1) END"
+                                         " LIKE p, NAME_LIKE_ANY(n, s) FROM (SELECT ? AS n, ? AS p, ? AS s)");
 
 QString randomText(QRandomGenerator &rng, const QString &alphabet, int maxLen)
 {
@@ -74,7 +74,7 @@ private slots:
             q.bindValue(2, NameLikeFunction::spellingsValue({pattern}));
             QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
             QVERIFY2(q.value(0).toInt() == q.value(1).toInt(),
-                     qPrintable(QStringLiteral("'%1' LIKE '%2'").arg(name, pattern)));
+                qPrintable(QStringLiteral("'%1' LIKE '%2'").arg(name, pattern)));
         }
     }
 
@@ -84,27 +84,37 @@ private slots:
         QTest::addColumn<QStringList>("patterns");
         QTest::addColumn<QVariant>("result");
         const QVariant null(QMetaType::fromType<QString>());
-        QTest::newRow("first blank removed") << QVariant(QStringLiteral("山崎 商店")) << QStringList{QStringLiteral("山崎商店")} << QVariant(1);
-        QTest::newRow("second blank stays") << QVariant(QStringLiteral("山崎  商店")) << QStringList{QStringLiteral("山崎商店")} << QVariant(0);
-        QTest::newRow("wide blank stays") << QVariant(QStringLiteral("山崎　商店")) << QStringList{QStringLiteral("山崎商店")} << QVariant(0);
-        QTest::newRow("any spelling") << QVariant(QStringLiteral("山嵜商店")) << QStringList{QStringLiteral("山崎%"), QStringLiteral("%嵜%")} << QVariant(1);
-        QTest::newRow("no spelling") << QVariant(QStringLiteral("山嵜商店")) << QStringList{} << QVariant(0);
-        QTest::newRow("NULL name") << null << QStringList{QStringLiteral("%")} << QVariant();
-        QTest::newRow("number as text") << QVariant(12345) << QStringList{QStringLiteral("%34%")} << QVariant(1);
-        QTest::newRow("_ is one kanji") << QVariant(QStringLiteral("山崎")) << QStringList{QStringLiteral("山_")} << QVariant(1);
-        QTest::newRow("_ is not two") << QVariant(QStringLiteral("山崎嵜")) << QStringList{QStringLiteral("山_")} << QVariant(0);
+        QTest::newRow("first blank removed") << QVariant(QStringLiteral("山崎 商店"))
+                                             << QStringList {QStringLiteral("山崎商店")} << QVariant(1);
+        QTest::newRow("second blank stays") << QVariant(QStringLiteral("山崎  商店"))
+                                            << QStringList {QStringLiteral("山崎商店")} << QVariant(0);
+        QTest::newRow("wide blank stays") << QVariant(QStringLiteral("山崎　商店"))
+                                          << QStringList {QStringLiteral("山崎商店")} << QVariant(0);
+        QTest::newRow("any spelling")
+            << QVariant(QStringLiteral("山嵜商店"))
+            << QStringList {QStringLiteral("山崎%"), QStringLiteral("%嵜%")} << QVariant(1);
+        QTest::newRow("no spelling") << QVariant(QStringLiteral("山嵜商店")) << QStringList {} << QVariant(0);
+        QTest::newRow("NULL name") << null << QStringList {QStringLiteral("%")} << QVariant();
+        QTest::newRow("number as text")
+            << QVariant(12345) << QStringList {QStringLiteral("%34%")} << QVariant(1);
+        QTest::newRow("_ is one kanji")
+            << QVariant(QStringLiteral("山崎")) << QStringList {QStringLiteral("山_")} << QVariant(1);
+        QTest::newRow("_ is not two")
+            << QVariant(QStringLiteral("山崎嵜")) << QStringList {QStringLiteral("山_")} << QVariant(0);
         QStringList many;
         for (int i = 0; i < 300; ++i)
             many << QStringLiteral("%x%1y%").arg(i);
         many << QStringLiteral("%\"quoted\\\"%");
-        QTest::newRow("300 spellings, quotes") << QVariant(QStringLiteral("a\"quoted\\\"b")) << many << QVariant(1);
+        QTest::newRow("300 spellings, quotes")
+            << QVariant(QStringLiteral("a\"quoted\\\"b")) << many << QVariant(1);
     }
     void cases()
     {
         QFETCH(QVariant, name);
         QFETCH(QStringList, patterns);
         QFETCH(QVariant, result);
-        const QVariant got = eval(QStringLiteral("NAME_LIKE_ANY(?, ?)"), {name, NameLikeFunction::spellingsValue(patterns)});
+        const QVariant got
+            = eval(QStringLiteral("NAME_LIKE_ANY(?, ?)"), {name, NameLikeFunction::spellingsValue(patterns)});
         QCOMPARE(got.isNull(), result.isNull());
         if (!result.isNull())
             QCOMPARE(got.toInt(), result.toInt());
@@ -114,7 +124,9 @@ private slots:
     {
         const QVariant null(QMetaType::fromType<QString>());
         QVERIFY(eval(QStringLiteral("NAME_LIKE_ANY('a', ?)"), {null}).isNull());
-        QVERIFY(eval(QStringLiteral("NAME_LIKE_ANY('a', 'x')"), {}).toString().startsWith(QStringLiteral("exec:")));
+        QVERIFY(eval(QStringLiteral("NAME_LIKE_ANY('a', 'x')"), {})
+                    .toString()
+                    .startsWith(QStringLiteral("exec:")));
     }
 };
 

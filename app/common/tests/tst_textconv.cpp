@@ -12,11 +12,16 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("hyphens") << "03-1234-5678" << "0312345678";
-        QTest::newRow("full-width digits and brackets") << "（０３）１２３４－５６７８" << "0312345678";
-        QTest::newRow("blanks, letters, half-width kana") << " TEL 06 ｶﾅ 12 " << "0612";
-        QTest::newRow("no digits") << "なし-abc" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("hyphens") << "03-1234-5678"
+                                 << "0312345678";
+        QTest::newRow("full-width digits and brackets") << "（０３）１２３４－５６７８"
+                                                        << "0312345678";
+        QTest::newRow("blanks, letters, half-width kana") << " TEL 06 ｶﾅ 12 "
+                                                          << "0612";
+        QTest::newRow("no digits") << "なし-abc"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void getNumOnly()
     {
@@ -29,9 +34,12 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("pairs, lone CR and LF") << "a\r\nb\rc\nd\r\n" << "abcd";
-        QTest::newRow("tabs and blanks stay") << " a\tb " << " a\tb ";
-        QTest::newRow("only breaks") << "\r\n\n\r" << "";
+        QTest::newRow("pairs, lone CR and LF") << "a\r\nb\rc\nd\r\n"
+                                               << "abcd";
+        QTest::newRow("tabs and blanks stay") << " a\tb "
+                                              << " a\tb ";
+        QTest::newRow("only breaks") << "\r\n\n\r"
+                                     << "";
     }
     void dltCrLf()
     {
@@ -44,11 +52,15 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("quotes, apostrophe, comma") << "\"O'Neil, Inc\"" << "O’Neil， Inc";
-        QTest::newRow("outer half-width blanks only") << "  山田　 " << "山田　";
-        QTest::newRow("blanks before a trailing break stay") << " abc  \r\n" << "abc  ";
+        QTest::newRow("quotes, apostrophe, comma") << "\"O'Neil, Inc\""
+                                                   << "O’Neil， Inc";
+        QTest::newRow("outer half-width blanks only") << "  山田　 "
+                                                      << "山田　";
+        QTest::newRow("blanks before a trailing break stay") << " abc  \r\n"
+                                                             << "abc  ";
         QTest::newRow("U+0080 removed") << QString::fromUtf16(u"a\u0080b") << "ab";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void csvItemClean()
     {
@@ -103,13 +115,20 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("kanji and blank") << "東京 都" << "%E6%9D%B1%E4%BA%AC+%E9%83%BD";
-        QTest::newRow("kept") << "a-b_c.d*e@Z9" << "a-b_c.d*e@Z9";
-        QTest::newRow("ASCII symbols") << "~/?" << "%7E%2F%3F";
-        QTest::newRow("two bytes") << "é" << "%C3%A9";
-        QTest::newRow("outside the basic plane") << "𠮷" << "%F0%A0%AE%B7";
-        QTest::newRow("control") << "\n" << "%0A";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("kanji and blank") << "東京 都"
+                                         << "%E6%9D%B1%E4%BA%AC+%E9%83%BD";
+        QTest::newRow("kept") << "a-b_c.d*e@Z9"
+                              << "a-b_c.d*e@Z9";
+        QTest::newRow("ASCII symbols") << "~/?"
+                                       << "%7E%2F%3F";
+        QTest::newRow("two bytes") << "é"
+                                   << "%C3%A9";
+        QTest::newRow("outside the basic plane") << "𠮷"
+                                                 << "%F0%A0%AE%B7";
+        QTest::newRow("control") << "\n"
+                                 << "%0A";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void urlEncode()
     {

@@ -13,16 +13,26 @@ private slots:
     {
         QTest::addColumn<QString>("wide");
         QTest::addColumn<QString>("narrow");
-        QTest::newRow("voiced") << "ガ" << "ｶﾞ";
-        QTest::newRow("semi-voiced") << "パピプペポ" << "ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ";
-        QTest::newRow("vu") << "ヴ" << "ｳﾞ";
-        QTest::newRow("long vowel") << "ー" << "ｰ";
-        QTest::newRow("letter") << "Ａ" << "A";
-        QTest::newRow("ideographic space") << "　" << " ";
-        QTest::newRow("punctuation") << "。「」、・" << "｡｢｣､･";
-        QTest::newRow("small kana") << "ァッョ" << "ｧｯｮ";
-        QTest::newRow("word") << "ヤマダ　タロウ１２３" << "ﾔﾏﾀﾞ ﾀﾛｳ123";
-        QTest::newRow("symbols") << "！＂＃～＼" << "!\"#~\\";
+        QTest::newRow("voiced") << "ガ"
+                                << "ｶﾞ";
+        QTest::newRow("semi-voiced") << "パピプペポ"
+                                     << "ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ";
+        QTest::newRow("vu") << "ヴ"
+                            << "ｳﾞ";
+        QTest::newRow("long vowel") << "ー"
+                                    << "ｰ";
+        QTest::newRow("letter") << "Ａ"
+                                << "A";
+        QTest::newRow("ideographic space") << "　"
+                                           << " ";
+        QTest::newRow("punctuation") << "。「」、・"
+                                     << "｡｢｣､･";
+        QTest::newRow("small kana") << "ァッョ"
+                                    << "ｧｯｮ";
+        QTest::newRow("word") << "ヤマダ　タロウ１２３"
+                              << "ﾔﾏﾀﾞ ﾀﾛｳ123";
+        QTest::newRow("symbols") << "！＂＃～＼"
+                                 << "!\"#~\\";
     }
     void roundTrip()
     {
@@ -36,9 +46,12 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("hiragana and kanji stay") << "やまだ山田" << "やまだ山田";
-        QTest::newRow("small wa, ka, ke") << "ヮヵヶ" << "ﾜｶｹ";
-        QTest::newRow("voicing marks") << "゛゜" << "ﾞﾟ";
+        QTest::newRow("hiragana and kanji stay") << "やまだ山田"
+                                                 << "やまだ山田";
+        QTest::newRow("small wa, ka, ke") << "ヮヵヶ"
+                                          << "ﾜｶｹ";
+        QTest::newRow("voicing marks") << "゛゜"
+                                       << "ﾞﾟ";
     }
     void narrowOnly()
     {
@@ -51,9 +64,12 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("mark after a vowel") << "ｱﾞ" << "ア゛";
-        QTest::newRow("semi-voiced mark after ka") << "ｶﾟ" << "カ゜";
-        QTest::newRow("lone mark") << "ﾞ" << "゛";
+        QTest::newRow("mark after a vowel") << "ｱﾞ"
+                                            << "ア゛";
+        QTest::newRow("semi-voiced mark after ka") << "ｶﾟ"
+                                                   << "カ゜";
+        QTest::newRow("lone mark") << "ﾞ"
+                                   << "゛";
     }
     void wideJoinsOnlyWhatExists()
     {
@@ -66,10 +82,14 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("hiragana") << "やまだ" << "ﾔﾏﾀﾞ";
-        QTest::newRow("mixed") << "がっこう・ヴぁ" << "ｶﾞｯｺｳ･ｳﾞｧ";
-        QTest::newRow("vu hiragana") << "ゔ" << "ｳﾞ";
-        QTest::newRow("kanji stays") << "山田たろう" << "山田ﾀﾛｳ";
+        QTest::newRow("hiragana") << "やまだ"
+                                  << "ﾔﾏﾀﾞ";
+        QTest::newRow("mixed") << "がっこう・ヴぁ"
+                               << "ｶﾞｯｺｳ･ｳﾞｧ";
+        QTest::newRow("vu hiragana") << "ゔ"
+                                     << "ｳﾞ";
+        QTest::newRow("kanji stays") << "山田たろう"
+                                     << "山田ﾀﾛｳ";
     }
     void halfKana()
     {

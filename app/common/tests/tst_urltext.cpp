@@ -37,11 +37,10 @@ QByteArray toCp932(const QString &text)
 
 void useSettings(int mode, int flag = 0, const QString &proxy = {})
 {
-    netSettings() = NetSettings{mode, flag, proxy};
+    netSettings() = NetSettings {mode, flag, proxy};
 }
 
-const QByteArray kAgentC =
-    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)";
+const QByteArray kAgentC = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)";
 
 } // namespace
 
@@ -92,7 +91,7 @@ private slots:
         QCOMPARE(req.header("User-Agent"), agent);
         QCOMPARE(req.header("Hkrgha"), keyHeader ? QByteArray("EMLYWYYJ = VXVB_K_XZCHYP") : QByteArray());
         QCOMPARE(req.header("Pragma") == "no-cache", keyHeader); // Type C never from a cache
-        QCOMPARE(m_services->clock.sleeps, QList<int>{1000});
+        QCOMPARE(m_services->clock.sleeps, QList<int> {1000});
     }
 
     void keyHeaderComesFromItsSettingAsOneLine()
@@ -145,8 +144,8 @@ private slots:
             useSettings(mode, flag, QStringLiteral("  ") + server.proxyAddress());
             text = GetUrlText(QStringLiteral("http://updates.example.test/ver_info.html"));
             QCOMPARE(server.lastRequest().requestLine,
-                     QByteArray("GET http://updates.example.test/ver_info.html ")
-                         + (mode == 2 ? "HTTP/1.0" : "HTTP/1.1"));
+                QByteArray("GET http://updates.example.test/ver_info.html ")
+                    + (mode == 2 ? "HTTP/1.0" : "HTTP/1.1"));
         } else {
             useSettings(mode, flag, emptyProxy ? QString() : dead);
             text = GetUrlText(server.url("/ver_info.html"));
@@ -161,11 +160,16 @@ private slots:
     {
         QTest::addColumn<QString>("proxy");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("host") << "proxy.example.test" << "http://proxy.example.test:80";
-        QTest::newRow("host:port") << "proxy.example.test:8080" << "http://proxy.example.test:8080";
-        QTest::newRow("with scheme") << "http://10.0.0.1:3128" << "http://10.0.0.1:3128";
-        QTest::newRow("blanks") << " 10.0.0.1:3128 " << "http://10.0.0.1:3128";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("host") << "proxy.example.test"
+                              << "http://proxy.example.test:80";
+        QTest::newRow("host:port") << "proxy.example.test:8080"
+                                   << "http://proxy.example.test:8080";
+        QTest::newRow("with scheme") << "http://10.0.0.1:3128"
+                                     << "http://10.0.0.1:3128";
+        QTest::newRow("blanks") << " 10.0.0.1:3128 "
+                                << "http://10.0.0.1:3128";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void proxyWithoutPortUsesPort80()
     {
@@ -229,8 +233,8 @@ private slots:
         QTest::addColumn<int>("status");
         for (int mode : {0, 1, 2})
             for (int status : {404, 500}) {
-                const QByteArray name = "mode " + QByteArray::number(mode) + ", "
-                    + QByteArray::number(status);
+                const QByteArray name
+                    = "mode " + QByteArray::number(mode) + ", " + QByteArray::number(status);
                 QTest::newRow(name.constData()) << mode << status;
             }
     }
@@ -243,7 +247,7 @@ private slots:
         useSettings(mode);
         QCOMPARE(GetUrlText(server.url("/ver_info.html")), QString());
         QCOMPARE(server.requestCount(), 1);
-        QCOMPARE(m_services->clock.sleeps, QList<int>{1000});
+        QCOMPARE(m_services->clock.sleeps, QList<int> {1000});
     }
 
     void refusedConnectionPerProfile_data()
@@ -259,14 +263,14 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, throws);
         useSettings(mode);
-        const QString url = QStringLiteral("http://127.0.0.1:%1/ver_info.html")
-                                .arg(HttpTestServer::unusedPort());
+        const QString url
+            = QStringLiteral("http://127.0.0.1:%1/ver_info.html").arg(HttpTestServer::unusedPort());
         if (throws) {
             QVERIFY_THROWS_EXCEPTION(HttpFetchError, GetUrlText(url));
         } else {
             QCOMPARE(GetUrlText(url), QString());
         }
-        QCOMPARE(m_services->clock.sleeps, QList<int>{1000});
+        QCOMPARE(m_services->clock.sleeps, QList<int> {1000});
     }
 
     void silentServerEndsAtTheTimeOut_data() { refusedConnectionPerProfile_data(); }
@@ -334,12 +338,11 @@ private slots:
         const QString key = dir.filePath(QStringLiteral("key.pem"));
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
-                       "-out", cert});
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
         QVERIFY(openssl.waitForFinished(30000));
         QCOMPARE(openssl.exitCode(), 0);
-        HttpTestServer server(HttpTestTls{cert, key});
+        HttpTestServer server(HttpTestTls {cert, key});
         server.setRoute("/ver_info.html", 200, "secret");
         useSettings(mode);
 
@@ -359,7 +362,7 @@ private slots:
         useSettings(5);
         QCOMPARE(GetUrlText(server.url("/a")), QString());
         QCOMPARE(server.requestCount(), 0);
-        QCOMPARE(m_services->clock.sleeps, QList<int>{1000});
+        QCOMPARE(m_services->clock.sleeps, QList<int> {1000});
     }
 };
 

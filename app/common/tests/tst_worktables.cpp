@@ -14,15 +14,17 @@ using namespace tolva;
 namespace {
 int tablesNamed(const QString &name)
 {
-    return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table' "
-                                               "AND name = ?"),
-                                {name}))
+    return db()
+        .scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table' "
+                                        "AND name = ?"),
+            {name}))
         .toInt();
 }
 int tableCount()
 {
-    return db().scalar(BoundSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table') + "
-                                      "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table')")))
+    return db()
+        .scalar(BoundSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table') + "
+                                        "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table')")))
         .toInt();
 }
 } // namespace
@@ -36,9 +38,11 @@ private slots:
     {
         const QDateTime t(QDate(2026, 4, 1), QTime(9, 7, 45));
         QCOMPARE(workTableName(QStringLiteral("PRT_DM_Y"), t), QStringLiteral("PRT_DM_Y20260401094507"));
-        QCOMPARE(workTableName(QStringLiteral("PRT_CustList"), t), QStringLiteral("PRT_CustList20260401094507"));
-        QCOMPARE(workTableName(QStringLiteral("PRT_FAX_SEND"), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 1))),
-                 QStringLiteral("PRT_FAX_SEND20261231230159"));
+        QCOMPARE(
+            workTableName(QStringLiteral("PRT_CustList"), t), QStringLiteral("PRT_CustList20260401094507"));
+        QCOMPARE(
+            workTableName(QStringLiteral("PRT_FAX_SEND"), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 1))),
+            QStringLiteral("PRT_FAX_SEND20261231230159"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, workTableName(QStringLiteral("T_CUST_MAIN"), t));
     }
 
@@ -51,10 +55,12 @@ private slots:
         QCOMPARE(tablesNamed(name), 1);
         QCOMPARE(db().handle().record(name).count(), 13);
         QCOMPARE(db().handle().record(name).fieldName(0), QStringLiteral("顧客番号"));
-        db().exec(BoundSql(QStringLiteral("INSERT INTO \"%1\" (\"顧客番号\", \"郵便番号\") VALUES (?, ?)").arg(name),
-                           {QStringLiteral("000123"), QStringLiteral("〒001-0001")}));
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT \"顧客番号\" FROM \"%1\"").arg(name))).toString(),
-                 QStringLiteral("000123"));
+        db().exec(BoundSql(
+            QStringLiteral("INSERT INTO \"%1\" (\"顧客番号\", \"郵便番号\") VALUES (?, ?)").arg(name),
+            {QStringLiteral("000123"), QStringLiteral("〒001-0001")}));
+        QCOMPARE(
+            db().scalar(BoundSql(QStringLiteral("SELECT \"顧客番号\" FROM \"%1\"").arg(name))).toString(),
+            QStringLiteral("000123"));
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM PRT_CustList"))).toInt(), 0);
         dropWorkTable(name);
         QCOMPARE(tablesNamed(name), 0);
@@ -96,7 +102,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, dropWorkTable(name));
         QVERIFY_THROWS_EXCEPTION(DbError, createWorkTable(name));
         QCOMPARE(tableCount(), before);
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'T_CUST_MAIN'"))).toInt(), 1);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral(
+                                 "SELECT COUNT(*) FROM sqlite_master WHERE name = 'T_CUST_MAIN'")))
+                     .toInt(),
+            1);
     }
 
     void copyIsTheConnectionsOwn()
@@ -107,13 +116,16 @@ private slots:
         createWorkTable(name);
         {
             // Another PC on the same file sees no table and can make its own of the same name.
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherPc"));
+            QSqlDatabase other
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherPc"));
             other.setDatabaseName(fx.path());
             QVERIFY(other.open());
             QSqlQuery q(other);
-            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(name)) && q.next());
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(name))
+                && q.next());
             QCOMPARE(q.value(0).toInt(), 0);
-            QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM PRT_FAX_SEND").arg(name)));
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM PRT_FAX_SEND").arg(name)));
             q.finish();
             other.close();
         }
@@ -123,7 +135,10 @@ private slots:
         db().close();
         db().open();
         QCOMPARE(tablesNamed(name), 0);
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'PRT_FAX_SEND2%'"))).toInt(), 0);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral(
+                                 "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'PRT_FAX_SEND2%'")))
+                     .toInt(),
+            0);
     }
 };
 

@@ -18,7 +18,7 @@ inline void insertRow(const QString &table, const QVariantMap &values)
     }
     db().exec(BoundSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                       vals));
+        vals));
 }
 
 inline void insertCustomer(qint64 custNo, const QString &kanji, QVariantMap more = {})
@@ -34,7 +34,8 @@ inline void insertCustomer(qint64 custNo, const QString &kanji, QVariantMap more
 
 inline QVariant cell(const QString &table, const QString &column, const QString &keyColumn, qint64 key)
 {
-    return db().scalar(BoundSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, keyColumn), {key}));
+    return db().scalar(
+        BoundSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, keyColumn), {key}));
 }
 
 inline qint64 count(const QString &table)

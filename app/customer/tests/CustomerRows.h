@@ -19,7 +19,7 @@ inline void insertInto(const QString &table, const QVariantMap &columns)
     }
     db().exec(BoundSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                       values));
+        values));
 }
 
 inline void addCustomer(qint64 custNo, QVariantMap columns)

@@ -1,19 +1,19 @@
 #pragma once
 #include "CustomerFixture.h"
+#include "common/WindowOpener.h"
 #include "customer/CustomerWindows.h"
 #include "customer/F01_CUST_MAIN.h"
-#include "common/WindowOpener.h"
 #include "ui/WindowRegistry.h"
 
-#include <QDialog>
-#include <QEventLoop>
-#include <QPointer>
-#include <functional>
 #include "common/AppGlobals.h"
 #include "common/MasterCache.h"
 #include "namematch/KanjiTbl.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+#include <functional>
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,13 +90,16 @@ struct WindowFixture
         globals().custUpdFlg = 0;
         globals().selCustNo = 0;
         MasterCache &m = masterCache();
-        m.todoList = MasterList<TodoRec>({{"13", QStringLiteral("東京都")}, {"27", QStringLiteral("大阪府")}});
-        m.shikuList = MasterList<ShikuRec>({{"13", QStringLiteral("東京都"), "13101", QStringLiteral("千代田区")},
-                                            {"13", QStringLiteral("東京都"), "13102", QStringLiteral("中央区")},
-                                            {"27", QStringLiteral("大阪府"), "27128", QStringLiteral("大阪市中央区")}});
+        m.todoList
+            = MasterList<TodoRec>({{"13", QStringLiteral("東京都")}, {"27", QStringLiteral("大阪府")}});
+        m.shikuList
+            = MasterList<ShikuRec>({{"13", QStringLiteral("東京都"), "13101", QStringLiteral("千代田区")},
+                {"13", QStringLiteral("東京都"), "13102", QStringLiteral("中央区")},
+                {"27", QStringLiteral("大阪府"), "27128", QStringLiteral("大阪市中央区")}});
         m.gyoChuList = MasterList<GyoChuRec>({{1, QStringLiteral("小売業"), QStringLiteral("衣料品小売")},
-                                              {2, QStringLiteral("小売業"), QStringLiteral("食料品小売")}});
-        m.chagList = MasterList<ChagRec>({{1, QStringLiteral("管理者"), {}, {}, {}}, {3, QStringLiteral("鈴木"), {}, {}, {}}});
+            {2, QStringLiteral("小売業"), QStringLiteral("食料品小売")}});
+        m.chagList = MasterList<ChagRec>(
+            {{1, QStringLiteral("管理者"), {}, {}, {}}, {3, QStringLiteral("鈴木"), {}, {}, {}}});
         m.freeItemLabel = QStringLiteral("フリー項目");
         m.compInfo = {};
         services.clock.current = QDateTime(QDate(2026, 4, 1), QTime(9, 30, 15));

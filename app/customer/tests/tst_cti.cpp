@@ -1,10 +1,10 @@
 // Wait mode of the customer window with the built caller-ID component and the simulated adapter
 // on a pseudo-terminal, and the incoming-call pop-up.
 #include "WindowFixture.h"
-#include "customer/F93_CTI_Window.h"
 #include "callerid/RingScout.h"
 #include "callerid/sim/SimulatedAdapter.h"
 #include "common/AppSettings.h"
+#include "customer/F93_CTI_Window.h"
 #include "testsupport/TestMain.h"
 
 #include <QCheckBox>
@@ -27,7 +27,7 @@ QString libraryPath()
 void setPortSetting(const QString &key, const QString &value)
 {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-                QStringLiteral("TOLVA_VINTRA2"));
+        QStringLiteral("TOLVA_VINTRA2"));
     s.setValue(QStringLiteral("RINGSCOUT/") + key, value);
     s.sync();
 }
@@ -79,7 +79,8 @@ void closeAll()
 
 bool disconnectedNow(const SimulatedAdapter &s)
 {
-    return s.waitFor([](const QList<Ev> &ev) { return !ev.isEmpty() && ev.last().kind == Ev::Disconnected; }, 5000);
+    return s.waitFor(
+        [](const QList<Ev> &ev) { return !ev.isEmpty() && ev.last().kind == Ev::Disconnected; }, 5000);
 }
 
 QByteArray call(const QByteArray &number)
@@ -91,7 +92,7 @@ QByteArray call(const QByteArray &number)
 class FakeNumber final : public ::ringscout::IPhoneNumber
 {
 public:
-    FakeNumber(::ringscout::NumberType kind, QString number) : m_kind(kind), m_number(std::move(number)) {}
+    FakeNumber(::ringscout::NumberType kind, QString number) : m_kind(kind), m_number(std::move(number)) { }
     ::ringscout::HResult queryInterface(const char *, void **) override { return ::ringscout::kENoInterface; }
     std::uint32_t addRef() override { return 1; }
     std::uint32_t release() override { return 1; }
@@ -135,7 +136,7 @@ private slots:
     {
         WindowFixture fx;
         insertCustomer(42, QStringLiteral("山田太郎"),
-                       {{"tel1", "03-1234-5678"}, {"tel1_SR", "0312345678"}, {"CompName_Kana", "ﾔﾏﾀﾞ"}});
+            {{"tel1", "03-1234-5678"}, {"tel1_SR", "0312345678"}, {"CompName_Kana", "ﾔﾏﾀﾞ"}});
         QTemporaryDir dir;
         unmapAllPorts(dir.path());
         // COM1 … COM4 lead nowhere but COM2, whose adapter never raises CTS; COM5 answers.
@@ -158,8 +159,8 @@ private slots:
         QVERIFY(shown(w.get(), "chk_popup"));
         QCOMPARE(child<QPushButton>(w.get(), "cmd_CTI")->text(), QStringLiteral("CTI待機モード"));
         const QList<Ev> silentEvents = silent.events();
-        QVERIFY(std::any_of(silentEvents.cbegin(), silentEvents.cend(),
-                            [](const Ev &e) { return e.kind == Ev::Connected; }));
+        QVERIFY(std::any_of(
+            silentEvents.cbegin(), silentEvents.cend(), [](const Ev &e) { return e.kind == Ev::Connected; }));
         QVERIFY(!silent.connected()); // tried and closed again
         QVERIFY(adapter.connected());
 
@@ -177,7 +178,7 @@ private slots:
         QVERIFY(!(known->windowFlags() & Qt::WindowStaysOnTopHint));
         click(known, "Cmd_CustView");
         QTRY_COMPARE(popups().size(), 0);
-        QCOMPARE(fx.opener.opened, QStringList{QStringLiteral("F01_CUST_MAIN")});
+        QCOMPARE(fx.opener.opened, QStringList {QStringLiteral("F01_CUST_MAIN")});
         F01_CUST_MAIN *shownCust = nullptr;
         for (F01_CUST_MAIN *c : customerWindows())
             if (c != w.get())
@@ -211,7 +212,8 @@ private slots:
         F93_CTI_Window *withheld = popups().first();
         QCOMPARE(withheld->windowTitle(), QStringLiteral("着信(非通知)  -CTI Window-"));
         QCOMPARE(labelText(withheld, "Lbl_Tel"), QStringLiteral("非通知"));
-        for (const char *hidden : {"Cmd_CustView", "Cmd_CustNew", "Lbl_Cust_No_T", "Lbl_Cust_No", "Lbl_Name_T", "Lbl_Name"})
+        for (const char *hidden :
+            {"Cmd_CustView", "Cmd_CustNew", "Lbl_Cust_No_T", "Lbl_Cust_No", "Lbl_Name_T", "Lbl_Name"})
             QVERIFY2(!shown(withheld, hidden), hidden);
         QVERIFY(shown(withheld, "Cmd_Close"));
 
@@ -259,10 +261,11 @@ private slots:
         click(w.get(), "cmd_CTI");
         QCOMPARE(fx.services.messages.shown.size(), 1);
         QCOMPARE(fx.services.messages.last().icon, QMessageBox::Critical);
-        QCOMPARE(fx.services.messages.last().title, globals().appTitle + QStringLiteral(" CTI機器起動エラー"));
+        QCOMPARE(
+            fx.services.messages.last().title, globals().appTitle + QStringLiteral(" CTI機器起動エラー"));
         QCOMPARE(fx.services.messages.last().text,
-                 QStringLiteral("CTI機器(リンガ)を起動できませんでした。(オープンエラー）\r\n"
-                                "CTI機器の電源、接続、ドライバーのインストールなどを確認してください。"));
+            QStringLiteral("CTI機器(リンガ)を起動できませんでした。(オープンエラー）\r\n"
+                           "CTI機器の電源、接続、ドライバーのインストールなどを確認してください。"));
         QVERIFY(!w->isWaiting());
         QVERIFY(shown(w.get(), "cmd_CTI"));
         QCOMPARE(child<QPushButton>(w.get(), "cmd_CTI")->text(), QStringLiteral("CTI待機モード"));
@@ -283,7 +286,8 @@ private slots:
             QVERIFY(w->isWaiting());
             QVERIFY(!child<QCheckBox>(w.get(), "chk_popup")->isChecked());
             click(w.get(), "chk_popup");
-            QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")), QStringLiteral("1"));
+            QCOMPARE(
+                AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")), QStringLiteral("1"));
             adapter.placeCall(call("0312345678"));
             QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 10000);
             QVERIFY(popups().first()->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -367,7 +371,8 @@ private slots:
         w->ringa_OnPhoneDetect(&n);
         QCOMPARE(popups().size(), 1);
         QCOMPARE(labelText(popups().first(), "Lbl_Tel"), tel);
-        QCOMPARE(popups().first()->windowTitle(), QStringLiteral("着信(") + tel + QStringLiteral(")  -CTI Window-"));
+        QCOMPARE(popups().first()->windowTitle(),
+            QStringLiteral("着信(") + tel + QStringLiteral(")  -CTI Window-"));
         QVERIFY(!shown(popups().first(), "Lbl_Name") && !shown(popups().first(), "Cmd_CustNew"));
     }
 

@@ -1,6 +1,6 @@
-#include "customer/CustomerRules.h"
-#include "customer/CustomerLinks.h"
 #include "common/AppSettings.h"
+#include "customer/CustomerLinks.h"
+#include "customer/CustomerRules.h"
 #include "testsupport/TestMain.h"
 
 using namespace tolva;
@@ -52,14 +52,22 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("zip 7 digits") << "ZipCD" << "1000001" << QVariant("100-0001");
-        QTest::newRow("zip 3-4") << "ZipCD" << "100-0001" << QVariant("100-0001");
-        QTest::newRow("zip empty") << "ZipCD" << "" << QVariant();
-        QTest::newRow("name apostrophe") << "CompName_Kanji" << " O'Neil " << QVariant(u"O’Neil"_qs);
-        QTest::newRow("name line break") << "CompName_Kanji" << "山田\r\n商店" << QVariant(u"山田商店"_qs);
-        QTest::newRow("mail apostrophe") << "email" << " o'neil@b.jp " << QVariant("o'neil@b.jp");
-        QTest::newRow("remarks keep lines") << "biko" << "a'\r\nb" << QVariant(u"a’\r\nb"_qs);
-        QTest::newRow("phone digits") << "tel1_SR" << "０３-1234-5678" << QVariant("0312345678");
+        QTest::newRow("zip 7 digits") << "ZipCD"
+                                      << "1000001" << QVariant("100-0001");
+        QTest::newRow("zip 3-4") << "ZipCD"
+                                 << "100-0001" << QVariant("100-0001");
+        QTest::newRow("zip empty") << "ZipCD"
+                                   << "" << QVariant();
+        QTest::newRow("name apostrophe") << "CompName_Kanji"
+                                         << " O'Neil " << QVariant(u"O’Neil"_qs);
+        QTest::newRow("name line break") << "CompName_Kanji"
+                                         << "山田\r\n商店" << QVariant(u"山田商店"_qs);
+        QTest::newRow("mail apostrophe") << "email"
+                                         << " o'neil@b.jp " << QVariant("o'neil@b.jp");
+        QTest::newRow("remarks keep lines") << "biko"
+                                            << "a'\r\nb" << QVariant(u"a’\r\nb"_qs);
+        QTest::newRow("phone digits") << "tel1_SR"
+                                      << "０３-1234-5678" << QVariant("0312345678");
     }
     void storedValues()
     {
@@ -78,7 +86,8 @@ private slots:
             e.biko = typed;
         else
             e.tel1 = typed;
-        const QVariantList v = saveValues(e, {}, 7, QDateTime(QDate(2026, 4, 1), QTime(9, 0)), QStringLiteral("3"));
+        const QVariantList v
+            = saveValues(e, {}, 7, QDateTime(QDate(2026, 4, 1), QTime(9, 0)), QStringLiteral("3"));
         const QVariant got = v.at(saveColumns().indexOf(column));
         QCOMPARE(got.isNull(), stored.isNull());
         if (!stored.isNull())
@@ -94,7 +103,9 @@ private slots:
         e.birthSpecified = true;
         e.birthday = QDate(1990, 2, 3);
         const QDateTime now(QDate(2026, 4, 1), QTime(9, 0, 5));
-        auto col = [](const QVariantList &v, const char *c) { return v.at(saveColumns().indexOf(QLatin1String(c))); };
+        auto col = [](const QVariantList &v, const char *c) {
+            return v.at(saveColumns().indexOf(QLatin1String(c)));
+        };
 
         e.classCompany = false;
         QVariantList p = saveValues(e, {}, 1, now, QStringLiteral("3"));
@@ -136,7 +147,8 @@ private slots:
 
     void banner()
     {
-        MasterList<ChagRec> list({ChagRec{1, QStringLiteral("管理者"), {}, {}, {}}, ChagRec{3, QStringLiteral("鈴木"), {}, {}, {}}});
+        MasterList<ChagRec> list({ChagRec {1, QStringLiteral("管理者"), {}, {}, {}},
+            ChagRec {3, QStringLiteral("鈴木"), {}, {}, {}}});
         QCOMPARE(lockBanner(3, list), QStringLiteral("鈴木さんが編集中"));
         QCOMPARE(lockBanner(0, list), QString());
         QCOMPARE(lockBanner(9, list), QString());
@@ -170,18 +182,26 @@ private slots:
 
     void links()
     {
-        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("MAP_URL"), QStringLiteral("https://map.test"));
-        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("SEARCH_URL"), QStringLiteral("https://sr.test"));
-        QCOMPARE(mapAddress(QStringLiteral("東京都"), QStringLiteral("千代田区"), QStringLiteral("丸の内１－１"), true, true),
-                 QStringLiteral("https://map.test/maps?sourceid=navclient&ie=UTF-8&hl=ja&rlz=&q=")
-                     + QStringLiteral("%E6%9D%B1%E4%BA%AC%E9%83%BD%E5%8D%83%E4%BB%A3%E7%94%B0%E5%8C%BA"
-                                      "%E4%B8%B8%E3%81%AE%E5%86%85%EF%BC%91%EF%BC%8D%EF%BC%91"));
-        QCOMPARE(mapAddress(QStringLiteral("東京都"), QStringLiteral("千代田区"), QStringLiteral("  "), true, true), QString());
-        QCOMPARE(mapAddress(QStringLiteral("東京都"), QString(), QStringLiteral("1"), true, false), QString());
-        QCOMPARE(routeAddress(QStringLiteral("A"), QStringLiteral("B"), QDateTime(QDate(2024, 3, 9), QTime(14, 5))),
-                 QStringLiteral("https://map.test/maps?ie=UTF8&f=d&dirflg=r&saddr=A&daddr=B&date=2024%2F03%2F09"
-                                "&time=14%3A05&ttype=dep&sort=time"));
-        QCOMPARE(webSearchAddress(QStringLiteral(" ab ")), QStringLiteral("https://sr.test/search?hl=ja&source=hp&q=+ab+"));
+        AppSettings::save(
+            QStringLiteral("SETUP"), QStringLiteral("MAP_URL"), QStringLiteral("https://map.test"));
+        AppSettings::save(
+            QStringLiteral("SETUP"), QStringLiteral("SEARCH_URL"), QStringLiteral("https://sr.test"));
+        QCOMPARE(mapAddress(QStringLiteral("東京都"), QStringLiteral("千代田区"),
+                     QStringLiteral("丸の内１－１"), true, true),
+            QStringLiteral("https://map.test/maps?sourceid=navclient&ie=UTF-8&hl=ja&rlz=&q=")
+                + QStringLiteral("%E6%9D%B1%E4%BA%AC%E9%83%BD%E5%8D%83%E4%BB%A3%E7%94%B0%E5%8C%BA"
+                                 "%E4%B8%B8%E3%81%AE%E5%86%85%EF%BC%91%EF%BC%8D%EF%BC%91"));
+        QCOMPARE(mapAddress(
+                     QStringLiteral("東京都"), QStringLiteral("千代田区"), QStringLiteral("  "), true, true),
+            QString());
+        QCOMPARE(
+            mapAddress(QStringLiteral("東京都"), QString(), QStringLiteral("1"), true, false), QString());
+        QCOMPARE(routeAddress(
+                     QStringLiteral("A"), QStringLiteral("B"), QDateTime(QDate(2024, 3, 9), QTime(14, 5))),
+            QStringLiteral("https://map.test/maps?ie=UTF8&f=d&dirflg=r&saddr=A&daddr=B&date=2024%2F03%2F09"
+                           "&time=14%3A05&ttype=dep&sort=time"));
+        QCOMPARE(webSearchAddress(QStringLiteral(" ab ")),
+            QStringLiteral("https://sr.test/search?hl=ja&source=hp&q=+ab+"));
         QCOMPARE(webSearchAddress(QStringLiteral("  ")), QString());
         QCOMPARE(homePageAddress(QStringLiteral(" https://x.jp/ ")), QStringLiteral("https://x.jp/"));
         QCOMPARE(homePageAddress(QStringLiteral("www.x.jp")), QString());

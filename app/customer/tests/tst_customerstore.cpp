@@ -1,13 +1,13 @@
-#include "customer/CustomerRules.h"
-#include "customer/CustomerStore.h"
+#include "CustomerFixture.h"
 #include "common/AppGlobals.h"
 #include "common/DbError.h"
 #include "common/ZipLookup.h"
+#include "customer/CustomerRules.h"
+#include "customer/CustomerStore.h"
 #include "namematch/KanjiTbl.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
-#include "CustomerFixture.h"
 
 using namespace tolva;
 using namespace tolva::customer;
@@ -17,11 +17,12 @@ class TestCustomerStore : public QObject
 {
     Q_OBJECT
 private:
-    const QDateTime kNow{QDate(2026, 4, 1), QTime(9, 30, 15)};
+    const QDateTime kNow {QDate(2026, 4, 1), QTime(9, 30, 15)};
 
     static QVariant col(qint64 custNo, const char *column)
     {
-        return cell(QStringLiteral("T_CUST_MAIN"), QString::fromLatin1(column), QStringLiteral("CustNo"), custNo);
+        return cell(
+            QStringLiteral("T_CUST_MAIN"), QString::fromLatin1(column), QStringLiteral("CustNo"), custNo);
     }
 
 private slots:
@@ -31,9 +32,9 @@ private slots:
     {
         tolva::test::FixtureDb fx;
         insertCustomer(5, QStringLiteral("山田商店"),
-                       {{"CustType", 2}, {"sex", QVariant()}, {"MailNo_Flg", 2}, {"email", "   "},
-                        {"Todo", "東京都"}, {"addr1", "千代田区"}, {"birthday", "1990/02/03"},
-                        {"NewDate", "2020/01/02 03:04:05"}, {"Lock_ChagCD", 3}, {"Lock_Date", "2026/03/31 10:00:00"}});
+            {{"CustType", 2}, {"sex", QVariant()}, {"MailNo_Flg", 2}, {"email", "   "}, {"Todo", "東京都"},
+                {"addr1", "千代田区"}, {"birthday", "1990/02/03"}, {"NewDate", "2020/01/02 03:04:05"},
+                {"Lock_ChagCD", 3}, {"Lock_Date", "2026/03/31 10:00:00"}});
         const auto row = loadCustomer(5);
         QVERIFY(row);
         QCOMPARE(row->custType, 2);
@@ -50,10 +51,10 @@ private slots:
         tolva::test::ScopedServices services;
         tolva::test::FixtureDb fx;
         insertCustomer(5, QStringLiteral("旧名"),
-                       {{"NewDate", "2020/01/02 03:04:05"}, {"CSV_Date", "2021/05/06 07:08:09"},
-                        {"CSV_FileName", "a.csv"}, {"ido", "35.1"}, {"keido", "139.2"},
-                        {"Lock_ChagCD", 3}, {"Lock_Date", "2026/03/31 10:00:00"},
-                        {"Scoop_Date", "2026/03/30 10:00:00"}, {"Last_Chag", 9}});
+            {{"NewDate", "2020/01/02 03:04:05"}, {"CSV_Date", "2021/05/06 07:08:09"},
+                {"CSV_FileName", "a.csv"}, {"ido", "35.1"}, {"keido", "139.2"}, {"Lock_ChagCD", 3},
+                {"Lock_Date", "2026/03/31 10:00:00"}, {"Scoop_Date", "2026/03/30 10:00:00"},
+                {"Last_Chag", 9}});
         CustomerEntry e;
         e.kanji = QStringLiteral("新名");
         e.todo = QString();
@@ -73,8 +74,8 @@ private slots:
         QVERIFY(col(5, "Scoop_Date").isNull());
         QCOMPARE(col(5, "Todo").toString(), QString()); // the empty item: empty text
         QVERIFY(!col(5, "Todo").isNull());
-        QVERIFY(col(5, "addr1").isNull());              // no selection: NULL
-        QVERIFY(!col(5, "CompName_Kana").isNull());     // an empty box stores an empty text
+        QVERIFY(col(5, "addr1").isNull()); // no selection: NULL
+        QVERIFY(!col(5, "CompName_Kana").isNull()); // an empty box stores an empty text
         QCOMPARE(col(5, "tel1_SR").toString(), QStringLiteral("0311112222"));
 
         const auto added = addCustomer(e, kNow, QStringLiteral("1"));
@@ -141,8 +142,10 @@ private slots:
         setCustLock(5, kNow, QStringLiteral("3"));
         QCOMPARE(col(5, "Lock_Date").toString(), QStringLiteral("2026/04/01 09:30:15"));
         QCOMPARE(col(5, "Lock_ChagCD").toLongLong(), 3);
-        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 10:00:00', Lock_ChagCD = 3 WHERE CustNo = 6"));
-        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 10:00:00', Lock_ChagCD = 4 WHERE CustNo = 7"));
+        QVERIFY(other.exec(
+            "UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 10:00:00', Lock_ChagCD = 3 WHERE CustNo = 6"));
+        QVERIFY(other.exec(
+            "UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 10:00:00', Lock_ChagCD = 4 WHERE CustNo = 7"));
         clearCustLock(5);
         QVERIFY(col(5, "Lock_Date").isNull());
         QVERIFY(col(5, "Lock_ChagCD").isNull());
@@ -169,12 +172,14 @@ private slots:
             return out;
         };
         const BoundSql byName = duplicateCondition(QStringLiteral("高橋"), QString(), std::nullopt);
-        QCOMPARE(ids(byName), (QList<qint64>{1, 2, 4}));
+        QCOMPARE(ids(byName), (QList<qint64> {1, 2, 4}));
         QCOMPARE(countRows(duplicateCountSql(byName)), 3);
-        const BoundSql withPhone = duplicateCondition(QStringLiteral("高橋"), QStringLiteral("03-1111-2222"), std::nullopt);
-        QCOMPARE(ids(withPhone), (QList<qint64>{1, 2}));
-        const BoundSql editing = duplicateCondition(QStringLiteral("高橋"), QStringLiteral("03-1111-2222"), qint64(2));
-        QCOMPARE(ids(editing), (QList<qint64>{1}));
+        const BoundSql withPhone
+            = duplicateCondition(QStringLiteral("高橋"), QStringLiteral("03-1111-2222"), std::nullopt);
+        QCOMPARE(ids(withPhone), (QList<qint64> {1, 2}));
+        const BoundSql editing
+            = duplicateCondition(QStringLiteral("高橋"), QStringLiteral("03-1111-2222"), qint64(2));
+        QCOMPARE(ids(editing), (QList<qint64> {1}));
         QVERIFY(duplicateRows(BoundSql()).isEmpty());
     }
 
@@ -183,25 +188,31 @@ private slots:
         tolva::test::ScopedServices services;
         tolva::test::FixtureDb fx;
         insertCustomer(5, QStringLiteral("A"));
-        insertRow(QStringLiteral("T_MEMO"), {{"MEMO_KnrNo", 100}, {"CustNo", 5}, {"ST_MEMO", "old"},
-                                             {"NewDate", "2020/01/01 00:00:00"}});
-        const auto k = addMemo(5, QStringLiteral("新しい"), QStringLiteral("2024/03/03 09:05"), kNow, QStringLiteral("1"));
+        insertRow(QStringLiteral("T_MEMO"),
+            {{"MEMO_KnrNo", 100}, {"CustNo", 5}, {"ST_MEMO", "old"}, {"NewDate", "2020/01/01 00:00:00"}});
+        const auto k = addMemo(
+            5, QStringLiteral("新しい"), QStringLiteral("2024/03/03 09:05"), kNow, QStringLiteral("1"));
         QVERIFY(k);
         QList<MemoRow> rows = liveMemos(5);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).knrNo, *k);
         QCOMPARE(rows.at(0).memoDate, QStringLiteral("2024/03/03 09:05"));
         QCOMPARE(rows.at(1).memoDate, QString()); // NULL date
-        QCOMPARE(cell("T_MEMO", "NewDate", "MEMO_KnrNo", *k).toString(), QStringLiteral("2026/04/01 09:30:15"));
-        updateMemo(100, QStringLiteral("changed"), QStringLiteral("2024/01/01 00:00"), kNow, QStringLiteral("1"));
+        QCOMPARE(
+            cell("T_MEMO", "NewDate", "MEMO_KnrNo", *k).toString(), QStringLiteral("2026/04/01 09:30:15"));
+        updateMemo(
+            100, QStringLiteral("changed"), QStringLiteral("2024/01/01 00:00"), kNow, QStringLiteral("1"));
         QCOMPARE(cell("T_MEMO", "ST_MEMO", "MEMO_KnrNo", 100).toString(), QStringLiteral("changed"));
-        QCOMPARE(cell("T_MEMO", "NewDate", "MEMO_KnrNo", 100).toString(), QStringLiteral("2020/01/01 00:00:00"));
+        QCOMPARE(
+            cell("T_MEMO", "NewDate", "MEMO_KnrNo", 100).toString(), QStringLiteral("2020/01/01 00:00:00"));
         deleteMemo(100, kNow, QStringLiteral("1"));
-        QCOMPARE(cell("T_MEMO", "DelDate", "MEMO_KnrNo", 100).toString(), QStringLiteral("2026/04/01 09:30:15"));
+        QCOMPARE(
+            cell("T_MEMO", "DelDate", "MEMO_KnrNo", 100).toString(), QStringLiteral("2026/04/01 09:30:15"));
         QCOMPARE(liveMemos(5).size(), 1);
 
         db().exec(BoundSql("UPDATE T_MAX_MEMO_KnrNo SET LockFlg = 1"));
-        QVERIFY(!addMemo(5, QStringLiteral("x"), QStringLiteral("2024/03/03 09:05"), kNow, QStringLiteral("1")));
+        QVERIFY(
+            !addMemo(5, QStringLiteral("x"), QStringLiteral("2024/03/03 09:05"), kNow, QStringLiteral("1")));
         QCOMPARE(count(QStringLiteral("T_MEMO")), 2);
     }
 
@@ -209,8 +220,9 @@ private slots:
     {
         tolva::test::FixtureDb fx;
         insertCustomer(5, QStringLiteral("A"));
-        insertRow(QStringLiteral("T_DM_R"), {{"CustNo", 5}, {"DMNo", 42}, {"DMPrtTitle", "春"}, {"DMPrtDate", "2026/03/01 10:00:00"},
-                                             {"DMChagCD", 3}});
+        insertRow(QStringLiteral("T_DM_R"),
+            {{"CustNo", 5}, {"DMNo", 42}, {"DMPrtTitle", "春"}, {"DMPrtDate", "2026/03/01 10:00:00"},
+                {"DMChagCD", 3}});
         insertRow(QStringLiteral("T_MAIL_R"), {{"CustNo", 6}, {"MAIL_Send_Title", "x"}});
         QVERIFY(hasHistory(HistoryKind::DM, 5));
         QVERIFY(!hasHistory(HistoryKind::Mail, 5));
@@ -237,8 +249,9 @@ private slots:
     void zipLookup()
     {
         tolva::test::FixtureDb fx;
-        insertRow(QStringLiteral("M_ZipCode"), {{"PostNo", "1000001"}, {"Todofuken", "東京都"}, {"Shicho", "千代田区"},
-                                                {"Choumei", "ﾁﾖﾀﾞ1ﾁｮｳﾒ（次のビルを除く）"}});
+        insertRow(QStringLiteral("M_ZipCode"),
+            {{"PostNo", "1000001"}, {"Todofuken", "東京都"}, {"Shicho", "千代田区"},
+                {"Choumei", "ﾁﾖﾀﾞ1ﾁｮｳﾒ（次のビルを除く）"}});
         QCOMPARE(zipLookupCode(QStringLiteral("100-0001")), QStringLiteral("1000001"));
         QCOMPARE(zipLookupCode(QStringLiteral("1000001 ")), QStringLiteral("1000001"));
         QCOMPARE(zipLookupCode(QStringLiteral("100001")), QString());

@@ -1,9 +1,9 @@
 #include "WindowFixture.h"
 #include "common/AppSettings.h"
 #include "customer/F01_Rireki_List.h"
+#include "testsupport/TestMain.h"
 #include "ui/PostAddrForm.h"
 #include "ui/ScreenRoutines.h"
-#include "testsupport/TestMain.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -32,9 +32,11 @@ QStringList opened(const tolva::test::RecordingUrls &urls)
 void settings()
 {
     AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("MAP_URL"), QStringLiteral("https://map.test"));
-    AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("SEARCH_URL"), QStringLiteral("https://sr.test"));
+    AppSettings::save(
+        QStringLiteral("SETUP"), QStringLiteral("SEARCH_URL"), QStringLiteral("https://sr.test"));
     AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("MAP_CLIENT"), QStringLiteral("c1"));
-    AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("HELP_URL"), QStringLiteral("https://help.test/"));
+    AppSettings::save(
+        QStringLiteral("SETUP"), QStringLiteral("HELP_URL"), QStringLiteral("https://help.test/"));
 }
 
 } // namespace
@@ -48,8 +50,8 @@ private slots:
         WindowFixture fx;
         settings();
         insertCustomer(5, QStringLiteral(" 山田 商店 "),
-                       {{"Todo", "東京都"}, {"addr1", "千代田区"}, {"addr2", "丸の内１－１"}, {"url", " https://x.jp/ "},
-                        {"email", "a?cc=b@x.jp&body=hi#f"}});
+            {{"Todo", "東京都"}, {"addr1", "千代田区"}, {"addr2", "丸の内１－１"}, {"url", " https://x.jp/ "},
+                {"email", "a?cc=b@x.jp&body=hi#f"}});
         masterCache().compInfo.Todo = QStringLiteral("大阪府");
         masterCache().compInfo.Shiku = QStringLiteral("大阪市中央区");
         masterCache().compInfo.Address = QStringLiteral("1-1");
@@ -66,11 +68,14 @@ private slots:
         child<QAbstractButton>(w.get(), "cmd_websr")->click(); // a company's button, hidden for a person
         const QStringList got = opened(urls);
         QCOMPARE(got.size(), 6);
-        QCOMPARE(got.at(0), QStringLiteral("https://map.test/maps?sourceid=navclient&ie=UTF-8&hl=ja&rlz=c1&q=") + place);
-        QCOMPARE(got.at(1), QStringLiteral("https://map.test/maps?ie=UTF8&f=d&dirflg=r&saddr=")
-                                + QStringLiteral("%E5%A4%A7%E9%98%AA%E5%BA%9C%E5%A4%A7%E9%98%AA%E5%B8%82%E4%B8%AD%E5%A4%AE%E5%8C%BA1-1")
-                                + QStringLiteral("&daddr=") + place
-                                + QStringLiteral("&date=2024%2F03%2F09&time=14%3A05&ttype=dep&sort=time"));
+        QCOMPARE(got.at(0),
+            QStringLiteral("https://map.test/maps?sourceid=navclient&ie=UTF-8&hl=ja&rlz=c1&q=") + place);
+        QCOMPARE(got.at(1),
+            QStringLiteral("https://map.test/maps?ie=UTF8&f=d&dirflg=r&saddr=")
+                + QStringLiteral(
+                    "%E5%A4%A7%E9%98%AA%E5%BA%9C%E5%A4%A7%E9%98%AA%E5%B8%82%E4%B8%AD%E5%A4%AE%E5%8C%BA1-1")
+                + QStringLiteral("&daddr=") + place
+                + QStringLiteral("&date=2024%2F03%2F09&time=14%3A05&ttype=dep&sort=time"));
         QCOMPARE(got.at(2), QStringLiteral("https://x.jp/"));
         QCOMPARE(urls.opened.at(3).scheme(), QStringLiteral("mailto"));
         QVERIFY(!urls.opened.at(3).hasQuery());
@@ -78,16 +83,21 @@ private slots:
         QCOMPARE(urls.opened.at(3).path(), QStringLiteral("a?cc=b@x.jp&body=hi#f"));
         QCOMPARE(got.at(4), QStringLiteral("https://help.test/help/cm.html"));
         // The name's outer blanks are encoded too.
-        QCOMPARE(got.at(5), QStringLiteral("https://sr.test/search?hl=ja&source=hp&q=+%E5%B1%B1%E7%94%B0+%E5%95%86%E5%BA%97+"));
+        QCOMPARE(got.at(5),
+            QStringLiteral(
+                "https://sr.test/search?hl=ja&source=hp&q=+%E5%B1%B1%E7%94%B0+%E5%95%86%E5%BA%97+"));
     }
 
     void homePageNeedsItsScheme_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("opens");
-        QTest::newRow("no scheme") << "www.x.jp" << "";
-        QTest::newRow("capitalised scheme") << "HTTPS://x.jp" << "";
-        QTest::newRow("framed by blanks") << "  http://x.jp/  " << "http://x.jp/";
+        QTest::newRow("no scheme") << "www.x.jp"
+                                   << "";
+        QTest::newRow("capitalised scheme") << "HTTPS://x.jp"
+                                            << "";
+        QTest::newRow("framed by blanks") << "  http://x.jp/  "
+                                          << "http://x.jp/";
     }
     void homePageNeedsItsScheme()
     {
@@ -97,7 +107,7 @@ private slots:
         insertCustomer(5, QStringLiteral("五"), {{"url", url}});
         auto w = fx.one(5);
         click(w.get(), "Cmd_Web");
-        QCOMPARE(opened(fx.services.urls), opens.isEmpty() ? QStringList() : QStringList{opens});
+        QCOMPARE(opened(fx.services.urls), opens.isEmpty() ? QStringList() : QStringList {opens});
         QVERIFY(fx.services.messages.shown.isEmpty());
     }
 
@@ -110,7 +120,7 @@ private slots:
         click(w.get(), "Cmd_MAP");
         click(w.get(), "Cmd_Root"); // no own-company address: its message first
         QCOMPARE(fx.services.messages.last().text,
-                 u"自社住所が設定されていません。\r\nメインメニューの「自社（店舗）情報登録」で住所を登録してください"_qs);
+            u"自社住所が設定されていません。\r\nメインメニューの「自社（店舗）情報登録」で住所を登録してください"_qs);
         masterCache().compInfo.Todo = QStringLiteral("大阪府");
         masterCache().compInfo.Shiku = QStringLiteral("大阪市中央区");
         masterCache().compInfo.Address = QStringLiteral("1-1");
@@ -141,8 +151,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, found);
         WindowFixture fx;
-        insertRow("M_ZipCode", {{"PostNo", "1000001"}, {"Todofuken", "東京都"}, {"Shicho", "中央区"},
-                                {"Choumei", "ｷﾞﾝｻﾞ1ﾁｮｳﾒ（次のビルを除く）"}});
+        insertRow("M_ZipCode",
+            {{"PostNo", "1000001"}, {"Todofuken", "東京都"}, {"Shicho", "中央区"},
+                {"Choumei", "ｷﾞﾝｻﾞ1ﾁｮｳﾒ（次のビルを除く）"}});
         auto w = fx.full();
         QVERIFY(activate(w.get()));
         click(w.get(), "cmd_cust_add");
@@ -163,8 +174,9 @@ private slots:
     void postalLookupEdges()
     {
         WindowFixture fx;
-        insertRow("M_ZipCode", {{"PostNo", "1000002"}, {"Todofuken", "東京都"}, {"Shicho", "千代田区"},
-                                {"Choumei", "以下に掲載がない場合"}});
+        insertRow("M_ZipCode",
+            {{"PostNo", "1000002"}, {"Todofuken", "東京都"}, {"Shicho", "千代田区"},
+                {"Choumei", "以下に掲載がない場合"}});
         // The locked box of view mode does nothing.
         insertCustomer(5, QStringLiteral("五"), {{"ZipCD", "1000002"}});
         auto w = fx.one(5);
@@ -202,9 +214,12 @@ private slots:
     {
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
-        insertRow("T_MEMO", {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "一"}, {"NewDate", "2026/01/01 00:00:00"}});
-        insertRow("T_MEMO", {{"MEMO_KnrNo", 2}, {"CustNo", 5}, {"ST_MEMO", "二"}, {"NewDate", "2026/01/02 00:00:00"}});
-        insertRow("T_MEMO", {{"MEMO_KnrNo", 3}, {"CustNo", 5}, {"ST_MEMO", "三"}, {"NewDate", "2026/01/03 00:00:00"}});
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "一"}, {"NewDate", "2026/01/01 00:00:00"}});
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 2}, {"CustNo", 5}, {"ST_MEMO", "二"}, {"NewDate", "2026/01/02 00:00:00"}});
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 3}, {"CustNo", 5}, {"ST_MEMO", "三"}, {"NewDate", "2026/01/03 00:00:00"}});
         db().exec(BoundSql("UPDATE T_MAX_MEMO_KnrNo SET MEMO_KnrNo_MAX = 10"));
         auto w = fx.one(5);
         auto *memos = child<QTreeWidget>(w.get(), "Lsv_MEMO_List");
@@ -228,7 +243,8 @@ private slots:
         QVERIFY(!child(w.get(), "Pic_Cust")->isEnabled());
         text->setPlainText(QStringLiteral("   "));
         click(w.get(), "cmd_MEMO_set");
-        QCOMPARE(fx.services.messages.last().text, u"メモが入力されていません。\r\nメモを入力してください。"_qs);
+        QCOMPARE(
+            fx.services.messages.last().text, u"メモが入力されていません。\r\nメモを入力してください。"_qs);
         text->setPlainText(QStringLiteral(" O'Neil様来店 "));
         child<QDateEdit>(w.get(), "DTP_MEMO_date")->setDate(QDate(2024, 3, 3));
         child<QTimeEdit>(w.get(), "DTP_MEMO_time")->setTime(QTime(9, 5));
@@ -243,8 +259,10 @@ private slots:
         QCOMPARE(globals().custUpdFlg, 1);
         const qint64 added = w->curMemoKnrNo().toLongLong();
         QCOMPARE(cell("T_MEMO", "ST_MEMO", "MEMO_KnrNo", added).toString(), u"O’Neil様来店"_qs);
-        QCOMPARE(cell("T_MEMO", "Memo_Date", "MEMO_KnrNo", added).toString(), QStringLiteral("2024/03/03 09:05"));
-        QCOMPARE(cell("T_MEMO", "NewDate", "MEMO_KnrNo", added).toString(), QStringLiteral("2026/04/01 09:30:15"));
+        QCOMPARE(
+            cell("T_MEMO", "Memo_Date", "MEMO_KnrNo", added).toString(), QStringLiteral("2024/03/03 09:05"));
+        QCOMPARE(
+            cell("T_MEMO", "NewDate", "MEMO_KnrNo", added).toString(), QStringLiteral("2026/04/01 09:30:15"));
         QCOMPARE(memos->currentItem()->text(0), QString::number(added));
         QVERIFY(child(w.get(), "cmd_up2")->isEnabled());
 
@@ -287,13 +305,14 @@ private slots:
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_MEMO_set");
         QCOMPARE(fx.services.messages.last().text,
-                 u"メモ情報管理番号の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください"_qs);
+            u"メモ情報管理番号の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください"_qs);
         QCOMPARE(w->memoMode(), 1);
         QCOMPARE(count("T_MEMO"), 0);
 
         // A database error rolls back and keeps the mode and the text.
         db().exec(BoundSql("UPDATE T_MAX_MEMO_KnrNo SET MEMO_KnrNo_MAX = 10"));
-        db().exec(BoundSql("CREATE TRIGGER no_memo BEFORE INSERT ON T_MEMO BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db().exec(BoundSql(
+            "CREATE TRIGGER no_memo BEFORE INSERT ON T_MEMO BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_MEMO_set");
         QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_MEMO_set_Click)"));
@@ -308,10 +327,11 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("mail") << 0 << u" メール送信履歴一覧"_qs << u"メール件名"_qs << QStringList{"1", "2"};
-        QTest::newRow("DM") << 1 << u" DM出力履歴一覧"_qs << u"DM出力名"_qs << QStringList{"40", "41"};
-        QTest::newRow("FAX") << 2 << u" FAX送信履歴一覧"_qs << u"FAX送信名"_qs << QStringList{"1"};
-        QTest::newRow("other kind as FAX") << 9 << u" FAX送信履歴一覧"_qs << u"FAX送信名"_qs << QStringList{"1"};
+        QTest::newRow("mail") << 0 << u" メール送信履歴一覧"_qs << u"メール件名"_qs << QStringList {"1", "2"};
+        QTest::newRow("DM") << 1 << u" DM出力履歴一覧"_qs << u"DM出力名"_qs << QStringList {"40", "41"};
+        QTest::newRow("FAX") << 2 << u" FAX送信履歴一覧"_qs << u"FAX送信名"_qs << QStringList {"1"};
+        QTest::newRow("other kind as FAX")
+            << 9 << u" FAX送信履歴一覧"_qs << u"FAX送信名"_qs << QStringList {"1"};
     }
     void outputHistory()
     {
@@ -321,9 +341,11 @@ private slots:
         QFETCH(QStringList, keys);
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
-        insertRow("T_MAIL_R", {{"MAIL_R_No", 1}, {"CustNo", 5}, {"MAIL_Send_Title", "春の案内"},
-                               {"MailSendDate", "2026/03/01 10:00:00"}, {"MailSendChag", 3}});
-        insertRow("T_MAIL_R", {{"MAIL_R_No", 2}, {"CustNo", 5}, {"MAIL_Send_Title", "夏"}, {"MailSendChag", 99}});
+        insertRow("T_MAIL_R",
+            {{"MAIL_R_No", 1}, {"CustNo", 5}, {"MAIL_Send_Title", "春の案内"},
+                {"MailSendDate", "2026/03/01 10:00:00"}, {"MailSendChag", 3}});
+        insertRow(
+            "T_MAIL_R", {{"MAIL_R_No", 2}, {"CustNo", 5}, {"MAIL_Send_Title", "夏"}, {"MailSendChag", 99}});
         insertRow("T_DM_R", {{"CustNo", 5}, {"DMNo", 41}, {"DMPrtTitle", "b"}, {"DMChagCD", 0}});
         insertRow("T_DM_R", {{"CustNo", 5}, {"DMNo", 40}, {"DMPrtTitle", "a"}, {"DMChagCD", 1}});
         insertRow("T_FAX_R", {{"CustNo", 5}, {"FAXName", "f"}});
@@ -369,7 +391,7 @@ private slots:
             list->close();
         };
         click(w.get(), "cmd_Mail_List");
-        QCOMPARE(seen, (QStringList{"F01_Rireki_List", u"1件"_qs}));
+        QCOMPARE(seen, (QStringList {"F01_Rireki_List", u"1件"_qs}));
         QCOMPARE(globals().rirekiKind, 0);
         QCOMPARE(globals().selCustNo, 5);
 

@@ -18,12 +18,13 @@ namespace {
 
 QVariantMap fullRow()
 {
-    return {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kana", "ﾔﾏﾀﾞ ﾀﾛｳ"}, {"Post", "営業部"}, {"Tanto", "佐藤"},
-            {"ZipCD", "100-0001"}, {"Todo", "東京都"}, {"addr1", "中央区"}, {"addr2", "銀座1-1"}, {"addr3", "ビル3F"},
-            {"tel1", "03-1111-2222"}, {"tel2", "090-1111-2222"}, {"email", "taro@example.jp"}, {"fax", "03-3333-4444"},
-            {"url", "https://example.jp/"}, {"GyoDai", "食料品小売"}, {"GyoSho", "自由"}, {"biko", "一行目\r\n二行目"},
-            {"MailNo_Flg", 1}, {"FAXNo_Flg", 0}, {"DMNo_Flg", 1}, {"sex", 1}, {"birthday", "1990/05/05"},
-            {"NewDate", "2020/01/02 03:04:05"}};
+    return {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kana", "ﾔﾏﾀﾞ ﾀﾛｳ"}, {"Post", "営業部"},
+        {"Tanto", "佐藤"}, {"ZipCD", "100-0001"}, {"Todo", "東京都"}, {"addr1", "中央区"},
+        {"addr2", "銀座1-1"}, {"addr3", "ビル3F"}, {"tel1", "03-1111-2222"}, {"tel2", "090-1111-2222"},
+        {"email", "taro@example.jp"}, {"fax", "03-3333-4444"}, {"url", "https://example.jp/"},
+        {"GyoDai", "食料品小売"}, {"GyoSho", "自由"}, {"biko", "一行目\r\n二行目"}, {"MailNo_Flg", 1},
+        {"FAXNo_Flg", 0}, {"DMNo_Flg", 1}, {"sex", 1}, {"birthday", "1990/05/05"},
+        {"NewDate", "2020/01/02 03:04:05"}};
 }
 
 QString text(QWidget *w, const char *name)
@@ -117,14 +118,22 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("expected"); // "checked", "unchecked", "shown" or a text
-        QTest::newRow("type 2") << "CustType" << QVariant(2) << "Opt_kubun_1" << "checked";
-        QTest::newRow("sex NULL") << "sex" << QVariant() << "Opt_sex_0" << "checked"; // NULL reads as 0
-        QTest::newRow("sex 7") << "sex" << QVariant(7) << "Opt_sex_2" << "checked";
-        QTest::newRow("flag 2") << "MailNo_Flg" << QVariant(2) << "chk_NoMail" << "unchecked";
-        QTest::newRow("mail of blanks") << "email" << QVariant("   ") << "cmd_MAIL" << "shown";
-        QTest::newRow("unknown prefecture") << "Todo" << QVariant("北海道") << "cbo_todo" << "";
-        QTest::newRow("city of another prefecture") << "addr1" << QVariant("大阪市中央区") << "cbo_Shiku" << "";
-        QTest::newRow("birthday not a date") << "birthday" << QVariant("昭和") << "Opt_Birth_0" << "checked";
+        QTest::newRow("type 2") << "CustType" << QVariant(2) << "Opt_kubun_1"
+                                << "checked";
+        QTest::newRow("sex NULL") << "sex" << QVariant() << "Opt_sex_0"
+                                  << "checked"; // NULL reads as 0
+        QTest::newRow("sex 7") << "sex" << QVariant(7) << "Opt_sex_2"
+                               << "checked";
+        QTest::newRow("flag 2") << "MailNo_Flg" << QVariant(2) << "chk_NoMail"
+                                << "unchecked";
+        QTest::newRow("mail of blanks") << "email" << QVariant("   ") << "cmd_MAIL"
+                                        << "shown";
+        QTest::newRow("unknown prefecture") << "Todo" << QVariant("北海道") << "cbo_todo"
+                                            << "";
+        QTest::newRow("city of another prefecture") << "addr1" << QVariant("大阪市中央区") << "cbo_Shiku"
+                                                    << "";
+        QTest::newRow("birthday not a date") << "birthday" << QVariant("昭和") << "Opt_Birth_0"
+                                             << "checked";
     }
     void oddStoredValues()
     {
@@ -153,10 +162,14 @@ private slots:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("birthday");
         QTest::addColumn<QString>("age");
-        QTest::newRow("29 Feb on 28 Feb") << QDate(2027, 2, 28) << "2000/02/29" << "26";
-        QTest::newRow("29 Feb on 1 Mar") << QDate(2027, 3, 1) << "2000/02/29" << "27";
-        QTest::newRow("the birthday") << QDate(2026, 6, 1) << "1990/06/01" << "36";
-        QTest::newRow("later this year") << QDate(2026, 4, 1) << "2026/12/24" << "-1";
+        QTest::newRow("29 Feb on 28 Feb") << QDate(2027, 2, 28) << "2000/02/29"
+                                          << "26";
+        QTest::newRow("29 Feb on 1 Mar") << QDate(2027, 3, 1) << "2000/02/29"
+                                         << "27";
+        QTest::newRow("the birthday") << QDate(2026, 6, 1) << "1990/06/01"
+                                      << "36";
+        QTest::newRow("later this year") << QDate(2026, 4, 1) << "2026/12/24"
+                                         << "-1";
     }
     void agesUnderFixedClock()
     {
@@ -185,7 +198,8 @@ private slots:
         QFETCH(QVariant, holder);
         QFETCH(QString, banner);
         WindowFixture fx;
-        insertCustomer(7, QStringLiteral("錠"), {{"Lock_ChagCD", holder}, {"Lock_Date", "2026/03/31 10:00:00"}});
+        insertCustomer(
+            7, QStringLiteral("錠"), {{"Lock_ChagCD", holder}, {"Lock_Date", "2026/03/31 10:00:00"}});
         auto w = fx.one(7);
         QCOMPARE(shown(w.get(), "Lbl_Lock_Info"), !banner.isEmpty());
         QCOMPARE(text(w.get(), "Lbl_Lock_Info"), banner);
@@ -211,7 +225,8 @@ private slots:
         auto *list = child<QTreeWidget>(w.get(), "Lsv_SRList");
         list->setCurrentItem(list->topLevelItem(1));
         emit list->itemClicked(list->topLevelItem(1), 0);
-        QCOMPARE(fx.services.messages.last().text, u"選択した顧客情報が存在しません。\r\nシステム管理者に確認してください"_qs);
+        QCOMPARE(fx.services.messages.last().text,
+            u"選択した顧客情報が存在しません。\r\nシステム管理者に確認してください"_qs);
         QCOMPARE(text(w.get(), "txt_CompName_Kanji"), QStringLiteral("一"));
         QVERIFY(!shown(w.get(), "cmd_cust_upd"));
         QVERIFY(!shown(w.get(), "cmd_cust_Del"));
@@ -248,7 +263,7 @@ private slots:
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
         std::unique_ptr<F01_CUST_MAIN> w = role == QLatin1String("full") ? fx.full()
-            : role == QLatin1String("one")                              ? fx.one(5)
+            : role == QLatin1String("one")                               ? fx.one(5)
                                                                          : fx.popup(1, 5);
         if (role == QLatin1String("full")) {
             w->m_STR_SR_SQL = allCustomers();
@@ -361,13 +376,17 @@ private slots:
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
         insertCustomer(6, QStringLiteral("六"));
-        insertRow("T_MEMO", {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "古い"}, {"Memo_Date", "2026/01/01 10:00"},
-                             {"NewDate", "2026/01/01 10:00:00"}});
-        insertRow("T_MEMO", {{"MEMO_KnrNo", 2}, {"CustNo", 5}, {"ST_MEMO", "日付なし"}, {"NewDate", "2026/02/01 10:00:00"}});
-        insertRow("T_MEMO", {{"MEMO_KnrNo", 3}, {"CustNo", 5}, {"ST_MEMO", "新しい"}, {"Memo_Date", "2026/03/01 11:22"},
-                             {"NewDate", "2026/03/01 10:00:00"}});
-        insertRow("T_MEMO", {{"MEMO_KnrNo", 4}, {"CustNo", 5}, {"ST_MEMO", "消えた"}, {"NewDate", "2026/03/02 10:00:00"},
-                             {"DelDate", "2026/03/03 10:00:00"}});
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "古い"}, {"Memo_Date", "2026/01/01 10:00"},
+                {"NewDate", "2026/01/01 10:00:00"}});
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 2}, {"CustNo", 5}, {"ST_MEMO", "日付なし"}, {"NewDate", "2026/02/01 10:00:00"}});
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 3}, {"CustNo", 5}, {"ST_MEMO", "新しい"}, {"Memo_Date", "2026/03/01 11:22"},
+                {"NewDate", "2026/03/01 10:00:00"}});
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 4}, {"CustNo", 5}, {"ST_MEMO", "消えた"}, {"NewDate", "2026/03/02 10:00:00"},
+                {"DelDate", "2026/03/03 10:00:00"}});
         auto w = fx.full();
         w->m_STR_SR_SQL = allCustomers();
         w->SR_List_View(w->m_STR_SR_SQL);

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
-#include "customer/F11_Cust_Check.h"
 #include "customer/CustomerStore.h"
+#include "customer/F11_Cust_Check.h"
 #include "testsupport/TestMain.h"
 
 #include <QPlainTextEdit>
@@ -43,18 +43,19 @@ private slots:
         click(w.get(), "cmd_cust_Set");
         QCOMPARE(fx.services.messages.shown.size(), 1);
         QCOMPARE(fx.services.messages.last().text,
-                 u"名前・会社名(漢字)が入力されていません。\r\n名前・会社名(漢字)を入力してください。"_qs);
+            u"名前・会社名(漢字)が入力されていません。\r\n名前・会社名(漢字)を入力してください。"_qs);
         QVERIFY(edit(w.get(), "txt_CompName_Kanji")->hasFocus());
 
         edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("名"));
         click(w.get(), "cmd_cust_Set");
-        QCOMPARE(fx.services.messages.last().text, u"郵便番号が正しくありません。\r\n郵便番号を正しく入力してください。"_qs);
+        QCOMPARE(fx.services.messages.last().text,
+            u"郵便番号が正しくありません。\r\n郵便番号を正しく入力してください。"_qs);
         QVERIFY(edit(w.get(), "txt_ZipCD")->hasFocus());
 
         edit(w.get(), "txt_ZipCD")->setText(QStringLiteral("1234567"));
         click(w.get(), "cmd_cust_Set");
         QCOMPARE(fx.services.messages.last().text,
-                 u"メールアドレスが正しくありません。\r\nメールアドレスを正しく入力してください。"_qs);
+            u"メールアドレスが正しくありません。\r\nメールアドレスを正しく入力してください。"_qs);
         QVERIFY(edit(w.get(), "txt_email")->hasFocus());
         QCOMPARE(w->custMode(), 1);
         QCOMPARE(count("T_CUST_MAIN"), 0);
@@ -73,7 +74,8 @@ private slots:
         edit(w.get(), "txt_ZipCD")->setText(QStringLiteral("1000001"));
         fx.services.messages.answers.enqueue(QMessageBox::Yes); // the confirmation
         click(w.get(), "cmd_cust_Set");
-        QCOMPARE(fx.services.messages.shown.at(0).text, u"名前・会社名：新規商店 様を登録します。\r\nよろしいですか？"_qs);
+        QCOMPARE(fx.services.messages.shown.at(0).text,
+            u"名前・会社名：新規商店 様を登録します。\r\nよろしいですか？"_qs);
         QCOMPARE(fx.services.messages.shown.at(1).text, u"顧客情報を登録しました。"_qs);
         const qint64 n = db().scalar(BoundSql("SELECT MAX(CustNo) FROM T_CUST_MAIN")).toLongLong();
         QVERIFY(n > 1);
@@ -105,7 +107,7 @@ private slots:
             }
         });
         click(w.get(), "cmd_cust_Set");
-        QCOMPARE(listed, QStringList{u"髙橋商事"_qs});
+        QCOMPARE(listed, QStringList {u"髙橋商事"_qs});
         QVERIFY(boxTexts(fx.services.messages).startsWith(u"同じ名前の登録が既にあります。"_qs));
         QCOMPARE(count("T_CUST_MAIN"), 2);
         QCOMPARE(globals().custSubWinFlg, 0);
@@ -120,7 +122,8 @@ private slots:
         click(w.get(), "cmd_cust_upd");
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_cust_Set");
-        QCOMPARE(fx.services.messages.shown.at(0).text, u"名前・会社名：同名 様を更新します。\r\nよろしいですか？"_qs);
+        QCOMPARE(fx.services.messages.shown.at(0).text,
+            u"名前・会社名：同名 様を更新します。\r\nよろしいですか？"_qs);
         QCOMPARE(fx.services.messages.shown.at(1).text, u"顧客情報を更新しました。"_qs);
     }
 
@@ -134,7 +137,7 @@ private slots:
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_cust_Set");
         QCOMPARE(fx.services.messages.last().text,
-                 u"顧客番号の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください"_qs);
+            u"顧客番号の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください"_qs);
         QCOMPARE(fx.services.messages.last().icon, QMessageBox::Critical);
         QCOMPARE(w->custMode(), 1);
         QCOMPARE(edit(w.get(), "txt_CompName_Kanji")->text(), QStringLiteral("名"));
@@ -148,13 +151,15 @@ private slots:
         auto w = fx.one(5);
         click(w.get(), "cmd_cust_upd");
         edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
-        db().exec(BoundSql("CREATE TRIGGER no_insert BEFORE INSERT ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db().exec(BoundSql("CREATE TRIGGER no_insert BEFORE INSERT ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, "
+                           "'refused'); END"));
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_cust_Set");
         QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_Set_Click)"));
         QCOMPARE(w->custMode(), 2);
         QCOMPARE(edit(w.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
-        QCOMPARE(cell("T_CUST_MAIN", "CompName_Kanji", "CustNo", 5).toString(), QStringLiteral("五")); // rolled back
+        QCOMPARE(cell("T_CUST_MAIN", "CompName_Kanji", "CustNo", 5).toString(),
+            QStringLiteral("五")); // rolled back
     }
 
     void lockAcrossPcs()
@@ -162,7 +167,8 @@ private slots:
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
         OtherPc other(fx.db.path());
-        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/03/31 10:00:00', Lock_ChagCD = 3 WHERE CustNo = 5"));
+        QVERIFY(other.exec(
+            "UPDATE T_CUST_MAIN SET Lock_Date = '2026/03/31 10:00:00', Lock_ChagCD = 3 WHERE CustNo = 5"));
         auto w = fx.one(5);
         QCOMPARE(child<QLabel>(w.get(), "Lbl_Lock_Info")->text(), u"鈴木さんが編集中"_qs);
         const QString question = u"現在このお客様は、[2026/03/31 10:00:00]より、鈴木さんが編集中です。"
@@ -177,7 +183,8 @@ private slots:
         click(w.get(), "cmd_cust_upd");
         QCOMPARE(w->custMode(), 2);
         QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
-        QCOMPARE(cell("T_CUST_MAIN", "Lock_Date", "CustNo", 5).toString(), QStringLiteral("2026/04/01 09:30:15"));
+        QCOMPARE(
+            cell("T_CUST_MAIN", "Lock_Date", "CustNo", 5).toString(), QStringLiteral("2026/04/01 09:30:15"));
 
         click(w.get(), "cmd_cust_cancel");
         QCOMPARE(w->custMode(), 0);
@@ -186,11 +193,13 @@ private slots:
         QVERIFY(!child<QLabel>(w.get(), "Lbl_Lock_Info")->isVisibleTo(w.get()));
 
         // The delete asks with its own wording when the row shows a lock; No keeps everything.
-        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/03/31 11:00:00', Lock_ChagCD = 3 WHERE CustNo = 5"));
+        QVERIFY(other.exec(
+            "UPDATE T_CUST_MAIN SET Lock_Date = '2026/03/31 11:00:00', Lock_ChagCD = 3 WHERE CustNo = 5"));
         w->SR_List_View(w->m_STR_SR_SQL);
         fx.services.messages.answers << QMessageBox::No;
         click(w.get(), "cmd_cust_Del");
-        QVERIFY(fx.services.messages.last().text.endsWith(u"です。編集ロックを強制解除して削除しますか？"_qs));
+        QVERIFY(
+            fx.services.messages.last().text.endsWith(u"です。編集ロックを強制解除して削除しますか？"_qs));
         QCOMPARE(count("T_CUST_MAIN"), 1);
     }
 
@@ -199,14 +208,16 @@ private slots:
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
         auto w = fx.one(5);
-        db().exec(BoundSql("CREATE TRIGGER no_lock BEFORE UPDATE ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db().exec(BoundSql(
+            "CREATE TRIGGER no_lock BEFORE UPDATE ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         click(w.get(), "cmd_cust_upd");
         QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_upd_Click)"));
         QCOMPARE(w->custMode(), 0);
         db().exec(BoundSql("DROP TRIGGER no_lock"));
         click(w.get(), "cmd_cust_upd");
         QCOMPARE(w->custMode(), 2);
-        db().exec(BoundSql("CREATE TRIGGER no_lock BEFORE UPDATE ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db().exec(BoundSql(
+            "CREATE TRIGGER no_lock BEFORE UPDATE ON T_CUST_MAIN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         click(w.get(), "cmd_cust_cancel");
         QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_cancel_Click)"));
         QCOMPARE(w->custMode(), 0);
@@ -248,7 +259,8 @@ private slots:
         w->m_STR_SR_SQL = allCustomers();
         w->SR_List_View(w->m_STR_SR_SQL);
 
-        db().exec(BoundSql("CREATE TRIGGER no_del BEFORE DELETE ON T_FAX_R BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db().exec(BoundSql(
+            "CREATE TRIGGER no_del BEFORE DELETE ON T_FAX_R BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_cust_Del");
         QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_Del_Click)"));
@@ -271,13 +283,16 @@ private slots:
     void duplicateListReloadsOnlyAfterAChange()
     {
         WindowFixture fx;
-        insertCustomer(5, QStringLiteral("高橋"), {{"ZipCD", "100-0001"}, {"Todo", "東京都"}, {"addr1", "千代田区"},
-                                                  {"addr2", "1-1"}, {"addr3", "ビル"}});
+        insertCustomer(5, QStringLiteral("高橋"),
+            {{"ZipCD", "100-0001"}, {"Todo", "東京都"}, {"addr1", "千代田区"}, {"addr2", "1-1"},
+                {"addr3", "ビル"}});
         insertCustomer(6, QStringLiteral("高橋二"));
-        F11_Cust_Check list(duplicateListSql(duplicateCondition(QStringLiteral("高橋"), QString(), std::nullopt)));
+        F11_Cust_Check list(
+            duplicateListSql(duplicateCondition(QStringLiteral("高橋"), QString(), std::nullopt)));
         auto *l = list.Lsv_CustList;
         QCOMPARE(l->topLevelItemCount(), 2);
-        QTreeWidgetItem *five = l->topLevelItem(0)->text(0) == QLatin1String("5") ? l->topLevelItem(0) : l->topLevelItem(1);
+        QTreeWidgetItem *five
+            = l->topLevelItem(0)->text(0) == QLatin1String("5") ? l->topLevelItem(0) : l->topLevelItem(1);
         QTreeWidgetItem *six = five == l->topLevelItem(0) ? l->topLevelItem(1) : l->topLevelItem(0);
         QCOMPARE(five->text(3), u"〒100-0001"_qs);
         QCOMPARE(five->text(4), u"東京都千代田区1-1ビル"_qs);
@@ -288,7 +303,7 @@ private slots:
         fx.opener.onShown = [](QWidget *w) { w->close(); };
         insertCustomer(7, QStringLiteral("高橋三"));
         list.openSelected();
-        QCOMPARE(fx.opener.opened, QStringList{"F01_CUST_MAIN"});
+        QCOMPARE(fx.opener.opened, QStringList {"F01_CUST_MAIN"});
         QCOMPARE(l->topLevelItemCount(), 2);
 
         // The opened customer deleted there: the list is read again.
@@ -306,14 +321,17 @@ private slots:
         QCOMPARE(fx.opener.opened.size(), 3);
 
         // An empty statement lists nothing.
-        F11_Cust_Check empty{BoundSql()};
+        F11_Cust_Check empty {BoundSql()};
         QCOMPARE(empty.Lsv_CustList->topLevelItemCount(), 0);
         empty.openSelected();
         QCOMPARE(fx.opener.opened.size(), 3);
     }
 
 private:
-    static QString custNoLabelText(qint64 n) { return QString::number(n).rightJustified(6, QLatin1Char('0')); }
+    static QString custNoLabelText(qint64 n)
+    {
+        return QString::number(n).rightJustified(6, QLatin1Char('0'));
+    }
 };
 
 TOLVA_TEST_MAIN(TestF01CustSave)

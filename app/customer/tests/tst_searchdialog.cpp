@@ -1,8 +1,8 @@
 #include "CustomerRows.h"
 #include "WindowFixture.h"
+#include "common/VbColor.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/SearchSql.h"
-#include "common/VbColor.h"
 #include "testsupport/TestMain.h"
 
 #include <QCheckBox>
@@ -87,11 +87,14 @@ private slots:
     {
         fx = std::make_unique<WindowFixture>();
         masterCache().compInfo.Todo = u("東京都");
-        addCustomer(1, {{"CustType", 0}, {"CustClass", 0}, {"GyoDai", u("食料品小売")}, {"CompName_Kanji", u("山田")}});
+        addCustomer(1,
+            {{"CustType", 0}, {"CustClass", 0}, {"GyoDai", u("食料品小売")}, {"CompName_Kanji", u("山田")}});
         addCustomer(2, {{"CustType", 1}, {"CustClass", 1}, {"GyoDai", u("衣料品小売")}});
-        addCustomer(3, {{"CustType", 0}, {"CustClass", 1}, {"DelDate", "2026/01/01 00:00:00"}, {"GyoDai", u("建設")}});
-        db().exec(BoundSql(u("INSERT INTO QRX_SUB_GCD (GyoDaiName, GyoChuName) VALUES ('小売業','衣料品小売'),"
-                             " ('小売業','食料品小売'), ('建設業','建設')")));
+        addCustomer(3,
+            {{"CustType", 0}, {"CustClass", 1}, {"DelDate", "2026/01/01 00:00:00"}, {"GyoDai", u("建設")}});
+        db().exec(
+            BoundSql(u("INSERT INTO QRX_SUB_GCD (GyoDaiName, GyoChuName) VALUES ('小売業','衣料品小売'),"
+                       " ('小売業','食料品小売'), ('建設業','建設')")));
     }
     void cleanup() { fx.reset(); }
 
@@ -105,8 +108,8 @@ private slots:
         }
         QVERIFY(!d->Chk_SR[13]);
         for (QWidget *w : {static_cast<QWidget *>(d->Txt_SRno), static_cast<QWidget *>(d->cbo_SRTodo),
-                           static_cast<QWidget *>(d->Opt_kubun[0]), static_cast<QWidget *>(d->DTP_SRCustA),
-                           static_cast<QWidget *>(d->Opt_Memo[1])})
+                 static_cast<QWidget *>(d->Opt_kubun[0]), static_cast<QWidget *>(d->DTP_SRCustA),
+                 static_cast<QWidget *>(d->Opt_Memo[1])})
             QVERIFY(!w->isEnabled());
         QCOMPARE(d->cbo_SRTodo->currentText(), u("東京都"));
         QCOMPARE(d->cbo_SRShiku->count(), 3); // empty entry, 千代田区, 中央区
@@ -129,11 +132,16 @@ private slots:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("lastDay");
-        QTest::newRow("January") << QDate(2026, 1, 15) << "1" << "31";
-        QTest::newRow("February, common year") << QDate(2026, 2, 28) << "2" << "28";
-        QTest::newRow("February, leap year") << QDate(2028, 2, 1) << "2" << "29";
-        QTest::newRow("April") << QDate(2026, 4, 30) << "4" << "30";
-        QTest::newRow("December") << QDate(2026, 12, 31) << "12" << "31";
+        QTest::newRow("January") << QDate(2026, 1, 15) << "1"
+                                 << "31";
+        QTest::newRow("February, common year") << QDate(2026, 2, 28) << "2"
+                                               << "28";
+        QTest::newRow("February, leap year") << QDate(2028, 2, 1) << "2"
+                                             << "29";
+        QTest::newRow("April") << QDate(2026, 4, 30) << "4"
+                               << "30";
+        QTest::newRow("December") << QDate(2026, 12, 31) << "12"
+                                  << "31";
     }
 
     void defaultEndDay()
@@ -250,13 +258,13 @@ private slots:
         for (int i = 0; i <= SearchSql::lastCondition(target); ++i)
             expected << QStringLiteral("Chk_SR_%1").arg(i);
         // An option pair is one stop.
-        expected << QStringList{"Opt_kubun_0", "Txt_SRno", "Opt_Class_0", "Txt_SRtel", "Txt_SRcomp", "cbo_SRTodo",
-                                "cbo_SRShiku", "Txt_SRaddr", "cbo_SRGyoDai", "Cbo_SR_Birth_M_St",
-                                "Cbo_SR_Birth_D_St", "Cbo_SR_Birth_M_Ed", "Cbo_SR_Birth_D_Ed", "Txt_SRBiko",
-                                "Txt_SRMemo", "DTP_SRCustA", "DTP_SRCustB", "DTP_SRMemoA", "DTP_SRMemoB",
-                                "Txt_SRFree", "Cmd_SR", "Cmd_Cancel", "Opt_Biko_0", "Opt_Memo_0", "Chk_SR_0"};
+        expected << QStringList {"Opt_kubun_0", "Txt_SRno", "Opt_Class_0", "Txt_SRtel", "Txt_SRcomp",
+            "cbo_SRTodo", "cbo_SRShiku", "Txt_SRaddr", "cbo_SRGyoDai", "Cbo_SR_Birth_M_St",
+            "Cbo_SR_Birth_D_St", "Cbo_SR_Birth_M_Ed", "Cbo_SR_Birth_D_Ed", "Txt_SRBiko", "Txt_SRMemo",
+            "DTP_SRCustA", "DTP_SRCustB", "DTP_SRMemoA", "DTP_SRMemoB", "Txt_SRFree", "Cmd_SR", "Cmd_Cancel",
+            "Opt_Biko_0", "Opt_Memo_0", "Chk_SR_0"};
         d->Chk_SR[0]->setFocus();
-        QStringList seen{focusName()};
+        QStringList seen {focusName()};
         for (int i = 1; i < expected.size(); ++i) {
             // A date picker walks through its own fields before the Tab leaves it.
             const QString from = focusName();
@@ -271,7 +279,8 @@ private slots:
     {
         auto d = openDialog(SearchTarget::CustomerMain);
         QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
-        QCOMPARE(fx->services.messages.last().text, u("検索条件が指定されていません。\r\n検索条件を指定してください。"));
+        QCOMPARE(fx->services.messages.last().text,
+            u("検索条件が指定されていません。\r\n検索条件を指定してください。"));
         QCOMPARE(fx->services.messages.last().icon, QMessageBox::Warning);
         QCOMPARE(focusName(), QStringLiteral("Chk_SR_0"));
         QVERIFY(d->isVisible());
@@ -311,7 +320,8 @@ private slots:
         fx->services.messages.answers << QMessageBox::No;
         QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
         QCOMPARE(fx->services.messages.last().text,
-                 u("検索結果の件数が多いです。\r\n\r\n件数：5001件\r\n\r\n結果表示に時間がかかります。継続してもよろしいですか？"));
+            u("検索結果の件数が多いです。\r\n\r\n件数：5001件\r\n\r\n結果表示に時間がかかります。継続してもよ"
+              "ろしいですか？"));
         QVERIFY(d->isVisible());
         QCOMPARE(d->result(), 0);
         fx->services.messages.answers << QMessageBox::Yes;

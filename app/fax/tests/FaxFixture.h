@@ -5,8 +5,8 @@
 
 namespace tolva::test {
 
-inline fax::FaxRecipient faxRecipient(int n, const QString &name, const QString &post, const QString &contact,
-                                      const QString &faxNo = {})
+inline fax::FaxRecipient faxRecipient(
+    int n, const QString &name, const QString &post, const QString &contact, const QString &faxNo = {})
 {
     QStringList hit(25);
     hit[2] = QStringLiteral("%1").arg(n * 7, 6, 10, QLatin1Char('0'));
@@ -24,9 +24,9 @@ inline fax::FaxRecipient faxRecipient(int n, const QString &name, const QString 
 inline QList<fax::FaxRecipient> fourRecipients()
 {
     return {faxRecipient(1, QStringLiteral("一番商事"), QString(), QString()),
-            faxRecipient(2, QStringLiteral("二番工業"), QStringLiteral("総務部"), QString()),
-            faxRecipient(3, QStringLiteral("三番物産"), QStringLiteral("営業部"), QStringLiteral("佐藤")),
-            faxRecipient(4, QStringLiteral("O'Hara商会"), QString(), QStringLiteral("鈴木"))};
+        faxRecipient(2, QStringLiteral("二番工業"), QStringLiteral("総務部"), QString()),
+        faxRecipient(3, QStringLiteral("三番物産"), QStringLiteral("営業部"), QStringLiteral("佐藤")),
+        faxRecipient(4, QStringLiteral("O'Hara商会"), QString(), QStringLiteral("鈴木"))};
 }
 
 inline void setSender(bool withPhones = true)
@@ -45,8 +45,10 @@ inline void setSender(bool withPhones = true)
 
 inline fax::FaxTexts faxTexts()
 {
-    return {QStringLiteral("【@名前・会社名@】様へ資料送付"), QStringLiteral("拝啓　【@担当者名@】様\r\nいつもお世話になります。"),
-            QStringLiteral("【@都道府県@】【@市区町村@】のお客様へ\r\n顧客番号【@顧客番号@】（【@業種大分類@】）")};
+    return {QStringLiteral("【@名前・会社名@】様へ資料送付"),
+        QStringLiteral("拝啓　【@担当者名@】様\r\nいつもお世話になります。"),
+        QStringLiteral(
+            "【@都道府県@】【@市区町村@】のお客様へ\r\n顧客番号【@顧客番号@】（【@業種大分類@】）")};
 }
 
 } // namespace tolva::test

@@ -25,21 +25,21 @@ QString company(int i)
 void fillWorkTable(int n)
 {
     db().exec(BoundSql(QStringLiteral("DROP TABLE IF EXISTS ") + kWorkTable));
-    db().exec(BoundSql(QStringLiteral("CREATE TABLE ") + kWorkTable + QStringLiteral(" AS SELECT * FROM PRT_CustList")));
+    db().exec(BoundSql(
+        QStringLiteral("CREATE TABLE ") + kWorkTable + QStringLiteral(" AS SELECT * FROM PRT_CustList")));
     Transaction t;
     for (int i = 1; i <= n; ++i) {
         const bool sparse = i % 5 == 0; // second phone, mail, FAX and remarks empty or NULL
         test::insertRow(kWorkTable, test::custListColumns(),
-                        {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
-                         i % 2 ? QStringLiteral("顧客") : QStringLiteral("未顧客"),
-                         i % 3 ? QStringLiteral("企業") : QStringLiteral("個人"), company(i),
-                         QStringLiteral("営業部"), QStringLiteral("山田様"),
-                         QStringLiteral("03-1234-%1").arg(i, 4, 10, QLatin1Char('0')),
-                         sparse ? QString(QLatin1String("")) : QStringLiteral("090-0000-0000"),
-                         sparse ? QVariant() : QVariant(QStringLiteral("info@example.jp")),
-                         sparse ? QString(QLatin1String("")) : QStringLiteral("03-9999-0000"),
-                         QStringLiteral("〒100-0001"), QStringLiteral("東京都千代田区千代田１－１"),
-                         sparse ? QVariant() : QVariant(QStringLiteral("備考あり"))});
+            {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                i % 2 ? QStringLiteral("顧客") : QStringLiteral("未顧客"),
+                i % 3 ? QStringLiteral("企業") : QStringLiteral("個人"), company(i), QStringLiteral("営業部"),
+                QStringLiteral("山田様"), QStringLiteral("03-1234-%1").arg(i, 4, 10, QLatin1Char('0')),
+                sparse ? QString(QLatin1String("")) : QStringLiteral("090-0000-0000"),
+                sparse ? QVariant() : QVariant(QStringLiteral("info@example.jp")),
+                sparse ? QString(QLatin1String("")) : QStringLiteral("03-9999-0000"),
+                QStringLiteral("〒100-0001"), QStringLiteral("東京都千代田区千代田１－１"),
+                sparse ? QVariant() : QVariant(QStringLiteral("備考あり"))});
     }
     t.commit();
     globals().custPrtDB = kWorkTable;
@@ -70,7 +70,7 @@ private slots:
 
         QCOMPARE(m.paperTwips, QSize(16838, 11906)); // A4 landscape
         QCOMPARE(m.pageCount(), 3);
-        const QList<int> perPage{6, 7, 1};
+        const QList<int> perPage {6, 7, 1};
         int no = 1;
         for (int i = 0; i < 3; ++i) {
             const Page &p = m.page(i);
@@ -83,7 +83,7 @@ private slots:
             QCOMPARE(p.contains("lbl_date"), i == 0);
             for (const char *c : {"lbl_CustNo", "lbl_CompName", "lbl_TelNo1", "lbl_biko", "Line3"})
                 QVERIFY2(p.contains(c), c);
-            QCOMPARE(p.texts("Field1"), QStringList{QString::number(i + 1)});
+            QCOMPARE(p.texts("Field1"), QStringList {QString::number(i + 1)});
             // A customer band is never split: the last one ends above the page footer.
             const auto bottoms = p.findAll("Line12");
             for (const PageElement *e : bottoms)
@@ -100,13 +100,14 @@ private slots:
         QCOMPARE(m.page(2).find("Field1")->rect.topLeft(), QPoint(800 + 13493, 11906 - 800 - 210 + 27));
         QCOMPARE(m.page(1).find("lbl_TelNo1")->text, QStringLiteral("電話番号(１)"));
         QCOMPARE(report.fields.names(),
-                 QStringList({"顧客番号", "区分", "種別", "会社名", "部署", "担当者", "電話番号（１）",
-                              "電話番号（２）", "メールアドレス", "ＦＡＸ番号", "郵便番号", "住所", "備考"}));
+            QStringList({"顧客番号", "区分", "種別", "会社名", "部署", "担当者", "電話番号（１）",
+                "電話番号（２）", "メールアドレス", "ＦＡＸ番号", "郵便番号", "住所", "備考"}));
         QVERIFY(report.documentTitle.isEmpty()); // the search workbench sets no tag
 
         // Nothing holds the work table after the run.
         db().exec(BoundSql(QStringLiteral("DROP TABLE ") + kWorkTable));
-        QVERIFY(db().select(BoundSql("SELECT name FROM sqlite_master WHERE name = ?", {kWorkTable})).isEmpty());
+        QVERIFY(
+            db().select(BoundSql("SELECT name FROM sqlite_master WHERE name = ?", {kWorkTable})).isEmpty());
     }
 
     void fourteenCustomersInThePdf()
@@ -124,8 +125,10 @@ private slots:
         QVERIFY(test::nearMm(pages[0].widthMm(), 297) && test::nearMm(pages[0].heightMm(), 210));
         const test::PdfWord *title = pages[0].find(QStringLiteral("顧客一覧"));
         QVERIFY2(title, qPrintable(pages[0].allText()));
-        QVERIFY2(test::nearMm(title->xMinMm(), twipsToMm(800 + 454)), qPrintable(QString::number(title->xMinMm())));
-        QVERIFY2(test::nearMm(title->yMinMm(), twipsToMm(800 + 83)), qPrintable(QString::number(title->yMinMm())));
+        QVERIFY2(test::nearMm(title->xMinMm(), twipsToMm(800 + 454)),
+            qPrintable(QString::number(title->xMinMm())));
+        QVERIFY2(
+            test::nearMm(title->yMinMm(), twipsToMm(800 + 83)), qPrintable(QString::number(title->yMinMm())));
         const test::PdfWord *seventh = pages[1].find(company(7));
         QVERIFY2(seventh, qPrintable(pages[1].allText()));
         QVERIFY(test::nearMm(seventh->xMinMm(), twipsToMm(800 + 57)));
@@ -169,7 +172,7 @@ private slots:
         QCOMPARE(m.pageCount(), 1);
         QVERIFY(m.page(0).contains("txtReportTitle"));
         QVERIFY(m.page(0).contains("lbl_CompName"));
-        QCOMPARE(m.page(0).texts("Field1"), QStringList{"1"});
+        QCOMPARE(m.page(0).texts("Field1"), QStringList {"1"});
         QVERIFY(!m.page(0).contains("txt_CustNo"));
     }
 

@@ -27,16 +27,16 @@ void fillStaff(int n)
         const bool sparse = i % 4 == 0; // no postal code, mobile, mails, birthday, leaving date
         const QVariant none;
         test::insertRow(QStringLiteral("PRT_CHAG"), test::chagColumns(),
-                        {QString::number(i), QString::number(100 + i), QStringLiteral("ｼｬｲﾝ ﾀﾛｳ"),
-                         kanjiName(i), i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
-                         QStringLiteral("営業部"), sparse ? none : QVariant(QStringLiteral("〒100-0001")),
-                         QStringLiteral("東京都"), QStringLiteral("千代田１－１"), QStringLiteral("03-1111-2222"),
-                         sparse ? none : QVariant(QStringLiteral("090-1111-2222")),
-                         sparse ? none : QVariant(QStringLiteral("a@example.jp")),
-                         sparse ? none : QVariant(QStringLiteral("m@example.jp")), QStringLiteral("03-1111-3333"),
-                         sparse ? none : QVariant(QStringLiteral("1980/04/01")), QStringLiteral("正社員"),
-                         QStringLiteral("2010/04/01"), sparse ? none : QVariant(QStringLiteral("2020/03/31")),
-                         QStringLiteral("備考")});
+            {QString::number(i), QString::number(100 + i), QStringLiteral("ｼｬｲﾝ ﾀﾛｳ"), kanjiName(i),
+                i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QStringLiteral("営業部"),
+                sparse ? none : QVariant(QStringLiteral("〒100-0001")), QStringLiteral("東京都"),
+                QStringLiteral("千代田１－１"), QStringLiteral("03-1111-2222"),
+                sparse ? none : QVariant(QStringLiteral("090-1111-2222")),
+                sparse ? none : QVariant(QStringLiteral("a@example.jp")),
+                sparse ? none : QVariant(QStringLiteral("m@example.jp")), QStringLiteral("03-1111-3333"),
+                sparse ? none : QVariant(QStringLiteral("1980/04/01")), QStringLiteral("正社員"),
+                QStringLiteral("2010/04/01"), sparse ? none : QVariant(QStringLiteral("2020/03/31")),
+                QStringLiteral("備考")});
     }
     t.commit();
 }
@@ -62,10 +62,10 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QList<int>>("perPage");
-        QTest::newRow("none") << 0 << QList<int>{0};
-        QTest::newRow("8") << 8 << QList<int>{8};
-        QTest::newRow("17") << 17 << QList<int>{8, 9};
-        QTest::newRow("18") << 18 << QList<int>{8, 9, 1};
+        QTest::newRow("none") << 0 << QList<int> {0};
+        QTest::newRow("8") << 8 << QList<int> {8};
+        QTest::newRow("17") << 17 << QList<int> {8, 9};
+        QTest::newRow("18") << 18 << QList<int> {8, 9, 1};
     }
     void pagesHoldEightThenNine()
     {
@@ -87,7 +87,7 @@ private slots:
                 QCOMPARE(n, QString::number(no++));
             QCOMPARE(p.contains("txtReportTitle"), i == 0);
             QCOMPARE(p.contains("lbl_PrtDate"), i == 0);
-            QCOMPARE(p.texts("Field1"), QStringList{QString::number(i + 1)});
+            QCOMPARE(p.texts("Field1"), QStringList {QString::number(i + 1)});
             QVERIFY(p.contains("lblPRT_CHAG_備考"));
             for (const char *rule : {"Line2", "Line5"}) {
                 QVERIFY(p.contains(rule));
@@ -107,8 +107,9 @@ private slots:
         QCOMPARE(report.fields.names(), test::chagColumns());
         QCOMPARE(report.fields.count(), 19);
         for (const QString &f : report.fields.names())
-            QVERIFY2(!f.contains(QStringLiteral("pass"), Qt::CaseInsensitive) && !f.contains(QStringLiteral("パスワード")),
-                     qPrintable(f));
+            QVERIFY2(!f.contains(QStringLiteral("pass"), Qt::CaseInsensitive)
+                    && !f.contains(QStringLiteral("パスワード")),
+                qPrintable(f));
         for (const PageElement &e : m.page(0).elements) {
             QVERIFY2(!e.name.contains(QStringLiteral("pass"), Qt::CaseInsensitive), qPrintable(e.name));
             QVERIFY2(!e.text.contains(QStringLiteral("パスワード")), qPrintable(e.text));
@@ -121,7 +122,7 @@ private slots:
         P03_EmpList report;
         const Page p = ReportRunner::run(report).page(0);
         for (const char *box : {"txtPRT_CHAG_郵便番号", "txtPRT_CHAG_携帯番号", "txtPRT_CHAG_Mail",
-                                "txtPRT_CHAG_携帯Mail", "txtPRT_CHAG_誕生日", "txtPRT_CHAG_退社日"}) {
+                 "txtPRT_CHAG_携帯Mail", "txtPRT_CHAG_誕生日", "txtPRT_CHAG_退社日"}) {
             const QStringList t = p.texts(box);
             QCOMPARE(t.size(), 4);
             QVERIFY2(!t.first().isEmpty(), box);

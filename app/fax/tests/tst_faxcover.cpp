@@ -60,7 +60,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!QFontDatabase::families(QFontDatabase::Japanese).isEmpty(),
-                 "no Japanese font installed (fonts-ipafont-gothic)");
+            "no Japanese font installed (fonts-ipafont-gothic)");
         fx = std::make_unique<test::FixtureDb>();
         test::setSender();
         fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
@@ -88,15 +88,17 @@ private slots:
         QCOMPARE(s.pages.pageCount(), 4);
         const auto pages = test::readPdfWords(s.pdfPath);
         QCOMPARE(pages.size(), 4);
-        const QStringList customers{"000007", "000014", "000021", "000028"};
+        const QStringList customers {"000007", "000014", "000021", "000028"};
         for (int i = 0; i < 4; ++i) {
             const test::PdfPage &p = pages[i];
             const QString faxNo = QStringLiteral("03-5555-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
             double topCentre = 0, footCentre = 0;
             QCOMPARE(wordsAt(p, 18.1, &topCentre), faxNo);
             QCOMPARE(wordsAt(p, 276.0, &footCentre), faxNo);
-            QVERIFY2(qAbs(topCentre - mm(800 + 794 + 7086 / 2.0)) <= 1.0, qPrintable(QString::number(topCentre)));
-            QVERIFY2(qAbs(footCentre - mm(800 + 680 + 8788 / 2.0)) <= 1.0, qPrintable(QString::number(footCentre)));
+            QVERIFY2(
+                qAbs(topCentre - mm(800 + 794 + 7086 / 2.0)) <= 1.0, qPrintable(QString::number(topCentre)));
+            QVERIFY2(qAbs(footCentre - mm(800 + 680 + 8788 / 2.0)) <= 1.0,
+                qPrintable(QString::number(footCentre)));
             const QString all = joined(p);
             QVERIFY2(all.contains(customers[i]), qPrintable(all));
             QVERIFY(all.contains(QStringLiteral("TEL:03-1111-2222")));
@@ -140,7 +142,7 @@ private slots:
             QCOMPARE(title->textStyle.backColor, vbColor(0xE0E0E0));
             QCOMPARE(heading->textStyle.backColor, vbColor(0xE0E0E0));
             for (const PageElement *e : {title, ki, pg.find("F_DATA_2")}) {
-                QCOMPARE(e->textStyle.border(Edge::Bottom), (Stroke{LineStyle::Solid, 3, Qt::black}));
+                QCOMPARE(e->textStyle.border(Edge::Bottom), (Stroke {LineStyle::Solid, 3, Qt::black}));
                 QVERIFY(!e->textStyle.border(Edge::Top).drawn());
             }
             QCOMPARE(sender->shapeStyle.outline.style, LineStyle::Solid);
@@ -149,7 +151,7 @@ private slots:
             QCOMPARE(title->textStyle.backColor, QColor(Qt::black));
             QCOMPARE(title->textStyle.foreColor, QColor(Qt::white));
             QCOMPARE(heading->textStyle.backColor, QColor(Qt::black));
-            QCOMPARE(body->shapeStyle.outline, (Stroke{LineStyle::Solid, 2, Qt::black}));
+            QCOMPARE(body->shapeStyle.outline, (Stroke {LineStyle::Solid, 2, Qt::black}));
             QCOMPARE(sender->shapeStyle.outline.style, LineStyle::Dot);
             break;
         }
@@ -230,9 +232,10 @@ private slots:
         P30_FAX_TYPEA cover;
         const PageModel m = ReportRunner::run(cover);
         QCOMPARE(m.pageCount(), 1);
-        QCOMPARE(m.page(0).texts("F_My_Tel_B"), QStringList{QString()});
-        QCOMPARE(m.page(0).texts("F_My_FAX_B"), QStringList{QString()});
-        QCOMPARE(m.page(0).texts("F_My_Addr_B"), QStringList{QStringLiteral("〒 東京都千代田区丸の内１－１")});
+        QCOMPARE(m.page(0).texts("F_My_Tel_B"), QStringList {QString()});
+        QCOMPARE(m.page(0).texts("F_My_FAX_B"), QStringList {QString()});
+        QCOMPARE(
+            m.page(0).texts("F_My_Addr_B"), QStringList {QStringLiteral("〒 東京都千代田区丸の内１－１")});
         QVERIFY(m.documentTitle.isEmpty()); // a preview object has no tag
         QCOMPARE(cover.fields.names(), P30_FAX_TYPEA::fieldNames());
         test::setSender();

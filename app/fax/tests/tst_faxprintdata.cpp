@@ -44,29 +44,32 @@ private slots:
         globals().loginChagCD = QStringLiteral("1");
         test::setSender();
     }
-    void cleanup()
-    {
-        fx.reset();
-    }
+    void cleanup() { fx.reset(); }
 
     void nameLines_data()
     {
         QTest::addColumn<QString>("post");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("neither") << "" << "" << QStringList{"テスト商事 様", "", ""};
-        QTest::newRow("department only") << "総務部" << "" << QStringList{"テスト商事", "総務部 ご担当者様", ""};
-        QTest::newRow("contact only") << "" << "山田" << QStringList{"テスト商事", "", "山田　様"};
-        QTest::newRow("both") << "総務部" << "山田" << QStringList{"テスト商事", "総務部", "山田　様"};
-        QTest::newRow("blanks only") << "  " << "　 " << QStringList{"テスト商事 様", "", ""};
+        QTest::newRow("neither") << ""
+                                 << "" << QStringList {"テスト商事 様", "", ""};
+        QTest::newRow("department only") << "総務部"
+                                         << "" << QStringList {"テスト商事", "総務部 ご担当者様", ""};
+        QTest::newRow("contact only") << ""
+                                      << "山田" << QStringList {"テスト商事", "", "山田　様"};
+        QTest::newRow("both") << "総務部"
+                              << "山田" << QStringList {"テスト商事", "総務部", "山田　様"};
+        QTest::newRow("blanks only") << "  "
+                                     << "　 " << QStringList {"テスト商事 様", "", ""};
     }
     void nameLines()
     {
         QFETCH(QString, post);
         QFETCH(QString, contact);
         QFETCH(QStringList, lines);
-        const NameLines n = fax::nameLines(test::faxRecipient(1, QStringLiteral(" テスト商事 "), post, contact));
-        QCOMPARE((QStringList{n.comp, n.post, n.chag}), lines);
+        const NameLines n
+            = fax::nameLines(test::faxRecipient(1, QStringLiteral(" テスト商事 "), post, contact));
+        QCOMPARE((QStringList {n.comp, n.post, n.chag}), lines);
     }
 
     void markers_data()
@@ -75,15 +78,35 @@ private slots:
         QTest::addColumn<QString>("post");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expanded");
-        QTest::newRow("every marker") << "商事" << "部" << "【@名前・会社名@】【@部署名@】【@担当者名@】【@都道府県@】【@市区町村@】【@顧客番号@】【@業種大分類@】"
+        QTest::newRow("every marker") << "商事"
+                                      << "部"
+                                      << "【@名前・会社名@】【@部署名@】【@担当者名@】【@都道府県@】【@"
+                                         "市区町村@】【@顧客番号@】【@業種大分類@】"
                                       << "商事部山田東京都千代田区000007卸売業";
-        QTest::newRow("repeated") << "商事" << "" << "【@名前・会社名@】と【@名前・会社名@】" << "商事と商事";
-        QTest::newRow("blanks kept") << "商事" << "  " << "[【@部署名@】]" << "[  ]";
-        QTest::newRow("full-width at signs") << "商事" << "" << "【＠名前・会社名＠】" << "【＠名前・会社名＠】";
-        QTest::newRow("other brackets") << "商事" << "" << "[@名前・会社名@]" << "[@名前・会社名@]";
-        QTest::newRow("value holding a marker") << "【@部署名@】社" << "営業部" << "【@名前・会社名@】/【@部署名@】"
+        QTest::newRow("repeated") << "商事"
+                                  << ""
+                                  << "【@名前・会社名@】と【@名前・会社名@】"
+                                  << "商事と商事";
+        QTest::newRow("blanks kept") << "商事"
+                                     << "  "
+                                     << "[【@部署名@】]"
+                                     << "[  ]";
+        QTest::newRow("full-width at signs") << "商事"
+                                             << ""
+                                             << "【＠名前・会社名＠】"
+                                             << "【＠名前・会社名＠】";
+        QTest::newRow("other brackets") << "商事"
+                                        << ""
+                                        << "[@名前・会社名@]"
+                                        << "[@名前・会社名@]";
+        QTest::newRow("value holding a marker") << "【@部署名@】社"
+                                                << "営業部"
+                                                << "【@名前・会社名@】/【@部署名@】"
                                                 << "【@部署名@】社/営業部";
-        QTest::newRow("no marker") << "商事" << "" << "ご案内" << "ご案内";
+        QTest::newRow("no marker") << "商事"
+                                   << ""
+                                   << "ご案内"
+                                   << "ご案内";
     }
     void markers()
     {
@@ -139,7 +162,8 @@ private slots:
         masterCache().compInfo = CompInfo();
         FaxPrintData::fillOne(test::fourRecipients()[0], test::faxTexts());
         const RowSet r = rows();
-        for (const char *c : {"FAXMyComp", "FAXMyPost", "FAXMyChag", "FAXMyZipCD", "FAXMyAddr", "FAXMyTel", "FAXMyFax"})
+        for (const char *c :
+            {"FAXMyComp", "FAXMyPost", "FAXMyChag", "FAXMyZipCD", "FAXMyAddr", "FAXMyTel", "FAXMyFax"})
             QCOMPARE(r.text(0, c), QString());
     }
 
@@ -155,7 +179,7 @@ private slots:
     {
         const fax::FaxTexts texts = test::faxTexts();
         QCOMPARE(FaxPrintData::recordRun(QStringLiteral(" 秋の'案内' "), texts, 2, test::fourRecipients()),
-                 FaxPrintData::RecordResult::Recorded);
+            FaxPrintData::RecordResult::Recorded);
         const RowSet run = db().select(BoundSql("SELECT * FROM T_FAX_SEND_DATA"));
         QCOMPARE(run.count(), 1);
         QCOMPARE(run.text(0, "FAXName"), QStringLiteral("秋の’案内’"));
@@ -164,20 +188,22 @@ private slots:
         QCOMPARE(run.value(0, "FAXSendType").toInt(), 2);
         QCOMPARE(run.text(0, "FAXSendDate"), QStringLiteral("2026/04/01 09:30:00"));
         QVERIFY(run.isNull(0, "DelDate"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM T_FAX_R WHERE FAX_Send_D_No = %1 AND FAXName = '秋の’案内’'")
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT COUNT(*) FROM T_FAX_R WHERE FAX_Send_D_No = %1 AND FAXName = '秋の’案内’'")
                            .arg(run.value(0, "FAX_Send_D_No").toInt())),
-                 4);
+            4);
     }
 
     void recordFailuresWriteNothing()
     {
         db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_FAX_KnrNo SET LockFlg = 1")));
         QCOMPARE(FaxPrintData::recordRun(QStringLiteral("案内"), test::faxTexts(), 0, test::fourRecipients()),
-                 FaxPrintData::RecordResult::CounterFailed);
-        db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_FAX_R WHEN NEW.CustNo = 21 "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        QVERIFY_THROWS_EXCEPTION(DbError, FaxPrintData::recordRun(QStringLiteral("案内"), test::faxTexts(), 0,
-                                                                  test::fourRecipients()));
+            FaxPrintData::RecordResult::CounterFailed);
+        db().exec(
+            BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_FAX_R WHEN NEW.CustNo = 21 "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+            FaxPrintData::recordRun(QStringLiteral("案内"), test::faxTexts(), 0, test::fourRecipients()));
         QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_SEND_DATA"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_R"), 0);
     }

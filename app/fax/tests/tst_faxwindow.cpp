@@ -77,9 +77,10 @@ void useTemplate(qint64 no)
 
 void addTemplate(qint64 no, const QString &title, const QString &greeting, const QString &body)
 {
-    db().exec(BoundSql(QStringLiteral("INSERT INTO M_FAX_SEND_EDIT (FAX_R_No, FAXTitle, FAXHonbun1, FAXHonbun2, "
-                                      "LastUpdate) VALUES (?, ?, ?, ?, '2026/03/01 10:00:00')"),
-                       {no, title, greeting, body}));
+    db().exec(
+        BoundSql(QStringLiteral("INSERT INTO M_FAX_SEND_EDIT (FAX_R_No, FAXTitle, FAXHonbun1, FAXHonbun2, "
+                                "LastUpdate) VALUES (?, ?, ?, ?, '2026/03/01 10:00:00')"),
+            {no, title, greeting, body}));
 }
 
 } // namespace
@@ -133,8 +134,8 @@ private slots:
         faxPrtDB().clear();
         test::setSender();
         shown = std::make_unique<report::ScopedPdfPresenter>(test::isolatedRoot() + QStringLiteral("/shown"));
-        addTemplate(2, QStringLiteral("【@名前・会社名@】御中　新製品のご案内資料送付のお知らせ"), QStringLiteral("拝啓　【@担当者名@】様"),
-                    QStringLiteral("顧客番号【@顧客番号@】"));
+        addTemplate(2, QStringLiteral("【@名前・会社名@】御中　新製品のご案内資料送付のお知らせ"),
+            QStringLiteral("拝啓　【@担当者名@】様"), QStringLiteral("顧客番号【@顧客番号@】"));
         useTemplate(2);
     }
     void cleanup()
@@ -149,9 +150,12 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("printable");
         QTest::addColumn<QString>("number");
-        QTest::newRow("complete") << "" << "FAX挨拶文、内容本文、件名を変更される場合はこちら→" << true << "2";
-        QTest::newRow("no M_FAXSet row") << "DELETE FROM M_FAXSet" << "FAX挨拶文、内容本文、件名を設定してください" << false << "";
-        QTest::newRow("number 0") << "UPDATE M_FAXSet SET FAX_R_No = 0" << "FAX挨拶文、内容本文、件名を設定してください" << false << "";
+        QTest::newRow("complete") << ""
+                                  << "FAX挨拶文、内容本文、件名を変更される場合はこちら→" << true << "2";
+        QTest::newRow("no M_FAXSet row") << "DELETE FROM M_FAXSet"
+                                         << "FAX挨拶文、内容本文、件名を設定してください" << false << "";
+        QTest::newRow("number 0") << "UPDATE M_FAXSet SET FAX_R_No = 0"
+                                  << "FAX挨拶文、内容本文、件名を設定してください" << false << "";
         QTest::newRow("no greeting") << "UPDATE M_FAX_SEND_EDIT SET FAXHonbun1 = NULL WHERE FAX_R_No = 2"
                                      << "FAX挨拶文を設定してください" << false << "2";
         QTest::newRow("no title") << "UPDATE M_FAX_SEND_EDIT SET FAXTitle = NULL WHERE FAX_R_No = 2"
@@ -176,8 +180,9 @@ private slots:
         auto *viewer = child<report::ReportViewer>(w, "ARViewer21");
         QCOMPARE(viewer->pageCount(), 1);
         if (QTest::currentDataTag() == QLatin1String("no greeting")) {
-            QCOMPARE(viewer->pages().page(0).texts("F_DATA_1"), QStringList{QString()});
-            QCOMPARE(viewer->pages().page(0).texts("F_DATA_2"), QStringList{QStringLiteral("顧客番号000007")});
+            QCOMPARE(viewer->pages().page(0).texts("F_DATA_1"), QStringList {QString()});
+            QCOMPARE(
+                viewer->pages().page(0).texts("F_DATA_2"), QStringList {QStringLiteral("顧客番号000007")});
         }
         w->close();
         QCOMPARE(count("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'PRT_FAX_SEND2%'"), 0);
@@ -188,16 +193,16 @@ private slots:
         F80_HC_FAX *w = openFax();
         auto *viewer = child<report::ReportViewer>(w, "ARViewer21");
         const QString full = QStringLiteral("一番商事御中　新製品のご案内資料送付のお知らせ");
-        QCOMPARE(viewer->pages().page(0).texts("F_MAIN_TITLE"), QStringList{full.left(28)});
+        QCOMPARE(viewer->pages().page(0).texts("F_MAIN_TITLE"), QStringList {full.left(28)});
         auto *list = child<QTreeWidget>(w, "Lsv_FAXList");
         list->setCurrentItem(list->topLevelItem(2));
         emit list->itemClicked(list->topLevelItem(2), 0);
         QCOMPARE(viewer->pageCount(), 1);
-        QCOMPARE(viewer->pages().page(0).texts("F_FAXNo_T"), QStringList{QStringLiteral("03-5555-0003")});
+        QCOMPARE(viewer->pages().page(0).texts("F_FAXNo_T"), QStringList {QStringLiteral("03-5555-0003")});
         child<QRadioButton>(w, "Opt_PRT_3")->click();
         QCOMPARE(faxPaperType(), 3);
         QCOMPARE(viewer->pages().page(0).find("F_MAIN_TITLE")->textStyle.backColor, QColor(Qt::black));
-        QCOMPARE(viewer->pages().page(0).texts("F_FAXNo_T"), QStringList{QStringLiteral("03-5555-0003")});
+        QCOMPARE(viewer->pages().page(0).texts("F_FAXNo_T"), QStringList {QStringLiteral("03-5555-0003")});
         QVERIFY(w->isEnabled());
 
         // The print shows the title whole, four covers of the chosen type.
@@ -208,16 +213,17 @@ private slots:
         const auto &s = shown->presenter.shown[0];
         QCOMPARE(s.documentTitle, QStringLiteral("FAX送信出力"));
         QCOMPARE(s.pages.pageCount(), 4);
-        QCOMPARE(s.pages.page(0).texts("F_MAIN_TITLE"), QStringList{full});
+        QCOMPARE(s.pages.page(0).texts("F_MAIN_TITLE"), QStringList {full});
         QCOMPARE(s.owner, w);
         QCOMPARE(services.messages.shown[0].text,
-                 QStringLiteral("FAX送信情報を記録しますか？記録するとFAX出力履歴で確認できます。"));
+            QStringLiteral("FAX送信情報を記録しますか？記録するとFAX出力履歴で確認できます。"));
         QCOMPARE(services.messages.last().text, QStringLiteral("FAX送信履歴情報に記録しました。"));
         const RowSet run = db().select(BoundSql("SELECT * FROM T_FAX_SEND_DATA"));
         QCOMPARE(run.count(), 1);
         QCOMPARE(run.value(0, "FAXSendType").toInt(), 3);
         QCOMPARE(run.text(0, "FAXName"), QStringLiteral("新製品’案内’"));
-        QCOMPARE(run.text(0, "FAXTitle"), QStringLiteral("【@名前・会社名@】御中　新製品のご案内資料送付のお知らせ"));
+        QCOMPARE(run.text(0, "FAXTitle"),
+            QStringLiteral("【@名前・会社名@】御中　新製品のご案内資料送付のお知らせ"));
         QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_R"), 4);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         w->close();
@@ -237,14 +243,16 @@ private slots:
     {
         QFETCH(QString, how);
         F80_HC_FAX *w = openFax();
-        child<QLineEdit>(w, "Txt_Title")->setText(how == "title" ? QStringLiteral("  ") : QStringLiteral("案内"));
+        child<QLineEdit>(w, "Txt_Title")
+            ->setText(how == "title" ? QStringLiteral("  ") : QStringLiteral("案内"));
         services.messages.clear();
         services.messages.answers.enqueue(how == "no" ? QMessageBox::No : QMessageBox::Yes);
         if (how == "counter")
             db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_FAX_KnrNo SET LockFlg = 1")));
         if (how == "trigger")
-            db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_FAX_R WHEN NEW.CustNo = 21 "
-                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+            db().exec(
+                BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_FAX_R WHEN NEW.CustNo = 21 "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         if (how == "fill")
             db().exec(BoundSql(QStringLiteral("ALTER TABLE PRT_FAX_SEND RENAME TO PRT_FAX_SEND_gone")));
         child<QPushButton>(w, "cmd_FAX_PRT")->click();
@@ -255,13 +263,15 @@ private slots:
             QVERIFY(shown->presenter.shown.isEmpty()); // no cover, no question
             QCOMPARE(services.messages.shown.size(), 1);
             QCOMPARE(services.messages.last().title,
-                     how == "fill" ? QStringLiteral("F80_HC_FAX(Prt_DataSet)") : globals().appTitle);
+                how == "fill" ? QStringLiteral("F80_HC_FAX(Prt_DataSet)") : globals().appTitle);
         }
         if (how == "title")
             QCOMPARE(services.messages.last().text,
-                     QStringLiteral("FAXタイトルが指定されていません。\r\n送付資料名など後でわかるタイトルを指定してください。"));
+                QStringLiteral("FAXタイトルが指定されていません。\r\n送付資料名など後でわかるタイトルを指定し"
+                               "てください。"));
         if (how == "counter")
-            QVERIFY(services.messages.last().text.startsWith(QStringLiteral("FAX情報管理番号の取得でエラーが発生しました。")));
+            QVERIFY(services.messages.last().text.startsWith(
+                QStringLiteral("FAX情報管理番号の取得でエラーが発生しました。")));
         w->close();
     }
 
@@ -293,7 +303,8 @@ private slots:
         QCOMPARE(list->currentItem()->text(0), QStringLiteral("1")); // no number handed over: template 1
         auto enabled = [&e](const char *n) { return child<QWidget>(&e, n)->isEnabled(); };
         auto visible = [&e](const char *n) { return child<QWidget>(&e, n)->isVisible(); };
-        QVERIFY(enabled("Cmd_FAX_ADD") && enabled("Cmd_FAX_UPD") && enabled("Cmd_FAX_DEL") && enabled("Cmd_FAX_Copy"));
+        QVERIFY(enabled("Cmd_FAX_ADD") && enabled("Cmd_FAX_UPD") && enabled("Cmd_FAX_DEL")
+            && enabled("Cmd_FAX_Copy"));
         QVERIFY(enabled("cmd_OK") && enabled("cmd_cancel") && enabled("cmd_up"));
         QVERIFY(!enabled("Cmd_Ins_1") && !visible("Cmd_MData_Set") && !visible("lbl_Mode_Info"));
         QVERIFY(child<QLineEdit>(&e, "Txt_FAXTitle")->isReadOnly());
@@ -304,12 +315,14 @@ private slots:
         list->setCurrentItem(list->topLevelItem(1));
         emit list->itemClicked(list->topLevelItem(1), 0);
         child<QPushButton>(&e, "Cmd_FAX_UPD")->click();
-        QVERIFY(!enabled("Cmd_FAX_ADD") && !enabled("cmd_OK") && !enabled("cmd_cancel") && !enabled("Lsv_FAXList"));
+        QVERIFY(!enabled("Cmd_FAX_ADD") && !enabled("cmd_OK") && !enabled("cmd_cancel")
+            && !enabled("Lsv_FAXList"));
         QVERIFY(enabled("Cmd_Ins_7") && visible("Cmd_MData_Set") && visible("Cmd_MData_Cancel"));
         QCOMPARE(child<QPushButton>(&e, "Cmd_MData_Set")->text(), QStringLiteral("更新する"));
         QCOMPARE(child<QLabel>(&e, "lbl_Mode_Info")->text(), QStringLiteral("編集モード"));
         QVERIFY(!child<QLineEdit>(&e, "Txt_FAXTitle")->isReadOnly());
-        QCOMPARE(child<QLineEdit>(&e, "Txt_FAXTitle")->text(), QStringLiteral("【@名前・会社名@】御中　新製品のご案内資料送付のお知らせ"));
+        QCOMPARE(child<QLineEdit>(&e, "Txt_FAXTitle")->text(),
+            QStringLiteral("【@名前・会社名@】御中　新製品のご案内資料送付のお知らせ"));
         QCOMPARE(child<QWidget>(&e, "Lbl_Back1")->palette().color(QPalette::Window), QColor(Qt::white));
         // Esc does nothing while cancel is disabled.
         QTest::keyClick(&e, Qt::Key_Escape);
@@ -328,8 +341,10 @@ private slots:
         db().exec(BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = '2026/01/01 00:00:00'")));
         F80_HC_FAXEDIT empty;
         QCOMPARE(child<QLabel>(&empty, "lbl_FAXCnt")->text(), QStringLiteral("0件"));
-        QVERIFY(child<QWidget>(&empty, "Cmd_FAX_ADD")->isEnabled() && !child<QWidget>(&empty, "Cmd_FAX_UPD")->isEnabled());
-        QVERIFY(!child<QWidget>(&empty, "cmd_OK")->isEnabled() && child<QWidget>(&empty, "cmd_cancel")->isEnabled());
+        QVERIFY(child<QWidget>(&empty, "Cmd_FAX_ADD")->isEnabled()
+            && !child<QWidget>(&empty, "Cmd_FAX_UPD")->isEnabled());
+        QVERIFY(!child<QWidget>(&empty, "cmd_OK")->isEnabled()
+            && child<QWidget>(&empty, "cmd_cancel")->isEnabled());
     }
 
     void sampleIsProtected()
@@ -343,7 +358,10 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM M_FAX_SEND_EDIT WHERE DelDate IS NULL"), 2);
         // Copy and OK are allowed; the copy is an ordinary template, selected.
         child<QPushButton>(&e, "Cmd_FAX_Copy")->click();
-        QCOMPARE(count("SELECT COUNT(*) FROM M_FAX_SEND_EDIT WHERE FAX_R_No = 3 AND FAXTitle = '資料送付のご案内'"), 1);
+        QCOMPARE(
+            count(
+                "SELECT COUNT(*) FROM M_FAX_SEND_EDIT WHERE FAX_R_No = 3 AND FAXTitle = '資料送付のご案内'"),
+            1);
         QCOMPARE(child<QTreeWidget>(&e, "Lsv_FAXList")->currentItem()->text(0), QStringLiteral("3"));
         child<QPushButton>(&e, "cmd_OK")->click();
         QCOMPARE(e.result(), int(QDialog::Accepted));
@@ -371,7 +389,8 @@ private slots:
         services.messages.clear();
         services.messages.answers.enqueue(QMessageBox::Yes);
         child<QPushButton>(&e, "Cmd_MData_Set")->click();
-        QCOMPARE(services.messages.last().text, QStringLiteral("FAX挨拶文、内容文、タイトルを追加しました。"));
+        QCOMPARE(
+            services.messages.last().text, QStringLiteral("FAX挨拶文、内容文、タイトルを追加しました。"));
         const RowSet r = db().select(BoundSql("SELECT * FROM M_FAX_SEND_EDIT WHERE FAX_R_No = 3"));
         QCOMPARE(r.count(), 1); // 2 is deleted but still counts
         QCOMPARE(r.text(0, "FAXTitle"), QStringLiteral("新しい’件名’"));
@@ -393,7 +412,8 @@ private slots:
         child<QPlainTextEdit>(&e, "Txt_FAX2")->setPlainText(QStringLiteral("本文"));
         services.messages.answers.enqueue(QMessageBox::No);
         child<QPushButton>(&e, "Cmd_MData_Set")->click();
-        QVERIFY(services.messages.last().text.startsWith(QStringLiteral("FAXタイトルが入力されていません。")));
+        QVERIFY(
+            services.messages.last().text.startsWith(QStringLiteral("FAXタイトルが入力されていません。")));
         QCOMPARE(count("SELECT COUNT(*) FROM M_FAX_SEND_EDIT"), 2);
         QVERIFY(child<QWidget>(&e, "Cmd_MData_Set")->isVisibleTo(&e)); // still in add mode
         // Yes to the empty title, then Yes to the save: stored with an empty title.

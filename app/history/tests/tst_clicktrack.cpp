@@ -18,20 +18,25 @@ namespace {
 
 void customer(int no, const QString &name, const QString &del = {})
 {
-    db().exec(BoundSql("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji, Post, Tanto, ZipCD, Todo, addr1, addr2, addr3, fax, DelDate)"
-                       " VALUES(?,?,'営業部',?,'100-0001','東京都','千代田区','丸の内1-1','ビル5F','03-0000-0000',?)",
-                       {no, name, no == 3 ? QString() : QStringLiteral("担当%1").arg(no), del.isEmpty() ? QVariant() : QVariant(del)}));
+    db().exec(BoundSql(
+        "INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji, Post, Tanto, ZipCD, Todo, addr1, addr2, addr3, "
+        "fax, DelDate)"
+        " VALUES(?,?,'営業部',?,'100-0001','東京都','千代田区','丸の内1-1','ビル5F','03-0000-0000',?)",
+        {no, name, no == 3 ? QString() : QStringLiteral("担当%1").arg(no),
+            del.isEmpty() ? QVariant() : QVariant(del)}));
 }
 
 void mailRecipient(int run, int cust, const QString &del = {})
 {
     db().exec(BoundSql("INSERT INTO T_MAIL_R (CustNo, MAIL_Send_D_No, MailAddrTo, DelDate) VALUES(?,?,?,?)",
-                       {cust, run, QStringLiteral("<c%1@example.jp>").arg(cust), del.isEmpty() ? QVariant() : QVariant(del)}));
+        {cust, run, QStringLiteral("<c%1@example.jp>").arg(cust),
+            del.isEmpty() ? QVariant() : QVariant(del)}));
 }
 
 QString fetch(HttpTestServer &server, const QString &id, const QByteArray &cp932)
 {
-    server.setRoute(QStringLiteral("/lw/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + ".csv", 200, cp932);
+    server.setRoute(
+        QStringLiteral("/lw/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + ".csv", 200, cp932);
     return GetUrlText(ClickTrack::downloadUrl(server.url(""), id));
 }
 
@@ -60,15 +65,14 @@ private slots:
     {
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<QList<CellSpan>>("spans");
-        QTest::newRow("one recipient, three pages")
-            << QList<QStringList>{{"A", "a@x", "p", "t", "page1"}, {"A", "a@x", "p", "t", "page2"}, {"A", "a@x", "p", "t", "page2"}}
-            << QList<CellSpan>{{0, 0, 3}, {0, 1, 3}, {0, 2, 3}, {0, 3, 3}};
+        QTest::newRow("one recipient, three pages") << QList<QStringList> {{"A", "a@x", "p", "t", "page1"},
+            {"A", "a@x", "p", "t", "page2"},
+            {"A", "a@x", "p", "t", "page2"}} << QList<CellSpan> {{0, 0, 3}, {0, 1, 3}, {0, 2, 3}, {0, 3, 3}};
         QTest::newRow("equal address under another name stays")
-            << QList<QStringList>{{"A", "x@x", "p", "t"}, {"B", "x@x", "p", "t"}} << QList<CellSpan>{};
-        QTest::newRow("left cell breaks the run")
-            << QList<QStringList>{{"A", "a", "p"}, {"A", "b", "p"}, {"A", "b", "p"}}
-            << QList<CellSpan>{{0, 0, 3}, {1, 1, 2}, {1, 2, 2}};
-        QTest::newRow("single row") << QList<QStringList>{{"A", "a"}} << QList<CellSpan>{};
+            << QList<QStringList> {{"A", "x@x", "p", "t"}, {"B", "x@x", "p", "t"}} << QList<CellSpan> {};
+        QTest::newRow("left cell breaks the run") << QList<QStringList> {{"A", "a", "p"}, {"A", "b", "p"},
+            {"A", "b", "p"}} << QList<CellSpan> {{0, 0, 3}, {1, 1, 2}, {1, 2, 2}};
+        QTest::newRow("single row") << QList<QStringList> {{"A", "a"}} << QList<CellSpan> {};
     }
     void merging()
     {
@@ -82,9 +86,15 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("url");
-        QTest::newRow("plain") << "https://click.example/" << "P2026A" << "https://click.example/lw/P2026A.csv";
-        QTest::newRow("slash and question mark") << "http://h" << "S/x?y" << "http://h/lw/S%2Fx%3Fy.csv";
-        QTest::newRow("no base") << "" << "P1" << "";
+        QTest::newRow("plain") << "https://click.example/"
+                               << "P2026A"
+                               << "https://click.example/lw/P2026A.csv";
+        QTest::newRow("slash and question mark") << "http://h"
+                                                 << "S/x?y"
+                                                 << "http://h/lw/S%2Fx%3Fy.csv";
+        QTest::newRow("no base") << ""
+                                 << "P1"
+                                 << "";
     }
     void downloadAddress()
     {
@@ -101,8 +111,10 @@ private slots:
         QTest::newRow("date and time") << "2025/1/5 9:03:07" << QStringLiteral("2025年1月5日 (日)");
         QTest::newRow("hyphens, no seconds") << "2025-01-06 10:00" << QStringLiteral("2025年1月6日 (月)");
         QTest::newRow("date only") << "2025/12/31" << QStringLiteral("2025年12月31日 (水)");
-        QTest::newRow("unreadable") << "yesterday" << "";
-        QTest::newRow("no such day") << "2025/2/30" << "";
+        QTest::newRow("unreadable") << "yesterday"
+                                    << "";
+        QTest::newRow("no such day") << "2025/2/30"
+                                     << "";
     }
     void timesAndDays()
     {
@@ -121,21 +133,23 @@ private slots:
             customer(c, QStringLiteral("顧客%1").arg(c), c == 4 ? "2026/01/01 00:00:00" : QString());
         for (int c : {1, 2, 3, 4})
             mailRecipient(7, c);
-        const QString text = QStringLiteral(
-            "CustID,Date,Title,URL\r\n"
-            "LWSV,1,2025/1/5 9:00:00,O'Brien's page,http://x/a\r\n"
-            "LWSV,1,2025/1/6 10:30:00,O'Brien's page,http://x/a\r\n"
-            "lwsv,2,2025/1/5 9:00:00,ignored,http://x/z\r\n"
-            "\r\n"
-            "LWSV,2,2025/1/5 11:00:00,Title A,http://x/b\r\n"
-            "LWSV,2,2025/1/5 12:00:00,Title B,http://x/b\r\n"
-            "LWSV,99,2025/1/5 13:00:00,Title A,http://x/b\r\n"
-            "LWSV,3,2025/1/7 8:00:00,last,http://x/c");
+        const QString text = QStringLiteral("CustID,Date,Title,URL\r\n"
+                                            "LWSV,1,2025/1/5 9:00:00,O'Brien's page,http://x/a\r\n"
+                                            "LWSV,1,2025/1/6 10:30:00,O'Brien's page,http://x/a\r\n"
+                                            "lwsv,2,2025/1/5 9:00:00,ignored,http://x/z\r\n"
+                                            "\r\n"
+                                            "LWSV,2,2025/1/5 11:00:00,Title A,http://x/b\r\n"
+                                            "LWSV,2,2025/1/5 12:00:00,Title B,http://x/b\r\n"
+                                            "LWSV,99,2025/1/5 13:00:00,Title A,http://x/b\r\n"
+                                            "LWSV,3,2025/1/7 8:00:00,last,http://x/c");
         const QString got = fetch(server, "P2026", Cp932Codec::fromUnicode(text));
         QCOMPARE(got, text);
         ClickTrack::load("P2026", got);
         QCOMPARE(clickRows(), 5); // the last line has no LF; lower-case and the heading are skipped
-        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM W_ClickTrack WHERE WebTitle = ?", {"O'Brien's page"})).toInt(), 2);
+        QCOMPARE(
+            db().scalar(BoundSql("SELECT COUNT(*) FROM W_ClickTrack WHERE WebTitle = ?", {"O'Brien's page"}))
+                .toInt(),
+            2);
 
         const QList<DayRow> days = ClickTrack::dayRows("P2026");
         QCOMPARE(days.size(), 4);
@@ -166,7 +180,8 @@ private slots:
         ScopedServices services;
         ClickTrack::load("P1", "LWSV,1,2025/1/5 9:00,t,u\n");
         QCOMPARE(clickRows(), 1);
-        QVERIFY_THROWS_EXCEPTION(ClickTrackError, ClickTrack::load("P1", "LWSV,1,2025/1/5,t,u,extra\nLWSV,2,2025/1/5,t,u\n"));
+        QVERIFY_THROWS_EXCEPTION(
+            ClickTrackError, ClickTrack::load("P1", "LWSV,1,2025/1/5,t,u,extra\nLWSV,2,2025/1/5,t,u\n"));
         QVERIFY_THROWS_EXCEPTION(ClickTrackError, ClickTrack::load("P1", "LWSV,1x,2025/1/5,t,u\n"));
         QCOMPARE(clickRows(), 1);
         // An answer without records empties the table.
@@ -200,10 +215,12 @@ private slots:
     void runListsAndRecipients()
     {
         FixtureDb fx;
-        db().exec(BoundSql("INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle, MailSendDate, ClickTrackID) VALUES"
-                           " (1,'old','2026/01/01 10:00:00',NULL),(2,'new','2026/02/01 11:30:00','P1'),"
-                           " (3,'gone','2026/03/01 00:00:00','')"));
-        db().exec(BoundSql("UPDATE T_MAIL_SEND_DATA SET DelDate = '2026/03/02 00:00:00' WHERE MAIL_Send_D_No = 3"));
+        db().exec(BoundSql(
+            "INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle, MailSendDate, ClickTrackID) VALUES"
+            " (1,'old','2026/01/01 10:00:00',NULL),(2,'new','2026/02/01 11:30:00','P1'),"
+            " (3,'gone','2026/03/01 00:00:00','')"));
+        db().exec(
+            BoundSql("UPDATE T_MAIL_SEND_DATA SET DelDate = '2026/03/02 00:00:00' WHERE MAIL_Send_D_No = 3"));
         QList<RunRow> mail = HistoryData::runs(RunKind::Mail);
         QCOMPARE(mail.size(), 2);
         QCOMPARE(mail.at(0).runNo, 2L);
@@ -222,11 +239,12 @@ private slots:
         customer(4, "deleted", "2026/01/01 00:00:00");
         for (int c : {1, 2, 3, 4})
             db().exec(BoundSql("INSERT INTO T_DM_R (CustNo, DMNo, DMTanto, DelDate) VALUES(?,5,'ご担当者',?)",
-                               {c, c == 2 ? QVariant("2026/01/01") : QVariant()}));
+                {c, c == 2 ? QVariant("2026/01/01") : QVariant()}));
         const QList<QStringList> r = HistoryData::recipients(RunKind::DM, 5);
         QCOMPARE(r.size(), 2);
-        QCOMPARE(r.at(0), (QStringList{QStringLiteral("顧客3"), QStringLiteral("営業部"), QStringLiteral("ご担当者"), "100-0001",
-                                       QStringLiteral("東京都千代田区丸の内1-1")}));
+        QCOMPARE(r.at(0),
+            (QStringList {QStringLiteral("顧客3"), QStringLiteral("営業部"), QStringLiteral("ご担当者"),
+                "100-0001", QStringLiteral("東京都千代田区丸の内1-1")}));
         QCOMPARE(r.at(1).at(2), QStringLiteral("担当1"));
     }
 

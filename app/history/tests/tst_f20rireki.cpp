@@ -22,7 +22,8 @@ using namespace tolva::test;
 
 namespace {
 
-template <class T> T *child(QWidget *w, const char *name)
+template <class T>
+T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(QLatin1String(name));
     if (!c)
@@ -32,15 +33,18 @@ template <class T> T *child(QWidget *w, const char *name)
 
 void fixtureRows()
 {
-    db().exec(BoundSql("INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle, MailSendDate, ClickTrackID) VALUES"
-                       " (1,'first','2026/01/01 10:00:00',NULL),(2,'second','2026/02/01 11:30:00','P2026'),"
-                       " (3,'deleted','2026/03/01 00:00:00','S1')"));
-    db().exec(BoundSql("UPDATE T_MAIL_SEND_DATA SET DelDate = '2026/03/02 00:00:00' WHERE MAIL_Send_D_No = 3"));
+    db().exec(
+        BoundSql("INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle, MailSendDate, ClickTrackID) VALUES"
+                 " (1,'first','2026/01/01 10:00:00',NULL),(2,'second','2026/02/01 11:30:00','P2026'),"
+                 " (3,'deleted','2026/03/01 00:00:00','S1')"));
+    db().exec(
+        BoundSql("UPDATE T_MAIL_SEND_DATA SET DelDate = '2026/03/02 00:00:00' WHERE MAIL_Send_D_No = 3"));
     for (int c : {1, 2, 3}) {
-        db().exec(BoundSql("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji, Post, Tanto) VALUES(?,?,'営業','担当')",
-                           {c, QStringLiteral("顧客%1").arg(c)}));
+        db().exec(BoundSql(
+            "INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji, Post, Tanto) VALUES(?,?,'営業','担当')",
+            {c, QStringLiteral("顧客%1").arg(c)}));
         db().exec(BoundSql("INSERT INTO T_MAIL_R (CustNo, MAIL_Send_D_No, MailAddrTo) VALUES(?,2,?)",
-                           {c, QStringLiteral("<c%1@example.jp>").arg(c)}));
+            {c, QStringLiteral("<c%1@example.jp>").arg(c)}));
     }
 }
 
@@ -81,7 +85,7 @@ private slots:
         auto *grid = child<QTableWidget>(&w, "VSFlexGrid_Mail");
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("顧客3")); // by descending number
-        QVERIFY(grid->isColumnHidden(2));                           // "P" ID: department hidden
+        QVERIFY(grid->isColumnHidden(2)); // "P" ID: department hidden
         QVERIFY(!grid->isColumnHidden(4));
         QVERIFY(child<QPushButton>(&w, "Cmd_LW_Get")->isEnabled());
         QCOMPARE(child<QLabel>(&w, "lbl_SendCnt")->text(), QStringLiteral("3件"));
@@ -118,12 +122,13 @@ private slots:
         HttpTestServer server;
         AppSettings::save(kSectionSetup, settingkey::kClickUrl, server.url(""));
         server.setRoute("/lw/P2026.csv", 200,
-                        Cp932Codec::fromUnicode(QStringLiteral("LWSV,1,2025/1/5 9:00,ページA,http://x/a\r\n"
-                                                               "LWSV,1,2025/1/5 9:30,ページB,http://x/b\r\n"
-                                                               "LWSV,2,2025/1/6 9:00,ページA,http://x/a\r\n")));
+            Cp932Codec::fromUnicode(QStringLiteral("LWSV,1,2025/1/5 9:00,ページA,http://x/a\r\n"
+                                                   "LWSV,1,2025/1/5 9:30,ページB,http://x/b\r\n"
+                                                   "LWSV,2,2025/1/6 9:00,ページA,http://x/a\r\n")));
         F20_RIREKI w;
         w.Cmd_LW_Get_Click();
-        QVERIFY2(services.messages.shown.isEmpty(), services.messages.shown.isEmpty() ? "" : qPrintable(services.messages.last().text));
+        QVERIFY2(services.messages.shown.isEmpty(),
+            services.messages.shown.isEmpty() ? "" : qPrintable(services.messages.last().text));
         QVERIFY(!QApplication::overrideCursor());
         auto *lw = child<QTableWidget>(&w, "VSFlexGrid_LW");
         QCOMPARE(lw->rowCount(), 3);

@@ -39,11 +39,11 @@ inline void fillLabelTable(const QList<LabelRow> &rows)
     int i = 0;
     for (const LabelRow &r : rows) {
         ++i;
-        db().exec(BoundSql(QStringLiteral("INSERT INTO ") + name
-                               + QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {QString::number(i), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), r.zip,
-                            QStringLiteral("東京都"), QStringLiteral("千代田区千代田１－１"), r.building,
-                            r.company.isEmpty() ? labelCompany(i) : r.company, r.post, r.tanto}));
+        db().exec(BoundSql(
+            QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::number(i), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), r.zip,
+                QStringLiteral("東京都"), QStringLiteral("千代田区千代田１－１"), r.building,
+                r.company.isEmpty() ? labelCompany(i) : r.company, r.post, r.tanto}));
     }
     t.commit();
     labels::dmPrtDB() = name;

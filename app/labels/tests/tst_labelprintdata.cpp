@@ -13,8 +13,8 @@ using namespace tolva::labels;
 
 namespace {
 
-DMRecipient recipient(int n, const QString &kind = QStringLiteral("企業"), const QString &post = QStringLiteral("営業部"),
-                      const QString &contact = QStringLiteral("山田"))
+DMRecipient recipient(int n, const QString &kind = QStringLiteral("企業"),
+    const QString &post = QStringLiteral("営業部"), const QString &contact = QStringLiteral("山田"))
 {
     QStringList hit(25);
     hit[2] = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
@@ -74,10 +74,7 @@ private slots:
         globals().loginChagCD = QStringLiteral("1");
         services.messages.clear();
     }
-    void cleanup()
-    {
-        fx.reset();
-    }
+    void cleanup() { fx.reset(); }
 
     void addressee_data()
     {
@@ -86,17 +83,53 @@ private slots:
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("substitute");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("company, nothing, substitute") << "企業" << "" << "" << "ご担当者" << QStringList{"テスト商事1", "", "ご担当者 様"};
-        QTest::newRow("company, nothing, emptied") << "企業" << "" << "" << "" << QStringList{"テスト商事1", "", "ご担当者 様"};
-        QTest::newRow("company, blank substitute") << "企業" << "" << "" << "  " << QStringList{"テスト商事1", "", "ご担当者 様"};
-        QTest::newRow("company, contact") << "企業" << "" << "山田" << "" << QStringList{"テスト商事1", "", "山田 様"};
-        QTest::newRow("company, both") << "企業" << "営業部" << "山田" << "代理" << QStringList{"テスト商事1", "営業部", "山田 様"};
-        QTest::newRow("company, department, substitute") << "企業" << "営業部" << "" << "ご担当者" << QStringList{"テスト商事1", "営業部", "ご担当者 様"};
-        QTest::newRow("company, department, emptied") << "企業" << "営業部" << "" << "" << QStringList{"テスト商事1", "営業部 御中", "ご担当者 様"};
-        QTest::newRow("substitute with quote") << "企業" << "" << "" << " O'Neil " << QStringList{"テスト商事1", "", "O’Neil 様"};
-        QTest::newRow("person") << "個人" << "営業部" << "山田" << "ご担当者" << QStringList{"テスト商事1 様", "", ""};
-        QTest::newRow("blank kind") << "" << "" << "" << "ご担当者" << QStringList{"テスト商事1 様", "", ""};
-        QTest::newRow("blank department and contact") << "企業" << "  " << " " << "" << QStringList{"テスト商事1", "", "ご担当者 様"};
+        QTest::newRow("company, nothing, substitute")
+            << "企業"
+            << ""
+            << ""
+            << "ご担当者" << QStringList {"テスト商事1", "", "ご担当者 様"};
+        QTest::newRow("company, nothing, emptied") << "企業"
+                                                   << ""
+                                                   << ""
+                                                   << "" << QStringList {"テスト商事1", "", "ご担当者 様"};
+        QTest::newRow("company, blank substitute") << "企業"
+                                                   << ""
+                                                   << ""
+                                                   << "  " << QStringList {"テスト商事1", "", "ご担当者 様"};
+        QTest::newRow("company, contact") << "企業"
+                                          << ""
+                                          << "山田"
+                                          << "" << QStringList {"テスト商事1", "", "山田 様"};
+        QTest::newRow("company, both") << "企業"
+                                       << "営業部"
+                                       << "山田"
+                                       << "代理" << QStringList {"テスト商事1", "営業部", "山田 様"};
+        QTest::newRow("company, department, substitute")
+            << "企業"
+            << "営業部"
+            << ""
+            << "ご担当者" << QStringList {"テスト商事1", "営業部", "ご担当者 様"};
+        QTest::newRow("company, department, emptied")
+            << "企業"
+            << "営業部"
+            << ""
+            << "" << QStringList {"テスト商事1", "営業部 御中", "ご担当者 様"};
+        QTest::newRow("substitute with quote") << "企業"
+                                               << ""
+                                               << ""
+                                               << " O'Neil " << QStringList {"テスト商事1", "", "O’Neil 様"};
+        QTest::newRow("person") << "個人"
+                                << "営業部"
+                                << "山田"
+                                << "ご担当者" << QStringList {"テスト商事1 様", "", ""};
+        QTest::newRow("blank kind") << ""
+                                    << ""
+                                    << ""
+                                    << "ご担当者" << QStringList {"テスト商事1 様", "", ""};
+        QTest::newRow("blank department and contact") << "企業"
+                                                      << "  "
+                                                      << " "
+                                                      << "" << QStringList {"テスト商事1", "", "ご担当者 様"};
     }
     void addressee()
     {
@@ -106,13 +139,13 @@ private slots:
         QFETCH(QString, substitute);
         QFETCH(QStringList, lines);
         const Addressee a = labels::addressee(recipient(1, kind, post, contact), substitute);
-        QCOMPARE((QStringList{a.company, a.post, a.tanto}), lines);
+        QCOMPARE((QStringList {a.company, a.post, a.tanto}), lines);
     }
 
     void twipsOfTheExamples()
     {
-        const QList<std::pair<double, int>> cases{{18.6, 1054}, {21.2, 1202}, {30, 1701}, {44, 2494},
-                                                  {12, 680},    {6, 340},     {70, 3968}, {1.0, 57}, {42.0, 2381}};
+        const QList<std::pair<double, int>> cases {{18.6, 1054}, {21.2, 1202}, {30, 1701}, {44, 2494},
+            {12, 680}, {6, 340}, {70, 3968}, {1.0, 57}, {42.0, 2381}};
         for (const auto &[mm, twips] : cases)
             QCOMPARE(mmTextToTwips(mm), twips);
     }
@@ -159,7 +192,7 @@ private slots:
 
     void rowValues()
     {
-        QList<DMRecipient> list{recipient(1), recipient(2, QStringLiteral("個人"))};
+        QList<DMRecipient> list {recipient(1), recipient(2, QStringLiteral("個人"))};
         list[0].zip.clear();
         list[0].street = QStringLiteral("  千代田１－１");
         list[0].cityStreet = QStringLiteral(" 千代田区  千代田１－１ ");
@@ -211,13 +244,14 @@ private slots:
         // A position that is no number fails the fill: the new table goes, DMPrtDB is empty.
         SheetOptions bad;
         bad.topMm = QStringLiteral("abc");
-        QVERIFY_THROWS_EXCEPTION(DbError, LabelPrintData::fillSheets(recipients(3), QString(), bad, Sheet10, false));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, LabelPrintData::fillSheets(recipients(3), QString(), bad, Sheet10, false));
         QCOMPARE(workTables(), 0);
         QVERIFY(dmPrtDB().isEmpty());
         // A copy that fails (the template is missing) stops the fill before any insert.
         db().exec(BoundSql(QStringLiteral("ALTER TABLE PRT_DM_Y RENAME TO PRT_DM_Y_gone")));
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 LabelPrintData::fillSheets(recipients(3), QString(), SheetOptions(), Sheet10, false));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, LabelPrintData::fillSheets(recipients(3), QString(), SheetOptions(), Sheet10, false));
         QCOMPARE(workTables(), 0);
         QVERIFY(dmPrtDB().isEmpty());
     }
@@ -225,8 +259,9 @@ private slots:
     void recordRun()
     {
         const QList<DMRecipient> list = recipients(13);
-        QCOMPARE(LabelPrintData::recordRun(QStringLiteral(" 春の'案内' "), QStringLiteral("ご担当者"), Sheet12, list),
-                 LabelPrintData::RecordResult::Recorded);
+        QCOMPARE(LabelPrintData::recordRun(
+                     QStringLiteral(" 春の'案内' "), QStringLiteral("ご担当者"), Sheet12, list),
+            LabelPrintData::RecordResult::Recorded);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI"), 1);
         const auto run = db().select(BoundSql("SELECT * FROM T_DM_KANRI")).row(0);
         QCOMPARE(run.value("DMSheetType").toInt(), 1);
@@ -236,7 +271,10 @@ private slots:
         QCOMPARE(run.value("DMChagCD").toInt(), 1);
         QVERIFY(run.isNull("DelDate"));
         const int no = run.value("DMNo").toInt();
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM T_DM_R WHERE DMNo = %1 AND DMPrtTitle = '春の’案内’'").arg(no)), 13);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM T_DM_R WHERE DMNo = %1 AND DMPrtTitle = '春の’案内’'")
+                      .arg(no)),
+            13);
         QCOMPARE(count("SELECT MIN(CustNo) FROM T_DM_R"), 1);
     }
 
@@ -245,12 +283,13 @@ private slots:
         // Counter held by another PC through every attempt.
         db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_DM_KnrNo SET LockFlg = 1")));
         QCOMPARE(LabelPrintData::recordRun(QStringLiteral("案内"), QString(), Sheet10, recipients(3)),
-                 LabelPrintData::RecordResult::CounterFailed);
+            LabelPrintData::RecordResult::CounterFailed);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI"), 0);
         // A recipient insert that fails takes the run row with it.
         db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_DM_R WHEN NEW.CustNo = 3 "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        QVERIFY_THROWS_EXCEPTION(DbError, LabelPrintData::recordRun(QStringLiteral("案内"), QString(), Sheet10, recipients(5)));
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, LabelPrintData::recordRun(QStringLiteral("案内"), QString(), Sheet10, recipients(5)));
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_R"), 0);
     }

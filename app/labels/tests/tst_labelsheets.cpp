@@ -106,7 +106,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!QFontDatabase::families(QFontDatabase::Japanese).isEmpty(),
-                 "no Japanese font installed (fonts-ipafont-gothic)");
+            "no Japanese font installed (fonts-ipafont-gothic)");
         fx = std::make_unique<test::FixtureDb>();
     }
 
@@ -120,7 +120,10 @@ private slots:
     {
         QFETCH(int, perSheet);
         test::fillLabelTable(4);
-        struct Offsets { int left, top; };
+        struct Offsets
+        {
+            int left, top;
+        };
         // The window's defaults (18.6 mm, 21.2 mm) and a second pair inside its range.
         const Offsets pairs[2] = {{1054, 1202}, {2098, 397}};
         QList<test::PdfPage> runs[2];
@@ -137,13 +140,17 @@ private slots:
                 const test::PdfWord *no = page.find(QString::number(i + 1));
                 QVERIFY2(no, qPrintable(page.allText()));
                 QVERIFY2(near(no->xMinMm(), mm(x0 + prtNoBox(perSheet).left())),
-                         qPrintable(QStringLiteral("%1 %2").arg(no->xMinMm()).arg(mm(x0 + prtNoBox(perSheet).left()))));
+                    qPrintable(
+                        QStringLiteral("%1 %2").arg(no->xMinMm()).arg(mm(x0 + prtNoBox(perSheet).left()))));
                 QVERIFY2(near(no->yMinMm(), mm(y0 + prtNoBox(perSheet).top())),
-                         qPrintable(QStringLiteral("%1 %2").arg(no->yMinMm()).arg(mm(y0 + prtNoBox(perSheet).top()))));
-                const test::PdfWord *cust = page.find(QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+                    qPrintable(
+                        QStringLiteral("%1 %2").arg(no->yMinMm()).arg(mm(y0 + prtNoBox(perSheet).top()))));
+                const test::PdfWord *cust
+                    = page.find(QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')));
                 QVERIFY(cust);
-                QVERIFY2(near(rightMm(*cust), mm(x0 + custNoBox(perSheet).left() + custNoBox(perSheet).width())),
-                         qPrintable(QString::number(rightMm(*cust))));
+                QVERIFY2(
+                    near(rightMm(*cust), mm(x0 + custNoBox(perSheet).left() + custNoBox(perSheet).width())),
+                    qPrintable(QString::number(rightMm(*cust))));
                 QVERIFY(near(cust->yMinMm(), mm(y0 + custNoBox(perSheet).top())));
             }
         }
@@ -155,7 +162,7 @@ private slots:
         for (int i = 0; i < a.size(); ++i) {
             QCOMPARE(b[i].text, a[i].text);
             QVERIFY2(near(b[i].xMinMm() - a[i].xMinMm(), dx) && near(b[i].yMinMm() - a[i].yMinMm(), dy),
-                     qPrintable(a[i].text));
+                qPrintable(a[i].text));
         }
     }
 
@@ -201,8 +208,8 @@ private slots:
         auto sheet = makeSheet(perSheet);
         const PageModel m = ReportRunner::run(*sheet);
         QCOMPARE(m.page(0).texts("txtPRT_DM_Y_宛名").size(), labelsOnFirst);
-        QCOMPARE(m.page(1).find("txtPRT_DM_Y_宛名")->rect.top(),
-                 m.page(0).find("txtPRT_DM_Y_宛名")->rect.top());
+        QCOMPARE(
+            m.page(1).find("txtPRT_DM_Y_宛名")->rect.top(), m.page(0).find("txtPRT_DM_Y_宛名")->rect.top());
         for (const PageElement &e : m.page(0).elements)
             if (e.kind == PageElement::Kind::Line)
                 QVERIFY(e.line.y2() <= 16838 && e.line.y1() <= 16838);
@@ -231,16 +238,18 @@ private slots:
         QVERIFY(!p.contains("txtPRT_DM_Y_Prt_No"));
         const QImage img = ReportOutput::renderImage(withLines, 0, dpi);
         // Grey on the left edge of the first label and the bottom edge of the second.
-        for (const QColor c : {probe(img, dpi, left, top + h / 2), probe(img, dpi, left + 4898 + 2000, top + h - 2)}) {
+        for (const QColor c :
+            {probe(img, dpi, left, top + h / 2), probe(img, dpi, left + 4898 + 2000, top + h - 2)}) {
             QVERIFY2(c.lightness() < 200 && qAbs(c.red() - c.blue()) < 20 && qAbs(c.red() - c.green()) < 20,
-                     qPrintable(c.name()));
+                qPrintable(c.name()));
         }
 
         // A fresh object after the flags were cleared shows none of it.
         setSheet(0, 0, 0, left, top);
         auto off = makeSheet(perSheet);
         const PageModel bare = ReportRunner::run(*off);
-        for (const char *c : {"Line_Top", "Line_BT", "Line_L", "Line_R", "txtPRT_DM_Y_顧客番号", "txtPRT_DM_Y_Prt_No"})
+        for (const char *c :
+            {"Line_Top", "Line_BT", "Line_L", "Line_R", "txtPRT_DM_Y_顧客番号", "txtPRT_DM_Y_Prt_No"})
             QVERIFY2(!bare.page(0).contains(c), c);
         QCOMPARE(bare.page(0).texts("txtPRT_DM_Y_宛名").size(), 3);
         const QImage plain = ReportOutput::renderImage(bare, 0, dpi);
@@ -274,9 +283,10 @@ private slots:
         double lastLineBottom = 0;
         for (const auto &w : pages.at(0).words)
             if (w.text.contains(QStringLiteral("山田")) && w.xMinMm() < mm(1054 + 4898))
-                lastLineBottom = lastLineBottom == 0 ? w.yMax * 25.4 / 72 : qMin(lastLineBottom, w.yMax * 25.4 / 72);
+                lastLineBottom
+                    = lastLineBottom == 0 ? w.yMax * 25.4 / 72 : qMin(lastLineBottom, w.yMax * 25.4 / 72);
         QVERIFY2(lastLineBottom > mm(1202 + 454 + 510) && lastLineBottom < mm(1202 + 2880),
-                 qPrintable(QString::number(lastLineBottom)));
+            qPrintable(QString::number(lastLineBottom)));
     }
 
     void onlyALabelWorkTableIsRead()

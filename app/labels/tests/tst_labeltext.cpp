@@ -5,7 +5,7 @@ using namespace tolva::labels;
 
 namespace {
 DMRow row(const QString &zip, const QString &building, const QString &company, const QString &post,
-          const QString &tanto)
+    const QString &tanto)
 {
     DMRow r;
     r.prtNo = QStringLiteral("1");
@@ -34,16 +34,35 @@ private slots:
         QTest::addColumn<QString>("tanto");
         QTest::addColumn<QString>("expected");
         const QString addr = QStringLiteral("東京都千代田区千代田１－１");
-        QTest::newRow("everything") << "〒100-0001" << "テストビル３階" << "テスト商事" << "営業部" << "山田 様"
-                                    << "〒100-0001\r\n" + addr + "\r\nテストビル３階\r\n\r\nテスト商事\r\n営業部\r\n山田 様";
-        QTest::newRow("no postal code") << "" << "" << "テスト商事" << "" << "ご担当者 様"
-                                        << addr + "\r\n\r\nテスト商事\r\nご担当者 様";
-        QTest::newRow("contact only") << "〒100-0001" << "" << "" << "" << "山田 様"
+        QTest::newRow("everything") << "〒100-0001"
+                                    << "テストビル３階"
+                                    << "テスト商事"
+                                    << "営業部"
+                                    << "山田 様"
+                                    << "〒100-0001\r\n" + addr
+                + "\r\nテストビル３階\r\n\r\nテスト商事\r\n営業部\r\n山田 様";
+        QTest::newRow("no postal code") << ""
+                                        << ""
+                                        << "テスト商事"
+                                        << ""
+                                        << "ご担当者 様" << addr + "\r\n\r\nテスト商事\r\nご担当者 様";
+        QTest::newRow("contact only") << "〒100-0001"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "山田 様"
                                       << "〒100-0001\r\n" + addr + "\r\n\r\n山田 様";
-        QTest::newRow("no names") << "〒100-0001" << "" << "" << "" << ""
+        QTest::newRow("no names") << "〒100-0001"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << ""
                                   << "〒100-0001\r\n" + addr + "\r\n\r\n";
-        QTest::newRow("department only") << "" << "" << "" << "総務部 御中" << ""
-                                         << addr + "\r\n\r\n総務部 御中";
+        QTest::newRow("department only") << ""
+                                         << ""
+                                         << ""
+                                         << "総務部 御中"
+                                         << "" << addr + "\r\n\r\n総務部 御中";
     }
     void labelAddress()
     {
@@ -69,14 +88,16 @@ private slots:
     {
         QTest::addColumn<QString>("zip");
         QTest::addColumn<QStringList>("digits");
-        QTest::newRow("mark and hyphen") << "〒123-4567" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
-        QTest::newRow("digits only") << "1234567" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
-        QTest::newRow("horizontal bar") << "〒123―4567" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
-        QTest::newRow("full-width hyphen kept") << "〒123－4567" << QStringList{"1", "2", "3", "－", "4", "5", "6"};
-        QTest::newRow("blank kept") << "〒123 4567" << QStringList{"1", "2", "3", " ", "4", "5", "6"};
-        QTest::newRow("more than seven cut") << "〒123-45678" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
-        QTest::newRow("short") << "〒123" << QStringList{"1", "2", "3", "", "", "", ""};
-        QTest::newRow("empty") << "" << QStringList{"", "", "", "", "", "", ""};
+        QTest::newRow("mark and hyphen") << "〒123-4567" << QStringList {"1", "2", "3", "4", "5", "6", "7"};
+        QTest::newRow("digits only") << "1234567" << QStringList {"1", "2", "3", "4", "5", "6", "7"};
+        QTest::newRow("horizontal bar") << "〒123―4567" << QStringList {"1", "2", "3", "4", "5", "6", "7"};
+        QTest::newRow("full-width hyphen kept")
+            << "〒123－4567" << QStringList {"1", "2", "3", "－", "4", "5", "6"};
+        QTest::newRow("blank kept") << "〒123 4567" << QStringList {"1", "2", "3", " ", "4", "5", "6"};
+        QTest::newRow("more than seven cut")
+            << "〒123-45678" << QStringList {"1", "2", "3", "4", "5", "6", "7"};
+        QTest::newRow("short") << "〒123" << QStringList {"1", "2", "3", "", "", "", ""};
+        QTest::newRow("empty") << "" << QStringList {"", "", "", "", "", "", ""};
     }
     void zipDigits()
     {

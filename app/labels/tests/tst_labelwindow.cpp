@@ -12,12 +12,12 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(workRows(), 10);
         QCOMPARE(viewer(w)->zoom(), 40);
         QCOMPARE(viewer(w)->pageCount(), 1);
-        const QStringList positions{"18.6", "21.2", "30", "30", "44", "12", "6", "70", "11"};
+        const QStringList positions {"18.6", "21.2", "30", "30", "44", "12", "6", "70", "11"};
         for (int f = 0; f < 9; ++f)
             QCOMPARE(child<QLineEdit>(w, positionSpecs()[f].field)->text(), positions[f]);
         child<QRadioButton>(w, "Opt_PRT_1")->click();
@@ -222,14 +222,17 @@ private slots:
         info.waitForFinished();
         const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
         QVERIFY2(infoText.contains(QStringLiteral("ＤＭ宛名出力 -O'Brien様向け-")), qPrintable(infoText));
-        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(infoText));
+        QVERIFY2(
+            infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(infoText));
         QCOMPARE(s.owner, w);
         QCOMPARE(workRows(), 13); // the print's table stays
         QCOMPARE(services.messages.shown.size(), 2);
         QCOMPARE(services.messages.shown[0].text,
-                 QStringLiteral("ＤＭ印刷情報を記録しますか？記録するとＤＭ出力履歴で確認できます。"));
+            QStringLiteral("ＤＭ印刷情報を記録しますか？記録するとＤＭ出力履歴で確認できます。"));
         QCOMPARE(services.messages.last().text, QStringLiteral("ＤＭ印刷履歴情報に記録しました。"));
-        QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI WHERE DMSheetType = 1 AND DMPrtTitle = 'O’Brien様向け'"), 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM T_DM_KANRI WHERE DMSheetType = 1 AND DMPrtTitle = 'O’Brien様向け'"),
+            1);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_R"), 13);
         QCOMPARE(count("SELECT COUNT(DISTINCT DMNo) FROM T_DM_R"), 1);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -252,15 +255,17 @@ private slots:
         if (how == "counter")
             db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_DM_KnrNo SET LockFlg = 1")));
         if (how == "trigger")
-            db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_DM_R WHEN NEW.CustNo = 4 "
-                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+            db().exec(
+                BoundSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_DM_R WHEN NEW.CustNo = 4 "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         child<QPushButton>(w, "cmd_DM_PRT")->click();
         QCOMPARE(shown->presenter.shown.size(), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_DM_R"), 0);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         if (how == "counter")
-            QVERIFY(services.messages.last().text.startsWith(QStringLiteral("DM情報管理番号の取得でエラーが発生しました。")));
+            QVERIFY(services.messages.last().text.startsWith(
+                QStringLiteral("DM情報管理番号の取得でエラーが発生しました。")));
         if (how == "trigger")
             QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(cmd_DM_PRT_Click)"));
         QVERIFY(w->isEnabled());
@@ -276,7 +281,8 @@ private slots:
         QCOMPARE(services.messages.shown.size(), 1);
         QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
         QCOMPARE(services.messages.last().text,
-                 QStringLiteral("DMタイトルが指定されていません。\r\n送付資料名など後でわかるタイトルを指定してください。"));
+            QStringLiteral(
+                "DMタイトルが指定されていません。\r\n送付資料名など後でわかるタイトルを指定してください。"));
         QVERIFY(shown->presenter.shown.isEmpty());
         QCOMPARE(QApplication::focusWidget(), title);
         w->close();
@@ -309,19 +315,58 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("left leave 40") << "txt_left" << "leave" << "40" << "37.0";
-        QTest::newRow("left leave 5") << "txt_left" << "leave" << "5" << "5.0";
-        QTest::newRow("left leave lone point") << "txt_left" << "leave" << "." << "1.0";
-        QTest::newRow("left stored 50 down") << "txt_left" << "down" << "50" << "49.9";
-        QTest::newRow("left stored 50 up") << "txt_left" << "up" << "50" << "50";
-        QTest::newRow("top 1.0 down") << "txt_top" << "down" << "1.0" << "1.0";
-        QTest::newRow("top 41.9 up") << "txt_top" << "up" << "41.9" << "42.0";
-        QTest::newRow("post top leave 95") << "txt_POST_top" << "leave" << "95" << "90";
-        QTest::newRow("post top empty up") << "txt_POST_top" << "up" << "" << "21";
-        QTest::newRow("size empty down") << "txt_LIMIT_Size" << "down" << "" << "10";
-        QTest::newRow("size empty up") << "txt_LIMIT_Size" << "up" << "" << "7";
-        QTest::newRow("limit reset") << "txt_LIMIT_top" << "cmd_LIMIT_reset" << "50" << "74";
-        QTest::newRow("sheet reset") << "txt_left" << "cmd_reset" << "30.0" << "18.6";
+        QTest::newRow("left leave 40") << "txt_left"
+                                       << "leave"
+                                       << "40"
+                                       << "37.0";
+        QTest::newRow("left leave 5") << "txt_left"
+                                      << "leave"
+                                      << "5"
+                                      << "5.0";
+        QTest::newRow("left leave lone point") << "txt_left"
+                                               << "leave"
+                                               << "."
+                                               << "1.0";
+        QTest::newRow("left stored 50 down") << "txt_left"
+                                             << "down"
+                                             << "50"
+                                             << "49.9";
+        QTest::newRow("left stored 50 up") << "txt_left"
+                                           << "up"
+                                           << "50"
+                                           << "50";
+        QTest::newRow("top 1.0 down") << "txt_top"
+                                      << "down"
+                                      << "1.0"
+                                      << "1.0";
+        QTest::newRow("top 41.9 up") << "txt_top"
+                                     << "up"
+                                     << "41.9"
+                                     << "42.0";
+        QTest::newRow("post top leave 95") << "txt_POST_top"
+                                           << "leave"
+                                           << "95"
+                                           << "90";
+        QTest::newRow("post top empty up") << "txt_POST_top"
+                                           << "up"
+                                           << ""
+                                           << "21";
+        QTest::newRow("size empty down") << "txt_LIMIT_Size"
+                                         << "down"
+                                         << ""
+                                         << "10";
+        QTest::newRow("size empty up") << "txt_LIMIT_Size"
+                                       << "up"
+                                       << ""
+                                       << "7";
+        QTest::newRow("limit reset") << "txt_LIMIT_top"
+                                     << "cmd_LIMIT_reset"
+                                     << "50"
+                                     << "74";
+        QTest::newRow("sheet reset") << "txt_left"
+                                     << "cmd_reset"
+                                     << "30.0"
+                                     << "18.6";
     }
     void positionFields()
     {
@@ -346,15 +391,23 @@ private slots:
         if (action == "leave") {
             box->setFocus();
             QApplication::processEvents();
-            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->groupCaption))->palette().color(QPalette::WindowText),
-                     vbColor(0x0000FF));
-            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->itemCaption))->palette().color(QPalette::WindowText),
-                     vbColor(0x0000FF));
+            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->groupCaption))
+                         ->palette()
+                         .color(QPalette::WindowText),
+                vbColor(0x0000FF));
+            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->itemCaption))
+                         ->palette()
+                         .color(QPalette::WindowText),
+                vbColor(0x0000FF));
             leave(w, box);
-            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->groupCaption))->palette().color(QPalette::WindowText),
-                     vbColor(0x404040));
+            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->groupCaption))
+                         ->palette()
+                         .color(QPalette::WindowText),
+                vbColor(0x404040));
         } else if (action == "up" || action == "down") {
-            child<QToolButton>(w, (QByteArray(spec->spinner) + (action == "up" ? "_Up" : "_Down")).constData())->click();
+            child<QToolButton>(
+                w, (QByteArray(spec->spinner) + (action == "up" ? "_Up" : "_Down")).constData())
+                ->click();
         } else {
             child<QPushButton>(w, action.toLatin1().constData())->click();
         }
@@ -378,7 +431,8 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "txt_POST_top")->text(), QStringLiteral("5"));
         QCOMPARE(dmPrtSet().Prt_Left, mmTextToTwips(50)); // used as it stands until left
         w->close();
-        QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LIMIT_TOP")), QStringLiteral("74"));
+        QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LIMIT_TOP")),
+            QStringLiteral("74"));
     }
 
     void linksOpenTheHelpPages()

@@ -71,7 +71,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!QFontDatabase::families(QFontDatabase::Japanese).isEmpty(),
-                 "no Japanese font installed (fonts-ipafont-gothic)");
+            "no Japanese font installed (fonts-ipafont-gothic)");
         fx = std::make_unique<test::FixtureDb>();
     }
 
@@ -98,9 +98,9 @@ private slots:
             QVERIFY2(d, qPrintable(pages[0].allText()));
             const double left = mm(2494 + P02_DM_Post::kZipOffsets[k - 1]), top = mm(680);
             QVERIFY2(d->xMinMm() >= left - 0.5 && d->xMax * 25.4 / 72 <= left + mm(330) + 0.5,
-                     qPrintable(QStringLiteral("%1: %2").arg(k).arg(d->xMinMm())));
+                qPrintable(QStringLiteral("%1: %2").arg(k).arg(d->xMinMm())));
             QVERIFY2(d->yMinMm() >= top - 0.5 && d->yMax * 25.4 / 72 <= top + mm(450) + 0.5,
-                     qPrintable(QStringLiteral("%1: %2").arg(k).arg(d->yMinMm())));
+                qPrintable(QStringLiteral("%1: %2").arg(k).arg(d->yMinMm())));
         }
         QVERIFY(joined(pages[0]).contains(QStringLiteral("テスト商事")));
         QVERIFY(!pages[0].allText().contains(QStringLiteral("〒")));
@@ -113,8 +113,8 @@ private slots:
         r.company = QStringLiteral("テスト商事");
         r.post = QString();
         test::fillLabelTable({r});
-        const QStringList moving{QStringLiteral("東京都千代田区千代田１－１"), QStringLiteral("テスト"),
-                                 QStringLiteral("(1-000001)")};
+        const QStringList moving {QStringLiteral("東京都千代田区千代田１－１"), QStringLiteral("テスト"),
+            QStringLiteral("(1-000001)")};
         QList<test::PdfPage> runs;
         const QPoint groups[2] = {{1701, 1701}, {1134, 2835}};
         for (const QPoint g : groups) {
@@ -128,7 +128,8 @@ private slots:
         for (const QString &w : moving) {
             const test::PdfWord *a = runs[0].find(w), *b = runs[1].find(w);
             QVERIFY2(a && b, qPrintable(w + QStringLiteral(" / ") + runs[0].allText()));
-            QVERIFY2(near(b->xMinMm() - a->xMinMm(), dx) && near(b->yMinMm() - a->yMinMm(), dy), qPrintable(w));
+            QVERIFY2(
+                near(b->xMinMm() - a->xMinMm(), dx) && near(b->yMinMm() - a->yMinMm(), dy), qPrintable(w));
         }
         // The number line ends at its box's right edge, inside the group.
         const test::PdfWord *n = runs[0].find(QStringLiteral("(1-000001)"));
@@ -165,7 +166,7 @@ private slots:
                 first = &w;
         QVERIFY(first);
         QVERIFY2(near(first->xMinMm(), mm(340)) && near(first->yMinMm(), mm(3968)),
-                 qPrintable(QStringLiteral("%1 %2").arg(first->xMinMm()).arg(first->yMinMm())));
+            qPrintable(QStringLiteral("%1 %2").arg(first->xMinMm()).arg(first->yMinMm())));
     }
 
     void flagsDecideWhatPrints()
@@ -188,7 +189,8 @@ private slots:
         QVERIFY(!p.contains("txtPRT_DM_Y_Prt_No"));
         const int dpi = 300;
         const QImage img = ReportOutput::renderImage(withBoxes, 0, dpi);
-        const QColor edge = img.pixelColor(qRound((2494 + 1) * dpi / 1440.0), qRound((680 + 225) * dpi / 1440.0));
+        const QColor edge
+            = img.pixelColor(qRound((2494 + 1) * dpi / 1440.0), qRound((680 + 225) * dpi / 1440.0));
         QVERIFY2(edge.red() > 180 && edge.green() < 120 && edge.blue() < 120, qPrintable(edge.name()));
 
         setPostcard(0, 0, 0, 0);
@@ -197,11 +199,12 @@ private slots:
         for (int k = 1; k <= 7; ++k) {
             QVERIFY(!bare.page(0).contains(QStringLiteral("Sh_ZipCD_%1").arg(k)));
             QCOMPARE(bare.page(0).texts(QStringLiteral("F_ZipCD_%1").arg(k)),
-                     QStringList{QString(QStringLiteral("1000001").at(k - 1))}); // digits print without boxes
+                QStringList {QString(QStringLiteral("1000001").at(k - 1))}); // digits print without boxes
         }
         QVERIFY(!bare.page(0).contains("L_Zip_Line"));
         const QImage white = ReportOutput::renderImage(bare, 0, dpi);
-        const QColor none = white.pixelColor(qRound((2494 + 1) * dpi / 1440.0), qRound((680 + 225) * dpi / 1440.0));
+        const QColor none
+            = white.pixelColor(qRound((2494 + 1) * dpi / 1440.0), qRound((680 + 225) * dpi / 1440.0));
         QCOMPARE(none, QColor(Qt::white));
     }
 
@@ -214,14 +217,15 @@ private slots:
         P02_DM_Post card;
         const PageModel m = ReportRunner::run(card);
         for (int k = 1; k <= 7; ++k) {
-            QCOMPARE(m.page(0).texts(QStringLiteral("F_ZipCD_%1").arg(k)), QStringList{QString()});
+            QCOMPARE(m.page(0).texts(QStringLiteral("F_ZipCD_%1").arg(k)), QStringList {QString()});
             QVERIFY(m.page(0).contains(QStringLiteral("Sh_ZipCD_%1").arg(k)));
         }
         // Free field on with an empty text prints nothing; the customer number alone.
-        QCOMPARE(m.page(0).texts("txtPRT_DM_Y_Prt_期限"), QStringList{QString()});
-        QCOMPARE(m.page(0).texts("txtPRT_DM_Y_顧客番号"), QStringList{"(000001)"});
-        QCOMPARE(card.fields.names(), QStringList({"Prt_No", "ZipCD_1", "ZipCD_2", "ZipCD_3", "ZipCD_4", "ZipCD_5",
-                                                   "ZipCD_6", "ZipCD_7", "名前", "宛名", "期限", "顧客番号"}));
+        QCOMPARE(m.page(0).texts("txtPRT_DM_Y_Prt_期限"), QStringList {QString()});
+        QCOMPARE(m.page(0).texts("txtPRT_DM_Y_顧客番号"), QStringList {"(000001)"});
+        QCOMPARE(card.fields.names(),
+            QStringList({"Prt_No", "ZipCD_1", "ZipCD_2", "ZipCD_3", "ZipCD_4", "ZipCD_5", "ZipCD_6",
+                "ZipCD_7", "名前", "宛名", "期限", "顧客番号"}));
     }
 
     void tenRowsTenCards()
@@ -233,8 +237,9 @@ private slots:
         QCOMPARE(m.pageCount(), 10);
         for (int i = 0; i < 10; ++i) {
             QCOMPARE(m.page(i).texts("txtPRT_DM_Y_名前"),
-                     QStringList{test::labelCompany(i + 1) + QStringLiteral("\r\n営業部\r\n山田 様")});
-            QCOMPARE(m.page(i).texts("txtPRT_DM_Y_顧客番号"), QStringList{QStringLiteral("(%1)").arg(i + 1)});
+                QStringList {test::labelCompany(i + 1) + QStringLiteral("\r\n営業部\r\n山田 様")});
+            QCOMPARE(
+                m.page(i).texts("txtPRT_DM_Y_顧客番号"), QStringList {QStringLiteral("(%1)").arg(i + 1)});
         }
         QCOMPARE(m.paperTwips, QSize(5669, 8391));
     }

@@ -43,7 +43,8 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         auto row = [](const char *name, PositionField f, const char *a, const char *b, const char *r) {
-            QTest::newRow(name) << f << QString::fromLatin1(a) << QString::fromUtf8(b) << QString::fromLatin1(r);
+            QTest::newRow(name) << f << QString::fromLatin1(a) << QString::fromUtf8(b)
+                                << QString::fromLatin1(r);
         };
         row("left 5 leaves 5.0", TxtLeft, "leave", "5", "5.0");
         row("left 0.5 leaves 1.0", TxtLeft, "leave", "0.5", "1.0");
@@ -85,7 +86,8 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         const PositionSpec &spec = positionSpecs()[field];
-        const QString result = action == "leave" ? leaveText(spec, before) : spinText(spec, before, action == "up");
+        const QString result
+            = action == "leave" ? leaveText(spec, before) : spinText(spec, before, action == "up");
         QCOMPARE(result, after);
         QVERIFY(result.size() <= spec.maxLength || action != "leave");
     }

@@ -18,7 +18,8 @@ using namespace tolva::test;
 
 namespace {
 
-template <class T> T *child(QWidget *w, const char *name)
+template <class T>
+T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(QLatin1String(name));
     if (!c)
@@ -56,7 +57,8 @@ private slots:
         QVERIFY(child<QFrame>(&w, "Frm_SMTP")->isEnabled());
         QVERIFY(!child<QFrame>(&w, "Frm_Pop")->isEnabled());
         QVERIFY(!child<QLineEdit>(&w, "Txt_Mail_pop_SV")->isEnabled());
-        QCOMPARE(child<QLineEdit>(&w, "Txt_Mail_pop_SV")->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
+        QCOMPARE(child<QLineEdit>(&w, "Txt_Mail_pop_SV")->palette().color(QPalette::Base),
+            QColor(0xE0, 0xE0, 0xE0));
         QVERIFY(child<QLineEdit>(&w, "Txt_Mail_smpt_id")->isEnabled());
         QCOMPARE(w.m_Int_NoData_Flg, 1);
     }
@@ -96,7 +98,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, "Txt_Mail_pop_port")->isEnabled(), pop);
         QCOMPARE(child<QRadioButton>(&w, "Opt_AuthType_2")->isEnabled(), smtp);
         QCOMPARE(child<QLineEdit>(&w, "Txt_Mail_smpt_pass")->palette().color(QPalette::Base),
-                 smtp ? QColor(Qt::white) : QColor(0xE0, 0xE0, 0xE0));
+            smtp ? QColor(Qt::white) : QColor(0xE0, 0xE0, 0xE0));
         // The boxes keep their text when they are greyed.
         child<QCheckBox>(&w, "Chk_Smtp")->setChecked(!ticked);
         QCOMPARE(child<QRadioButton>(&w, "Opt_smtp_type_0")->isEnabled(), !ticked);
@@ -144,7 +146,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(child<QLineEdit>(&w, "Txt_Mail_pop_pass")->echoMode(), QLineEdit::Password);
         QCOMPARE(child<QLineEdit>(&w, "Txt_Mail_smpt_pass")->echoMode(), QLineEdit::Password);
-        for (const char *b : {"Txt_Mail_SV", "Txt_Mail_Addr", "Txt_Mail_smpt_id", "Txt_Mail_Port", "txt_cnt"}) {
+        for (const char *b :
+            {"Txt_Mail_SV", "Txt_Mail_Addr", "Txt_Mail_smpt_id", "Txt_Mail_Port", "txt_cnt"}) {
             child<QLineEdit>(&w, b)->setFocus();
             QVERIFY2(!child<QLineEdit>(&w, b)->testAttribute(Qt::WA_InputMethodEnabled), b);
         }
@@ -188,7 +191,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         child<QPushButton>(&w, "cmd_OK")->click();
         QCOMPARE(services.messages.shown.size(), 1);
-        QCOMPARE(services.messages.last().text, QStringLiteral("メール送信サーバー(SMTP)が指定されていません。"));
+        QCOMPARE(
+            services.messages.last().text, QStringLiteral("メール送信サーバー(SMTP)が指定されていません。"));
         QVERIFY(child<QLineEdit>(&w, "Txt_Mail_SV")->hasFocus());
         QVERIFY(w.result() != QDialog::Accepted);
 

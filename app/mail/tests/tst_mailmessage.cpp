@@ -86,16 +86,19 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("iso");
-        QTest::newRow("plain Japanese") << QStringLiteral("株式会社 サンプル") << QStringLiteral("【ご案内】顧客管理のお知らせ")
-                                        << QStringLiteral("山田様\nいつもお世話になっております。\n\n.\n以上") << true;
-        QTest::newRow("outside JIS: UTF-8") << QStringLiteral("①㈱彅ｱ～") << QStringLiteral("①㈱彅ｱ～のご案内")
-                                            << QStringLiteral("①㈱彅ｱ～\r\n髙橋様") << false;
+        QTest::newRow("plain Japanese")
+            << QStringLiteral("株式会社 サンプル") << QStringLiteral("【ご案内】顧客管理のお知らせ")
+            << QStringLiteral("山田様\nいつもお世話になっております。\n\n.\n以上") << true;
+        QTest::newRow("outside JIS: UTF-8")
+            << QStringLiteral("①㈱彅ｱ～") << QStringLiteral("①㈱彅ｱ～のご案内")
+            << QStringLiteral("①㈱彅ｱ～\r\n髙橋様") << false;
         QTest::newRow("long subject") << QString() << QStringLiteral("あいうえおかきくけこ").repeated(10)
                                       << QStringLiteral("本文") << true;
         QTest::newRow("ASCII only") << QStringLiteral("Sample Inc") << QStringLiteral("Hello")
                                     << QStringLiteral("Dear customer,\nthanks.") << true;
-        QTest::newRow("ASCII name with specials") << QStringLiteral("Sample, Inc. \"Tokyo\"") << QStringLiteral("=?x?= test")
-                                                  << QStringLiteral("x") << true;
+        QTest::newRow("ASCII name with specials")
+            << QStringLiteral("Sample, Inc. \"Tokyo\"") << QStringLiteral("=?x?= test") << QStringLiteral("x")
+            << true;
     }
     void receivedExactly()
     {
@@ -105,8 +108,9 @@ private slots:
         QFETCH(bool, iso);
         MailSetInfo s = settingsFor(*m_smtp);
         s.mailName = name;
-        const SendOutcome r = MailSender(s, quickTransport()).send("<to@example.jp>", subject, body,
-                                                                   QDateTime(QDate(2026, 4, 1), QTime(9, 30), QTimeZone(9 * 3600)));
+        const SendOutcome r = MailSender(s, quickTransport())
+                                  .send("<to@example.jp>", subject, body,
+                                      QDateTime(QDate(2026, 4, 1), QTime(9, 30), QTimeZone(9 * 3600)));
         QVERIFY2(r.sent, qPrintable(r.resultText));
         const auto mails = m_smtp->received();
         QCOMPARE(mails.size(), 1);
@@ -134,7 +138,8 @@ private slots:
     {
         // ～ － ∥ ￠ ￡ ￢ of CP932 text map to their JIS code points instead of forcing UTF-8.
         const QString subject = QStringLiteral("10～20日 －∥￠￡￢");
-        const ComposedMail m = MailMessage::compose({"", "a@example.jp", "b@example.jp", subject, "x", QDateTime::currentDateTime()});
+        const ComposedMail m = MailMessage::compose(
+            {"", "a@example.jp", "b@example.jp", subject, "x", QDateTime::currentDateTime()});
         QVERIFY(m.iso2022jp);
         QVERIFY(sevenBit(m.bytes));
         QCOMPARE(parsedByPython(m.bytes).value("subject").toString(), QStringLiteral("10〜20日 −‖¢£¬"));
@@ -144,15 +149,16 @@ private slots:
     {
         MailSetInfo s = settingsFor(*m_smtp);
         s.mailName = QStringLiteral("名前\r\nBcc: evil@example.jp");
-        const SendOutcome r = MailSender(s, quickTransport()).send(
-            "<to@example.jp>", QStringLiteral("件名\r\nBcc: evil@example.jp\tX"), "body", QDateTime::currentDateTime());
+        const SendOutcome r = MailSender(s, quickTransport())
+                                  .send("<to@example.jp>", QStringLiteral("件名\r\nBcc: evil@example.jp\tX"),
+                                      "body", QDateTime::currentDateTime());
         QVERIFY2(r.sent, qPrintable(r.resultText));
         const QByteArray raw = m_smtp->received().at(0).raw;
         const QJsonObject p = parsedByPython(raw);
         QCOMPARE(p.value("subject").toString(), QStringLiteral("件名Bcc: evil@example.jpX"));
         QCOMPARE(p.value("subject_lines").toInt(), 1);
         QCOMPARE(p.value("bcc").toBool(), false);
-        QCOMPARE(m_smtp->received().at(0).rcptTos, QStringList{"to@example.jp"});
+        QCOMPARE(m_smtp->received().at(0).rcptTos, QStringList {"to@example.jp"});
     }
 
     void encodedWordsLimits_data()
@@ -186,7 +192,8 @@ private slots:
             joined += w + "\r\n ";
         }
         joined.chop(3);
-        const QJsonObject p = parsedByPython("From: a@b.jp\r\nTo: c@d.jp\r\nSubject: " + joined + "\r\n\r\nx\r\n");
+        const QJsonObject p
+            = parsedByPython("From: a@b.jp\r\nTo: c@d.jp\r\nSubject: " + joined + "\r\n\r\nx\r\n");
         QCOMPARE(p.value("subject").toString(), text);
     }
 
@@ -211,7 +218,8 @@ private slots:
         s.smtpPass = "Zq9SecretPw";
         for (int mech : {1, 2, 3}) {
             s.smtpAuth = mech;
-            const SendOutcome r = MailSender(s, quickTransport()).send("<to@example.jp>", "s", "b", QDateTime::currentDateTime());
+            const SendOutcome r = MailSender(s, quickTransport())
+                                      .send("<to@example.jp>", "s", "b", QDateTime::currentDateTime());
             QVERIFY2(r.sent, qPrintable(r.resultText));
         }
         const auto mails = smtp.received();
@@ -225,7 +233,7 @@ private slots:
     void dateHeader()
     {
         QCOMPARE(MailMessage::dateHeader(QDateTime(QDate(2026, 1, 4), QTime(23, 5, 9), Qt::UTC)),
-                 QByteArray("Mon, 05 Jan 2026 08:05:09 +0900"));
+            QByteArray("Mon, 05 Jan 2026 08:05:09 +0900"));
     }
 
 private:

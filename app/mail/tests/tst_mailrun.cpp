@@ -77,7 +77,7 @@ private slots:
         qunsetenv("ALL_PROXY");
         qunsetenv("all_proxy");
         SmtpTestServer::Options o;
-        o.refuse = QStringList{"c3@example.jp"};
+        o.refuse = QStringList {"c3@example.jp"};
         m_smtp = std::make_unique<SmtpTestServer>(o);
         QVERIFY2(m_smtp->isRunning(), qPrintable(m_smtp->error()));
     }
@@ -89,15 +89,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("post");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("name and 様") << QStringLiteral("【@名前・会社名@】様") << QStringLiteral("山田商事") << "" << QStringLiteral("山田商事様");
-        QTest::newRow("empty value removes") << QStringLiteral("【@部署名@】御中") << "x" << "" << QStringLiteral("御中");
+        QTest::newRow("name and 様") << QStringLiteral("【@名前・会社名@】様") << QStringLiteral("山田商事")
+                                     << "" << QStringLiteral("山田商事様");
+        QTest::newRow("empty value removes") << QStringLiteral("【@部署名@】御中") << "x"
+                                             << "" << QStringLiteral("御中");
         QTest::newRow("marker text in a value stays literal")
-            << QStringLiteral("【@名前・会社名@】") << QStringLiteral("【@顧客番号@】商店") << "" << QStringLiteral("【@顧客番号@】商店");
-        QTest::newRow("untrimmed") << QStringLiteral("[【@名前・会社名@】]") << QStringLiteral(" 山田 ") << "" << QStringLiteral("[ 山田 ]");
-        QTest::newRow("all eight") << QStringLiteral("【@名前・会社名@】/【@部署名@】/【@担当者名@】/【@都道府県@】/【@市区町村@】/【@顧客番号@】/【@業種大分類@】")
-                                   << "N" << "P" << QStringLiteral("N/P/T/東京都/千代田区/000123/小売業");
-        QTest::newRow("unknown marker kept") << QStringLiteral("【@その他@】【@") << "N" << "" << QStringLiteral("【@その他@】【@");
-        QTest::newRow("repeated") << QStringLiteral("【@名前・会社名@】【@名前・会社名@】") << "A" << "" << "AA";
+            << QStringLiteral("【@名前・会社名@】") << QStringLiteral("【@顧客番号@】商店") << ""
+            << QStringLiteral("【@顧客番号@】商店");
+        QTest::newRow("untrimmed") << QStringLiteral("[【@名前・会社名@】]") << QStringLiteral(" 山田 ") << ""
+                                   << QStringLiteral("[ 山田 ]");
+        QTest::newRow("all eight") << QStringLiteral(
+            "【@名前・会社名@】/【@部署名@】/【@担当者名@】/【@都道府県@】/【@市区町村@】/【@顧客番号@】/"
+            "【@業種大分類@】") << "N"
+                                   << "P" << QStringLiteral("N/P/T/東京都/千代田区/000123/小売業");
+        QTest::newRow("unknown marker kept") << QStringLiteral("【@その他@】【@") << "N"
+                                             << "" << QStringLiteral("【@その他@】【@");
+        QTest::newRow("repeated") << QStringLiteral("【@名前・会社名@】【@名前・会社名@】") << "A"
+                                  << ""
+                                  << "AA";
     }
     void markers()
     {
@@ -122,12 +131,15 @@ private slots:
         QTest::addColumn<QString>("shiku");
         QTest::addColumn<QString>("street");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("blank street") << QStringLiteral("東京都") << QStringLiteral("港区") << "  " << "";
-        QTest::newRow("empty prefecture") << "" << QStringLiteral("港区") << "1-1" << "";
-        QTest::newRow("one exact link") << QStringLiteral("東京都") << QStringLiteral("港区") << QStringLiteral("芝 1-1")
-                                        << QStringLiteral("https://maps.tolva.example/maps?ie=UTF8&f=d&dirflg=r&saddr="
-                                                          "%E6%9D%B1%E4%BA%AC%E9%83%BD%E6%B8%AF%E5%8C%BA%E8%8A%9D+1-1"
-                                                          "&daddr=%E5%A4%A7%E9%98%AA%E5%BA%9C%E5%8C%97%E5%8C%BA1-2&ttype=dep&sort=time");
+        QTest::newRow("blank street") << QStringLiteral("東京都") << QStringLiteral("港区") << "  "
+                                      << "";
+        QTest::newRow("empty prefecture") << "" << QStringLiteral("港区") << "1-1"
+                                          << "";
+        QTest::newRow("one exact link")
+            << QStringLiteral("東京都") << QStringLiteral("港区") << QStringLiteral("芝 1-1")
+            << QStringLiteral("https://maps.tolva.example/maps?ie=UTF8&f=d&dirflg=r&saddr="
+                              "%E6%9D%B1%E4%BA%AC%E9%83%BD%E6%B8%AF%E5%8C%BA%E8%8A%9D+1-1"
+                              "&daddr=%E5%A4%A7%E9%98%AA%E5%BA%9C%E5%8C%97%E5%8C%BA1-2&ttype=dep&sort=time");
     }
     void routeUrl()
     {
@@ -161,7 +173,8 @@ private slots:
         ScopedServices services;
         QList<QStringList> hits;
         for (int i = 1; i <= 25; ++i)
-            hits << hitRow(i, i == 7 ? QStringLiteral("<c7@example.jp>") : QStringLiteral("c%1@example.jp").arg(i));
+            hits << hitRow(
+                i, i == 7 ? QStringLiteral("<c7@example.jp>") : QStringLiteral("c%1@example.jp").arg(i));
         MailRunInput in;
         in.runNo = 41;
         in.settings = settings("10", "5");
@@ -185,9 +198,9 @@ private slots:
         QCOMPARE(pauses.first(), QStringLiteral("5秒間 一時停止します。(残り 5秒)"));
         QCOMPARE(pauses.at(4), QStringLiteral("5秒間 一時停止します。(残り 1秒)"));
         QCOMPARE(view.infos.indexOf(QStringLiteral("5秒間 一時停止します。(残り 5秒)")),
-                 view.infos.indexOf(QStringLiteral("メール送信中(10/25)")) + 1);
+            view.infos.indexOf(QStringLiteral("メール送信中(10/25)")) + 1);
         QCOMPARE(view.infos.at(view.infos.indexOf(QStringLiteral("メール送信中(20/25)")) + 1),
-                 QStringLiteral("5秒間 一時停止します。(残り 5秒)"));
+            QStringLiteral("5秒間 一時停止します。(残り 5秒)"));
         QCOMPARE(services.clock.sleeps, QList<int>(10, 1000));
         QCOMPARE(view.eventsProcessed, 10);
 
@@ -198,13 +211,14 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA WHERE MAIL_Send_D_No = 41"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R WHERE MAIL_Send_D_No = 41"), 24);
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R WHERE CustNo = 3"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R WHERE CustNo = 7 AND MailAddrTo = '<c7@example.jp>'"), 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM T_MAIL_R WHERE CustNo = 7 AND MailAddrTo = '<c7@example.jp>'"), 1);
         QCOMPARE(db().scalar(BoundSql("SELECT MAIL_Send_Title FROM T_MAIL_R WHERE CustNo = 1")).toString(),
-                 QStringLiteral("顧客1様 ’ご案内’"));
+            QStringLiteral("顧客1様 ’ご案内’"));
         QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(), QString(""));
         QCOMPARE(m_smtp->received().size(), 24);
         // The sent subject keeps its "'"; the customer's own number went into the body.
-        QVERIFY(m_smtp->received().at(0).rcptTos == QStringList{"c1@example.jp"});
+        QVERIFY(m_smtp->received().at(0).rcptTos == QStringList {"c1@example.jp"});
     }
 
     void cancelDuringPauseSendsNothingMore()
@@ -228,7 +242,8 @@ private slots:
         QCOMPARE(r.sent, 10);
         QCOMPARE(m_smtp->received().size(), 10);
         QCOMPARE(view.eventsProcessed, 5); // the pause runs to its end
-        QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(), QString("P123"));
+        QCOMPARE(
+            db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(), QString("P123"));
     }
 
     void everyMailFailingStillWritesTheRun()
@@ -271,7 +286,8 @@ private slots:
         RecordingView view;
         const MailRunResult r = MailSendRun(in, quick()).run(view);
         QCOMPARE(r.errors, 1);
-        QVERIFY(view.results.value(0).first.startsWith(QStringLiteral("POP before SMTP送信エラー(POP認証) : ")));
+        QVERIFY(
+            view.results.value(0).first.startsWith(QStringLiteral("POP before SMTP送信エラー(POP認証) : ")));
         QVERIFY(!view.results.value(0).second);
         QVERIFY(m_smtp->events().isEmpty());
     }
@@ -287,7 +303,8 @@ private slots:
         in.settings = settings("10", "5");
         in.tplTitle = "s";
         in.tplHonbun = "b";
-        in.rows = recipientRows({hitRow(1, "g1@example.jp"), hitRow(2, "g2@example.jp"), hitRow(3, "g3@example.jp")});
+        in.rows = recipientRows(
+            {hitRow(1, "g1@example.jp"), hitRow(2, "g2@example.jp"), hitRow(3, "g3@example.jp")});
         RecordingView view;
         const MailRunResult r = MailSendRun(in, quick()).run(view);
         QCOMPARE(r.sent, 2);

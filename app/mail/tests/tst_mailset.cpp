@@ -61,38 +61,105 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        const QString addrMsg = QStringLiteral("送信元メールアドレスが正しくありません。\r\n送信元メールアドレスを正しく入力してください。");
-        QTest::newRow("1 server") << "server" << "  " << -1 << 1 << QStringLiteral("メール送信サーバー(SMTP)が指定されていません。") << "Txt_Mail_SV";
-        QTest::newRow("2 address") << "address" << "" << -1 << 2 << QStringLiteral("送信元メールアドレスが指定されていません。") << "Txt_Mail_Addr";
-        QTest::newRow("3 begins with @") << "address" << "@example.jp" << -1 << 3 << addrMsg << "Txt_Mail_Addr";
-        QTest::newRow("3 no dot after @") << "address" << "info@example" << -1 << 3 << addrMsg << "Txt_Mail_Addr";
-        QTest::newRow("3 dot only before @") << "address" << "in.fo@example" << -1 << 3 << addrMsg << "Txt_Mail_Addr";
-        QTest::newRow("3 ends with @") << "address" << "info.jp@" << -1 << 3 << addrMsg << "Txt_Mail_Addr";
-        QTest::newRow("4 port") << "port" << "" << -1 << 4 << QStringLiteral("送信サーバーポート番号(SMTP)が指定されていません。") << "Txt_Mail_Port";
-        QTest::newRow("5 count") << "count" << "" << -1 << 5 << QStringLiteral("メール送信間隔(件数)が指定されていません。") << "txt_cnt";
-        QTest::newRow("6 seconds") << "seconds" << "" << -1 << 6 << QStringLiteral("メール送信間隔(間隔秒)が指定されていません。") << "txt_sec";
-        QTest::newRow("7 count 0") << "count" << "0" << -1 << 7 << QStringLiteral("送信件数に0件は設定できません。") << "txt_cnt";
-        QTest::newRow("7 count 000") << "count" << "000" << -1 << 7 << QStringLiteral("送信件数に0件は設定できません。") << "txt_cnt";
-        QTest::newRow("8 count 101") << "count" << "101" << -1 << 8 << QStringLiteral("送信件数が多すぎます。") << "txt_cnt";
-        QTest::newRow("9 seconds 0") << "seconds" << "0" << -1 << 9 << QStringLiteral("送信間隔に0秒は設定できません。") << "txt_sec";
-        QTest::newRow("10 seconds 4") << "seconds" << "4" << -1 << 10 << QStringLiteral("送信間隔が短すぎます。") << "txt_sec";
-        QTest::newRow("11 POP server") << "popServer" << "" << 0 << 11 << QStringLiteral("POPサーバーが指定されていません。") << "Txt_Mail_pop_SV";
-        QTest::newRow("12 POP id") << "popId" << "" << 0 << 12 << QStringLiteral("POPアカウントIDが指定されていません。") << "Txt_Mail_pop_id";
-        QTest::newRow("13 POP password") << "popPass" << "" << 0 << 13 << QStringLiteral("POPパスワードが指定されていません。") << "Txt_Mail_pop_pass";
-        QTest::newRow("14 POP port") << "popPort" << "" << 0 << 14 << QStringLiteral("POPポート番号が指定されていません。") << "Txt_Mail_pop_port";
-        QTest::newRow("15 no type") << "" << "" << 9 << 15 << QStringLiteral("認証方式が指定されていません。") << "Opt_smtp_type_0";
-        QTest::newRow("16 SMTP id") << "smtpId" << "" << 1 << 16 << QStringLiteral("SMTPアカウントIDが指定されていません。") << "Txt_Mail_smpt_id";
-        QTest::newRow("17 SMTP password") << "smtpPass" << "" << 1 << 17 << QStringLiteral("SMTPパスワードが指定されていません。") << "Txt_Mail_smpt_pass";
-        QTest::newRow("18 no mechanism") << "authType" << "-1" << 1 << 18 << QStringLiteral("SMTP AUTH 認証方式が指定されていません。") << "Opt_AuthType_0";
-        QTest::newRow("pasted port") << "port" << "58a" << -1 << 0 << QStringLiteral("送信サーバーポート番号(SMTP)は半角数字で入力してください。") << "Txt_Mail_Port";
-        QTest::newRow("full-width count") << "count" << QStringLiteral("１０") << -1 << 0 << QStringLiteral("メール送信間隔(件数)は半角数字で入力してください。") << "txt_cnt";
-        QTest::newRow("count 100 ok") << "count" << "100" << -1 << -1 << "" << "";
-        QTest::newRow("seconds 5 ok") << "seconds" << "5" << -1 << -1 << "" << "";
-        QTest::newRow("port 0 ok") << "port" << "0" << -1 << -1 << "" << "";
-        QTest::newRow("huge count") << "count" << "99999999999999999999" << -1 << 8 << QStringLiteral("送信件数が多すぎます。") << "txt_cnt";
-        QTest::newRow("unused side unexamined") << "smtpId" << "" << 0 << -1 << "" << "";
-        QTest::newRow("unticked: nothing examined") << "popServer" << "" << -1 << -1 << "" << "";
-        QTest::newRow("full-width space kept") << "server" << QStringLiteral("　") << -1 << -1 << "" << "";
+        const QString addrMsg = QStringLiteral(
+            "送信元メールアドレスが正しくありません。\r\n送信元メールアドレスを正しく入力してください。");
+        QTest::newRow("1 server") << "server"
+                                  << "  " << -1 << 1
+                                  << QStringLiteral("メール送信サーバー(SMTP)が指定されていません。")
+                                  << "Txt_Mail_SV";
+        QTest::newRow("2 address") << "address"
+                                   << "" << -1 << 2
+                                   << QStringLiteral("送信元メールアドレスが指定されていません。")
+                                   << "Txt_Mail_Addr";
+        QTest::newRow("3 begins with @") << "address"
+                                         << "@example.jp" << -1 << 3 << addrMsg << "Txt_Mail_Addr";
+        QTest::newRow("3 no dot after @") << "address"
+                                          << "info@example" << -1 << 3 << addrMsg << "Txt_Mail_Addr";
+        QTest::newRow("3 dot only before @") << "address"
+                                             << "in.fo@example" << -1 << 3 << addrMsg << "Txt_Mail_Addr";
+        QTest::newRow("3 ends with @") << "address"
+                                       << "info.jp@" << -1 << 3 << addrMsg << "Txt_Mail_Addr";
+        QTest::newRow("4 port") << "port"
+                                << "" << -1 << 4
+                                << QStringLiteral("送信サーバーポート番号(SMTP)が指定されていません。")
+                                << "Txt_Mail_Port";
+        QTest::newRow("5 count") << "count"
+                                 << "" << -1 << 5
+                                 << QStringLiteral("メール送信間隔(件数)が指定されていません。") << "txt_cnt";
+        QTest::newRow("6 seconds") << "seconds"
+                                   << "" << -1 << 6
+                                   << QStringLiteral("メール送信間隔(間隔秒)が指定されていません。")
+                                   << "txt_sec";
+        QTest::newRow("7 count 0") << "count"
+                                   << "0" << -1 << 7 << QStringLiteral("送信件数に0件は設定できません。")
+                                   << "txt_cnt";
+        QTest::newRow("7 count 000") << "count"
+                                     << "000" << -1 << 7 << QStringLiteral("送信件数に0件は設定できません。")
+                                     << "txt_cnt";
+        QTest::newRow("8 count 101") << "count"
+                                     << "101" << -1 << 8 << QStringLiteral("送信件数が多すぎます。")
+                                     << "txt_cnt";
+        QTest::newRow("9 seconds 0") << "seconds"
+                                     << "0" << -1 << 9 << QStringLiteral("送信間隔に0秒は設定できません。")
+                                     << "txt_sec";
+        QTest::newRow("10 seconds 4")
+            << "seconds"
+            << "4" << -1 << 10 << QStringLiteral("送信間隔が短すぎます。") << "txt_sec";
+        QTest::newRow("11 POP server")
+            << "popServer"
+            << "" << 0 << 11 << QStringLiteral("POPサーバーが指定されていません。") << "Txt_Mail_pop_SV";
+        QTest::newRow("12 POP id") << "popId"
+                                   << "" << 0 << 12 << QStringLiteral("POPアカウントIDが指定されていません。")
+                                   << "Txt_Mail_pop_id";
+        QTest::newRow("13 POP password")
+            << "popPass"
+            << "" << 0 << 13 << QStringLiteral("POPパスワードが指定されていません。") << "Txt_Mail_pop_pass";
+        QTest::newRow("14 POP port") << "popPort"
+                                     << "" << 0 << 14 << QStringLiteral("POPポート番号が指定されていません。")
+                                     << "Txt_Mail_pop_port";
+        QTest::newRow("15 no type") << ""
+                                    << "" << 9 << 15 << QStringLiteral("認証方式が指定されていません。")
+                                    << "Opt_smtp_type_0";
+        QTest::newRow("16 SMTP id") << "smtpId"
+                                    << "" << 1 << 16
+                                    << QStringLiteral("SMTPアカウントIDが指定されていません。")
+                                    << "Txt_Mail_smpt_id";
+        QTest::newRow("17 SMTP password")
+            << "smtpPass"
+            << "" << 1 << 17 << QStringLiteral("SMTPパスワードが指定されていません。")
+            << "Txt_Mail_smpt_pass";
+        QTest::newRow("18 no mechanism")
+            << "authType"
+            << "-1" << 1 << 18 << QStringLiteral("SMTP AUTH 認証方式が指定されていません。")
+            << "Opt_AuthType_0";
+        QTest::newRow("pasted port") << "port"
+                                     << "58a" << -1 << 0
+                                     << QStringLiteral(
+                                            "送信サーバーポート番号(SMTP)は半角数字で入力してください。")
+                                     << "Txt_Mail_Port";
+        QTest::newRow("full-width count")
+            << "count" << QStringLiteral("１０") << -1 << 0
+            << QStringLiteral("メール送信間隔(件数)は半角数字で入力してください。") << "txt_cnt";
+        QTest::newRow("count 100 ok") << "count"
+                                      << "100" << -1 << -1 << ""
+                                      << "";
+        QTest::newRow("seconds 5 ok") << "seconds"
+                                      << "5" << -1 << -1 << ""
+                                      << "";
+        QTest::newRow("port 0 ok") << "port"
+                                   << "0" << -1 << -1 << ""
+                                   << "";
+        QTest::newRow("huge count") << "count"
+                                    << "99999999999999999999" << -1 << 8
+                                    << QStringLiteral("送信件数が多すぎます。") << "txt_cnt";
+        QTest::newRow("unused side unexamined") << "smtpId"
+                                                << "" << 0 << -1 << ""
+                                                << "";
+        QTest::newRow("unticked: nothing examined") << "popServer"
+                                                    << "" << -1 << -1 << ""
+                                                    << "";
+        QTest::newRow("full-width space kept") << "server" << QStringLiteral("　") << -1 << -1 << ""
+                                               << "";
     }
     void checks()
     {
@@ -114,10 +181,10 @@ private slots:
             f.smtpPass = "pw";
             f.authType = 1;
         }
-        const QMap<QString, QString *> texts{{"server", &f.server}, {"address", &f.address}, {"port", &f.port},
-                                             {"count", &f.count}, {"seconds", &f.seconds}, {"popServer", &f.popServer},
-                                             {"popId", &f.popId}, {"popPass", &f.popPass}, {"popPort", &f.popPort},
-                                             {"smtpId", &f.smtpId}, {"smtpPass", &f.smtpPass}};
+        const QMap<QString, QString *> texts {{"server", &f.server}, {"address", &f.address},
+            {"port", &f.port}, {"count", &f.count}, {"seconds", &f.seconds}, {"popServer", &f.popServer},
+            {"popId", &f.popId}, {"popPass", &f.popPass}, {"popPort", &f.popPort}, {"smtpId", &f.smtpId},
+            {"smtpPass", &f.smtpPass}};
         if (field == "authType")
             f.authType = value.toInt();
         else if (texts.contains(field))
@@ -146,7 +213,8 @@ private slots:
         QCOMPARE(none.smtpAuth, 0);
         QCOMPARE(none.mailRNo, 0L);
 
-        db().exec(BoundSql("INSERT INTO M_MailSet (Mail_SV, Mail_Port, Mail_Cnt, Mail_Sec, Mail_pop_port) VALUES('sv', 0, 0, NULL, 0)"));
+        db().exec(BoundSql("INSERT INTO M_MailSet (Mail_SV, Mail_Port, Mail_Cnt, Mail_Sec, Mail_pop_port) "
+                           "VALUES('sv', 0, 0, NULL, 0)"));
         MailSetInfo i = MailSetStore::load();
         QCOMPARE(i.noDataFlg, 0);
         QCOMPARE(i.mailSV, QString("sv"));
@@ -157,7 +225,8 @@ private slots:
         QCOMPARE(i.popPort, QString("110"));
         QCOMPARE(i.smtpCheck, 0);
         QCOMPARE(i.smtpType, 0);
-        db().exec(BoundSql("UPDATE M_MailSet SET Mail_pop_port = NULL, Mail_Cnt = 30, Mail_Sec = 7, MAIL_R_No = 4, Mail_Port = 25"));
+        db().exec(BoundSql("UPDATE M_MailSet SET Mail_pop_port = NULL, Mail_Cnt = 30, Mail_Sec = 7, "
+                           "MAIL_R_No = 4, Mail_Port = 25"));
         i = MailSetStore::load();
         QCOMPARE(i.popPort, QString());
         QCOMPARE(i.mailCnt, QString("30"));
@@ -239,7 +308,8 @@ private slots:
         r = storedRow();
         for (const char *c : {"Mail_smtp_Check", "Mail_smtp_Type", "Mail_smtp_Auth"})
             QCOMPARE(r.value(c).toInt(), 0);
-        for (const char *c : {"Mail_pop_SV", "Mail_pop_id", "Mail_pop_pass", "Mail_pop_port", "Mail_smpt_id", "Mail_smpt_pass"})
+        for (const char *c : {"Mail_pop_SV", "Mail_pop_id", "Mail_pop_pass", "Mail_pop_port", "Mail_smpt_id",
+                 "Mail_smpt_pass"})
             QVERIFY2(r.value(c).isNull(), c);
         QCOMPARE(r.value("Mail_Port").toInt(), 0);
         QCOMPARE(MailSetStore::load().mailPort, QString());
@@ -270,7 +340,11 @@ private slots:
         QCOMPARE(QFile::permissions(key), QFile::permissions(fx.path()));
 
         // A second save keeps the key; the value decrypts with it.
-        const QByteArray keyBytes = [&] { QFile k(key); k.open(QIODevice::ReadOnly); return k.readAll(); }();
+        const QByteArray keyBytes = [&] {
+            QFile k(key);
+            k.open(QIODevice::ReadOnly);
+            return k.readAll();
+        }();
         MailSetStore::save(f);
         QFile k(key);
         QVERIFY(k.open(QIODevice::ReadOnly));

@@ -50,13 +50,13 @@ private slots:
         QTest::addColumn<int>("setting");
         QTest::addColumn<QStringList>("offered");
         QTest::addColumn<QString>("seen");
-        const QStringList all{"LOGIN", "PLAIN", "CRAM-MD5"};
+        const QStringList all {"LOGIN", "PLAIN", "CRAM-MD5"};
         QTest::newRow("1 LOGIN") << 1 << all << "LOGIN";
         QTest::newRow("2 CRAM-MD5") << 2 << all << "CRAM-MD5";
         QTest::newRow("3 PLAIN") << 3 << all << "PLAIN";
         QTest::newRow("0 strongest of all") << 0 << all << "CRAM-MD5";
-        QTest::newRow("0 only PLAIN offered") << 0 << QStringList{"PLAIN"} << "PLAIN";
-        QTest::newRow("0 only LOGIN offered") << 0 << QStringList{"LOGIN"} << "LOGIN";
+        QTest::newRow("0 only PLAIN offered") << 0 << QStringList {"PLAIN"} << "PLAIN";
+        QTest::newRow("0 only LOGIN offered") << 0 << QStringList {"LOGIN"} << "LOGIN";
     }
     void mechanismAsTheServerSawIt()
     {
@@ -70,24 +70,23 @@ private slots:
         QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
 
         const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "from@example.jp",
-                                                    "to@example.jp", SmtpCredentials{"user", "pass", setting},
-                                                    kMessage);
+            "to@example.jp", SmtpCredentials {"user", "pass", setting}, kMessage);
         QCOMPARE(result, QString());
         const auto mails = smtp.received();
         QCOMPARE(mails.size(), 1);
         QCOMPARE(mails.at(0).mechanism, seen);
         QCOMPARE(mails.at(0).login, QString("user"));
         QCOMPARE(mails.at(0).mailFrom, QString("from@example.jp"));
-        QCOMPARE(mails.at(0).rcptTos, QStringList{"to@example.jp"});
+        QCOMPARE(mails.at(0).rcptTos, QStringList {"to@example.jp"});
     }
 
     void noCredentialsWithoutAuth()
     {
         SmtpTestServer smtp;
         QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
-        QCOMPARE(transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp",
-                                      std::nullopt, kMessage),
-                 QString());
+        QCOMPARE(transport().sendMail(
+                     {"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp", std::nullopt, kMessage),
+            QString());
         QCOMPARE(smtp.received().size(), 1);
         QCOMPARE(smtp.received().at(0).mechanism, QString());
         QVERIFY(!anyEvent(smtp.events(), "AUTH"));
@@ -101,8 +100,7 @@ private slots:
         QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
         for (int mech : {1, 2, 3}) {
             const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
-                                                        "t@example.jp",
-                                                        SmtpCredentials{"user", "WrongPass9", mech}, kMessage);
+                "t@example.jp", SmtpCredentials {"user", "WrongPass9", mech}, kMessage);
             QVERIFY(!result.isEmpty());
             QVERIFY2(result.contains("535"), qPrintable(result));
             QVERIFY(!result.contains("WrongPass9"));
@@ -121,24 +119,23 @@ private slots:
 
         // Not trusted by the system store: refused, nothing sent in the clear instead.
         const QString refused = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
-                                                     "t@example.jp", SmtpCredentials{"user", "pass", 3},
-                                                     kMessage);
+            "t@example.jp", SmtpCredentials {"user", "pass", 3}, kMessage);
         QVERIFY(!refused.isEmpty());
         QVERIFY(!anyEvent(smtp.events(), "AUTH"));
         QCOMPARE(smtp.received().size(), 0);
 
         // Trusted through the CA file: the mail goes over TLS.
-        QCOMPARE(transport(m_cert.certFile()).sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
-                                                       "t@example.jp", SmtpCredentials{"user", "pass", 3},
-                                                       kMessage),
-                 QString());
+        QCOMPARE(transport(m_cert.certFile())
+                     .sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp",
+                         SmtpCredentials {"user", "pass", 3}, kMessage),
+            QString());
         QCOMPARE(smtp.received().size(), 1);
         QVERIFY(smtp.received().at(0).tls);
 
         // The host name is checked too: the certificate names 127.0.0.1, not "localhost".
         const QString wrongHost = transport(m_cert.certFile())
                                       .sendMail({"localhost", smtp.portText()}, "f@example.jp",
-                                                "t@example.jp", std::nullopt, kMessage);
+                                          "t@example.jp", std::nullopt, kMessage);
         QVERIFY(!wrongHost.isEmpty());
         QCOMPARE(smtp.received().size(), 1);
     }
@@ -148,8 +145,7 @@ private slots:
         SmtpTestServer smtp;
         QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
         const QString result = transport({}, true).sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
-                                                            "t@example.jp",
-                                                            SmtpCredentials{"user", "pass", 3}, kMessage);
+            "t@example.jp", SmtpCredentials {"user", "pass", 3}, kMessage);
         QVERIFY(!result.isEmpty());
         QVERIFY(!anyEvent(smtp.events(), "AUTH"));
         QVERIFY(!anyEvent(smtp.events(), "MAIL"));
@@ -159,11 +155,11 @@ private slots:
     void refusedRecipient()
     {
         SmtpTestServer::Options o;
-        o.refuse = QStringList{"gone@example.jp"};
+        o.refuse = QStringList {"gone@example.jp"};
         SmtpTestServer smtp(o);
         QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
-        const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
-                                                    "gone@example.jp", std::nullopt, kMessage);
+        const QString result = transport().sendMail(
+            {"127.0.0.1", smtp.portText()}, "f@example.jp", "gone@example.jp", std::nullopt, kMessage);
         QVERIFY2(result.contains("550"), qPrintable(result));
         QCOMPARE(smtp.received().size(), 0);
     }
@@ -193,19 +189,19 @@ private slots:
             return;
         SmtpTestServer smtp;
         QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
-        const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", to,
-                                                    std::nullopt, kMessage);
+        const QString result = transport().sendMail(
+            {"127.0.0.1", smtp.portText()}, "f@example.jp", to, std::nullopt, kMessage);
         QVERIFY(!result.isEmpty());
         QVERIFY(smtp.events().isEmpty()); // not even a connection with EHLO
     }
 
     void serverTextMustBeAHost()
     {
-        const QString r = transport().sendMail({"evil.example/x?y", "25"}, "f@example.jp", "t@example.jp",
-                                               std::nullopt, kMessage);
+        const QString r = transport().sendMail(
+            {"evil.example/x?y", "25"}, "f@example.jp", "t@example.jp", std::nullopt, kMessage);
         QVERIFY(r.contains(QStringLiteral("サーバー名が正しくありません")));
-        const QString p = transport().sendMail({"127.0.0.1", "25x"}, "f@example.jp", "t@example.jp",
-                                               std::nullopt, kMessage);
+        const QString p = transport().sendMail(
+            {"127.0.0.1", "25x"}, "f@example.jp", "t@example.jp", std::nullopt, kMessage);
         QVERIFY(p.contains(QStringLiteral("ポート番号が正しくありません")));
     }
 
@@ -233,13 +229,15 @@ private slots:
         s.popPort = pop.portText();
         s.popId = "popuser";
         s.popPass = "Bad0Pass";
-        const SendOutcome refused = MailSender(s, transport()).send("<t@example.jp>", "s", "b", QDateTime::currentDateTime());
+        const SendOutcome refused
+            = MailSender(s, transport()).send("<t@example.jp>", "s", "b", QDateTime::currentDateTime());
         QVERIFY(!refused.sent);
         QVERIFY(refused.resultText.startsWith(QStringLiteral("POP before SMTP送信エラー(POP認証) : ")));
         QVERIFY(smtp.events().isEmpty());
 
         s.popPass = "PopPass77";
-        const SendOutcome sent = MailSender(s, transport()).send("<t@example.jp>", "s", "b", QDateTime::currentDateTime());
+        const SendOutcome sent
+            = MailSender(s, transport()).send("<t@example.jp>", "s", "b", QDateTime::currentDateTime());
         QVERIFY2(sent.sent, qPrintable(sent.resultText));
         QCOMPARE(sent.resultText, QStringLiteral("送信OK"));
         QCOMPARE(smtp.received().size(), 1);
@@ -250,7 +248,8 @@ private slots:
         PopTestServer pop({"user", "pass", m_cert.certFile(), m_cert.keyFile()});
         QVERIFY2(pop.isRunning(), qPrintable(pop.error()));
         QVERIFY(!transport().popLogin({"127.0.0.1", pop.portText()}, "user", "pass").isEmpty());
-        QCOMPARE(transport(m_cert.certFile()).popLogin({"127.0.0.1", pop.portText()}, "user", "pass"), QString());
+        QCOMPARE(
+            transport(m_cert.certFile()).popLogin({"127.0.0.1", pop.portText()}, "user", "pass"), QString());
         QVERIFY(pop.log().contains("secured"));
     }
 

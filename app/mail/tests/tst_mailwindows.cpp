@@ -49,7 +49,8 @@ QStringList hitRow(int n, const QString &address)
     return r;
 }
 
-template <class T> T *child(QWidget *w, const char *name)
+template <class T>
+T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(QLatin1String(name));
     if (!c)
@@ -61,7 +62,7 @@ void settingsRow(const QString &port, int textNo, const QString &cnt = "10", con
 {
     db().exec(BoundSql("INSERT INTO M_MailSet (Mail_SV, Mail_Addr, Mail_Port, Mail_Cnt, Mail_Sec, MAIL_R_No,"
                        " Mail_smtp_Check, Mail_smtp_Type) VALUES('127.0.0.1','info@example.jp',?,?,?,?,0,0)",
-                       {port.toInt(), cnt.toInt(), sec.toInt(), textNo}));
+        {port.toInt(), cnt.toInt(), sec.toInt(), textNo}));
 }
 
 void answer(ScopedServices &s, std::initializer_list<QMessageBox::StandardButton> list)
@@ -134,10 +135,15 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("info");
-        QTest::newRow("no settings row") << false << "t" << "b" << false << QStringLiteral("メール送信文、件名を設定してください");
-        QTest::newRow("empty subject") << true << "" << "b" << false << QStringLiteral("件名を設定してください");
-        QTest::newRow("empty body") << true << "t" << "" << false << QStringLiteral("メール送信文を設定してください");
-        QTest::newRow("complete") << true << "t" << "b" << true << QStringLiteral("送信文と件名を変更される場合はこちら→");
+        QTest::newRow("no settings row")
+            << false << "t"
+            << "b" << false << QStringLiteral("メール送信文、件名を設定してください");
+        QTest::newRow("empty subject") << true << ""
+                                       << "b" << false << QStringLiteral("件名を設定してください");
+        QTest::newRow("empty body") << true << "t"
+                                    << "" << false << QStringLiteral("メール送信文を設定してください");
+        QTest::newRow("complete") << true << "t"
+                                  << "b" << true << QStringLiteral("送信文と件名を変更される場合はこちら→");
     }
     void sendButtonMatrix()
     {
@@ -148,7 +154,8 @@ private slots:
         QFETCH(QString, info);
         FixtureDb fx;
         ScopedServices services;
-        db().exec(BoundSql("INSERT INTO M_MAIL_SEND_EDIT (MAIL_R_No, MailTitle, MailHonbun) VALUES(2,?,?)", {title, body}));
+        db().exec(BoundSql(
+            "INSERT INTO M_MAIL_SEND_EDIT (MAIL_R_No, MailTitle, MailHonbun) VALUES(2,?,?)", {title, body}));
         if (settings)
             settingsRow(m_smtp->portText(), 2);
         m_rows.list = {hitRow(1, "a@example.jp")};
@@ -156,7 +163,7 @@ private slots:
         QCOMPARE(child<QPushButton>(&w, "cmd_MAIL_Send")->isEnabled(), enabled);
         QCOMPARE(child<QLabel>(&w, "Lbl_Mail_Edit_Info")->text(), info);
         QCOMPARE(child<QLabel>(&w, "Lbl_Mail_Set_Info")->text(),
-                 settings ? QStringLiteral("メール送信情報") : QStringLiteral("メール送信情報を設定してください"));
+            settings ? QStringLiteral("メール送信情報") : QStringLiteral("メール送信情報を設定してください"));
         if (!enabled)
             QCOMPARE(child<QPlainTextEdit>(&w, "Txt_Mail")->toPlainText(), QString());
     }
@@ -166,13 +173,17 @@ private slots:
         QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("text");
-        QTest::newRow("all sent") << QStringList{"b1@example.jp", "b2@example.jp"} << int(QMessageBox::Information)
-                                  << QStringLiteral("メールの送信が完了しました。\r\n\r\n送信済件数：2件\r\nエラー件数：0件");
-        QTest::newRow("some failed") << QStringList{"b1@example.jp", "a@b,c@d"} << int(QMessageBox::Warning)
-                                     << QStringLiteral("一部メール送信ができませんでした。\r\n\r\n送信済件数：1件\r\nエラー件数：1件");
-        QTest::newRow("none sent") << QStringList{"a@b,c@d"} << int(QMessageBox::Warning)
-                                   << QStringLiteral("メールが送信できませんでした。\r\n\r\nメール送信設定を再度ご確認ください。\r\n"
-                                                     "※Gmail、SoftBank経由では送信できません。\r\n\r\n送信済件数：0件\r\nエラー件数：1件");
+        QTest::newRow("all sent")
+            << QStringList {"b1@example.jp", "b2@example.jp"} << int(QMessageBox::Information)
+            << QStringLiteral("メールの送信が完了しました。\r\n\r\n送信済件数：2件\r\nエラー件数：0件");
+        QTest::newRow("some failed")
+            << QStringList {"b1@example.jp", "a@b,c@d"} << int(QMessageBox::Warning)
+            << QStringLiteral("一部メール送信ができませんでした。\r\n\r\n送信済件数：1件\r\nエラー件数：1件");
+        QTest::newRow("none sent")
+            << QStringList {"a@b,c@d"} << int(QMessageBox::Warning)
+            << QStringLiteral(
+                   "メールが送信できませんでした。\r\n\r\nメール送信設定を再度ご確認ください。\r\n"
+                   "※Gmail、SoftBank経由では送信できません。\r\n\r\n送信済件数：0件\r\nエラー件数：1件");
     }
     void endBoxes()
     {
@@ -195,9 +206,12 @@ private slots:
         QVERIFY(child<QPushButton>(&w, "cmd_MAIL_Send")->isVisibleTo(&w));
         QVERIFY(!child<QPushButton>(&w, "cmd_MAIL_cancel")->isVisibleTo(&w));
         QVERIFY(child<QPushButton>(&w, "Cmd_Mail_Set")->isEnabled());
-        QCOMPARE(child<QTreeWidget>(&w, "Lsv_MailList")->topLevelItem(0)->text(1).startsWith(
-                     addresses.at(0) == "a@b,c@d" ? QStringLiteral("送信エラー : ") : QStringLiteral("送信OK")),
-                 true);
+        QCOMPARE(child<QTreeWidget>(&w, "Lsv_MailList")
+                     ->topLevelItem(0)
+                     ->text(1)
+                     .startsWith(addresses.at(0) == "a@b,c@d" ? QStringLiteral("送信エラー : ")
+                                                              : QStringLiteral("送信OK")),
+            true);
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 1);
     }
 
@@ -241,7 +255,7 @@ private slots:
         QCOMPARE(clicks, 2);
         QCOMPARE(m_smtp->received().size(), 10);
         QCOMPARE(services.messages.last().text,
-                 QStringLiteral("メールの送信を中断しました。\r\n\r\n送信済件数：10件\r\nエラー件数：0件"));
+            QStringLiteral("メールの送信を中断しました。\r\n\r\n送信済件数：10件\r\nエラー件数：0件"));
         QVERIFY(!w.isRunning());
         QVERIFY(child<QPushButton>(&w, "cmd_up")->isEnabled());
         QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(), QStringLiteral("メール送信中断"));
@@ -284,7 +298,8 @@ private slots:
         F60_HC_Mail w;
         answer(services, {QMessageBox::Ok, QMessageBox::Ok});
         w.cmd_MAIL_Send_Click();
-        QVERIFY(services.messages.last().text.startsWith(QStringLiteral("メール情報管理番号の取得でエラーが発生しました。")));
+        QVERIFY(services.messages.last().text.startsWith(
+            QStringLiteral("メール情報管理番号の取得でエラーが発生しました。")));
         QVERIFY(!w.isRunning());
         QVERIFY(child<QPushButton>(&w, "Cmd_Close")->isEnabled());
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 0);
@@ -307,7 +322,8 @@ private slots:
             prompt->cmd_OK_Click();
         });
         w.cmd_MAIL_Send_Click();
-        QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(), QString("p2026abc"));
+        QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(),
+            QString("p2026abc"));
         QCOMPARE(m_smtp->received().size(), 1);
     }
 
@@ -318,8 +334,10 @@ private slots:
         QTest::newRow("empty") << "" << QStringLiteral("クリック追跡IDが指定されていません。");
         QTest::newRow("blanks") << "   " << QStringLiteral("クリック追跡IDが指定されていません。");
         QTest::newRow("X") << "X123" << QStringLiteral("クリック追跡IDが正しくありません。");
-        QTest::newRow("lower p") << "p123" << "";
-        QTest::newRow("pasted with hyphen") << " S-ABC " << "";
+        QTest::newRow("lower p") << "p123"
+                                 << "";
+        QTest::newRow("pasted with hyphen") << " S-ABC "
+                                            << "";
     }
     void idPrompt()
     {
@@ -376,9 +394,11 @@ private slots:
         FixtureDb fx;
         ScopedServices services;
         for (int n = 2; n <= 7; ++n)
-            db().exec(BoundSql("INSERT INTO M_MAIL_SEND_EDIT (MAIL_R_No, MailTitle, MailHonbun) VALUES(?,?,'b')",
-                               {n, QStringLiteral("t%1").arg(n)}));
-        db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE MAIL_R_No IN (6, 7)"));
+            db().exec(
+                BoundSql("INSERT INTO M_MAIL_SEND_EDIT (MAIL_R_No, MailTitle, MailHonbun) VALUES(?,?,'b')",
+                    {n, QStringLiteral("t%1").arg(n)}));
+        db().exec(BoundSql(
+            "UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE MAIL_R_No IN (6, 7)"));
         F61_HC_MailEDIT e("7"); // text 7 in use but deleted, five live texts
         auto *list = child<QTreeWidget>(&e, "Lsv_MailList");
         QCOMPARE(list->topLevelItemCount(), 5);
@@ -421,8 +441,9 @@ private slots:
         answer(services, {QMessageBox::Yes});
         e.Cmd_MData_Set_Click();
         QCOMPARE(count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT"), 2);
-        QCOMPARE(db().scalar(BoundSql("SELECT MailHonbun FROM M_MAIL_SEND_EDIT WHERE MAIL_R_No = 2")).toString(),
-                 QStringLiteral("A【@顧客番号@】B"));
+        QCOMPARE(
+            db().scalar(BoundSql("SELECT MailHonbun FROM M_MAIL_SEND_EDIT WHERE MAIL_R_No = 2")).toString(),
+            QStringLiteral("A【@顧客番号@】B"));
         e.cmd_OK_Click();
         QCOMPARE(services.messages.last().text, QStringLiteral("先に「メール送信設定」を保存してください。"));
         QVERIFY(e.isVisible());

@@ -64,7 +64,7 @@ private slots:
         // A second copy in the same second replaces the first; nothing else is left.
         r = DatabaseBackup::run(fx.path(), out.path(), when);
         QCOMPARE(r.outcome, DatabaseBackup::Outcome::Done);
-        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("CORA-CustData.mdb.20240105143012.BK")});
+        QCOMPARE(filesIn(out.path()), QStringList {QStringLiteral("CORA-CustData.mdb.20240105143012.BK")});
         QCOMPARE(integrity(r.target), QStringLiteral("ok"));
         QVERIFY(countIn(r.target, QStringLiteral("SELECT COUNT(*) FROM M_Chag")) >= 1);
     }
@@ -78,7 +78,8 @@ private slots:
         for (int t = 0; t < 400; ++t) {
             script += QStringLiteral("BEGIN IMMEDIATE;\n");
             for (int i = 0; i < 10; ++i)
-                script += QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji) VALUES (%1, 'x%1');\n")
+                script += QStringLiteral(
+                    "INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji) VALUES (%1, 'x%1');\n")
                               .arg(t * 10 + i + 1);
             script += QStringLiteral("COMMIT;\n");
         }
@@ -134,8 +135,8 @@ private slots:
         test::FixtureDb fx;
         db().close();
         // sysfs refuses new files even to root.
-        const auto r = DatabaseBackup::run(fx.path(), QStringLiteral("/sys/kernel"),
-                                           QDateTime::currentDateTime());
+        const auto r
+            = DatabaseBackup::run(fx.path(), QStringLiteral("/sys/kernel"), QDateTime::currentDateTime());
         QCOMPARE(r.outcome, DatabaseBackup::Outcome::Refused);
     }
 
@@ -143,8 +144,8 @@ private slots:
     {
         test::FixtureDb fx;
         db().close();
-        const auto r = DatabaseBackup::run(fx.path(), fx.folder() + QStringLiteral("/gone"),
-                                           QDateTime::currentDateTime());
+        const auto r = DatabaseBackup::run(
+            fx.path(), fx.folder() + QStringLiteral("/gone"), QDateTime::currentDateTime());
         QCOMPARE(r.outcome, DatabaseBackup::Outcome::Failed);
     }
 };

@@ -47,7 +47,7 @@ private slots:
         s.messages.answers << QMessageBox::Yes << QMessageBox::Ok << QMessageBox::Yes << QMessageBox::Ok;
         start->click();
         start->click(); // same second: replaces the first copy
-        QCOMPARE(backups(out.path()), QStringList{QStringLiteral("CORA-CustData.mdb.20240105143012.BK")});
+        QCOMPARE(backups(out.path()), QStringList {QStringLiteral("CORA-CustData.mdb.20240105143012.BK")});
         QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ処理終了"));
         QVERIFY(db().isOpen());
         QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH")), out.path());

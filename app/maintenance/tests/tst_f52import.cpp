@@ -56,7 +56,10 @@ struct Harness
         s.messages.answers << answer;
         w.findChild<QPushButton *>("cmd_view")->click();
     }
-    int customers() { return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(); }
+    int customers()
+    {
+        return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt();
+    }
 };
 
 } // namespace
@@ -73,16 +76,19 @@ private slots:
         Harness h;
         h.w.show();
         // 18 fields: the count box, no confirmation.
-        h.s.files.answers << writeFile(h.dir, "a.csv", Cp932Codec::fromUnicode(QString(17, QLatin1Char(',')) + "\r\n"));
+        h.s.files.answers << writeFile(
+            h.dir, "a.csv", Cp932Codec::fromUnicode(QString(17, QLatin1Char(',')) + "\r\n"));
         h.w.findChild<QPushButton *>("cmd_view")->click();
         QCOMPARE(h.s.messages.shown.size(), 1);
-        QCOMPARE(h.s.messages.last().title, QStringLiteral("顧客情報インポートファイルチェックエラー（Col）"));
+        QCOMPARE(
+            h.s.messages.last().title, QStringLiteral("顧客情報インポートファイルチェックエラー（Col）"));
         QCOMPARE(h.info(), QStringLiteral("顧客情報インポートファイルが正しくありません。（Col）"));
         QCOMPARE(h.w.importFileName(), QStringLiteral("A.CSV"));
 
         // A header differing at 5, and a UTF-8 file at 1.
         h.s.messages.clear();
-        h.read(writeFile(h.dir, "b.csv", Cp932Codec::fromUnicode(QString(kHeader).replace("名前・会社名,", "会社名,") + "\r\n")));
+        h.read(writeFile(h.dir, "b.csv",
+            Cp932Codec::fromUnicode(QString(kHeader).replace("名前・会社名,", "会社名,") + "\r\n")));
         QCOMPARE(h.s.messages.last().title, QStringLiteral("顧客情報インポートファイルチェックエラー（5）"));
         h.read(writeFile(h.dir, "c.csv", (kHeader + "\r\n").toUtf8()));
         QCOMPARE(h.s.messages.last().title, QStringLiteral("顧客情報インポートファイルチェックエラー（1）"));
@@ -100,8 +106,9 @@ private slots:
         h.read(writeFile(h.dir, "h.csv", Cp932Codec::fromUnicode(kHeader + "\r\n")));
         QCOMPARE(h.count(), QStringLiteral("0件"));
         QVERIFY(h.add()->isEnabled());
-        h.read(writeFile(h.dir, "t.csv", Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + "\r\n\r\n"
-                                                                 + QString(23, QLatin1Char(',')) + "\r\n")));
+        h.read(writeFile(h.dir, "t.csv",
+            Cp932Codec::fromUnicode(
+                kHeader + "\r\n" + row("1", "A社") + "\r\n\r\n" + QString(23, QLatin1Char(',')) + "\r\n")));
         QCOMPARE(h.count(), QStringLiteral("1件"));
         QCOMPARE(h.list()->topLevelItem(0)->text(0), QStringLiteral("2"));
         QCOMPARE(h.list()->topLevelItem(0)->text(1), QStringLiteral("チェックＯＫ"));
@@ -121,8 +128,10 @@ private slots:
     void commitInListOrder()
     {
         Harness h;
-        QString text = QStringLiteral("\"") + QString(kHeader).replace(",", "\",\"") + "\",\"フリー項目\"\r\n";
-        for (const auto &[no, name, kana] : {std::tuple{"000001", "B社", "ﾋﾞｰ"}, std::tuple{"000002", "A社", "ｴｰ"}}) {
+        QString text
+            = QStringLiteral("\"") + QString(kHeader).replace(",", "\",\"") + "\",\"フリー項目\"\r\n";
+        for (const auto &[no, name, kana] :
+            {std::tuple {"000001", "B社", "ﾋﾞｰ"}, std::tuple {"000002", "A社", "ｴｰ"}}) {
             QStringList f = row(no, name, kana).split(',');
             f << QStringLiteral("自由");
             text += QStringLiteral("\"") + f.join("\",\"") + "\"\r\n";
@@ -139,7 +148,8 @@ private slots:
         h.s.messages.answers << QMessageBox::Yes << QMessageBox::Ok;
         h.add()->click();
         QCOMPARE(h.s.messages.last().text, QStringLiteral("顧客情報を追加しました。"));
-        const RowSet r = db().select(BoundSql(QStringLiteral("SELECT CompName_Kanji, CSV_FileName, GyoSho FROM T_CUST_MAIN ORDER BY CustNo")));
+        const RowSet r = db().select(BoundSql(
+            QStringLiteral("SELECT CompName_Kanji, CSV_FileName, GyoSho FROM T_CUST_MAIN ORDER BY CustNo")));
         QCOMPARE(r.text(0, "CompName_Kanji"), QStringLiteral("A社"));
         QCOMPARE(r.text(1, "CompName_Kanji"), QStringLiteral("B社"));
         QCOMPARE(r.text(0, "CSV_FileName"), QStringLiteral("EXPORT.CSV"));
@@ -148,7 +158,8 @@ private slots:
         QVERIFY(!h.add()->isEnabled());
         QVERIFY(!h.w.findChild<QPushButton *>("cmd_view")->isEnabled());
         QVERIFY(h.w.findChild<QPushButton *>("Cmd_Close")->isEnabled());
-        QCOMPARE(h.w.findChild<QLineEdit *>("txt_importl_info")->text(), QStringLiteral("顧客情報追加完了(2/2)"));
+        QCOMPARE(
+            h.w.findChild<QLineEdit *>("txt_importl_info")->text(), QStringLiteral("顧客情報追加完了(2/2)"));
     }
 };
 

@@ -12,10 +12,10 @@ using namespace tolva;
 
 namespace {
 
-const char *kNewHeader =
-    "顧客番号,区分,種別,名前・会社名カナ,名前・会社名,部署,担当者,郵便番号,都道府県,市区町村,"
-    "町大字、番地,ビル名など,電話番号(1),電話番号(2),メールアドレス,FAX番号,ホームページ,業種,性別,"
-    "誕生日,ﾒｰﾙ送信,FAX送信,DM送付,備考";
+const char *kNewHeader
+    = "顧客番号,区分,種別,名前・会社名カナ,名前・会社名,部署,担当者,郵便番号,都道府県,市区町村,"
+      "町大字、番地,ビル名など,電話番号(1),電話番号(2),メールアドレス,FAX番号,ホームページ,業種,性別,"
+      "誕生日,ﾒｰﾙ送信,FAX送信,DM送付,備考";
 const char *kOldHeader = "区分,種別,名前・会社名カナ,名前・会社名,部署,担当者,郵便番号,住所,電話番号(1),"
                          "電話番号(2),メールアドレス,FAX番号,ホームページ,性別,誕生日,備考";
 
@@ -37,8 +37,7 @@ void loadMasters()
     m.freeItemLabel = QStringLiteral("フリー項目");
     m.todoList = MasterList<TodoRec>({{"13", "東京都"}, {"12", "千葉県"}, {"26", "京都府"}});
     m.shikuList = MasterList<ShikuRec>({{"13", "東京都", "13103", "港区"},
-                                        {"13", "東京都", "13206", "府中市"},
-                                        {"12", "千葉県", "12224", "鎌ケ谷市"}});
+        {"13", "東京都", "13206", "府中市"}, {"12", "千葉県", "12224", "鎌ケ谷市"}});
     GyoChuRec g;
     g.No = 1;
     g.GyoDaiName = QStringLiteral("製造業");
@@ -82,11 +81,20 @@ private slots:
         const QString h = QString::fromUtf8(kNewHeader);
         QTest::newRow("new ok") << cp932(h) << 0;
         QTest::newRow("free title anything") << cp932(h + QStringLiteral(",何でも")) << 0;
-        QTest::newRow("5th and 9th differ") << cp932(QString(h).replace(QStringLiteral("名前・会社名,"), QStringLiteral("会社名,")).replace(QStringLiteral("都道府県"), QStringLiteral("県"))) << 5;
-        QTest::newRow("wide parentheses") << cp932(QString(h).replace(QStringLiteral("電話番号(1)"), QStringLiteral("電話番号（1）"))) << 13;
-        QTest::newRow("wide katakana") << cp932(QString(h).replace(QStringLiteral("ﾒｰﾙ送信"), QStringLiteral("メール送信"))) << 21;
-        QTest::newRow("quoted title passes") << cp932(QString(h).replace(QStringLiteral("区分"), QStringLiteral("\"区分\""))) << 0;
-        QTest::newRow("blank around a title") << cp932(QString(h).replace(QStringLiteral("部署"), QStringLiteral(" 部署"))) << 6;
+        QTest::newRow("5th and 9th differ")
+            << cp932(QString(h)
+                         .replace(QStringLiteral("名前・会社名,"), QStringLiteral("会社名,"))
+                         .replace(QStringLiteral("都道府県"), QStringLiteral("県")))
+            << 5;
+        QTest::newRow("wide parentheses")
+            << cp932(QString(h).replace(QStringLiteral("電話番号(1)"), QStringLiteral("電話番号（1）")))
+            << 13;
+        QTest::newRow("wide katakana")
+            << cp932(QString(h).replace(QStringLiteral("ﾒｰﾙ送信"), QStringLiteral("メール送信"))) << 21;
+        QTest::newRow("quoted title passes")
+            << cp932(QString(h).replace(QStringLiteral("区分"), QStringLiteral("\"区分\""))) << 0;
+        QTest::newRow("blank around a title")
+            << cp932(QString(h).replace(QStringLiteral("部署"), QStringLiteral(" 部署"))) << 6;
         QTest::newRow("utf-8 file") << h.toUtf8() << 1;
         QTest::newRow("old ok") << cp932(QString::fromUtf8(kOldHeader)) << 0;
         QTest::newRow("new header cut to 17") << cp932(h.section(QLatin1Char(','), 0, 16)) << 1;
@@ -103,7 +111,9 @@ private slots:
     {
         const QString h = QString::fromUtf8(kNewHeader) + QStringLiteral(",フリー");
         QString text = h + QStringLiteral("\r\n");
-        text += newRow({"1", "顧客", "企業", "ｶﾅ", "\"東京都,港区\"", "", "", "", "", "", "\"一丁目\r\n二番\""}) + QStringLiteral("\r\n");
+        text += newRow(
+                    {"1", "顧客", "企業", "ｶﾅ", "\"東京都,港区\"", "", "", "", "", "", "\"一丁目\r\n二番\""})
+            + QStringLiteral("\r\n");
         // An empty customer number with other content is read whole.
         text += newRow({"", "未顧客", "個人", "", "山田"}) + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n") + QString(24, QLatin1Char(',')) + QStringLiteral("\r\n\r\n");
@@ -152,12 +162,12 @@ private slots:
         QCOMPARE(row.verdict, ImportRow::Verdict::Ng);
         QCOMPARE(row.text(0), QStringLiteral("2"));
         QCOMPARE(row.text(1),
-                 QStringLiteral("エラーあり [名前・会社名カナ文字数オーバー] [名前・会社名未設定] "
-                                "[部署文字数オーバー] [担当者文字数オーバー] [郵便番号エラー] "
-                                "[都道府県表記エラー] [市区町村表記エラー] [町大字、番地文字数オーバー] "
-                                "[ビル名など文字数オーバー] [電話番号(1)文字数オーバー] [電話番号(2)エラー] "
-                                "[メールアドレス文字数オーバー] [FAX番号エラー] [ホームページ文字数オーバー] "
-                                "[業種表記エラー] [備考文字数オーバー] [フリー項目 文字数オーバー] "));
+            QStringLiteral("エラーあり [名前・会社名カナ文字数オーバー] [名前・会社名未設定] "
+                           "[部署文字数オーバー] [担当者文字数オーバー] [郵便番号エラー] "
+                           "[都道府県表記エラー] [市区町村表記エラー] [町大字、番地文字数オーバー] "
+                           "[ビル名など文字数オーバー] [電話番号(1)文字数オーバー] [電話番号(2)エラー] "
+                           "[メールアドレス文字数オーバー] [FAX番号エラー] [ホームページ文字数オーバー] "
+                           "[業種表記エラー] [備考文字数オーバー] [フリー項目 文字数オーバー] "));
         // A person's checks.
         QStringList p(25);
         p[2] = "個人";
@@ -177,11 +187,16 @@ private slots:
     {
         QTest::addColumn<QString>("birthday");
         QTest::addColumn<QString>("message");
-        QTest::newRow("ok") << "1980/1/5" << "";
-        QTest::newRow("too long") << "1980/01/051" << "[誕生日文字数オーバー] ";
-        QTest::newRow("letters") << "1980/ab/05" << "[誕生日書式エラー] ";
-        QTest::newRow("30 february") << "1980/02/30" << "[誕生日日付エラー] ";
-        QTest::newRow("two-digit year") << "80/01/05" << "[誕生日日付エラー] ";
+        QTest::newRow("ok") << "1980/1/5"
+                            << "";
+        QTest::newRow("too long") << "1980/01/051"
+                                  << "[誕生日文字数オーバー] ";
+        QTest::newRow("letters") << "1980/ab/05"
+                                 << "[誕生日書式エラー] ";
+        QTest::newRow("30 february") << "1980/02/30"
+                                     << "[誕生日日付エラー] ";
+        QTest::newRow("two-digit year") << "80/01/05"
+                                        << "[誕生日日付エラー] ";
     }
     void valueChecks()
     {
@@ -193,7 +208,8 @@ private slots:
         p[4] = "山田";
         p[19] = birthday;
         const ImportRow row = checks.checkNew(p, 1);
-        QCOMPARE(row.text(1), message.isEmpty() ? QStringLiteral("チェックＯＫ") : QStringLiteral("エラーあり ") + message);
+        QCOMPARE(row.text(1),
+            message.isEmpty() ? QStringLiteral("チェックＯＫ") : QStringLiteral("エラーあり ") + message);
     }
 
     void zipShown()
@@ -265,12 +281,23 @@ private slots:
         services.clock.current = QDateTime(QDate(2026, 12, 12), QTime(10, 11, 12));
         ImportChecks checks;
         QStringList a(25);
-        a[1] = "未顧客"; a[2] = "個人"; a[4] = "O’Neil"; a[12] = "03-1234-5678"; a[13] = "  ";
-        a[14] = "a’b@example.jp"; a[18] = "女"; a[19] = "1980/1/5"; a[20] = "×"; a[24] = "自由";
+        a[1] = "未顧客";
+        a[2] = "個人";
+        a[4] = "O’Neil";
+        a[12] = "03-1234-5678";
+        a[13] = "  ";
+        a[14] = "a’b@example.jp";
+        a[18] = "女";
+        a[19] = "1980/1/5";
+        a[20] = "×";
+        a[24] = "自由";
         QStringList b(25);
-        b[1] = "顧客"; b[2] = "企業"; b[4] = "株式会社B";
-        QList<ImportRow> rows{checks.checkNew(b, 1), checks.checkNew(a, 2)};
-        const int before = db().scalar(BoundSql(QStringLiteral("SELECT MAX(CustNo_MAX) FROM T_MAX_CustNo"))).toInt();
+        b[1] = "顧客";
+        b[2] = "企業";
+        b[4] = "株式会社B";
+        QList<ImportRow> rows {checks.checkNew(b, 1), checks.checkNew(a, 2)};
+        const int before
+            = db().scalar(BoundSql(QStringLiteral("SELECT MAX(CustNo_MAX) FROM T_MAX_CustNo"))).toInt();
         const auto res = ImportCommit::run(rows, QStringLiteral("CUST.CSV"));
         QCOMPARE(res.outcome, ImportCommit::Outcome::Done);
         const RowSet r = db().select(BoundSql(QStringLiteral(
@@ -306,7 +333,8 @@ private slots:
         db().exec(BoundSql(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON T_CUST_MAIN WHEN NEW.CompName_Kanji = 'r10'"
             " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        const int before = db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt();
+        const int before
+            = db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt();
         ImportChecks checks;
         QList<ImportRow> rows;
         for (int i = 1; i <= 20; ++i) {
@@ -317,7 +345,8 @@ private slots:
         const auto res = ImportCommit::run(rows, QStringLiteral("X.CSV"));
         QCOMPARE(res.outcome, ImportCommit::Outcome::Failed);
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), before);
+        QCOMPARE(
+            db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), before);
     }
 };
 

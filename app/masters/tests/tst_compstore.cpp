@@ -40,19 +40,58 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("name") << "name" << " " << "会社・店舗名が指定されていません。" << "Txt_CompName";
-        QTest::newRow("kana") << "kana" << "" << "会社・店舗名(ｶﾅ)が指定されていません。" << "Txt_CompNameKana";
-        QTest::newRow("zip empty") << "zip" << "" << "郵便番号が指定されていません。" << "Txt_ZipCD";
-        QTest::newRow("zip 4-3") << "zip" << "1000-001" << "郵便番号が正しくありません。" << "Txt_ZipCD";
-        QTest::newRow("zip 8 digits") << "zip" << "10000011" << "郵便番号が正しくありません。" << "Txt_ZipCD";
-        QTest::newRow("zip 7 plain") << "zip" << "1000001" << "" << "";
-        QTest::newRow("todo") << "todo" << "" << "都道府県が指定されていません。" << "cbo_todo";
-        QTest::newRow("shiku") << "shiku" << "" << "市区町村が指定されていません。" << "cbo_Shiku";
-        QTest::newRow("address") << "address" << "  " << "住所・番地以下が入力されていません。" << "Txt_Address";
-        QTest::newRow("mail no dot") << "mail" << "a@b" << "メールアドレスが正しくありません。" << "Txt_EMAIL_PC";
-        QTest::newRow("mail starts @") << "mail" << "@b.jp" << "メールアドレスが正しくありません。" << "Txt_EMAIL_PC";
-        QTest::newRow("mail ends @") << "mail" << "a.b@" << "メールアドレスが正しくありません。" << "Txt_EMAIL_PC";
-        QTest::newRow("mail blank") << "mail" << " " << "" << "";
+        QTest::newRow("name") << "name"
+                              << " "
+                              << "会社・店舗名が指定されていません。"
+                              << "Txt_CompName";
+        QTest::newRow("kana") << "kana"
+                              << ""
+                              << "会社・店舗名(ｶﾅ)が指定されていません。"
+                              << "Txt_CompNameKana";
+        QTest::newRow("zip empty") << "zip"
+                                   << ""
+                                   << "郵便番号が指定されていません。"
+                                   << "Txt_ZipCD";
+        QTest::newRow("zip 4-3") << "zip"
+                                 << "1000-001"
+                                 << "郵便番号が正しくありません。"
+                                 << "Txt_ZipCD";
+        QTest::newRow("zip 8 digits") << "zip"
+                                      << "10000011"
+                                      << "郵便番号が正しくありません。"
+                                      << "Txt_ZipCD";
+        QTest::newRow("zip 7 plain") << "zip"
+                                     << "1000001"
+                                     << ""
+                                     << "";
+        QTest::newRow("todo") << "todo"
+                              << ""
+                              << "都道府県が指定されていません。"
+                              << "cbo_todo";
+        QTest::newRow("shiku") << "shiku"
+                               << ""
+                               << "市区町村が指定されていません。"
+                               << "cbo_Shiku";
+        QTest::newRow("address") << "address"
+                                 << "  "
+                                 << "住所・番地以下が入力されていません。"
+                                 << "Txt_Address";
+        QTest::newRow("mail no dot") << "mail"
+                                     << "a@b"
+                                     << "メールアドレスが正しくありません。"
+                                     << "Txt_EMAIL_PC";
+        QTest::newRow("mail starts @") << "mail"
+                                       << "@b.jp"
+                                       << "メールアドレスが正しくありません。"
+                                       << "Txt_EMAIL_PC";
+        QTest::newRow("mail ends @") << "mail"
+                                     << "a.b@"
+                                     << "メールアドレスが正しくありません。"
+                                     << "Txt_EMAIL_PC";
+        QTest::newRow("mail blank") << "mail"
+                                    << " "
+                                    << ""
+                                    << "";
     }
     void checks()
     {

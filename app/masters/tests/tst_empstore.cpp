@@ -18,7 +18,7 @@ const QDateTime kNow(QDate(2026, 12, 12), QTime(10, 30, 5));
 
 void addStaff(qint64 id, const QString &kanji, const QVariantMap &more = {})
 {
-    QVariantMap v{{"ChagCD", id}, {"ChagName_Kanji", kanji}, {"ChagName_Kana", "ｶﾅ"}, {"Sex", 0}};
+    QVariantMap v {{"ChagCD", id}, {"ChagName_Kanji", kanji}, {"ChagName_Kana", "ｶﾅ"}, {"Sex", 0}};
     for (auto it = more.begin(); it != more.end(); ++it)
         v.insert(it.key(), it.value());
     test::FixtureDb::insert(QStringLiteral("M_Chag"), v);
@@ -100,29 +100,121 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("admin id change") << 2 << "1" << "id" << "7" << "システム管理者のＩＤは変更できません。" << "Txt_ChagCD";
-        QTest::newRow("empty id") << 1 << "0" << "id" << " " << "社員IDが指定されていません。" << "Txt_ChagCD";
-        QTest::newRow("name") << 1 << "0" << "kanji" << " " << "社員名が入力されていません。" << "Txt_ChagName_Kanji";
-        QTest::newRow("kana") << 1 << "0" << "kana" << "" << "社員名カナが入力されていません。" << "Txt_ChagName_Kana";
-        QTest::newRow("sex") << 1 << "0" << "sex" << "-1" << "性別が指定されていません。" << "Opt_sex_0";
-        QTest::newRow("zip 6 digits") << 1 << "0" << "zip" << "123456" << "郵便番号が正しくありません。" << "Txt_ZipCD";
-        QTest::newRow("zip hyphen 5th") << 1 << "0" << "zip" << "1234-567" << "郵便番号が正しくありません。" << "Txt_ZipCD";
-        QTest::newRow("zip hyphen 1st") << 1 << "0" << "zip" << "-1234567" << "郵便番号が正しくありません。" << "Txt_ZipCD";
-        QTest::newRow("zip ok plain") << 1 << "0" << "zip" << "1234567" << "" << "";
-        QTest::newRow("zip ok hyphen") << 1 << "0" << "zip" << "123-4567" << "" << "";
-        QTest::newRow("zip ok two hyphens") << 1 << "0" << "zip" << "123-456-7" << "" << "";
-        QTest::newRow("mail starts @") << 1 << "0" << "pc" << "@a.jp" << "メールアドレスが正しくありません。" << "Txt_EMAIL_PC";
-        QTest::newRow("mail no @") << 1 << "0" << "pc" << "a.jp" << "メールアドレスが正しくありません。" << "Txt_EMAIL_PC";
-        QTest::newRow("mail no dot after") << 1 << "0" << "pc" << "a.b@jp" << "メールアドレスが正しくありません。" << "Txt_EMAIL_PC";
-        QTest::newRow("mail ends @") << 1 << "0" << "mov" << "a.b@c.d@" << "メールアドレスが正しくありません。" << "Txt_EMAIL_Mov";
-        QTest::newRow("mail ok") << 1 << "0" << "mov" << "o'neil@a.jp" << "" << "";
-        QTest::newRow("duplicate") << 1 << "0" << "id" << "5" << "指定された社員IDは既に使用済です。" << "Txt_ChagCD";
-        QTest::newRow("admin duplicate") << 1 << "0" << "id" << "1" << "指定された社員IDは既に使用済です。" << "Txt_ChagCD";
-        QTest::newRow("edit keeps own id") << 2 << "5" << "id" << "5" << "" << "";
-        QTest::newRow("edit to used id") << 2 << "6" << "id" << "5" << "指定された社員IDは既に使用済です。" << "Txt_ChagCD";
-        QTest::newRow("admin edit other field") << 2 << "1" << "id" << "1" << "" << "";
-        QTest::newRow("pasted letters") << 1 << "0" << "id" << "1 OR 1=1" << "社員IDは数字" << "Txt_ChagCD";
-        QTest::newRow("zero id") << 1 << "0" << "id" << "0" << "社員IDは数字" << "Txt_ChagCD";
+        QTest::newRow("admin id change") << 2 << "1"
+                                         << "id"
+                                         << "7"
+                                         << "システム管理者のＩＤは変更できません。"
+                                         << "Txt_ChagCD";
+        QTest::newRow("empty id") << 1 << "0"
+                                  << "id"
+                                  << " "
+                                  << "社員IDが指定されていません。"
+                                  << "Txt_ChagCD";
+        QTest::newRow("name") << 1 << "0"
+                              << "kanji"
+                              << " "
+                              << "社員名が入力されていません。"
+                              << "Txt_ChagName_Kanji";
+        QTest::newRow("kana") << 1 << "0"
+                              << "kana"
+                              << ""
+                              << "社員名カナが入力されていません。"
+                              << "Txt_ChagName_Kana";
+        QTest::newRow("sex") << 1 << "0"
+                             << "sex"
+                             << "-1"
+                             << "性別が指定されていません。"
+                             << "Opt_sex_0";
+        QTest::newRow("zip 6 digits") << 1 << "0"
+                                      << "zip"
+                                      << "123456"
+                                      << "郵便番号が正しくありません。"
+                                      << "Txt_ZipCD";
+        QTest::newRow("zip hyphen 5th") << 1 << "0"
+                                        << "zip"
+                                        << "1234-567"
+                                        << "郵便番号が正しくありません。"
+                                        << "Txt_ZipCD";
+        QTest::newRow("zip hyphen 1st") << 1 << "0"
+                                        << "zip"
+                                        << "-1234567"
+                                        << "郵便番号が正しくありません。"
+                                        << "Txt_ZipCD";
+        QTest::newRow("zip ok plain") << 1 << "0"
+                                      << "zip"
+                                      << "1234567"
+                                      << ""
+                                      << "";
+        QTest::newRow("zip ok hyphen") << 1 << "0"
+                                       << "zip"
+                                       << "123-4567"
+                                       << ""
+                                       << "";
+        QTest::newRow("zip ok two hyphens") << 1 << "0"
+                                            << "zip"
+                                            << "123-456-7"
+                                            << ""
+                                            << "";
+        QTest::newRow("mail starts @") << 1 << "0"
+                                       << "pc"
+                                       << "@a.jp"
+                                       << "メールアドレスが正しくありません。"
+                                       << "Txt_EMAIL_PC";
+        QTest::newRow("mail no @") << 1 << "0"
+                                   << "pc"
+                                   << "a.jp"
+                                   << "メールアドレスが正しくありません。"
+                                   << "Txt_EMAIL_PC";
+        QTest::newRow("mail no dot after") << 1 << "0"
+                                           << "pc"
+                                           << "a.b@jp"
+                                           << "メールアドレスが正しくありません。"
+                                           << "Txt_EMAIL_PC";
+        QTest::newRow("mail ends @") << 1 << "0"
+                                     << "mov"
+                                     << "a.b@c.d@"
+                                     << "メールアドレスが正しくありません。"
+                                     << "Txt_EMAIL_Mov";
+        QTest::newRow("mail ok") << 1 << "0"
+                                 << "mov"
+                                 << "o'neil@a.jp"
+                                 << ""
+                                 << "";
+        QTest::newRow("duplicate") << 1 << "0"
+                                   << "id"
+                                   << "5"
+                                   << "指定された社員IDは既に使用済です。"
+                                   << "Txt_ChagCD";
+        QTest::newRow("admin duplicate") << 1 << "0"
+                                         << "id"
+                                         << "1"
+                                         << "指定された社員IDは既に使用済です。"
+                                         << "Txt_ChagCD";
+        QTest::newRow("edit keeps own id") << 2 << "5"
+                                           << "id"
+                                           << "5"
+                                           << ""
+                                           << "";
+        QTest::newRow("edit to used id") << 2 << "6"
+                                         << "id"
+                                         << "5"
+                                         << "指定された社員IDは既に使用済です。"
+                                         << "Txt_ChagCD";
+        QTest::newRow("admin edit other field") << 2 << "1"
+                                                << "id"
+                                                << "1"
+                                                << ""
+                                                << "";
+        QTest::newRow("pasted letters") << 1 << "0"
+                                        << "id"
+                                        << "1 OR 1=1"
+                                        << "社員IDは数字"
+                                        << "Txt_ChagCD";
+        QTest::newRow("zero id") << 1 << "0"
+                                 << "id"
+                                 << "0"
+                                 << "社員IDは数字"
+                                 << "Txt_ChagCD";
     }
     void checks()
     {
@@ -166,8 +258,8 @@ private slots:
         in.loginPass = QStringLiteral("Secret1");
         in.postName = QStringLiteral("営業'部 ");
         in.emailPc = QStringLiteral(" o'neil@a.jp ");
-        in.todoName = QString();                // the blank item chosen
-        in.shikuName = std::nullopt;            // no item chosen
+        in.todoName = QString(); // the blank item chosen
+        in.shikuName = std::nullopt; // no item chosen
         in.empType = QString();
         in.birthDay = QStringLiteral("1990/04/01");
         EmpStore::insert(in, kNow);
@@ -242,13 +334,14 @@ private slots:
         test::FixtureDb fx;
         QTemporaryDir dir;
         db().exec(BoundSql(QStringLiteral("UPDATE M_Chag SET LoginPass = ? WHERE ChagCD = 1"),
-                           {hashPassword(QStringLiteral("ADMINPW"))}));
-        addStaff(2, QStringLiteral("鈴木"), {{"Sex", QVariant()}, {"ZipCD", QVariant()}, {"Address", "本町1-1"},
-                                             {"ShikuName", "千代田区"}});
+            {hashPassword(QStringLiteral("ADMINPW"))}));
+        addStaff(2, QStringLiteral("鈴木"),
+            {{"Sex", QVariant()}, {"ZipCD", QVariant()}, {"Address", "本町1-1"}, {"ShikuName", "千代田区"}});
         addStaff(3, QStringLiteral("青木"), {{"Sex", 1}, {"ZipCD", ""}});
         addStaff(4, QStringLiteral("佐藤"), {{"ZipCD", "100-0001"}, {"LoginPass", hashPassword("pw4")}});
         // A stale row from an earlier print goes.
-        db().exec(BoundSql(QStringLiteral("INSERT INTO PRT_CHAG (Prt_No, \"社員番号\", \"性別\") VALUES (1, '99', '男')")));
+        db().exec(BoundSql(
+            QStringLiteral("INSERT INTO PRT_CHAG (Prt_No, \"社員番号\", \"性別\") VALUES (1, '99', '男')")));
 
         P03_EmpList layout;
         layout.tag = QStringLiteral("社員一覧");

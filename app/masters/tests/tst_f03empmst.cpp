@@ -23,7 +23,7 @@ using namespace tolva;
 namespace {
 void addStaff(qint64 id, const QString &kanji, const QVariantMap &more = {})
 {
-    QVariantMap v{{"ChagCD", id}, {"ChagName_Kanji", kanji}, {"ChagName_Kana", "ｶﾅ"}, {"Sex", 1}};
+    QVariantMap v {{"ChagCD", id}, {"ChagName_Kanji", kanji}, {"ChagName_Kana", "ｶﾅ"}, {"Sex", 1}};
     for (auto it = more.begin(); it != more.end(); ++it)
         v.insert(it.key(), it.value());
     test::FixtureDb::insert(QStringLiteral("M_Chag"), v);
@@ -60,7 +60,7 @@ private slots:
         auto *w = new F03_EmpMst;
         QVERIFY(h.open(w));
         auto *list = h.get<QTreeWidget>("Lsv_EmpList");
-        QCOMPARE(ids(list), (QStringList{"    1", "   12"}));
+        QCOMPARE(ids(list), (QStringList {"    1", "   12"}));
         QCOMPARE(h.text("lbl_SrCnt"), QStringLiteral("2件"));
         QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("1"));
         QVERIFY(h.get<QLineEdit>("Txt_LoginPass")->text().isEmpty());
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(h.click("cmd_down")); // last row: nothing
         QCOMPARE(h.text("Txt_ChagName_Kanji"), QStringLiteral("鈴木"));
         QVERIFY(h.click("Chk_ExiStVew"));
-        QCOMPARE(ids(list), (QStringList{"    1", "    5", "   12"}));
+        QCOMPARE(ids(list), (QStringList {"    1", "    5", "   12"}));
         QCOMPARE(list->currentItem()->text(1), QStringLiteral("   12"));
         w->close();
         QVERIFY(h.expectNoBox());
@@ -96,13 +96,14 @@ private slots:
         QVERIFY(h.get<QCheckBox>("Chk_PassChange")->isChecked());
         QVERIFY(h.get<QLineEdit>("Txt_LoginPass")->hasFocus());
         QCOMPARE(h.get<QLineEdit>("Txt_LoginPass")->echoMode(), QLineEdit::Password);
-        QVERIFY(h.type("Txt_LoginPass", "Ab-1 c"));  // kind 6: "-" and blanks refused
+        QVERIFY(h.type("Txt_LoginPass", "Ab-1 c")); // kind 6: "-" and blanks refused
         QCOMPARE(h.get<QLineEdit>("Txt_LoginPass")->text(), QStringLiteral("Ab1c"));
         QVERIFY(h.type("Txt_ChagName_Kanji", "山田"));
         QVERIFY(h.type("Txt_ChagName_Kana", "ﾔﾏﾀﾞ"));
         h.answerNext(QMessageBox::Yes);
         QVERIFY(h.click("Cmd_Add"));
-        QVERIFY(h.expectBox(QStringLiteral("社員番号：6 のデータを追加します。\r\nよろしいですか？"), QMessageBox::Question));
+        QVERIFY(h.expectBox(
+            QStringLiteral("社員番号：6 のデータを追加します。\r\nよろしいですか？"), QMessageBox::Question));
         QVERIFY(h.expectBox(QStringLiteral("社員情報を追加しました。")));
         QCOMPARE(w->editMode(), 0);
         QCOMPARE(w->shownId(), QStringLiteral("6"));

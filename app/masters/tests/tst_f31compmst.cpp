@@ -35,8 +35,9 @@ bool fillRequired(test::FormHarness &h, QString *todo = nullptr)
     const QString t = masterCache().todoList[1].TodoName;
     if (todo)
         *todo = t;
-    return h.type("Txt_CompName", "トルバ商事") && h.type("Txt_CompNameKana", "ﾄﾙﾊﾞ") && h.type("Txt_ZipCD", "100-0001")
-        && h.choose("cbo_todo", t) && h.choose("cbo_Shiku", firstCityOf(t)) && h.type("Txt_Address", "本町1-1");
+    return h.type("Txt_CompName", "トルバ商事") && h.type("Txt_CompNameKana", "ﾄﾙﾊﾞ")
+        && h.type("Txt_ZipCD", "100-0001") && h.choose("cbo_todo", t) && h.choose("cbo_Shiku", firstCityOf(t))
+        && h.type("Txt_Address", "本町1-1");
 }
 bool red(const QLabel *l)
 {
@@ -64,8 +65,9 @@ private slots:
 
         // A refused save names its field.
         QVERIFY(h.click("Cmd_Up"));
-        QVERIFY(h.expectBox(QStringLiteral("会社・店舗名が指定されていません。\r\n会社・店舗名を指定してください。"),
-                            QMessageBox::Information));
+        QVERIFY(h.expectBox(
+            QStringLiteral("会社・店舗名が指定されていません。\r\n会社・店舗名を指定してください。"),
+            QMessageBox::Information));
         QVERIFY(h.get<QLineEdit>("Txt_CompName")->hasFocus());
 
         QString todo;
@@ -76,7 +78,7 @@ private slots:
         QVERIFY(red(address));
         QVERIFY(h.key("Txt_ZipCD", Qt::Key_Return)); // Enter moves on, to the look-up button
         QVERIFY(h.get<QWidget>("Cmd_PostAddr")->hasFocus());
-        QVERIFY(h.type("Txt_TelNo_1", "03-12a34"));   // kind 5 refuses the letter
+        QVERIFY(h.type("Txt_TelNo_1", "03-12a34")); // kind 5 refuses the letter
         QCOMPARE(h.text("Txt_TelNo_1"), QStringLiteral("03-1234"));
         QVERIFY(h.type("Txt_DBTitle", "本社"));
         QVERIFY(h.type("txt_Free", "紹介元"));
@@ -85,13 +87,15 @@ private slots:
 
         h.answerNext(QMessageBox::Yes);
         QVERIFY(h.click("Cmd_Up"));
-        QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::Question));
+        QVERIFY(h.expectBox(
+            QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::Question));
         QVERIFY(h.expectBox(QStringLiteral("自社・店舗情報を更新しました。"), QMessageBox::Information));
         QVERIFY(h.expectNoBox());
         QVERIFY(w.isVisible()); // maintenance: stays open
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT initFlg FROM M_Comp"))).toInt(), 1);
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT Todo FROM M_Comp"))).toString(), todo);
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT TelNo_1 FROM M_Comp"))).toString(), QStringLiteral("03-1234"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT TelNo_1 FROM M_Comp"))).toString(),
+            QStringLiteral("03-1234"));
         QCOMPARE(masterCache().compInfo.TitleSuffix, QStringLiteral(" (本社)"));
         QCOMPARE(masterCache().freeItemLabel, QStringLiteral("紹介元"));
         QCOMPARE(AppSettings::get(kSectionSetup, settingkey::kCustKubun), QStringLiteral("1"));
@@ -111,13 +115,15 @@ private slots:
         test::FormHarness h;
         F31_CompMst w;
         QVERIFY(h.open(&w));
-        QVERIFY(h.expectBox(globals().appTitle + QStringLiteral("のご利用には、先に自社・店舗情報の登録が必要です。\r\n"
-                                                                "自社・自店舗情報を登録してください。"),
-                            QMessageBox::Information));
+        QVERIFY(h.expectBox(globals().appTitle
+                + QStringLiteral("のご利用には、先に自社・店舗情報の登録が必要です。\r\n"
+                                 "自社・自店舗情報を登録してください。"),
+            QMessageBox::Information));
         QVERIFY(h.get<QLabel>("lbl_init_mes")->isVisible());
-        const QString question = QStringLiteral("自社・自店舗情報が登録されていません。\r\n"
-                                                "※ご利用される場合、最初に自社・自店舗情報の登録が必要です。\r\n\r\n"
-                                                "終了してもよろしいですか？");
+        const QString question
+            = QStringLiteral("自社・自店舗情報が登録されていません。\r\n"
+                             "※ご利用される場合、最初に自社・自店舗情報の登録が必要です。\r\n\r\n"
+                             "終了してもよろしいですか？");
         h.answerNext(QMessageBox::No);
         QVERIFY(h.click("Cmd_Close"));
         QVERIFY(h.expectBox(question, QMessageBox::Question));
@@ -126,11 +132,14 @@ private slots:
         h.answerNext(QMessageBox::Yes);
         QVERIFY(h.click("Cmd_Up"));
         QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")));
-        QVERIFY(h.expectBox(QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。")));
+        QVERIFY(h.expectBox(
+            QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。")));
         QVERIFY(h.expectNoBox());
         QVERIFY(!w.isVisible());
         QCOMPARE(globals().compInitMode, 0);
-        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM M_Comp WHERE initFlg = 1"))).toInt(), 1);
+        QCOMPARE(
+            db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM M_Comp WHERE initFlg = 1"))).toInt(),
+            1);
     }
 
     void firstStartLeftWithYes()
@@ -145,7 +154,8 @@ private slots:
         h.answerNext(QMessageBox::Yes);
         QTest::keyClick(&w, Qt::Key_Escape);
         QCOMPARE(h.services.messages.shown.size(), 2);
-        QVERIFY(h.services.messages.last().text.startsWith(QStringLiteral("自社・自店舗情報が登録されていません。")));
+        QVERIFY(h.services.messages.last().text.startsWith(
+            QStringLiteral("自社・自店舗情報が登録されていません。")));
         QVERIFY(!w.isVisible());
         QCOMPARE(globals().compInitMode, 1); // the main menu then ends the program
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT initFlg FROM M_Comp"))).toInt(), 0);

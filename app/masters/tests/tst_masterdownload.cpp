@@ -32,8 +32,8 @@ QStringList rows(const QString &table)
 QString page(const QStringList &values)
 {
     QString p = QStringLiteral("<html><body>PATRONAREL【2.0.0】<br>");
-    const QStringList tags = {"QRX_SUB_GDD.DSD", "qrx_sub_gcd.dsd", "QRX_SUB_GSD.DSD", "QRX_SUB_TOD.DSD",
-                              "QRX_SUB_CID.DSD"};
+    const QStringList tags
+        = {"QRX_SUB_GDD.DSD", "qrx_sub_gcd.dsd", "QRX_SUB_GSD.DSD", "QRX_SUB_TOD.DSD", "QRX_SUB_CID.DSD"};
     for (int i = 0; i < values.size(); ++i)
         if (!values.at(i).isNull())
             p += tags.at(i) + QStringLiteral("【") + values.at(i) + QStringLiteral("】<br>");
@@ -45,10 +45,14 @@ struct Server
     test::HttpTestServer http;
     Server()
     {
-        AppSettings::save(QStringLiteral("SETUP"), QString::fromLatin1(settingkey::kUpdateUrl), http.url("/m/"));
+        AppSettings::save(
+            QStringLiteral("SETUP"), QString::fromLatin1(settingkey::kUpdateUrl), http.url("/m/"));
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("NET_Mode"), 1);
     }
-    void file(const char *name, const QString &text) { http.setRoute(QByteArray("/m/") + name, 200, Cp932Codec::fromUnicode(text)); }
+    void file(const char *name, const QString &text)
+    {
+        http.setRoute(QByteArray("/m/") + name, 200, Cp932Codec::fromUnicode(text));
+    }
 };
 
 void store(const QStringList &versions)
@@ -77,15 +81,24 @@ private slots:
         const int stale = int(MasterDownload::Staleness::Stale);
         const int current = int(MasterDownload::Staleness::Current);
         const int bad = int(MasterDownload::Staleness::BadPageValue);
-        QTest::newRow("nothing stored") << "" << "2024/01/05 10:00" << stale;
-        QTest::newRow("equal") << "2024/01/05 10:00" << "2024/01/05 10:00" << current;
-        QTest::newRow("seconds only") << "2024/01/05 10:00:01" << "2024/01/05 10:00:59" << current;
-        QTest::newRow("older") << "2024/01/04 23:59" << "2024/01/05 00:00" << stale;
-        QTest::newRow("later stored") << "2024/02/01" << "2024/01/05 10:00" << current;
-        QTest::newRow("unpadded page") << "2024/01/05 09:00" << "2024/1/5 9:30" << stale;
-        QTest::newRow("stored not a date") << "abc" << "2024/01/05 10:00" << stale;
-        QTest::newRow("page not a date") << "2024/01/05 10:00" << "soon" << bad;
-        QTest::newRow("empty page value") << "" << "" << bad;
+        QTest::newRow("nothing stored") << ""
+                                        << "2024/01/05 10:00" << stale;
+        QTest::newRow("equal") << "2024/01/05 10:00"
+                               << "2024/01/05 10:00" << current;
+        QTest::newRow("seconds only") << "2024/01/05 10:00:01"
+                                      << "2024/01/05 10:00:59" << current;
+        QTest::newRow("older") << "2024/01/04 23:59"
+                               << "2024/01/05 00:00" << stale;
+        QTest::newRow("later stored") << "2024/02/01"
+                                      << "2024/01/05 10:00" << current;
+        QTest::newRow("unpadded page") << "2024/01/05 09:00"
+                                       << "2024/1/5 9:30" << stale;
+        QTest::newRow("stored not a date") << "abc"
+                                           << "2024/01/05 10:00" << stale;
+        QTest::newRow("page not a date") << "2024/01/05 10:00"
+                                         << "soon" << bad;
+        QTest::newRow("empty page value") << ""
+                                          << "" << bad;
     }
     void staleness()
     {
@@ -105,13 +118,15 @@ private slots:
         QCOMPARE(MasterDownload::replace(3, QStringLiteral("01,北海道\n02,青森県,x\n")), L::Refused);
         QCOMPARE(MasterDownload::replace(3, QStringLiteral("01,北'海道\n")), L::Refused);
         QCOMPARE(MasterDownload::replace(3, QStringLiteral("\n01,北海道\n")), L::Refused);
-        QCOMPARE(rows("QRX_SUB_TOD"), QStringList{"13|東京都"});
+        QCOMPARE(rows("QRX_SUB_TOD"), QStringList {"13|東京都"});
         // CR LF reads as LF; lines after the first empty one are not loaded; quotes stay.
-        QCOMPARE(MasterDownload::replace(3, QStringLiteral("01,\"北海道\"\r\n02,青森県\r\n\r\n03,岩手県\r\n")), L::Replaced);
-        QCOMPARE(rows("QRX_SUB_TOD"), (QStringList{"01|\"北海道\"", "02|青森県"}));
+        QCOMPARE(
+            MasterDownload::replace(3, QStringLiteral("01,\"北海道\"\r\n02,青森県\r\n\r\n03,岩手県\r\n")),
+            L::Replaced);
+        QCOMPARE(rows("QRX_SUB_TOD"), (QStringList {"01|\"北海道\"", "02|青森県"}));
         // A large-class line keeps its comma.
         QCOMPARE(MasterDownload::replace(0, QStringLiteral("製造業,その他")), L::Replaced);
-        QCOMPARE(rows("QRX_SUB_GDD"), QStringList{"製造業,その他"});
+        QCOMPARE(rows("QRX_SUB_GDD"), QStringList {"製造業,その他"});
     }
 
     void fullRun()
@@ -132,16 +147,17 @@ private slots:
         F33_GyoMST w;
         QVERIFY(h.open(&w));
         QVERIFY(h.click("Cmd_DATAGet"));
-        QVERIFY(h.expectBox(QStringLiteral("マスタデータの更新が完了しました。\n顧客管理システムを再起動してください。")));
+        QVERIFY(h.expectBox(
+            QStringLiteral("マスタデータの更新が完了しました。\n顧客管理システムを再起動してください。")));
         QCOMPARE(h.text("lbl_state_0"), QStringLiteral(" 更新しました。"));
         QCOMPARE(h.text("lbl_state_2"), QStringLiteral(" 取得時にエラーが発生しました。"));
         QCOMPARE(h.text("lbl_state_3"), QStringLiteral(" 最新版は配付されていません。"));
         QCOMPARE(h.text("lbl_state_4"), QStringLiteral(" 取得時にエラーが発生しました。"));
-        QCOMPARE(rows("QRX_SUB_GDD"), (QStringList{"製造業", "卸売業"}));
+        QCOMPARE(rows("QRX_SUB_GDD"), (QStringList {"製造業", "卸売業"}));
         QCOMPARE(rows("QRX_SUB_GSD"), QStringList());
-        QCOMPARE(rows("QRX_SUB_CID"), QStringList{"13|東京都|13103|港区"});
+        QCOMPARE(rows("QRX_SUB_CID"), QStringList {"13|東京都|13103|港区"});
         // Only the replaced masters record the page's version.
-        QCOMPARE(rows("V_Mst_Ver"), QStringList{"2024/03/01 12:00|2024/03/01 12:00|||"});
+        QCOMPARE(rows("V_Mst_Ver"), QStringList {"2024/03/01 12:00|2024/03/01 12:00|||"});
         QCOMPARE(masterCache().gyoDaiList.count(), 2);
         QVERIFY(!h.get<QPushButton>("Cmd_DATAGet")->isEnabled());
     }
@@ -157,8 +173,10 @@ private slots:
         F33_GyoMST w;
         QVERIFY(h.open(&w));
         QVERIFY(h.click("Cmd_DATAGet"));
-        QVERIFY(h.expectBox(QStringLiteral("バージョン情報が取得できませんでした。ネットワークが切断されている可能性があります。"),
-                            QMessageBox::Critical));
+        QVERIFY(h.expectBox(
+            QStringLiteral(
+                "バージョン情報が取得できませんでした。ネットワークが切断されている可能性があります。"),
+            QMessageBox::Critical));
         QVERIFY(h.expectNoBox());
         QCOMPARE(h.text("lbl_state_2"), QStringLiteral(" 取得時にエラーが発生しました。"));
         QCOMPARE(h.text("lbl_state_1"), QString());
@@ -167,7 +185,8 @@ private slots:
         // An unanswered page (404): box A, every row marked.
         s.http.setRoute("/m/ver_info.html", 404, QByteArray("gone"));
         QVERIFY(h.click("Cmd_DATAGet"));
-        QVERIFY(h.expectBox(QStringLiteral("ネットワークエラー。ネットワークが切断されている可能性があります。")));
+        QVERIFY(h.expectBox(
+            QStringLiteral("ネットワークエラー。ネットワークが切断されている可能性があります。")));
         QCOMPARE(h.text("lbl_state_4"), QStringLiteral(" 取得時にエラーが発生しました。"));
 
         // Everything current: box C.

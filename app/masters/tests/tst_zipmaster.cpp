@@ -11,7 +11,8 @@ using namespace tolva;
 
 namespace {
 
-QString line(const QString &code, const QString &zip, const QString &pref, const QString &city, const QString &town)
+QString line(
+    const QString &code, const QString &zip, const QString &pref, const QString &city, const QString &town)
 {
     return QStringLiteral("%1,\"%2   \",\"%3\",\"ｶﾅ\",\"ｶﾅ\",\"ｶﾅ\",\"%4\",\"%5\",\"%6\",0,0,0,0,0,0\r\n")
         .arg(code, zip.left(5), zip, pref, city, town);
@@ -60,32 +61,34 @@ private slots:
         test::FixtureDb fx;
         ZipMaster::rebuild(ZipMaster::read(Cp932Codec::fromUnicode(sample())));
         QCOMPARE(tableRows("SELECT PostNo, Todofuken, Shicho, Choumei FROM M_ZipCode ORDER BY rowid"),
-                 (QStringList{"0600000|北海道|札幌市中央区|以下に掲載がない場合",
-                              "0600042|北海道|札幌市中央区|大通西（１～１９丁目）",
-                              "1050011|東京都|港区|芝公園（次のビルを除く）",
-                              "1050011|東京都|港区|芝公園（１－３丁目）",
-                              "1050012|東京都|港区|芝大門（一丁目、", "1050012|東京都|港区|二丁目、",
-                              "1050012|東京都|港区|三丁目）"}));
+            (QStringList {"0600000|北海道|札幌市中央区|以下に掲載がない場合",
+                "0600042|北海道|札幌市中央区|大通西（１～１９丁目）",
+                "1050011|東京都|港区|芝公園（次のビルを除く）", "1050011|東京都|港区|芝公園（１－３丁目）",
+                "1050012|東京都|港区|芝大門（一丁目、", "1050012|東京都|港区|二丁目、",
+                "1050012|東京都|港区|三丁目）"}));
         QCOMPARE(tableRows("SELECT TodoCD, TodoName, ShikuCD, ShikuName FROM QRX_SUB_CID ORDER BY ShikuCD"),
-                 (QStringList{"01|北海道|01101|札幌市中央区", "13|東京都|13103|港区"}));
+            (QStringList {"01|北海道|01101|札幌市中央区", "13|東京都|13103|港区"}));
     }
 
     void badFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("8 fields") << Cp932Codec::fromUnicode(sample() + "13103,\"105  \",\"1050013\",a,b,c,\"東京都\",\"港区\"\r\n")
+        QTest::newRow("8 fields") << Cp932Codec::fromUnicode(
+            sample() + "13103,\"105  \",\"1050013\",a,b,c,\"東京都\",\"港区\"\r\n")
                                   << "8行目";
-        QTest::newRow("field 1 not digits") << Cp932Codec::fromUnicode(sample() + line("13A03", "1050013", "東京都", "港区", "x"))
-                                            << "8行目";
-        QTest::newRow("invalid byte") << Cp932Codec::fromUnicode(sample()) + QByteArray("\x81\x20,x\r\n") << "8行目";
+        QTest::newRow("field 1 not digits")
+            << Cp932Codec::fromUnicode(sample() + line("13A03", "1050013", "東京都", "港区", "x")) << "8行目";
+        QTest::newRow("invalid byte")
+            << Cp932Codec::fromUnicode(sample()) + QByteArray("\x81\x20,x\r\n") << "8行目";
     }
     void badFilesChangeNothing()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         test::FixtureDb fx;
-        ZipMaster::rebuild(ZipMaster::read(Cp932Codec::fromUnicode(line("13103", "1050011", "東京都", "港区", "芝公園"))));
+        ZipMaster::rebuild(
+            ZipMaster::read(Cp932Codec::fromUnicode(line("13103", "1050011", "東京都", "港区", "芝公園"))));
         test::FormHarness h;
         QTemporaryDir dir;
         F32_ZIPMST w;
@@ -96,7 +99,7 @@ private slots:
         QVERIFY(h.expectBox(QStringLiteral("郵便番号データを更新してもよろしいですか？")));
         QCOMPARE(h.services.messages.last().title, QStringLiteral("F32_ZIPMST(Cmd_Post1_Click)"));
         QVERIFY(h.services.messages.last().text.contains(message));
-        QCOMPARE(tableRows("SELECT PostNo FROM M_ZipCode"), QStringList{"1050011"});
+        QCOMPARE(tableRows("SELECT PostNo FROM M_ZipCode"), QStringList {"1050011"});
     }
 
     void fileNames()
@@ -106,23 +109,25 @@ private slots:
         QTemporaryDir dir;
         F32_ZIPMST w;
         QVERIFY(h.open(&w));
-        h.services.files.answers << writeFile(dir, QStringLiteral("KEN_ALL (2).CSV"), Cp932Codec::fromUnicode(sample()));
+        h.services.files.answers << writeFile(
+            dir, QStringLiteral("KEN_ALL (2).CSV"), Cp932Codec::fromUnicode(sample()));
         QVERIFY(h.click("Cmd_Post1"));
         QVERIFY(h.expectBox(QStringLiteral("指定されたファイルが正しくありません。"), QMessageBox::Warning));
         QVERIFY(h.expectNoBox());
         // Lower case passes; Cancel at the question changes nothing, OK rebuilds.
-        const QString lower = writeFile(dir, QStringLiteral("ken_all.csv"), Cp932Codec::fromUnicode(sample()));
+        const QString lower
+            = writeFile(dir, QStringLiteral("ken_all.csv"), Cp932Codec::fromUnicode(sample()));
         h.services.files.answers << lower;
         h.answerNext(QMessageBox::Cancel);
         QVERIFY(h.click("Cmd_Post1"));
         QVERIFY(h.expectBox(QStringLiteral("郵便番号データを更新してもよろしいですか？")));
-        QCOMPARE(tableRows("SELECT COUNT(*) FROM M_ZipCode"), QStringList{"0"});
+        QCOMPARE(tableRows("SELECT COUNT(*) FROM M_ZipCode"), QStringList {"0"});
         h.services.files.answers << lower;
         h.answerNext(QMessageBox::Ok);
         QVERIFY(h.click("Cmd_Post1"));
         QVERIFY(h.expectBox(QStringLiteral("郵便番号データを更新してもよろしいですか？")));
         QVERIFY(h.expectBox(QStringLiteral("郵便番号マスタを更新しました。")));
-        QCOMPARE(tableRows("SELECT COUNT(*) FROM M_ZipCode"), QStringList{"7"});
+        QCOMPARE(tableRows("SELECT COUNT(*) FROM M_ZipCode"), QStringList {"7"});
         // The grid still shows nothing until listed; the list formats a leading-zero code.
         QCOMPARE(w.model()->rowCount(), 0);
         QVERIFY(h.click("Cmd_HSO_MST_POST_VIEW"));

@@ -22,39 +22,27 @@ struct Customer
 // Stored names chosen around the cases below: blanks inside stored names, variant forms,
 // a NULL name, a deleted row, quotes and wildcard characters.
 const QList<Customer> kCustomers = {
-    {1, QStringLiteral("渡辺会計"), QStringLiteral("ﾜﾀﾅﾍﾞｶｲｹｲ")},
-    {2, QStringLiteral("渡邊会計事務所"), {}},
+    {1, QStringLiteral("渡辺会計"), QStringLiteral("ﾜﾀﾅﾍﾞｶｲｹｲ")}, {2, QStringLiteral("渡邊会計事務所"), {}},
     {3, QStringLiteral("渡邉會計"), {}}, // two exchanges at once: never generated
     {4, QStringLiteral("渡辺 會計"), {}}, // first half-width blank is dropped
     {5, QStringLiteral("山崎 商店"), QStringLiteral("ﾔﾏｻﾞｷ ｼｮｳﾃﾝ")},
-    {6, QStringLiteral("株式会社山崎商店"), {}},
-    {7, QStringLiteral("山\uFA11商店"), {}},
+    {6, QStringLiteral("株式会社山崎商店"), {}}, {7, QStringLiteral("山\uFA11商店"), {}},
     {8, QStringLiteral("山嵜商店本店"), {}},
     {9, QStringLiteral("山崎　商店"), {}}, // a full-width blank stays
     {10, QStringLiteral("山崎  商店"), {}}, // the second half-width blank stays
     {11, {}, QStringLiteral("ﾔﾏｻﾞｷｼｮｳﾃﾝ")}, // NULL name
-    {12, QStringLiteral("齋藤商事"), {}},
-    {13, QStringLiteral("斉藤工業"), {}},
-    {14, QStringLiteral("斎藤"), {}},
-    {15, QStringLiteral("國國"), {}},
-    {16, QStringLiteral("圀國"), {}},
-    {17, QStringLiteral("国圀"), {}},
-    {18, QStringLiteral("O'Brien商会"), {}},
-    {19, QStringLiteral("x'OR'1'='1商会"), {}},
-    {20, QStringLiteral("100%商事"), {}},
-    {21, QStringLiteral("100円商事"), {}},
-    {22, QStringLiteral("AXB商事"), {}},
-    {23, QStringLiteral("山崎商店"), {}, true},
-    {24, QStringLiteral("国國"), {}},
-    {25, QStringLiteral("新渡辺会計"), {}},
-    {26, QStringLiteral("國際國交流"), {}},
-    {27, QStringLiteral("國際国"), {}},
-    {28, QStringLiteral("abc商事"), {}}, // LIKE ignores ASCII case
+    {12, QStringLiteral("齋藤商事"), {}}, {13, QStringLiteral("斉藤工業"), {}},
+    {14, QStringLiteral("斎藤"), {}}, {15, QStringLiteral("國國"), {}}, {16, QStringLiteral("圀國"), {}},
+    {17, QStringLiteral("国圀"), {}}, {18, QStringLiteral("O'Brien商会"), {}},
+    {19, QStringLiteral("x'OR'1'='1商会"), {}}, {20, QStringLiteral("100%商事"), {}},
+    {21, QStringLiteral("100円商事"), {}}, {22, QStringLiteral("AXB商事"), {}},
+    {23, QStringLiteral("山崎商店"), {}, true}, {24, QStringLiteral("国國"), {}},
+    {25, QStringLiteral("新渡辺会計"), {}}, {26, QStringLiteral("國際國交流"), {}},
+    {27, QStringLiteral("國際国"), {}}, {28, QStringLiteral("abc商事"), {}}, // LIKE ignores ASCII case
     {29, QStringLiteral(" 山崎商店"), {}}, // a leading blank is the first one
     {30, QStringLiteral("山崎商店 "), {}},
     {31, QStringLiteral("ＡＢＣ商事"), {}}, // wide letters keep their case
-    {32, QStringLiteral("ａｂｃ商事"), {}},
-    {33, QStringLiteral("渡辺会計"), {}, true},
+    {32, QStringLiteral("ａｂｃ商事"), {}}, {33, QStringLiteral("渡辺会計"), {}, true},
     {34, QStringLiteral(""), {}}, // empty, not NULL
 };
 
@@ -93,10 +81,9 @@ QList<int> run(const BoundSql &condition)
     return out;
 }
 
-const QString kExpr = QStringLiteral(
-    "CASE WHEN instr(CompName_Kanji, ' ') = 0 THEN CompName_Kanji"
-    " ELSE substr(CompName_Kanji, 1, instr(CompName_Kanji, ' ') - 1)"
-    " || substr(CompName_Kanji, instr(CompName_Kanji, ' ') + 1) END");
+const QString kExpr = QStringLiteral("CASE WHEN instr(CompName_Kanji, ' ') = 0 THEN CompName_Kanji"
+                                     " ELSE substr(CompName_Kanji, 1, instr(CompName_Kanji, ' ') - 1)"
+                                     " || substr(CompName_Kanji, instr(CompName_Kanji, ' ') + 1) END");
 
 } // namespace
 
@@ -114,10 +101,11 @@ private slots:
         db().exec(BoundSql("DELETE FROM T_CUST_MAIN"));
         const QVariant null(QMetaType::fromType<QString>());
         for (const Customer &c : kCustomers) {
-            db().exec(BoundSql(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kana, CompName_Kanji, DelDate)"
-                                              " VALUES (?, ?, ?, ?)"),
-                               {c.custNo, c.kana.isNull() ? null : c.kana, c.kanji.isNull() ? null : c.kanji,
-                                c.deleted ? QVariant(QStringLiteral("2026/01/05 10:00:00")) : null}));
+            db().exec(BoundSql(
+                QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kana, CompName_Kanji, DelDate)"
+                               " VALUES (?, ?, ?, ?)"),
+                {c.custNo, c.kana.isNull() ? null : c.kana, c.kanji.isNull() ? null : c.kanji,
+                    c.deleted ? QVariant(QStringLiteral("2026/01/05 10:00:00")) : null}));
         }
         initKanjiTable();
     }
@@ -131,65 +119,68 @@ private slots:
         QTest::addColumn<QStringList>("patterns");
         QTest::addColumn<QList<int>>("found");
 
-        const QStringList watanabe{QStringLiteral("渡辺会計"), QStringLiteral("渡辺會計"),
-                                   QStringLiteral("渡邊会計"), QStringLiteral("渡邉会計")};
+        const QStringList watanabe {QStringLiteral("渡辺会計"), QStringLiteral("渡辺會計"),
+            QStringLiteral("渡邊会計"), QStringLiteral("渡邉会計")};
         QTest::newRow("full-width blank, prefix")
-            << QStringLiteral("渡辺　会計") << 1 << prefixed(watanabe) << QList<int>{1, 2, 4};
+            << QStringLiteral("渡辺　会計") << 1 << prefixed(watanabe) << QList<int> {1, 2, 4};
         QTest::newRow("full-width blank, contains")
-            << QStringLiteral("渡辺　会計") << 2 << contained(watanabe) << QList<int>{1, 2, 4, 25};
+            << QStringLiteral("渡辺　会計") << 2 << contained(watanabe) << QList<int> {1, 2, 4, 25};
 
-        const QStringList yamazaki{QStringLiteral("山崎商店"), QStringLiteral("山嵜商店"),
-                                   QStringLiteral("山\uFA11商店")};
+        const QStringList yamazaki {
+            QStringLiteral("山崎商店"), QStringLiteral("山嵜商店"), QStringLiteral("山\uFA11商店")};
         QTest::newRow("half-width blank, prefix")
-            << QStringLiteral("山崎 商店") << 1 << prefixed(yamazaki) << QList<int>{5, 7, 8, 29, 30};
+            << QStringLiteral("山崎 商店") << 1 << prefixed(yamazaki) << QList<int> {5, 7, 8, 29, 30};
         QTest::newRow("prefix misses a longer name")
-            << QStringLiteral("山崎商店") << 1 << prefixed(yamazaki) << QList<int>{5, 7, 8, 29, 30};
+            << QStringLiteral("山崎商店") << 1 << prefixed(yamazaki) << QList<int> {5, 7, 8, 29, 30};
         QTest::newRow("contains finds it")
-            << QStringLiteral("山崎商店") << 2 << contained(yamazaki) << QList<int>{5, 6, 7, 8, 29, 30};
+            << QStringLiteral("山崎商店") << 2 << contained(yamazaki) << QList<int> {5, 6, 7, 8, 29, 30};
         QTest::newRow("tab stays in the name")
             << QStringLiteral("山崎\t商店") << 1
-            << prefixed({QStringLiteral("山崎\t商店"), QStringLiteral("山嵜\t商店"), QStringLiteral("山\uFA11\t商店")})
-            << QList<int>{};
+            << prefixed({QStringLiteral("山崎\t商店"), QStringLiteral("山嵜\t商店"),
+                   QStringLiteral("山\uFA11\t商店")})
+            << QList<int> {};
 
         QTest::newRow("斎 does not meet 斉")
             << QStringLiteral("斎藤") << 1 << prefixed({QStringLiteral("斎藤"), QStringLiteral("齋藤")})
-            << QList<int>{12, 14};
+            << QList<int> {12, 14};
         QTest::newRow("two forms of one row")
             << QStringLiteral("国國") << 1
             << prefixed({QStringLiteral("国國"), QStringLiteral("國國"), QStringLiteral("圀國"),
-                         QStringLiteral("国国"), QStringLiteral("国圀")})
-            << QList<int>{15, 16, 17, 24};
+                   QStringLiteral("国国"), QStringLiteral("国圀")})
+            << QList<int> {15, 16, 17, 24};
         QTest::newRow("a form twice is exchanged at both places")
             << QStringLiteral("国際国") << 1
             << prefixed({QStringLiteral("国際国"), QStringLiteral("國際國"), QStringLiteral("圀際圀")})
-            << QList<int>{26};
+            << QList<int> {26};
 
-        QTest::newRow("empty, prefix") << QString() << 1 << QStringList{QStringLiteral("%")} << allNamed();
-        QTest::newRow("empty, contains") << QString() << 2 << QStringList{QStringLiteral("%%")} << allNamed();
+        QTest::newRow("empty, prefix") << QString() << 1 << QStringList {QStringLiteral("%")} << allNamed();
+        QTest::newRow("empty, contains")
+            << QString() << 2 << QStringList {QStringLiteral("%%")} << allNamed();
         QTest::newRow("blanks only, prefix")
-            << QStringLiteral(" 　 ") << 1 << QStringList{QStringLiteral("%")} << allNamed();
+            << QStringLiteral(" 　 ") << 1 << QStringList {QStringLiteral("%")} << allNamed();
         QTest::newRow("blanks only, contains")
-            << QStringLiteral("　") << 2 << QStringList{QStringLiteral("%%")} << allNamed();
+            << QStringLiteral("　") << 2 << QStringList {QStringLiteral("%%")} << allNamed();
 
         QTest::newRow("no form of the table, quote is data")
-            << QStringLiteral("O'Brien") << 1 << QStringList{QStringLiteral("O'Brien%")} << QList<int>{18};
+            << QStringLiteral("O'Brien") << 1 << QStringList {QStringLiteral("O'Brien%")} << QList<int> {18};
         QTest::newRow("injection text is data")
-            << QStringLiteral("x' OR '1'='1") << 2 << QStringList{QStringLiteral("%x'OR'1'='1%")}
-            << QList<int>{19};
+            << QStringLiteral("x' OR '1'='1") << 2 << QStringList {QStringLiteral("%x'OR'1'='1%")}
+            << QList<int> {19};
         QTest::newRow("typed % is a wildcard")
-            << QStringLiteral("100%") << 1 << QStringList{QStringLiteral("100%%")} << QList<int>{20, 21};
+            << QStringLiteral("100%") << 1 << QStringList {QStringLiteral("100%%")} << QList<int> {20, 21};
         QTest::newRow("typed _ is a wildcard")
-            << QStringLiteral("A_B") << 1 << QStringList{QStringLiteral("A_B%")} << QList<int>{22};
+            << QStringLiteral("A_B") << 1 << QStringList {QStringLiteral("A_B%")} << QList<int> {22};
         QTest::newRow("_ stands for one kanji")
-            << QStringLiteral("山_商店") << 1 << QStringList{QStringLiteral("山_商店%")} << QList<int>{5, 7, 8, 29, 30};
+            << QStringLiteral("山_商店") << 1 << QStringList {QStringLiteral("山_商店%")}
+            << QList<int> {5, 7, 8, 29, 30};
         QTest::newRow("only wildcards and letters: no instr test")
-            << QStringLiteral("%B%") << 2 << QStringList{QStringLiteral("%%B%%")} << QList<int>{18, 22, 28};
+            << QStringLiteral("%B%") << 2 << QStringList {QStringLiteral("%%B%%")} << QList<int> {18, 22, 28};
         QTest::newRow("ASCII case is ignored, wide case is not")
-            << QStringLiteral("ABC") << 1 << QStringList{QStringLiteral("ABC%")} << QList<int>{28};
+            << QStringLiteral("ABC") << 1 << QStringList {QStringLiteral("ABC%")} << QList<int> {28};
         QTest::newRow("wide letters as typed")
-            << QStringLiteral("ＡＢＣ") << 1 << QStringList{QStringLiteral("ＡＢＣ%")} << QList<int>{31};
+            << QStringLiteral("ＡＢＣ") << 1 << QStringList {QStringLiteral("ＡＢＣ%")} << QList<int> {31};
         QTest::newRow("trailing blank is dropped")
-            << QStringLiteral("山崎商店") << 7 << contained(yamazaki) << QList<int>{5, 6, 7, 8, 29, 30};
+            << QStringLiteral("山崎商店") << 7 << contained(yamazaki) << QList<int> {5, 6, 7, 8, 29, 30};
     }
     void matchesStoredNames()
     {
@@ -225,15 +216,16 @@ private slots:
         const CompNameLike cond = MakeCompNameLike(QStringLiteral("渡辺　会計"), 1);
         const BoundSql sql = cond.sql(CompNameLike::Form::Standard);
         const QString expected = QStringLiteral(" AND (") + kExpr + QStringLiteral(" LIKE ?")
-            + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?")
-            + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?")
-            + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?") + QStringLiteral(")");
+            + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?") + QStringLiteral(" OR ") + kExpr
+            + QStringLiteral(" LIKE ?") + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?")
+            + QStringLiteral(")");
         QCOMPARE(sql.sql, expected);
         QCOMPARE(CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kanji")), kExpr);
 
         // The function form: one instr test on 渡 (in every spelling), all spellings in one value.
         const BoundSql fn = cond.sql();
-        QCOMPARE(fn.sql, QStringLiteral(" AND ((instr(CompName_Kanji, ?) > 0 AND NAME_LIKE_ANY(CompName_Kanji, ?)))"));
+        QCOMPARE(fn.sql,
+            QStringLiteral(" AND ((instr(CompName_Kanji, ?) > 0 AND NAME_LIKE_ANY(CompName_Kanji, ?)))"));
         QCOMPARE(fn.values.size(), 2);
         QCOMPARE(fn.values.at(0).toString(), QStringLiteral("渡"));
         QCOMPARE(fn.values.at(1).toString(), NameLikeFunction::spellingsValue(cond.patterns()));
@@ -252,12 +244,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kana");
         QTest::addColumn<QList<int>>("found");
-        QTest::newRow("kana finds a row the kanji misses")
-            << QStringLiteral("山崎商店") << QStringLiteral("ﾔﾏｻﾞｷｼｮｳﾃﾝ") << QList<int>{5, 6, 7, 8, 11, 29, 30};
+        QTest::newRow("kana finds a row the kanji misses") << QStringLiteral(
+            "山崎商店") << QStringLiteral("ﾔﾏｻﾞｷｼｮｳﾃﾝ") << QList<int> {5, 6, 7, 8, 11, 29, 30};
         QTest::newRow("kanji finds what the kana misses")
-            << QStringLiteral("渡辺会計") << QStringLiteral("ﾜﾀﾅﾍﾞｶｲｹｲ") << QList<int>{1, 2, 4, 25};
+            << QStringLiteral("渡辺会計") << QStringLiteral("ﾜﾀﾅﾍﾞｶｲｹｲ") << QList<int> {1, 2, 4, 25};
         QTest::newRow("nothing typed still balances the group")
-            << QString() << QString() << allNamed() + QList<int>{11};
+            << QString() << QString() << allNamed() + QList<int> {11};
     }
     void callerAlternativeJoinsTheGroup()
     {
@@ -267,7 +259,7 @@ private slots:
         CompNameLike cond = MakeCompNameLike(text, 2);
         const QString kanaExpr = CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kana"));
         cond.orAlternative(BoundSql(QStringLiteral("COALESCE(") + kanaExpr + QStringLiteral(", '') LIKE ?"),
-                                    {QLatin1Char('%') + kana + QLatin1Char('%')}));
+            {QLatin1Char('%') + kana + QLatin1Char('%')}));
         std::sort(found.begin(), found.end());
         QCOMPARE(run(cond.sql(CompNameLike::Form::Standard)), found);
         QCOMPARE(run(cond.sql(CompNameLike::Form::Function)), found);
@@ -278,7 +270,7 @@ private slots:
         const std::vector<KanjiChkRec> saved = KanjiChk();
         setKanjiChk({});
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, MakeCompNameLike(QStringLiteral("山崎"), 1));
-        QCOMPARE(MakeCompNameLike(QString(), 1).patterns(), QStringList{QStringLiteral("%")});
+        QCOMPARE(MakeCompNameLike(QString(), 1).patterns(), QStringList {QStringLiteral("%")});
         setKanjiChk(saved);
     }
 
@@ -286,9 +278,9 @@ private slots:
     {
         const std::vector<KanjiChkRec> saved = KanjiChk();
         setKanjiChk(GetKanjiChkTbl({QStringLiteral("1,9,甲,乙,,,,,,"), QStringLiteral("2,,丙,丁,,,,,,"),
-                                    QStringLiteral("3,02,戊,己,,,,,,"), QStringLiteral("4,2,庚,辛,,,,,,")}));
+            QStringLiteral("3,02,戊,己,,,,,,"), QStringLiteral("4,2,庚,辛,,,,,,")}));
         QCOMPARE(MakeCompNameLike(QStringLiteral("甲丙戊庚"), 1).patterns(),
-                 (QStringList{QStringLiteral("甲丙戊庚%"), QStringLiteral("甲丙戊辛%")}));
+            (QStringList {QStringLiteral("甲丙戊庚%"), QStringLiteral("甲丙戊辛%")}));
         setKanjiChk(saved);
     }
 };

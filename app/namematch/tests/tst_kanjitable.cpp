@@ -32,8 +32,9 @@ private slots:
             QVERIFY2(tbl.at(i).startsWith(QString::number(i + 1) + QLatin1Char(',')), qPrintable(tbl.at(i)));
         }
         // Guards the whole table against an accidental edit or re-encoding of the source.
-        const QByteArray digest = QCryptographicHash::hash(tbl.join(QLatin1Char('\n')).toUtf8(),
-                                                           QCryptographicHash::Sha256).toHex();
+        const QByteArray digest
+            = QCryptographicHash::hash(tbl.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256)
+                  .toHex();
         QCOMPARE(digest, QByteArray("5a5f0e95e490bf2d5347f8f8a5bb848c7fa99441dbfc23521e46fa6dd83658f1"));
     }
 
@@ -58,14 +59,15 @@ private slots:
                 const QString f = r.form(k);
                 const auto ucs = f.toUcs4();
                 QVERIFY2(ucs.size() == 1 && QChar::script(ucs.first()) == QChar::Script_Han,
-                         qPrintable(QStringLiteral("row %1 form %2").arg(r.No).arg(k)));
+                    qPrintable(QStringLiteral("row %1 form %2").arg(r.No).arg(k)));
                 QVERIFY2(!rowOfForm.contains(f),
-                         qPrintable(QStringLiteral("%1 in rows %2 and %3").arg(f).arg(rowOfForm.value(f)).arg(r.No)));
+                    qPrintable(
+                        QStringLiteral("%1 in rows %2 and %3").arg(f).arg(rowOfForm.value(f)).arg(r.No)));
                 rowOfForm.insert(f, r.No);
                 ++forms;
             }
         }
-        const QMap<int, int> expected{{2, 578}, {3, 51}, {4, 5}, {5, 1}, {6, 1}};
+        const QMap<int, int> expected {{2, 578}, {3, 51}, {4, 5}, {5, 1}, {6, 1}};
         QCOMPARE(rowsWithForms, expected);
         QCOMPARE(forms, 1340);
         QCOMPARE(rows[417].Cnt, QStringLiteral("5"));
@@ -85,9 +87,11 @@ private slots:
     void malformedRowsGiveEmptyTable_data()
     {
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("nine fields") << QStringList{QStringLiteral("1,2,亜,亞,,,,,,"), QStringLiteral("2,2,悪,惡,,,,,")};
-        QTest::newRow("number not numeric") << QStringList{QStringLiteral("1,2,亜,亞,,,,,,"), QStringLiteral("二,2,悪,惡,,,,,,")};
-        QTest::newRow("empty row") << QStringList{QString()};
+        QTest::newRow("nine fields") << QStringList {
+            QStringLiteral("1,2,亜,亞,,,,,,"), QStringLiteral("2,2,悪,惡,,,,,")};
+        QTest::newRow("number not numeric")
+            << QStringList {QStringLiteral("1,2,亜,亞,,,,,,"), QStringLiteral("二,2,悪,惡,,,,,,")};
+        QTest::newRow("empty row") << QStringList {QString()};
     }
     void malformedRowsGiveEmptyTable()
     {

@@ -25,16 +25,17 @@ public:
         reportHeader.height = 555;
         reportHeader.addShape(QStringLiteral("Shape2"), {283, 83, 5670, 454}, Stroke::none())
             .filled(vbColor(0x800000));
-        reportHeader.addShape(QStringLiteral("Shape1"), {225, 30, 5670, 450},
-                              {LineStyle::Solid, 2, vbColor(0x800000)})
+        reportHeader
+            .addShape(
+                QStringLiteral("Shape1"), {225, 30, 5670, 450}, {LineStyle::Solid, 2, vbColor(0x800000)})
             .filled(Qt::white);
-        reportHeader.addText(QStringLiteral("txtReportTitle"), {454, 83, 5272, 341},
-                             QStringLiteral("顧客一覧見本"))
+        reportHeader
+            .addText(QStringLiteral("txtReportTitle"), {454, 83, 5272, 341}, QStringLiteral("顧客一覧見本"))
             .size(16)
             .boldFace();
-        TextBox &boxed = reportHeader.addText(QStringLiteral("txtBoxed"), {8000, 100, 3000, 300},
-                                              QStringLiteral("枠付き"));
-        boxed.setBorder(Stroke{LineStyle::Solid, 1, Qt::black});
+        TextBox &boxed = reportHeader.addText(
+            QStringLiteral("txtBoxed"), {8000, 100, 3000, 300}, QStringLiteral("枠付き"));
+        boxed.setBorder(Stroke {LineStyle::Solid, 1, Qt::black});
         boxed.shadow = true;
         pageHeader.visible = false;
         pageFooter.height = 210;
@@ -98,7 +99,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!QFontDatabase::families(QFontDatabase::Japanese).isEmpty(),
-                 "no Japanese font installed (fonts-ipafont-gothic)");
+            "no Japanese font installed (fonts-ipafont-gothic)");
     }
 
     // Written page by page as laid out: the same pages as the kept model, the page count
@@ -156,7 +157,8 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("embedded");
         QTest::newRow("default") << QString() << "IPAGothic";
-        QTest::newRow("set to Mincho") << "IPAMincho" << "IPAMincho";
+        QTest::newRow("set to Mincho") << "IPAMincho"
+                                       << "IPAMincho";
     }
     void windowsFontNamesMapToTheSettings()
     {
@@ -205,7 +207,7 @@ private slots:
         const auto pages = test::readPdfWords(pdf);
         QCOMPARE(pages.size(), 1);
         QVERIFY2(near(pages[0].widthMm(), 297) && near(pages[0].heightMm(), 210),
-                 qPrintable(QStringLiteral("%1 x %2").arg(pages[0].widthMm()).arg(pages[0].heightMm())));
+            qPrintable(QStringLiteral("%1 x %2").arg(pages[0].widthMm()).arg(pages[0].heightMm())));
         const test::PdfWord *title = pages[0].find(QStringLiteral("顧客一覧見本"));
         QVERIFY(title);
         QVERIFY(near(title->xMinMm(), twipsToMm(1254)));
@@ -216,8 +218,8 @@ private slots:
     {
         SheetReport r;
         const PageModel m = ReportRunner::run(r);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 ReportOutput::writePdf(m, dir() + QStringLiteral("/missing/folder/x.pdf")));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, ReportOutput::writePdf(m, dir() + QStringLiteral("/missing/folder/x.pdf")));
     }
 };
 

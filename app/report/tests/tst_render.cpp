@@ -29,13 +29,19 @@ public:
             .colour(Qt::white)
             .align(Qt::AlignHCenter, Qt::AlignVCenter);
         detail.addShape(QStringLiteral("round"), {6000, 1440, 2880, 1440}, {LineStyle::Solid, 2, Qt::black},
-                        ShapeForm::RoundRect);
+            ShapeForm::RoundRect);
         detail.addShape(QStringLiteral("square"), {6000, 3600, 2880, 1440}, {LineStyle::Solid, 2, Qt::black});
-        detail.addShape(QStringLiteral("grey"), {6000, 5760, 1440, 720}, Stroke::none()).filled(vbColor(0xE0E0E0));
-        detail.addText(QStringLiteral("regular"), {1440, 6800, 2880, 400}, QStringLiteral("顧客一覧")).size(16);
-        detail.addText(QStringLiteral("bold"), {6000, 6800, 2880, 400}, QStringLiteral("顧客一覧")).size(16).boldFace();
-        detail.addLine(QStringLiteral("dashed"), {1440, 8000}, {10000, 8000}, {LineStyle::Dash, 4, Qt::black});
-        detail.addLine(QStringLiteral("solid"), {1440, 9000}, {10000, 9000}, {LineStyle::Solid, 4, Qt::black});
+        detail.addShape(QStringLiteral("grey"), {6000, 5760, 1440, 720}, Stroke::none())
+            .filled(vbColor(0xE0E0E0));
+        detail.addText(QStringLiteral("regular"), {1440, 6800, 2880, 400}, QStringLiteral("顧客一覧"))
+            .size(16);
+        detail.addText(QStringLiteral("bold"), {6000, 6800, 2880, 400}, QStringLiteral("顧客一覧"))
+            .size(16)
+            .boldFace();
+        detail.addLine(
+            QStringLiteral("dashed"), {1440, 8000}, {10000, 8000}, {LineStyle::Dash, 4, Qt::black});
+        detail.addLine(
+            QStringLiteral("solid"), {1440, 9000}, {10000, 9000}, {LineStyle::Solid, 4, Qt::black});
     }
     void ActiveReport_FetchData(bool &eof) override
     {
@@ -90,10 +96,10 @@ private slots:
 
     void bordersPerEdge()
     {
-        QVERIFY(dark(img, 2880, 1440 + 720));  // bottom edge
-        QVERIFY(!dark(img, 1440, 1800));       // no left edge
-        QVERIFY(!dark(img, 2880, 1440));       // no top edge
-        QVERIFY(dark(img, 1440, 3960));        // all four edges on the shadowed box
+        QVERIFY(dark(img, 2880, 1440 + 720)); // bottom edge
+        QVERIFY(!dark(img, 1440, 1800)); // no left edge
+        QVERIFY(!dark(img, 2880, 1440)); // no top edge
+        QVERIFY(dark(img, 1440, 3960)); // all four edges on the shadowed box
         QVERIFY(dark(img, 4320, 3960));
     }
 
@@ -114,10 +120,10 @@ private slots:
 
     void shapesOutlineCornersAndFill()
     {
-        QVERIFY(dark(img, 6000, 2160));       // left edge of the rounded shape
-        QVERIFY(!dark(img, 6010, 1450));      // its corner is rounded off
-        QVERIFY(dark(img, 6000, 3600));       // the plain rectangle has its corner
-        QVERIFY(!dark(img, 7000, 2000));      // no fill inside
+        QVERIFY(dark(img, 6000, 2160)); // left edge of the rounded shape
+        QVERIFY(!dark(img, 6010, 1450)); // its corner is rounded off
+        QVERIFY(dark(img, 6000, 3600)); // the plain rectangle has its corner
+        QVERIFY(!dark(img, 7000, 2000)); // no fill inside
         QCOMPARE(img.pixelColor(6720 / 10, 6120 / 10), vbColor(0xE0E0E0));
     }
 

@@ -1,11 +1,11 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
-#include "ui/DbBoxes.h"
 #include "common/DbError.h"
 #include "report/ReportRunner.h"
 #include "report/RowSource.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/DbBoxes.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -112,12 +112,13 @@ private slots:
     {
         ProbeReport r(2);
         ReportRunner::run(r);
-        QCOMPARE(r.calls, QStringList({"Initialize", "ReportStart", "DataInitialize", "FetchData",
-                                       "FetchData", "FetchData"}));
+        QCOMPARE(r.calls,
+            QStringList(
+                {"Initialize", "ReportStart", "DataInitialize", "FetchData", "FetchData", "FetchData"}));
         r.calls.clear();
         ReportRunner::run(r);
-        QCOMPARE(r.calls, QStringList({"ReportStart", "DataInitialize", "FetchData", "FetchData",
-                                       "FetchData"}));
+        QCOMPARE(
+            r.calls, QStringList({"ReportStart", "DataInitialize", "FetchData", "FetchData", "FetchData"}));
         QVERIFY(!r.eofOnEntry.contains(false)); // eof is true before every call
     }
 
@@ -125,11 +126,11 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QList<int>>("perPage");
-        QTest::newRow("empty") << 0 << QList<int>{0};
-        QTest::newRow("first page full") << 13 << QList<int>{13};
-        QTest::newRow("one more") << 14 << QList<int>{13, 1};
-        QTest::newRow("two full pages") << 27 << QList<int>{13, 14};
-        QTest::newRow("three pages") << 28 << QList<int>{13, 14, 1};
+        QTest::newRow("empty") << 0 << QList<int> {0};
+        QTest::newRow("first page full") << 13 << QList<int> {13};
+        QTest::newRow("one more") << 14 << QList<int> {13, 1};
+        QTest::newRow("two full pages") << 27 << QList<int> {13, 14};
+        QTest::newRow("three pages") << 28 << QList<int> {13, 14, 1};
     }
     void pagesBreakWithHeadersFootersAndNumbers()
     {
@@ -144,9 +145,9 @@ private slots:
             const Page &p = m.page(i);
             QCOMPARE(p.texts("txt_No").size(), perPage[i]);
             QCOMPARE(p.contains("lbl_Title"), i == 0);
-            QCOMPARE(p.texts("lbl_No"), QStringList{"番号"});
-            QCOMPARE(p.texts("Field1"), QStringList{QString::number(i + 1)});
-            QCOMPARE(p.texts("Field2"), QStringList{QString::number(m.pageCount())});
+            QCOMPARE(p.texts("lbl_No"), QStringList {"番号"});
+            QCOMPARE(p.texts("Field1"), QStringList {QString::number(i + 1)});
+            QCOMPARE(p.texts("Field2"), QStringList {QString::number(m.pageCount())});
             // Footer at the foot of the page, page header right below the top margin/header.
             QCOMPARE(p.find("Field1")->rect.top(), 16838 - 1000 - 300 + 20);
             const int headerTop = i == 0 ? 2000 : 1000;
@@ -171,7 +172,7 @@ private slots:
         for (int k = 0; k < 10; ++k) {
             QCOMPARE(first[size_t(k)]->text, QString::number(k + 1));
             QCOMPARE(first[size_t(k)]->rect.topLeft(),
-                     QPoint(1055 + (k % 2) * 4898 + 170, 1202 + (k / 2) * 2880 + 113));
+                QPoint(1055 + (k % 2) * 4898 + 170, 1202 + (k / 2) * 2880 + 113));
         }
         const auto second = m.page(1).findAll("txt_No");
         QCOMPARE(int(second.size()), 1);
@@ -185,7 +186,7 @@ private slots:
         const PageModel m = ReportRunner::run(r);
         QCOMPARE(m.pageCount(), 3); // no empty page after the last record
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(m.page(i).texts("txt_No"), QStringList{QString::number(i + 1)});
+            QCOMPARE(m.page(i).texts("txt_No"), QStringList {QString::number(i + 1)});
     }
 
     void settingsFromCodeShowOnThePage()
@@ -281,8 +282,8 @@ private slots:
         const PageModel m = ReportRunner::run(block);
         const auto boxes = m.page(0).findAll("txt_No");
         QCOMPARE(boxes[1]->rect.top() - boxes[0]->rect.top(), 1000); // the band keeps its height
-        QCOMPARE(boxes[0]->rect.height(), 1000 - 100);                 // grown down to the band's bottom
-        QCOMPARE(boxes[0]->textStyle.vAlign, Qt::AlignTop);           // clipped at the foot, never the top
+        QCOMPARE(boxes[0]->rect.height(), 1000 - 100); // grown down to the band's bottom
+        QCOMPARE(boxes[0]->textStyle.vAlign, Qt::AlignTop); // clipped at the foot, never the top
         // Text that fits keeps the box and its alignment.
         block.body = QStringLiteral("一");
         const PageModel small = ReportRunner::run(block);
@@ -297,12 +298,12 @@ private slots:
         r.pageFooter.addText(QStringLiteral("ft_No"), {100, 20, 1500, 200}).bind(QStringLiteral("No"));
         const PageModel m = ReportRunner::run(r);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(m.page(i).texts("ft_No"), QStringList{QString::number(i + 1)});
+            QCOMPARE(m.page(i).texts("ft_No"), QStringList {QString::number(i + 1)});
         // Also when the page ends because the next record no longer fits.
         ProbeReport full(20);
         full.pageFooter.addText(QStringLiteral("ft_No"), {100, 20, 1500, 200}).bind(QStringLiteral("No"));
         const PageModel f = ReportRunner::run(full);
-        QCOMPARE(f.page(0).texts("ft_No"), QStringList{f.page(0).texts("txt_No").last()});
+        QCOMPARE(f.page(0).texts("ft_No"), QStringList {f.page(0).texts("txt_No").last()});
     }
 
     void hookErrorsReachTheCaller()
@@ -310,7 +311,7 @@ private slots:
         class Failing : public ProbeReport
         {
         public:
-            Failing() : ProbeReport(5) {}
+            Failing() : ProbeReport(5) { }
             void ActiveReport_FetchData(bool &eof) override
             {
                 ProbeReport::ActiveReport_FetchData(eof);
@@ -339,9 +340,9 @@ private slots:
 
         // Every run starts with an empty field list, so a reused layout adds its fields again.
         ReportRunner::run(r);
-        QCOMPARE(r.fields.names(), QStringList{"No"});
+        QCOMPARE(r.fields.names(), QStringList {"No"});
         ReportRunner::run(r);
-        QCOMPARE(r.fields.names(), QStringList{"No"});
+        QCOMPARE(r.fields.names(), QStringList {"No"});
     }
 
     void rowSourceReadsEverythingFirst()

@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(busy.at(1).at(0).toBool(), false);
         QVERIFY(!viewer.busy());
         QCOMPARE(viewer.pageCount(), 3);
-        QCOMPARE(viewer.pages().page(2).texts("txt_No"), QStringList{"3"});
+        QCOMPARE(viewer.pages().page(2).texts("txt_No"), QStringList {"3"});
         QCOMPARE(viewer.currentPage(), 1);
 
         viewer.setZoom(40);

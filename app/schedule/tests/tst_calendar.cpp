@@ -57,7 +57,7 @@ private slots:
         };
         QCOMPARE(cellOf(2).Weekday, 7);
         QCOMPARE(CalendarMonth::dayColor(cellOf(2)), 0xFF0000u); // plain Saturday: blue
-        QCOMPARE(CalendarMonth::dayColor(cellOf(3)), 0xFFu);      // Sunday holiday
+        QCOMPARE(CalendarMonth::dayColor(cellOf(3)), 0xFFu); // Sunday holiday
         QCOMPARE(CalendarMonth::holidayColor(cellOf(3)), 0xC0u);
         QCOMPARE(cellOf(6).HolidayName, QStringLiteral("振替休日"));
         QCOMPARE(CalendarMonth::dayColor(cellOf(6)), 0xFFu);
@@ -72,7 +72,7 @@ private slots:
             }
         // Pale colours outside the shown month.
         const auto oct = CalendarMonth::build(2022, 10);
-        QCOMPARE(CalendarMonth::dayColor(oct[0]), 0xC0C0FFu);  // Sunday 25 September
+        QCOMPARE(CalendarMonth::dayColor(oct[0]), 0xC0C0FFu); // Sunday 25 September
         QCOMPARE(CalendarMonth::dayColor(oct[1]), 0xC0C0C0u);
         QCOMPARE(CalendarMonth::dayColor(oct[41]), 0xFFC0C0u); // Saturday 5 November
     }
@@ -88,9 +88,9 @@ private slots:
     {
         test::FixtureDb fx;
         const QDateTime t1(QDate(2026, 12, 1), QTime(9, 30, 15));
-        ScheduleInput timed{QStringLiteral("2026/12/03"), 1, QStringLiteral(" O'Brien 来社 "), false,
-                            QStringLiteral("09:05"), 1};
-        ScheduleInput allDay{QStringLiteral("2026/12/03"), 1, QStringLiteral("終日"), true, {}, 0};
+        ScheduleInput timed {QStringLiteral("2026/12/03"), 1, QStringLiteral(" O'Brien 来社 "), false,
+            QStringLiteral("09:05"), 1};
+        ScheduleInput allDay {QStringLiteral("2026/12/03"), 1, QStringLiteral("終日"), true, {}, 0};
         QCOMPARE(ScheduleStore::insert(10, timed, t1), 1);
         QCOMPARE(ScheduleStore::insert(11, allDay, t1), 1);
         QCOMPARE(ScheduleStore::insert(12, allDay, t1), 1);
@@ -101,8 +101,8 @@ private slots:
         db().exec(BoundSql(QStringLiteral("UPDATE T_Normal SET DelDate = '2026/12/02' WHERE No_KnrNo = 12")));
 
         QCOMPARE(ScheduleStore::GetScheduleCnt(1, QStringLiteral("2026/12/03")), 2);
-        const auto counts = ScheduleStore::countsBetween(1, QStringLiteral("2026/11/29"),
-                                                         QStringLiteral("2027/01/09"));
+        const auto counts
+            = ScheduleStore::countsBetween(1, QStringLiteral("2026/11/29"), QStringLiteral("2027/01/09"));
         QCOMPARE(counts.value(QStringLiteral("2026/12/03")), 2);
         QCOMPARE(counts.size(), 1);
 

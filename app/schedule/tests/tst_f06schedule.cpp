@@ -26,14 +26,14 @@ void staff()
     ChagRec b;
     b.ChagCD = 2;
     b.ChagName_Kanji = QStringLiteral("山田");
-    masterCache().chagList = MasterList<ChagRec>(QList<ChagRec>{a, b});
+    masterCache().chagList = MasterList<ChagRec>(QList<ChagRec> {a, b});
     globals().loginChagCD = QStringLiteral("1");
 }
 
 void entry(qint32 no, qint64 owner, const QString &day, const QString &time = {})
 {
     ScheduleStore::insert(no, {day, owner, QStringLiteral("予定%1").arg(no), time.isEmpty(), time, 1},
-                          QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+        QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
 }
 
 int indexOf(const F06_Schedule &w, const QString &day)
@@ -155,7 +155,8 @@ private slots:
         f.h.get<QDateEdit>("DTP_NomalDay")->setDate(QDate(2027, 1, 8));
         f.h.answerNext(QMessageBox::Yes);
         QVERIFY(f.h.click("cmd_Nomal_Set"));
-        QVERIFY(f.h.expectBox(QStringLiteral("予定を更新します。（スケジュール日付を変更します。）\nよろしいですか？")));
+        QVERIFY(f.h.expectBox(
+            QStringLiteral("予定を更新します。（スケジュール日付を変更します。）\nよろしいですか？")));
         QVERIFY(f.h.expectBox(QStringLiteral("予定を更新しました。")));
         QCOMPARE(f.h.text("Lbl_Month"), QStringLiteral("2027年01月"));
         QCOMPARE(f.h.text("Lbl_SelDay"), QStringLiteral("2027/01/08"));
@@ -167,7 +168,8 @@ private slots:
         f.h.answerNext(QMessageBox::Yes);
         QVERIFY(f.h.click("cmd_Nomal_Set"));
         QVERIFY(f.h.expectBox(QStringLiteral("予定を更新します。\nよろしいですか？")));
-        QVERIFY(f.h.expectBox(QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。")));
+        QVERIFY(
+            f.h.expectBox(QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。")));
         QCOMPARE(f.h.text("lbl_info"), QStringLiteral("予定はありません。"));
     }
 
@@ -190,7 +192,8 @@ private slots:
         f.h.answerNext(QMessageBox::Yes);
         QVERIFY(f.h.click("cmd_Nomal_Set"));
         QVERIFY(f.h.expectBox(QStringLiteral("2026/12/12 の予定を追加します。\nよろしいですか？")));
-        QVERIFY(f.h.expectBox(QStringLiteral("スケジュール情報管理番号の取得でエラーが発生しました。処理を終了します。\r\n再度、ログインしてやり直しをしてください")));
+        QVERIFY(f.h.expectBox(QStringLiteral("スケジュール情報管理番号の取得でエラーが発生しました。処理を終"
+                                             "了します。\r\n再度、ログインしてやり直しをしてください")));
         QCOMPARE(w.EditMode(), 1);
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_Normal"))).toInt(), 0);
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT LockFlg FROM T_MAX_Nomal_KnrNo"))).toInt(), 0);

@@ -115,11 +115,15 @@ private slots:
         QVERIFY(!h.get<QPushButton>("cmd_memo_Del")->isVisible());
         // A cancelled entry does not reload; a saved one does.
         notice(9, 1, kToday, true);
-        opener.result = [](const QString &, const WindowRequest &) { return WindowResult{true, QDialog::Rejected}; };
+        opener.result = [](const QString &, const WindowRequest &) {
+            return WindowResult {true, QDialog::Rejected};
+        };
         QVERIFY(h.click("cmd_memo_add"));
-        QCOMPARE(opener.names(), QStringList{QStringLiteral("F41_Note_IN")});
+        QCOMPARE(opener.names(), QStringList {QStringLiteral("F41_Note_IN")});
         QCOMPARE(h.text("lbl_MailCnt"), QStringLiteral("0件"));
-        opener.result = [](const QString &, const WindowRequest &) { return WindowResult{true, QDialog::Accepted}; };
+        opener.result = [](const QString &, const WindowRequest &) {
+            return WindowResult {true, QDialog::Accepted};
+        };
         QVERIFY(h.click("cmd_memo_add"));
         QCOMPARE(h.text("lbl_MailCnt"), QStringLiteral("1件"));
     }
@@ -137,8 +141,10 @@ private slots:
         QVERIFY(h.click("Opt_kubun_1"));
         QVERIFY(h.get<QTreeWidget>("Lsv_EmpList")->isVisible());
         QVERIFY(h.click("Cmd_set"));
-        QVERIFY(h.expectBox(QStringLiteral("連絡先が選択されていません。\n連絡メモを公開したい従業員にチェックを付けてください。"),
-                            QMessageBox::Warning));
+        QVERIFY(h.expectBox(
+            QStringLiteral(
+                "連絡先が選択されていません。\n連絡メモを公開したい従業員にチェックを付けてください。"),
+            QMessageBox::Warning));
         h.get<QTreeWidget>("Lsv_EmpList")->topLevelItem(1)->setCheckState(0, Qt::Checked);
         QCOMPARE(h.get<QTreeWidget>("Lsv_EmpList")->topLevelItem(1)->text(0), QStringLiteral("*"));
         QVERIFY(h.click("Cmd_set"));
@@ -157,16 +163,19 @@ private slots:
         h.get<QDateEdit>("DTP_MEMO_date")->setDate(kToday);
         h.answerNext(QMessageBox::No);
         QVERIFY(h.click("Cmd_set"));
-        QVERIFY(h.expectBox(QStringLiteral("連絡メモを登録します。\n\n本日 2026年12月12日(土) 以降に公開されます。\n\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral(
+            "連絡メモを登録します。\n\n本日 2026年12月12日(土) 以降に公開されます。\n\nよろしいですか？")));
         QCOMPARE(count("SELECT COUNT(*) FROM T_Note_Main"), 0);
         const int used = count("SELECT NOTE_KnrNo_MAX FROM T_MAX_NOTE_KnrNo");
 
         h.answerNext(QMessageBox::Yes);
         QVERIFY(h.click("Cmd_set"));
-        QVERIFY(h.expectBox(QStringLiteral("連絡メモを登録します。\n\n本日 2026年12月12日(土) 以降に公開されます。\n\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral(
+            "連絡メモを登録します。\n\n本日 2026年12月12日(土) 以降に公開されます。\n\nよろしいですか？")));
         QVERIFY(h.expectBox(QStringLiteral("連絡メモを保存しました。")));
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        const RowSet r = db().select(BoundSql(QStringLiteral("SELECT NoteNo, NoteTitle, OpenFlg, ChagCD FROM T_Note_Main")));
+        const RowSet r = db().select(
+            BoundSql(QStringLiteral("SELECT NoteNo, NoteTitle, OpenFlg, ChagCD FROM T_Note_Main")));
         QCOMPARE(r.value(0, "NoteNo").toInt(), used + 1); // a gap after the No
         QCOMPARE(r.text(0, "NoteTitle"), QStringLiteral("It’s"));
         QCOMPARE(r.value(0, "OpenFlg").toInt(), 1);
@@ -189,7 +198,8 @@ private slots:
         h.get<QDateEdit>("DTP_MEMO_date")->setDate(kToday.addDays(1));
         h.answerNext(QMessageBox::Yes);
         QVERIFY(h.click("Cmd_set"));
-        QVERIFY(h.expectBox(QStringLiteral("連絡メモを登録します。\n\n2026年12月13日(日) 以降に公開されます。\n\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral(
+            "連絡メモを登録します。\n\n2026年12月13日(日) 以降に公開されます。\n\nよろしいですか？")));
         QVERIFY(h.expectBox(QStringLiteral("連絡メモを保存しました。")));
         QCOMPARE(count("SELECT OpenFlg FROM T_Note_Main"), 0);
         QCOMPARE(count("SELECT ChagCD FROM T_Note_Main"), 0);

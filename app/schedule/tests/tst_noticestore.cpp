@@ -49,12 +49,12 @@ private slots:
         add(6, 2, kToday.addDays(-10), false, {3});
         db().exec(BoundSql(QStringLiteral("UPDATE T_Note_Sub SET DelDate = '2026/12/01' WHERE NoteNo = 6")));
 
-        QCOMPARE(numbers(NoticeStore::visible(QStringLiteral("1"), kToday)), (QList<qint64>{1, 2, 3, 4}));
-        QCOMPARE(numbers(NoticeStore::visible(QStringLiteral("2"), kToday)), (QList<qint64>{1, 3, 5, 6}));
-        QCOMPARE(numbers(NoticeStore::visible(QStringLiteral("3"), kToday)), (QList<qint64>{1, 4}));
+        QCOMPARE(numbers(NoticeStore::visible(QStringLiteral("1"), kToday)), (QList<qint64> {1, 2, 3, 4}));
+        QCOMPARE(numbers(NoticeStore::visible(QStringLiteral("2"), kToday)), (QList<qint64> {1, 3, 5, 6}));
+        QCOMPARE(numbers(NoticeStore::visible(QStringLiteral("3"), kToday)), (QList<qint64> {1, 4}));
         // From its day on, the future notices reach the others.
         QCOMPARE(numbers(NoticeStore::visible(QStringLiteral("3"), kToday.addDays(2))),
-                 (QList<qint64>{1, 2, 4, 5}));
+            (QList<qint64> {1, 2, 4, 5}));
         // Newest day first.
         const auto own = NoticeStore::visible(QStringLiteral("1"), kToday);
         QCOMPARE(own.first().noteNo, 2);
@@ -65,11 +65,16 @@ private slots:
     {
         QTest::addColumn<QString>("openDate");
         QTest::addColumn<QString>("mark");
-        QTest::newRow("future") << "2026/12/13" << "未公開";
-        QTest::newRow("today") << "2026/12/12" << "New";
-        QTest::newRow("six days ago") << "2026/12/06" << "New";
-        QTest::newRow("seven days ago") << "2026/12/05" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("future") << "2026/12/13"
+                                << "未公開";
+        QTest::newRow("today") << "2026/12/12"
+                               << "New";
+        QTest::newRow("six days ago") << "2026/12/06"
+                                      << "New";
+        QTest::newRow("seven days ago") << "2026/12/05"
+                                        << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void marks()
     {

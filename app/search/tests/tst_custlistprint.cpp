@@ -1,14 +1,14 @@
+#include "common/WorkTables.h"
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
 #include "customer/tests/WindowFixture.h"
-#include "common/WorkTables.h"
 #include "report/ReportBase.h"
 #include "report/ReportPresenter.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListExport.h"
 #include "search/HitListModel.h"
-#include "ui/ScreenRoutines.h"
 #include "testsupport/TestMain.h"
+#include "ui/ScreenRoutines.h"
 
 #include <QTreeView>
 
@@ -41,12 +41,15 @@ public:
             rows << r;
         }
     }
-    void presentPages(QWidget *, report::ReportBase &, report::PageModel) override {}
+    void presentPages(QWidget *, report::ReportBase &, report::PageModel) override { }
 };
 
 bool tableExists(const QString &name)
 {
-    return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = ?"), {name})).toInt() > 0;
+    return db().scalar(
+                   BoundSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = ?"), {name}))
+               .toInt()
+        > 0;
 }
 
 } // namespace
@@ -65,10 +68,12 @@ private slots:
         fx = std::make_unique<WindowFixture>();
         report::ReportServices::setPresenter(&probe);
         probe = ProbePresenter();
-        addCustomer(2, {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", "O'Brien"}, {"ZipCD", "100-0001"},
-                        {"Todo", u("東京都")}, {"addr1", u("千代田区")}, {"addr2", "1-1"}, {"biko", u("メモ")}});
+        addCustomer(2,
+            {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", "O'Brien"}, {"ZipCD", "100-0001"},
+                {"Todo", u("東京都")}, {"addr1", u("千代田区")}, {"addr2", "1-1"}, {"biko", u("メモ")}});
         addCustomer(5, {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kanji", u("佐藤")}});
-        addCustomer(9, {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("阿部")}, {"addr3", u("ビル")}});
+        addCustomer(
+            9, {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("阿部")}, {"addr3", u("ビル")}});
         fx->services.clock.current = QDateTime(QDate(2026, 3, 4), QTime(10, 5, 9));
     }
     void cleanup()
@@ -82,11 +87,12 @@ private slots:
         F13_CUST_SR_INFO w;
         SearchConditions c;
         c.ticked[CondAddress] = true;
-        w.m_STR_SR_SQL = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+        w.m_STR_SR_SQL
+            = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
         w.SR_List_View(w.m_STR_SR_SQL);
         QTest::mouseClick(w.cmd_PRINT, Qt::LeftButton);
         QCOMPARE(fx->services.messages.last().text,
-                 u("お客様が選択されていません。\r\n一覧印刷をしたいお客様にチェックを付けてください。"));
+            u("お客様が選択されていません。\r\n一覧印刷をしたいお客様にチェックを付けてください。"));
         QVERIFY(probe.table.isEmpty());
 
         LsvSort(w.Lsv_SRList, 2); // descending: 9, 5, 2
@@ -95,9 +101,11 @@ private slots:
         QTest::mouseClick(w.cmd_PRINT, Qt::LeftButton);
         QCOMPARE(probe.table, QStringLiteral("PRT_CustList20260304100905"));
         QCOMPARE(probe.rows.size(), 2);
-        QCOMPARE(probe.rows.at(0), (QStringList{"000009", u("顧客"), u("企業"), u("阿部"), QString(), u("ビル"), QString()}));
-        QCOMPARE(probe.rows.at(1), (QStringList{"000002", u("顧客"), u("企業"), "O'Brien", u("〒100-0001"),
-                                                u("東京都千代田区1-1"), u("メモ")}));
+        QCOMPARE(probe.rows.at(0),
+            (QStringList {"000009", u("顧客"), u("企業"), u("阿部"), QString(), u("ビル"), QString()}));
+        QCOMPARE(probe.rows.at(1),
+            (QStringList {"000002", u("顧客"), u("企業"), "O'Brien", u("〒100-0001"), u("東京都千代田区1-1"),
+                u("メモ")}));
         QVERIFY(!tableExists(probe.table));
         QVERIFY(globals().custPrtDB.isEmpty());
         QCOMPARE(w.model()->tickedCount(), 2);

@@ -60,13 +60,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("anyWord");
         QTest::addColumn<QStringList>("memos");
-        QTest::newRow("quote finds the stored mark") << "It's" << false << QStringList{u("It’s 見積 請求")};
-        QTest::newRow("all words within one memo") << u("見積　請求") << false << QStringList{u("It’s 見積 請求")};
+        QTest::newRow("quote finds the stored mark") << "It's" << false << QStringList {u("It’s 見積 請求")};
+        QTest::newRow("all words within one memo")
+            << u("見積　請求") << false << QStringList {u("It’s 見積 請求")};
         QTest::newRow("any word, newest customer first")
-            << u("見積 請求") << true << QStringList{u("請求"), u("It’s 見積 請求"), u("見積")};
+            << u("見積 請求") << true << QStringList {u("請求"), u("It’s 見積 請求"), u("見積")};
         QTest::newRow("two blanks add nothing in any-word mode")
-            << u("請求  請求") << true << QStringList{u("請求"), u("It’s 見積 請求")};
-        QTest::newRow("nothing") << u("納品") << false << QStringList{};
+            << u("請求  請求") << true << QStringList {u("請求"), u("It’s 見積 請求")};
+        QTest::newRow("nothing") << u("納品") << false << QStringList {};
     }
 
     void words()

@@ -1,14 +1,14 @@
+#include "common/AppSettings.h"
+#include "common/Cp932Codec.h"
+#include "common/SelCustList.h"
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
 #include "customer/tests/WindowFixture.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListModel.h"
 #include "search/SearchWindows.h"
-#include "common/AppSettings.h"
-#include "common/Cp932Codec.h"
-#include "common/SelCustList.h"
-#include "ui/ScreenRoutines.h"
 #include "testsupport/TestMain.h"
+#include "ui/ScreenRoutines.h"
 
 #include <QFile>
 #include <QTreeView>
@@ -60,19 +60,26 @@ private slots:
     {
         fx = std::make_unique<WindowFixture>();
         search::registerWindows();
-        addCustomer(7, {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("山田’商店")}, {"Post", u("営業部")},
-                        {"Tanto", u("山田")}, {"ZipCD", "100-0001"}, {"Todo", u("東京都")}, {"addr1", u("千代田区")},
-                        {"addr2", "1-1"}, {"email", "a@example.jp"}, {"fax", "03-1111"}, {"GyoDai", u("小売業")},
-                        {"sex", 2}, {"MailNo_Flg", 0}, {"FAXNo_Flg", 1}, {"DMNo_Flg", 0}, {"biko", u("備考\"引用\"")}});
-        addCustomer(45, {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kanji", u("田中")}, {"email", "  "},
-                         {"Todo", u("大阪府")}, {"fax", "06-2222"}, {"FAXNo_Flg", 0}, {"sex", 1}});
-        addCustomer(123, {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("①髙橋")}, {"Todo", u("東京都")},
-                          {"addr1", u("港区")}, {"MailNo_Flg", 1}});
-        insertInto("T_MAIL_R", {{"CustNo", 45}, {"MAIL_Send_D_No", 9}, {"MAIL_Send_Title", u("案内")},
-                                {"MailSendDate", "2026/03/01 10:20:30"}});
-        insertInto("T_MAIL_R", {{"CustNo", 45}, {"MAIL_Send_D_No", 11}, {"MailSendDate", "2026/03/05 08:00:00"}});
+        addCustomer(7,
+            {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("山田’商店")}, {"Post", u("営業部")},
+                {"Tanto", u("山田")}, {"ZipCD", "100-0001"}, {"Todo", u("東京都")}, {"addr1", u("千代田区")},
+                {"addr2", "1-1"}, {"email", "a@example.jp"}, {"fax", "03-1111"}, {"GyoDai", u("小売業")},
+                {"sex", 2}, {"MailNo_Flg", 0}, {"FAXNo_Flg", 1}, {"DMNo_Flg", 0},
+                {"biko", u("備考\"引用\"")}});
+        addCustomer(45,
+            {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kanji", u("田中")}, {"email", "  "},
+                {"Todo", u("大阪府")}, {"fax", "06-2222"}, {"FAXNo_Flg", 0}, {"sex", 1}});
+        addCustomer(123,
+            {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("①髙橋")}, {"Todo", u("東京都")},
+                {"addr1", u("港区")}, {"MailNo_Flg", 1}});
+        insertInto("T_MAIL_R",
+            {{"CustNo", 45}, {"MAIL_Send_D_No", 9}, {"MAIL_Send_Title", u("案内")},
+                {"MailSendDate", "2026/03/01 10:20:30"}});
+        insertInto(
+            "T_MAIL_R", {{"CustNo", 45}, {"MAIL_Send_D_No", 11}, {"MailSendDate", "2026/03/05 08:00:00"}});
         insertInto("T_DM_R", {{"CustNo", 45}, {"DMPrtTitle", u("年賀")}});
-        insertInto("T_FAX_R", {{"CustNo", 45}, {"FAXName", u("FAX案内")}, {"FAXDate", "2026/02/01 09:00:00"}});
+        insertInto(
+            "T_FAX_R", {{"CustNo", 45}, {"FAXName", u("FAX案内")}, {"FAXDate", "2026/02/01 09:00:00"}});
     }
     void cleanup()
     {
@@ -142,20 +149,21 @@ private slots:
         w.selectRow(r45);
         QTest::mouseClick(w.cmd_DM, Qt::LeftButton);
         QCOMPARE(fx->services.messages.last().text,
-                 u("市区町村が設定されていないお客様が選択されています。\r\n市区町村が設定されているお客様だけを選択してください。"));
+            u("市区町村が設定されていないお客様が選択されています。\r\n市区町村が設定されているお客様だけを選"
+              "択してください。"));
         QVERIFY(fx->opener.opened.isEmpty());
         QCOMPARE(w.model()->tickedCount(), 3);
         QCOMPARE(w.currentRow(), r45);
         QTest::mouseClick(w.cmd_NO_CHK, Qt::LeftButton);
         QTest::mouseClick(w.cmd_FAX, Qt::LeftButton);
         QCOMPARE(fx->services.messages.last().text,
-                 u("お客様が選択されていません。\r\nFAX送信をしたいお客様にチェックを付けてください。"));
+            u("お客様が選択されていません。\r\nFAX送信をしたいお客様にチェックを付けてください。"));
 
         // A launch that passes opens the window and highlights the remembered row again.
         QTest::mouseClick(w.cmd_FAX_CHK, Qt::LeftButton);
         fx->opener.onShown = [](QWidget *opened) { opened->close(); };
         QTest::mouseClick(w.cmd_FAX, Qt::LeftButton);
-        QCOMPARE(fx->opener.opened, QStringList{"F80_HC_FAX"});
+        QCOMPARE(fx->opener.opened, QStringList {"F80_HC_FAX"});
         QCOMPARE(w.currentRow(), r45);
         QCOMPARE(w.lbl_MailRCnt->text(), u("2件"));
     }
@@ -182,7 +190,8 @@ private slots:
         SearchConditions none;
         none.ticked[CondCustNo] = true;
         none.custNo = "999";
-        w.m_STR_SR_SQL = SearchSql::select(SearchSql::tail(none, SearchTarget::Workbench), SearchTarget::Workbench);
+        w.m_STR_SR_SQL
+            = SearchSql::select(SearchSql::tail(none, SearchTarget::Workbench), SearchTarget::Workbench);
         w.SR_List_View(w.m_STR_SR_SQL);
         QCOMPARE(fx->services.messages.last().text, u("検索結果は０件です"));
         QCOMPARE(w.lbl_SrCnt->text(), u("0件"));
@@ -201,7 +210,7 @@ private slots:
         handTick(w, 0);
         fx->opener.onShown = [](QWidget *opened) { opened->close(); };
         QTest::mouseClick(w.cmd_det, Qt::LeftButton);
-        QCOMPARE(fx->opener.opened, QStringList{"F01_CUST_MAIN"});
+        QCOMPARE(fx->opener.opened, QStringList {"F01_CUST_MAIN"});
         QCOMPARE(globals().selCustNo, 45L);
         QCOMPARE(globals().custSubWinFlg, 1);
         QCOMPARE(w.model()->tickedCount(), 1); // no save: no new search
@@ -255,7 +264,7 @@ private slots:
             QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CustNo IN (45, 123)")
                                               .arg(QString::fromLatin1(t))))
                          .toInt(),
-                     0);
+                0);
         QCOMPARE(w.model()->rowCount(), 1);
         QCOMPARE(w.model()->texts(w.currentRow()).at(2), QStringLiteral("000007"));
     }

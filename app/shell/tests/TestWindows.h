@@ -4,9 +4,9 @@
 // the program instead of ending the test process. The generic window helpers (topLevel,
 // closeTopLevelWindows, RecordingOpener) are in testsupport/WindowHelpers.h.
 #include "common/AppGlobals.h"
-#include "ui/PlaceholderWindow.h"
 #include "shell/WindowService.h"
 #include "testsupport/WindowHelpers.h"
+#include "ui/PlaceholderWindow.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -38,8 +38,8 @@ class FilterFiles : public test::ScriptedFiles
 {
 public:
     QStringList filters;
-    QString openFile(QWidget *parent, const QString &caption, const QString &dir,
-                     const QString &filter) override
+    QString openFile(
+        QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
         filters << filter;
         return test::ScriptedFiles::openFile(parent, caption, dir, filter);
@@ -49,13 +49,15 @@ const QString kBypass = QStringLiteral("AB12CD34");
 
 void addStaff(int code, const QVariant &pass, const QString &name)
 {
-    db().exec(BoundSql(QStringLiteral("INSERT INTO M_Chag (ChagCD, LoginPass, ChagName_Kanji) VALUES (?, ?, ?)"),
-                       {code, pass, name}));
+    db().exec(
+        BoundSql(QStringLiteral("INSERT INTO M_Chag (ChagCD, LoginPass, ChagName_Kanji) VALUES (?, ?, ?)"),
+            {code, pass, name}));
 }
 
 QString storedPass(int code)
 {
-    return db().scalar(BoundSql(QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = ?"), {code}))
+    return db()
+        .scalar(BoundSql(QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = ?"), {code}))
         .toString();
 }
 
@@ -91,20 +93,58 @@ private slots:
         QTest::addColumn<QString>("pass");
         QTest::addColumn<QString>("code"); // empty: refused
         QTest::addColumn<QString>("name");
-        QTest::newRow("bypass, lower case") << "1" << kBypass.toLower() << "1" << "管理者";
-        QTest::newRow("admin row hash") << "1" << "admin" << "1" << "管理者";
-        QTest::newRow("hash, outer blanks") << " 9 " << " pw9 " << "9" << "九";
-        QTest::newRow("hash, leading zeros") << "0009" << "PW9" << "9" << "九";
-        QTest::newRow("hash, wrong") << "9" << "PW" << "" << "";
-        QTest::newRow("hash, empty") << "9" << "" << "" << "";
-        QTest::newRow("NULL, empty") << "7" << "" << "7" << "七";
-        QTest::newRow("'', blanks") << "8" << "  " << "8" << "八";
-        QTest::newRow("NULL, a password") << "7" << "X" << "" << "";
-        QTest::newRow("clear value, empty") << "10" << "" << "" << "";
-        QTest::newRow("bypass for another id") << "9" << kBypass << "" << "";
-        QTest::newRow("no such staff") << "99" << "" << "" << "";
-        QTest::newRow("pasted OR") << "1 OR 1=1" << "" << "" << "";
-        QTest::newRow("pasted quote") << "1'--" << "x" << "" << "";
+        QTest::newRow("bypass, lower case") << "1" << kBypass.toLower() << "1"
+                                            << "管理者";
+        QTest::newRow("admin row hash") << "1"
+                                        << "admin"
+                                        << "1"
+                                        << "管理者";
+        QTest::newRow("hash, outer blanks") << " 9 "
+                                            << " pw9 "
+                                            << "9"
+                                            << "九";
+        QTest::newRow("hash, leading zeros") << "0009"
+                                             << "PW9"
+                                             << "9"
+                                             << "九";
+        QTest::newRow("hash, wrong") << "9"
+                                     << "PW"
+                                     << ""
+                                     << "";
+        QTest::newRow("hash, empty") << "9"
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("NULL, empty") << "7"
+                                     << ""
+                                     << "7"
+                                     << "七";
+        QTest::newRow("'', blanks") << "8"
+                                    << "  "
+                                    << "8"
+                                    << "八";
+        QTest::newRow("NULL, a password") << "7"
+                                          << "X"
+                                          << ""
+                                          << "";
+        QTest::newRow("clear value, empty") << "10"
+                                            << ""
+                                            << ""
+                                            << "";
+        QTest::newRow("bypass for another id") << "9" << kBypass << ""
+                                               << "";
+        QTest::newRow("no such staff") << "99"
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("pasted OR") << "1 OR 1=1"
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("pasted quote") << "1'--"
+                                      << "x"
+                                      << ""
+                                      << "";
     }
 
     void staffCheck()
@@ -171,8 +211,8 @@ private slots:
         // The settings file holds secrets: owner-only, also after later writes.
         AppSettings::save(kSetup, QStringLiteral("OTHER"), QStringLiteral("x"));
         QCOMPARE(QFile::permissions(AppSettings::filePath())
-                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup),
-                 QFileDevice::Permissions());
+                & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup),
+            QFileDevice::Permissions());
         AppSettings::save(kSetup, AdminSecrets::bypassPasswordKey(), kBypass);
     }
 
@@ -185,7 +225,8 @@ private slots:
         QTest::newRow("nothing stored, no file")
             << QString() << false << "TOLVA 顧客管理システム(ＤＢ参照チェック)"
             << "データベースへ接続できません。参照先を指定してください";
-        QTest::newRow("other letter case") << "cora-custdata.MDB" << true << "" << "";
+        QTest::newRow("other letter case") << "cora-custdata.MDB" << true << ""
+                                           << "";
         QTest::newRow("other name") << "other.mdb" << false << "TOLVA 顧客管理システム"
                                     << "データベース名が異なります。正しいデータベースを指定してください";
     }
@@ -234,10 +275,11 @@ private slots:
 
         files.answers.enqueue(QString()); // cancel
         login.cmd_DBLook_Click();
-        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), folder.filePath(QStringLiteral("gone/x.mdb")));
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")),
+            folder.filePath(QStringLiteral("gone/x.mdb")));
         // The stored folder does not exist: the dialog starts in the program's folder.
-        QCOMPARE(files.dirs.last(),
-                 QCoreApplication::applicationDirPath() + QStringLiteral("/CORA-CustData.mdb"));
+        QCOMPARE(
+            files.dirs.last(), QCoreApplication::applicationDirPath() + QStringLiteral("/CORA-CustData.mdb"));
 
         // A file of another name is stored anyway, and the check refuses it.
         const QString other = folder.filePath(QStringLiteral("other.mdb"));
@@ -247,7 +289,7 @@ private slots:
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), other);
         QVERIFY(!login.loginEnabled());
         QCOMPARE(labelText(&login, "lbl_DBInfo"),
-                 QStringLiteral("データベース名が異なります。正しいデータベースを指定してください"));
+            QStringLiteral("データベース名が異なります。正しいデータベースを指定してください"));
 
         // The next dialog starts in the stored file's folder.
         const QString chosen = folder.filePath(QStringLiteral("CORA-CustData.mdb"));
@@ -270,7 +312,7 @@ private slots:
         {
             F00_Login login; // INIT absent, FIRST absent
             login.load();
-            QCOMPARE(windows.created, QStringList{QStringLiteral("F91_Login_Info")});
+            QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
             QVERIFY(labelText(&login, "lbl_Info_F").contains(QStringLiteral("QW12ER34")));
         }
         windows.created.clear();
@@ -283,7 +325,8 @@ private slots:
 
         const QString text = F91_Login_Info::instructions();
         QVERIFY(text.contains(QStringLiteral("QW12ER34")));
-        QVERIFY(text.contains(QStringLiteral("「") + AdminSecrets::adminId().toLower() + QStringLiteral("」")));
+        QVERIFY(
+            text.contains(QStringLiteral("「") + AdminSecrets::adminId().toLower() + QStringLiteral("」")));
         QVERIFY(!text.contains(kBypass, Qt::CaseInsensitive)); // the bypass is never shown
     }
 
@@ -465,7 +508,7 @@ private slots:
         login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("2"));
         login.cmd_Login_Click();
         QCOMPARE(services.messages.last().title, QStringLiteral("データベース認識エラー"));
-        QCOMPARE(windows.quits, QList<int>{0});
+        QCOMPARE(windows.quits, QList<int> {0});
     }
 
     void escapeEndsProgram()
@@ -477,7 +520,7 @@ private slots:
         login.load();
         login.show();
         QTest::keyClick(&login, Qt::Key_Escape);
-        QCOMPARE(windows.quits, QList<int>{0});
+        QCOMPARE(windows.quits, QList<int> {0});
     }
 
     // The set-up copy of the shipped file at version 1, the initial password from the
@@ -487,12 +530,13 @@ private slots:
     {
         test::ScopedServices services;
         test::TestWindows windows;
-        const QString shipped = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
+        const QString shipped
+            = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
         QVERIFY(QFileInfo::exists(shipped));
         QFile::remove(defaultDatabasePath());
         QString initial;
         QCOMPARE(ShippedDatabase::install(shipped, dataFolder(), &initial),
-                 ShippedDatabase::InstallResult::Installed);
+            ShippedDatabase::InstallResult::Installed);
         AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
         masterCache() = MasterCache();
 
@@ -511,8 +555,8 @@ private slots:
         QVERIFY(masterCache().todoList.count() >= 47);
         QVERIFY(masterCache().shikuList.count() > 1000);
         QCOMPARE(masterCache().compInfo.initFlg, std::int16_t(0));
-        QCOMPARE(windows.created, QStringList{QStringLiteral("F31_CompMst")});
-        QCOMPARE(windows.menuVisible, QList<bool>{false});
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F31_CompMst")});
+        QCOMPARE(windows.menuVisible, QList<bool> {false});
         QWidget *menu = test::topLevel(QStringLiteral("F02_MainMenu"));
         QVERIFY(menu && menu->isVisible());
         QVERIFY(!login.isVisible());
@@ -535,9 +579,9 @@ private slots:
         login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
         login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
         login.cmd_Login_Click();
-        QCOMPARE(windows.created, QStringList{QStringLiteral("F31_CompMst")});
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F31_CompMst")});
         QVERIFY(services.messages.last().text.contains(QStringLiteral("終了してもよろしいですか？")));
-        QCOMPARE(windows.quits, QList<int>{0});
+        QCOMPARE(windows.quits, QList<int> {0});
         QVERIFY(!db().isOpen());
         QWidget *menu = test::topLevel(QStringLiteral("F02_MainMenu"));
         QVERIFY(!menu || !menu->isVisible());

@@ -87,11 +87,14 @@ private slots:
         QTest::addColumn<QString>("staff");
         QTest::addColumn<QString>("schedule");
         QTest::addColumn<QString>("notices");
-        QTest::newRow("three and two") << "3" << "【本日のスケジュール】・・・本日 2件の予定があります。"
+        QTest::newRow("three and two") << "3"
+                                       << "【本日のスケジュール】・・・本日 2件の予定があります。"
                                        << "【本日公開の連絡メモが、2件あります】";
-        QTest::newRow("one and one") << "4" << "【本日のスケジュール】・・・本日 1件の予定があります。"
+        QTest::newRow("one and one") << "4"
+                                     << "【本日のスケジュール】・・・本日 1件の予定があります。"
                                      << "【本日公開の連絡メモが、1件あります】";
-        QTest::newRow("only the notice to all") << "5" << "【本日のスケジュール】・・・本日の予定はありません。"
+        QTest::newRow("only the notice to all") << "5"
+                                                << "【本日のスケジュール】・・・本日の予定はありません。"
                                                 << "【本日公開の連絡メモが、1件あります】";
     }
 
@@ -106,24 +109,27 @@ private slots:
         test::TestWindows windows;
         services.clock.current = QDateTime(QDate(2026, 4, 1), QTime(23, 59));
         const QString today = QStringLiteral("2026/04/01"), yesterday = QStringLiteral("2026/03/31");
-        const QString ins = QStringLiteral("INSERT INTO T_Normal (No_KnrNo, No_Date, ChagID, DelDate) VALUES (?, ?, ?, ?)");
+        const QString ins
+            = QStringLiteral("INSERT INTO T_Normal (No_KnrNo, No_Date, ChagID, DelDate) VALUES (?, ?, ?, ?)");
         exec(ins, {1, today, 3, QVariant()});
         exec(ins, {2, today, 3, QVariant()});
         exec(ins, {3, today, 3, QStringLiteral("2026/04/01 10:00:00")});
         exec(ins, {4, yesterday, 3, QVariant()});
         exec(ins, {5, today, 4, QVariant()});
-        const QString note = QStringLiteral("INSERT INTO T_Note_Main (NoteNo, OpenDate, OpenFlg, DelDate) VALUES (?, ?, ?, ?)");
-        const QString sub = QStringLiteral("INSERT INTO T_Note_Sub (NoteNo, ChagCD, DelDate) VALUES (?, ?, ?)");
-        exec(note, {1, today, 0, QVariant()});                          // to all: 3 and 4
-        exec(note, {2, yesterday, 0, QVariant()});                      // published yesterday
+        const QString note = QStringLiteral(
+            "INSERT INTO T_Note_Main (NoteNo, OpenDate, OpenFlg, DelDate) VALUES (?, ?, ?, ?)");
+        const QString sub
+            = QStringLiteral("INSERT INTO T_Note_Sub (NoteNo, ChagCD, DelDate) VALUES (?, ?, ?)");
+        exec(note, {1, today, 0, QVariant()}); // to all: 3 and 4
+        exec(note, {2, yesterday, 0, QVariant()}); // published yesterday
         exec(note, {3, today, 1, QVariant()});
-        exec(sub, {3, 3, QVariant()});                                   // to 3
+        exec(sub, {3, 3, QVariant()}); // to 3
         exec(note, {4, today, 1, QVariant()});
-        exec(sub, {4, 6, QVariant()});                                   // to someone else
+        exec(sub, {4, 6, QVariant()}); // to someone else
         exec(note, {5, today, 0, QStringLiteral("2026/04/01 09:00:00")}); // deleted
         exec(note, {6, today, 1, QVariant()});
-        exec(sub, {6, 3, QStringLiteral("2026/04/01 09:00:00")});        // addressee row deleted
-        exec(note, {7, QStringLiteral("2026/04/02"), 0, QVariant()});    // tomorrow
+        exec(sub, {6, 3, QStringLiteral("2026/04/01 09:00:00")}); // addressee row deleted
+        exec(note, {7, QStringLiteral("2026/04/02"), 0, QVariant()}); // tomorrow
         globals().loginChagCD = staff;
 
         F02_MainMenu menu;
@@ -137,7 +143,7 @@ private slots:
         QCOMPARE(ren->geometry().center().x(), scoop->geometry().center().x());
         QVERIFY(ren->geometry().top() > scoop->geometry().bottom());
         QVERIFY(ren->fontMetrics().boundingRect(ren->rect(), Qt::TextWordWrap, notices).height()
-                <= ren->height());
+            <= ren->height());
         QVERIFY(services.messages.shown.isEmpty());
         QVERIFY(windows.created.isEmpty()); // the own company is registered
     }
@@ -155,7 +161,8 @@ private slots:
         QCOMPARE(masterCache().freeItemLabel, QStringLiteral("フリー項目"));
         QVERIFY(masterCache().chagList.count() >= 1);
         QCOMPARE(masterCache().chagList[1].ChagCD, 1);
-        QCOMPARE(text(&menu, "lbl_infomation"), QStringLiteral("【本日のスケジュール】・・・本日の予定はありません。"));
+        QCOMPARE(text(&menu, "lbl_infomation"),
+            QStringLiteral("【本日のスケジュール】・・・本日の予定はありません。"));
         QCOMPARE(text(&menu, "lbl_ren_cnt"), QString());
     }
 
@@ -201,21 +208,30 @@ private slots:
         QCOMPARE(services.messages.shown.size(), 1);
         QCOMPARE(services.messages.last().title, QStringLiteral("F02_MainMenu(Form_Load) ErrNo:6"));
         QVERIFY(services.messages.last().text.contains(QStringLiteral("T_Note_Sub")));
-        QCOMPARE(text(&menu, "lbl_infomation"), QStringLiteral("【本日のスケジュール】・・・本日の予定はありません。"));
+        QCOMPARE(text(&menu, "lbl_infomation"),
+            QStringLiteral("【本日のスケジュール】・・・本日の予定はありません。"));
     }
 
     void hideAndShowAround_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
-        QTest::newRow("customer") << "Cmd_Cust" << "F01_CUST_MAIN";
-        QTest::newRow("search") << "Cmd_SR" << "F13_CUST_SR_INFO";
-        QTest::newRow("memo") << "Cmd_Memo" << "F12_MEMO_SR";
-        QTest::newRow("schedule") << "Cmd_Schedule" << "F06_Schedule";
-        QTest::newRow("notices") << "Cmd_Scoop" << "F40_Note";
-        QTest::newRow("history") << "Cmd_RIREKI" << "F20_RIREKI";
-        QTest::newRow("staff") << "Cmd_Emp" << "F03_EmpMst";
-        QTest::newRow("settings") << "Cmd_Set" << "F30_SYSTEM_MENU";
+        QTest::newRow("customer") << "Cmd_Cust"
+                                  << "F01_CUST_MAIN";
+        QTest::newRow("search") << "Cmd_SR"
+                                << "F13_CUST_SR_INFO";
+        QTest::newRow("memo") << "Cmd_Memo"
+                              << "F12_MEMO_SR";
+        QTest::newRow("schedule") << "Cmd_Schedule"
+                                  << "F06_Schedule";
+        QTest::newRow("notices") << "Cmd_Scoop"
+                                 << "F40_Note";
+        QTest::newRow("history") << "Cmd_RIREKI"
+                                 << "F20_RIREKI";
+        QTest::newRow("staff") << "Cmd_Emp"
+                               << "F03_EmpMst";
+        QTest::newRow("settings") << "Cmd_Set"
+                                  << "F30_SYSTEM_MENU";
     }
 
     // The window is shown, the menu hides; when the window closes the menu comes back with
@@ -232,8 +248,8 @@ private slots:
         const QString counts = text(&menu, "lbl_infomation");
         globals().custSubWinFlg = 1;
         click(&menu, qPrintable(button));
-        QCOMPARE(windows.created, QStringList{window});
-        QCOMPARE(windows.menuVisible, QList<bool>{true}); // shown first, then the menu hides
+        QCOMPARE(windows.created, QStringList {window});
+        QCOMPARE(windows.menuVisible, QList<bool> {true}); // shown first, then the menu hides
         QVERIFY(!menu.isVisible());
         QWidget *child = test::topLevel(window);
         QVERIFY(child && child->isVisible());
@@ -303,7 +319,7 @@ private slots:
         services.messages.answers.enqueue(QMessageBox::Yes);
         QTest::keyClick(&menu, Qt::Key_Escape);
         QVERIFY(!db().isOpen());
-        QCOMPARE(windows.quits, QList<int>{0});
+        QCOMPARE(windows.quits, QList<int> {0});
         QVERIFY(busy->isVisible());
     }
 
@@ -328,7 +344,7 @@ private slots:
         });
         menu.exitQuestion();
         buttons.sort();
-        QCOMPARE(buttons, (QStringList{QStringLiteral("いいえ"), QStringLiteral("はい")}));
+        QCOMPARE(buttons, (QStringList {QStringLiteral("いいえ"), QStringLiteral("はい")}));
         QVERIFY(windows.quits.isEmpty());
         QVERIFY(menu.isVisible());
 
@@ -341,8 +357,8 @@ private slots:
             chooser->reject();
         });
         QCOMPARE(Services::files().openFile(&menu, QStringLiteral("顧客管理データベースを指定してください。"),
-                                            QDir::tempPath(), QStringLiteral("mdbﾌｧｲﾙ(*.mdb)")),
-                 QString());
+                     QDir::tempPath(), QStringLiteral("mdbﾌｧｲﾙ(*.mdb)")),
+            QString());
         QVERIFY2(chooserButtons.contains(QStringLiteral("キャンセル")), qPrintable(chooserButtons.join(',')));
         QVERIFY2(chooserButtons.contains(QStringLiteral("開く(&O)")), qPrintable(chooserButtons.join(',')));
     }
@@ -366,7 +382,7 @@ private slots:
         };
         F02_MainMenu menu;
         QVERIFY(menu.load());
-        QCOMPARE(windows.created, QStringList{QStringLiteral("F31_CompMst")});
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F31_CompMst")});
         QCOMPARE(globals().compInitMode, 0);
         QVERIFY(menu.windowTitle().endsWith(QStringLiteral("(本社)")));
         QVERIFY(!text(&menu, "lbl_infomation").isEmpty());
@@ -384,14 +400,14 @@ private slots:
         auto *settings = qobject_cast<F30_SYSTEM_MENU *>(test::topLevel(QStringLiteral("F30_SYSTEM_MENU")));
         QVERIFY(settings && settings->isVisible());
         QVERIFY(settings->windowTitle().endsWith(QStringLiteral(" -環境設定メニュー- (本社)")));
-        const QList<QLabel *> panels = settings->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))
-                                           ->findChildren<QLabel *>();
+        const QList<QLabel *> panels
+            = settings->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->findChildren<QLabel *>();
         QCOMPARE(panels.size(), 2);
         QVERIFY(panels[0]->text().startsWith(QStringLiteral("TOLVA 顧客管理システム　Ver ")));
         QCOMPARE(panels[1]->text(), QStringLiteral("環境設定メニュー"));
         QCOMPARE(text(settings, "lbl_Title"), QStringLiteral("環境設定メニュー"));
         QCOMPARE(text(settings, "Lbl_GyoInfo"),
-                 QStringLiteral("各設定を変更される場合は、他のパソコンで使用していないかを確認してください。"));
+            QStringLiteral("各設定を変更される場合は、他のパソコンで使用していないかを確認してください。"));
 
         // Modal maintenance windows return to the settings menu.
         QWidget *modalParent = nullptr;
@@ -405,9 +421,8 @@ private slots:
         for (const char *b : {"Cmd_Comp", "Cmd_Back", "Cmd_Gyo", "Cmd_Zip", "Cmd_Import"})
             click(settings, b);
         QCOMPARE(windows.created.mid(1),
-                 (QStringList{QStringLiteral("F31_CompMst"), QStringLiteral("F04_DBBack"),
-                              QStringLiteral("F33_GyoMST"), QStringLiteral("F32_ZIPMST"),
-                              QStringLiteral("F52_Import")}));
+            (QStringList {QStringLiteral("F31_CompMst"), QStringLiteral("F04_DBBack"),
+                QStringLiteral("F33_GyoMST"), QStringLiteral("F32_ZIPMST"), QStringLiteral("F52_Import")}));
         QCOMPARE(modalParent, settings);
         QCOMPARE(globals().compInitMode, 0);
         QVERIFY(settings->isVisible());

@@ -54,9 +54,9 @@ void checkCaption(QWidget *window, const char *name)
     QVERIFY2(w, name);
     const QString caption = textOf(w);
     QVERIFY2(caption.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"))),
-             qPrintable(caption));
+        qPrintable(caption));
     QVERIFY2(QFontInfo(w->font()).family().startsWith(QStringLiteral("IPA")),
-             qPrintable(QFontInfo(w->font()).family()));
+        qPrintable(QFontInfo(w->font()).family()));
     const QFontMetrics metrics(w->font());
     for (const QChar c : caption)
         QVERIFY2(c.isSpace() || metrics.inFont(c), qPrintable(caption + QStringLiteral(": ") + c));
@@ -120,8 +120,9 @@ private slots:
     {
         QApplication::setQuitOnLastWindowClosed(false);
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-        QVERIFY2(japanese.contains(QStringLiteral("IPAPGothic")) || japanese.contains(QStringLiteral("IPAGothic")),
-                 "the IPA Gothic fonts are not installed");
+        QVERIFY2(
+            japanese.contains(QStringLiteral("IPAPGothic")) || japanese.contains(QStringLiteral("IPAGothic")),
+            "the IPA Gothic fonts are not installed");
     }
 
     void cleanup() { test::closeShellWindows(); }
@@ -149,8 +150,9 @@ private slots:
         test::FixtureDb fx;
         db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET initFlg = 1")));
         // A notice published on the injected today, so that its count line is drawn too.
-        db().exec(BoundSql(QStringLiteral("INSERT INTO T_Note_Main (NoteNo, OpenDate, OpenFlg) VALUES (1, ?, 0)"),
-                           {services.clock.current.date().toString(QStringLiteral("yyyy/MM/dd"))}));
+        db().exec(
+            BoundSql(QStringLiteral("INSERT INTO T_Note_Main (NoteNo, OpenDate, OpenFlg) VALUES (1, ?, 0)"),
+                {services.clock.current.date().toString(QStringLiteral("yyyy/MM/dd"))}));
         globals().loginChagCD = QStringLiteral("1");
         globals().loginChagName = QStringLiteral("管理者");
         F02_MainMenu menu;
@@ -159,7 +161,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         savePicture(&menu, QStringLiteral("F02_MainMenu.png"));
         for (const char *name : {"Lbl_Title", "Lbl_ChagName", "lbl_infomation", "Cmd_Cust", "Cmd_SR",
-                                 "Cmd_Schedule", "Cmd_Set", "lbl_ren_cnt"})
+                 "Cmd_Schedule", "Cmd_Set", "lbl_ren_cnt"})
             checkCaption(&menu, name);
     }
 
@@ -181,7 +183,7 @@ private slots:
         auto *notice = settings.findChild<QLabel *>(QStringLiteral("Lbl_GyoInfo"));
         QVERIFY(!notice->wordWrap());
         QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->contentsRect().width(),
-                 qPrintable(QString::number(notice->fontMetrics().horizontalAdvance(notice->text()))));
+            qPrintable(QString::number(notice->fontMetrics().horizontalAdvance(notice->text()))));
         QVERIFY(notice->geometry().right() < settings.width());
     }
 };

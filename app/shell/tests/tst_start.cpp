@@ -91,26 +91,23 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::newRow("empty") << QString() << QStringList();
         QTest::newRow("separators only") << QStringLiteral(" \t  \t") << QStringList();
-        QTest::newRow("one") << QStringLiteral("abc") << QStringList{QStringLiteral("abc")};
-        QTest::newRow("runs and edges") << QStringLiteral("\t a  \t b\t")
-                                        << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("one") << QStringLiteral("abc") << QStringList {QStringLiteral("abc")};
+        QTest::newRow("runs and edges")
+            << QStringLiteral("\t a  \t b\t") << QStringList {QStringLiteral("a"), QStringLiteral("b")};
         QTest::newRow("quotes are characters")
-            << QStringLiteral("\"a b\"") << QStringList{QStringLiteral("\"a"), QStringLiteral("b\"")};
+            << QStringLiteral("\"a b\"") << QStringList {QStringLiteral("\"a"), QStringLiteral("b\"")};
     }
 
     void split()
     {
         QFETCH(QString, line);
         QFETCH(QStringList, words);
-        QStringList got{QStringLiteral("left over")};
+        QStringList got {QStringLiteral("left over")};
         QCOMPARE(shell::getCommandArgs(line, got), !words.isEmpty());
         QCOMPARE(got, words);
     }
 
-    void tokenHas18Characters()
-    {
-        QCOMPARE(QString::fromLatin1(kStartToken).size(), 18);
-    }
+    void tokenHas18Characters() { QCOMPARE(QString::fromLatin1(kStartToken).size(), 18); }
 
     void refused_data()
     {
@@ -118,16 +115,16 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("number");
         QTest::newRow("no argument") << QStringList() << QStringLiteral("(1)");
-        QTest::newRow("blanks and tabs") << QStringList{QStringLiteral(" \t ")} << QStringLiteral("(1)");
-        QTest::newRow("other word") << QStringList{QStringLiteral("hello")} << QStringLiteral("(2)");
-        QTest::newRow("lower case") << QStringList{token.toLower()} << QStringLiteral("(2)");
-        QTest::newRow("shortened") << QStringList{token.chopped(1)} << QStringLiteral("(2)");
-        QTest::newRow("lengthened") << QStringList{token + QLatin1Char('X')} << QStringLiteral("(2)");
-        QTest::newRow("quoted") << QStringList{QLatin1Char('"') + token + QLatin1Char('"')}
+        QTest::newRow("blanks and tabs") << QStringList {QStringLiteral(" \t ")} << QStringLiteral("(1)");
+        QTest::newRow("other word") << QStringList {QStringLiteral("hello")} << QStringLiteral("(2)");
+        QTest::newRow("lower case") << QStringList {token.toLower()} << QStringLiteral("(2)");
+        QTest::newRow("shortened") << QStringList {token.chopped(1)} << QStringLiteral("(2)");
+        QTest::newRow("lengthened") << QStringList {token + QLatin1Char('X')} << QStringLiteral("(2)");
+        QTest::newRow("quoted") << QStringList {QLatin1Char('"') + token + QLatin1Char('"')}
                                 << QStringLiteral("(2)");
-        QTest::newRow("token second") << QStringList{QStringLiteral("x"), token} << QStringLiteral("(2)");
-        QTest::newRow("Qt option first")
-            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), token} << QStringLiteral("(2)");
+        QTest::newRow("token second") << QStringList {QStringLiteral("x"), token} << QStringLiteral("(2)");
+        QTest::newRow("Qt option first") << QStringList {QStringLiteral("-style"), QStringLiteral("fusion"),
+            token} << QStringLiteral("(2)");
     }
 
     // The refusal box carries the version text as its title and the process ends by itself.
@@ -136,8 +133,9 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, number);
         const QStringList log = runToEnd(args);
-        QCOMPARE(log, QStringList{boxLine(versionText(),
-                                          QStringLiteral("このプログラム単体では起動できません。") + number)});
+        QCOMPARE(log,
+            QStringList {
+                boxLine(versionText(), QStringLiteral("このプログラム単体では起動できません。") + number)});
         QVERIFY(versionText().startsWith(QStringLiteral("TOLVA 顧客管理システム　Ver ")));
     }
 
@@ -145,9 +143,9 @@ private slots:
     {
         const QString token = QString::fromLatin1(kStartToken);
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("token") << QStringList{token};
+        QTest::newRow("token") << QStringList {token};
         QTest::newRow("after blanks, more words")
-            << QStringList{QStringLiteral(" \t") + token, QStringLiteral("more"), QStringLiteral("words")};
+            << QStringList {QStringLiteral(" \t") + token, QStringLiteral("more"), QStringLiteral("words")};
     }
 
     // With the token the login window opens; a second start meanwhile is refused whatever
@@ -162,8 +160,9 @@ private slots:
         QVERIFY(!readLog(log).join(QLatin1Char('\n')).contains(QStringLiteral("単体では起動できません")));
 
         const QStringList second = runToEnd({QString::fromLatin1(kStartToken)});
-        QCOMPARE(second, QStringList{boxLine(QStringLiteral("TOLVA 顧客管理システム"),
-                                             QStringLiteral("このアプリケーションはすでに開かれています。"))});
+        QCOMPARE(second,
+            QStringList {boxLine(QStringLiteral("TOLVA 顧客管理システム"),
+                QStringLiteral("このアプリケーションはすでに開かれています。"))});
         const QStringList third = runToEnd({});
         QCOMPARE(third, second);
         QCOMPARE(first.state(), QProcess::Running);

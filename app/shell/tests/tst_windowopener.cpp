@@ -24,7 +24,8 @@ private slots:
         int seenKind = -1;
         QTimer::singleShot(0, [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String("F11_Cust_Check")) {
+                if (auto *d = qobject_cast<QDialog *>(w);
+                    d && d->objectName() == QLatin1String("F11_Cust_Check")) {
                     seenCustNo = globals().selCustNo;
                     seenKind = globals().rirekiKind;
                     globals().custUpdFlg = 1;

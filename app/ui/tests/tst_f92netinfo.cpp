@@ -1,12 +1,12 @@
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
-#include "ui/F92_Net_Info.h"
 #include "common/NetSettings.h"
 #include "common/UrlText.h"
 #include "common/VbColor.h"
 #include "testsupport/HttpTestServer.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/F92_Net_Info.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -81,12 +81,18 @@ private slots:
         QTest::addColumn<QString>("flag");
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("proxyShown");
-        QTest::newRow("A, no proxy") << "0" << "0" << 0 << false;
-        QTest::newRow("B, proxy") << "1" << "1" << 1 << true;
-        QTest::newRow("C, proxy") << "2" << "1" << 2 << true;
-        QTest::newRow("mode 5 shows Type A") << "5" << "0" << 0 << false;
-        QTest::newRow("not a number") << "x" << "1" << 0 << true;
-        QTest::newRow("proxy flag 2 shows none") << "1" << "2" << 1 << false;
+        QTest::newRow("A, no proxy") << "0"
+                                     << "0" << 0 << false;
+        QTest::newRow("B, proxy") << "1"
+                                  << "1" << 1 << true;
+        QTest::newRow("C, proxy") << "2"
+                                  << "1" << 2 << true;
+        QTest::newRow("mode 5 shows Type A") << "5"
+                                             << "0" << 0 << false;
+        QTest::newRow("not a number") << "x"
+                                      << "1" << 0 << true;
+        QTest::newRow("proxy flag 2 shows none") << "1"
+                                                 << "2" << 1 << false;
     }
     void loadShowsTheSettingsInForce()
     {
@@ -161,9 +167,11 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString control = QStringLiteral("プロキシサーバ名に改行や制御文字は使えません。");
         const QString port = QStringLiteral("プロキシサーバのポート番号は 1～65535 で指定してください。");
-        const QString scheme = QStringLiteral("プロキシサーバには HTTP のプロキシ（http://）を指定してください。");
+        const QString scheme
+            = QStringLiteral("プロキシサーバには HTTP のプロキシ（http://）を指定してください。");
         QTest::newRow("line break") << "proxy.test:8080\r\nX-Evil: 1" << control;
-        QTest::newRow("NUL") << QStringLiteral("proxy.test") + QChar(u'\0') + QStringLiteral(":8080") << control;
+        QTest::newRow("NUL") << QStringLiteral("proxy.test") + QChar(u'\0') + QStringLiteral(":8080")
+                             << control;
         QTest::newRow("port 99999") << "proxy.test:99999" << port;
         QTest::newRow("port 0") << "http://proxy.test:0" << port;
         QTest::newRow("socks") << "socks5://proxy.test:1080" << scheme;
@@ -232,10 +240,10 @@ private slots:
         QCOMPARE(stored(kKeyNetProxyFlg), QStringLiteral("1"));
         QCOMPARE(stored(kKeyNetMode), QStringLiteral("2"));
 
-        QCOMPARE(GetUrlText(QStringLiteral("http://updates.example.test/ver_info.html")),
-                 QStringLiteral("ok"));
+        QCOMPARE(
+            GetUrlText(QStringLiteral("http://updates.example.test/ver_info.html")), QStringLiteral("ok"));
         QCOMPARE(proxy.lastRequest().requestLine,
-                 QByteArray("GET http://updates.example.test/ver_info.html HTTP/1.0"));
+            QByteArray("GET http://updates.example.test/ver_info.html HTTP/1.0"));
     }
 
     void focusColoursTheCaptionsAndEnterMovesOn()

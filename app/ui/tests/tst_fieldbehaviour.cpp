@@ -1,17 +1,17 @@
-#include "ui/FieldBehaviour.h"
 #include "common/VbColor.h"
 #include "testsupport/TestMain.h"
+#include "ui/FieldBehaviour.h"
 
 #include <QClipboard>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace tolva;
@@ -32,9 +32,9 @@ struct Form
     Form()
     {
         auto *lay = new QVBoxLayout(&dlg);
-        for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(box),
-                           static_cast<QWidget *>(next), static_cast<QWidget *>(memo),
-                           static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel)})
+        for (QWidget *w :
+            {static_cast<QWidget *>(label), static_cast<QWidget *>(box), static_cast<QWidget *>(next),
+                static_cast<QWidget *>(memo), static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel)})
             lay->addWidget(w);
         box->setObjectName(QStringLiteral("box"));
         next->setObjectName(QStringLiteral("next"));
@@ -49,9 +49,18 @@ struct Form
     }
 };
 
-QColor base(const QWidget *w) { return w->palette().color(QPalette::Base); }
-QColor button(const QWidget *w) { return w->palette().color(QPalette::Button); }
-QColor textColour(const QLabel *l) { return l->palette().color(QPalette::WindowText); }
+QColor base(const QWidget *w)
+{
+    return w->palette().color(QPalette::Base);
+}
+QColor button(const QWidget *w)
+{
+    return w->palette().color(QPalette::Button);
+}
+QColor textColour(const QLabel *l)
+{
+    return l->palette().color(QPalette::WindowText);
+}
 
 void typeText(QWidget *w, const QString &text)
 {
@@ -74,7 +83,8 @@ private slots:
         auto *reading = new QLineEdit(&w);
         auto *name = new QLineEdit(&w);
         auto *other = new QLineEdit(&w);
-        FieldBehaviour::attach(name, {.captionLabel = label, .readingBox = reading, .captionLabels = {label}});
+        FieldBehaviour::attach(
+            name, {.captionLabel = label, .readingBox = reading, .captionLabels = {label}});
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         name->setFocus();
@@ -94,18 +104,30 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("cursor");
-        QTest::newRow("4: letter refused") << 4 << "12" << 2 << 0 << "a" << "12" << 2;
-        QTest::newRow("4: digit inserted") << 4 << "12" << 2 << 0 << "5" << "125" << 3;
-        QTest::newRow("4: full-width digit refused") << 4 << "" << 0 << 0 << "１" << "" << 0;
-        QTest::newRow("4: point and hyphen refused") << 4 << "" << 0 << 0 << ".-" << "" << 0;
-        QTest::newRow("3: second point refused") << 3 << "12.5" << 4 << 0 << "." << "12.5" << 4;
-        QTest::newRow("3: selected point still counts") << 3 << "12.5" << 0 << 4 << "." << "12.5" << 4;
-        QTest::newRow("3: digit replaces the selection") << 3 << "12.5" << 0 << 4 << "7" << "7" << 1;
-        QTest::newRow("3: first point") << 3 << "12" << 2 << 0 << ".5." << "12.5" << 4;
-        QTest::newRow("5: selection replaced") << 5 << "12345" << 2 << 2 << "9" << "1295" << 3;
-        QTest::newRow("5: hyphens") << 5 << "03" << 2 << 0 << "-1-" << "03-1-" << 5;
-        QTest::newRow("5: blank refused") << 5 << "03" << 2 << 0 << " " << "03" << 2;
-        QTest::newRow("6: letters and digits") << 6 << "" << 0 << 0 << "aZ9-_ａ" << "aZ9" << 3;
+        QTest::newRow("4: letter refused") << 4 << "12" << 2 << 0 << "a"
+                                           << "12" << 2;
+        QTest::newRow("4: digit inserted") << 4 << "12" << 2 << 0 << "5"
+                                           << "125" << 3;
+        QTest::newRow("4: full-width digit refused") << 4 << "" << 0 << 0 << "１"
+                                                     << "" << 0;
+        QTest::newRow("4: point and hyphen refused") << 4 << "" << 0 << 0 << ".-"
+                                                     << "" << 0;
+        QTest::newRow("3: second point refused") << 3 << "12.5" << 4 << 0 << "."
+                                                 << "12.5" << 4;
+        QTest::newRow("3: selected point still counts") << 3 << "12.5" << 0 << 4 << "."
+                                                        << "12.5" << 4;
+        QTest::newRow("3: digit replaces the selection") << 3 << "12.5" << 0 << 4 << "7"
+                                                         << "7" << 1;
+        QTest::newRow("3: first point") << 3 << "12" << 2 << 0 << ".5."
+                                        << "12.5" << 4;
+        QTest::newRow("5: selection replaced") << 5 << "12345" << 2 << 2 << "9"
+                                               << "1295" << 3;
+        QTest::newRow("5: hyphens") << 5 << "03" << 2 << 0 << "-1-"
+                                    << "03-1-" << 5;
+        QTest::newRow("5: blank refused") << 5 << "03" << 2 << 0 << " "
+                                          << "03" << 2;
+        QTest::newRow("6: letters and digits") << 6 << "" << 0 << 0 << "aZ9-_ａ"
+                                               << "aZ9" << 3;
     }
     void keyFilter()
     {
@@ -387,7 +409,8 @@ private slots:
             if (!menu)
                 return;
             for (QAction *a : menu->actions()) {
-                if (a->text().startsWith(QLineEdit::tr("&Paste")) || a->objectName() == QLatin1String("edit-paste")) {
+                if (a->text().startsWith(QLineEdit::tr("&Paste"))
+                    || a->objectName() == QLatin1String("edit-paste")) {
                     a->trigger();
                     triggered = true;
                 }
@@ -395,7 +418,8 @@ private slots:
             menu->close();
         });
         QWidget *target = multiLine ? f.memo->viewport() : box;
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent menuEvent(
+            QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(target, &menuEvent);
         QVERIFY(triggered);
         const QString text = multiLine ? f.memo->toPlainText() : f.box->text();

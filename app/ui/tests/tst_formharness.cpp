@@ -1,13 +1,13 @@
 // The test support for windows: the form harness drives a small kit window as a user would, and
 // the FixtureDb row builders write customers, memos and send history that read back as written.
 #include "common/Database.h"
-#include "ui/FieldTable.h"
-#include "ui/FormModeController.h"
-#include "ui/Services.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/WindowHelpers.h"
+#include "ui/FieldTable.h"
+#include "ui/FormModeController.h"
+#include "ui/Services.h"
 
 #include <QPushButton>
 
@@ -22,21 +22,37 @@ public:
     PhoneForm()
     {
         setObjectName(QStringLiteral("F99_Phone"));
-        fields = new FieldTable(this, {
-            {.name = "txt_Name", .at = {1500, 150, 3000, 300}, .caption = "会社名", .captionName = "lbl_Name",
-             .captionAt = {150, 150, 1200, 300}, .column = "CompName_Kanji"},
-            {.name = "txt_Tel", .at = {1500, 600, 3000, 300}, .caption = "電話番号", .captionName = "lbl_Tel",
-             .captionAt = {150, 600, 1200, 300}, .options = {.kind = InputKind::DigitsHyphen}, .column = "tel1"},
-            {.name = "cbo_todo", .kind = FieldKind::Combo, .at = {1500, 1050, 2000, 300}, .column = "Todo",
-             .items = {"", "東京都", "大阪府"}},
-            {.name = "cmd_Save", .kind = FieldKind::Button, .at = {4800, 150, 1200, 450}, .text = "保存"},
-        });
+        fields = new FieldTable(this,
+            {
+                {.name = "txt_Name",
+                    .at = {1500, 150, 3000, 300},
+                    .caption = "会社名",
+                    .captionName = "lbl_Name",
+                    .captionAt = {150, 150, 1200, 300},
+                    .column = "CompName_Kanji"},
+                {.name = "txt_Tel",
+                    .at = {1500, 600, 3000, 300},
+                    .caption = "電話番号",
+                    .captionName = "lbl_Tel",
+                    .captionAt = {150, 600, 1200, 300},
+                    .options = {.kind = InputKind::DigitsHyphen},
+                    .column = "tel1"},
+                {.name = "cbo_todo",
+                    .kind = FieldKind::Combo,
+                    .at = {1500, 1050, 2000, 300},
+                    .column = "Todo",
+                    .items = {"", "東京都", "大阪府"}},
+                {.name = "cmd_Save", .kind = FieldKind::Button, .at = {4800, 150, 1200, 450}, .text = "保存"},
+            });
         connect(fields->get<QPushButton>(QStringLiteral("cmd_Save")), &QPushButton::clicked, this, [this] {
-            if (!Services::messages().askYesNo(this, QStringLiteral("確認"), QStringLiteral("保存しますか？")))
+            if (!Services::messages().askYesNo(
+                    this, QStringLiteral("確認"), QStringLiteral("保存しますか？")))
                 return;
             const QVariantMap r = fields->record();
-            db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET CompName_Kanji = ?, tel1 = ?, Todo = ? WHERE CustNo = ?"),
-                               {r.value("CompName_Kanji"), r.value("tel1"), r.value("Todo"), custNo}));
+            db().exec(BoundSql(
+                QStringLiteral(
+                    "UPDATE T_CUST_MAIN SET CompName_Kanji = ?, tel1 = ?, Todo = ? WHERE CustNo = ?"),
+                {r.value("CompName_Kanji"), r.value("tel1"), r.value("Todo"), custNo}));
             Services::messages().information(this, QStringLiteral("確認"), QStringLiteral("保存しました。"));
         });
     }
@@ -74,7 +90,7 @@ private slots:
         QVERIFY(h.expectBox("保存しますか？", QMessageBox::Question));
         QVERIFY(h.expectNoBox());
         QCOMPARE(test::FixtureDb::row("T_CUST_MAIN", "CustNo", c).value("CompName_Kanji").toString(),
-                 QStringLiteral("旧社名"));
+            QStringLiteral("旧社名"));
 
         h.answerNext(QMessageBox::Yes);
         QVERIFY(h.click("cmd_Save"));
@@ -109,7 +125,8 @@ private slots:
 
         const qint32 memo = fx.addMemo(second, {{"ST_MEMO", "電話あり"}});
         QCOMPARE(test::FixtureDb::rows("T_MEMO", "CustNo", second).size(), 1);
-        QCOMPARE(test::FixtureDb::row("T_MEMO", "MEMO_KnrNo", memo).value("ST_MEMO").toString(), QStringLiteral("電話あり"));
+        QCOMPARE(test::FixtureDb::row("T_MEMO", "MEMO_KnrNo", memo).value("ST_MEMO").toString(),
+            QStringLiteral("電話あり"));
 
         const qint32 mail = fx.addMailRun({{"MailTitle", "春のご案内"}});
         fx.addMailRecipient(mail, first);
@@ -141,7 +158,7 @@ private slots:
         r.selCustNo = 12;
         const WindowResult result = WindowOpener::instance().open(QStringLiteral("F01_CUST_MAIN"), r);
         QVERIFY(!result.opened);
-        QCOMPARE(opener.names(), QStringList{QStringLiteral("F01_CUST_MAIN")});
+        QCOMPARE(opener.names(), QStringList {QStringLiteral("F01_CUST_MAIN")});
         QCOMPARE(opener.calls[0].request.selCustNo, std::optional<long>(12));
         opener.result = [](const QString &, const WindowRequest &) {
             WindowResult done;

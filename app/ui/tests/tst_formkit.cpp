@@ -1,10 +1,10 @@
 // The form kit: a field table builds its labels and controls and binds a record both ways; the
 // mode controller gives each mode its looks and buttons and asks before a close.
-#include "ui/FieldTable.h"
-#include "ui/FormModeController.h"
 #include "common/VbColor.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/FieldTable.h"
+#include "ui/FormModeController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,39 +30,81 @@ public:
         auto *panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("Pic_Sub"));
         panel->setGeometry(0, 300, 600, 100);
-        fields = new FieldTable(this, {
-            {.name = "txt_CustNo", .at = {1500, 150, 1500, 300}, .caption = "顧客番号",
-             .captionName = "lbl_CustNo", .captionAt = {150, 150, 1200, 300},
-             .options = {.kind = InputKind::Digits, .maxLength = 6}, .column = "CustNo",
-             .editIn = FormMode::Add},
-            {.name = "txt_CompName_Kanji", .at = {1500, 600, 4500, 300}, .caption = "会社名",
-             .captionName = "lbl_CompName", .captionAt = {150, 600, 1200, 300},
-             .options = {.ime = ImeMode::On, .maxLength = 50}, .column = "CompName_Kanji",
-             .readingBox = "txt_CompName_Kana"},
-            {.name = "txt_CompName_Kana", .at = {1500, 1050, 4500, 300}, .caption = "フリガナ",
-             .captionName = "lbl_Kana", .captionAt = {150, 1050, 1200, 300},
-             .options = {.ime = ImeMode::HalfKana}, .column = "CompName_Kana"},
-            {.name = "cbo_todo", .kind = FieldKind::Combo, .at = {1500, 1500, 2000, 300},
-             .caption = "都道府県", .captionName = "lbl_Todo", .captionAt = {150, 1500, 1200, 300},
-             .column = "Todo", .items = {"", "東京都", "大阪府"}},
-            {.name = "Opt_sex", .kind = FieldKind::Options, .at = {1500, 1950, 900, 300},
-             .caption = "性別", .captionName = "lbl_Sex", .captionAt = {150, 1950, 1200, 300},
-             .column = "sex", .items = {"男", "女", "不明"}, .itemStep = {960, 0}},
-            {.name = "chk_NoMail", .kind = FieldKind::Check, .at = {1500, 2400, 2000, 300},
-             .text = "メール不要", .column = "MailNo_Flg", .captionLabels = {"lbl_Sex"}},
-            {.name = "dtp_Birth", .kind = FieldKind::Date, .at = {1500, 2850, 2000, 300},
-             .column = "birthday"},
-            {.name = "txt_biko", .kind = FieldKind::MultiLine, .at = {1500, 3300, 4500, 900},
-             .column = "biko"},
-            {.name = "lbl_NewDate", .kind = FieldKind::Label, .at = {1500, 4350, 3000, 300},
-             .column = "NewDate"},
-            {.name = "txt_url", .at = {1500, 150, 4500, 300}, .caption = "URL", .captionName = "lbl_url",
-             .captionAt = {150, 150, 1200, 300}, .column = "url", .in = "Pic_Sub"},
-            {.name = "cmd_New", .kind = FieldKind::Button, .at = {6300, 150, 1500, 450}, .text = "新規"},
-            {.name = "cmd_Edit", .kind = FieldKind::Button, .at = {6300, 600, 1500, 450}, .text = "編集"},
-            {.name = "cmd_Save", .kind = FieldKind::Button, .at = {6300, 1050, 1500, 450}, .text = "保存"},
-            {.name = "cmd_Del", .kind = FieldKind::Button, .at = {6300, 1500, 1500, 450}, .text = "削除"},
-        });
+        fields = new FieldTable(this,
+            {
+                {.name = "txt_CustNo",
+                    .at = {1500, 150, 1500, 300},
+                    .caption = "顧客番号",
+                    .captionName = "lbl_CustNo",
+                    .captionAt = {150, 150, 1200, 300},
+                    .options = {.kind = InputKind::Digits, .maxLength = 6},
+                    .column = "CustNo",
+                    .editIn = FormMode::Add},
+                {.name = "txt_CompName_Kanji",
+                    .at = {1500, 600, 4500, 300},
+                    .caption = "会社名",
+                    .captionName = "lbl_CompName",
+                    .captionAt = {150, 600, 1200, 300},
+                    .options = {.ime = ImeMode::On, .maxLength = 50},
+                    .column = "CompName_Kanji",
+                    .readingBox = "txt_CompName_Kana"},
+                {.name = "txt_CompName_Kana",
+                    .at = {1500, 1050, 4500, 300},
+                    .caption = "フリガナ",
+                    .captionName = "lbl_Kana",
+                    .captionAt = {150, 1050, 1200, 300},
+                    .options = {.ime = ImeMode::HalfKana},
+                    .column = "CompName_Kana"},
+                {.name = "cbo_todo",
+                    .kind = FieldKind::Combo,
+                    .at = {1500, 1500, 2000, 300},
+                    .caption = "都道府県",
+                    .captionName = "lbl_Todo",
+                    .captionAt = {150, 1500, 1200, 300},
+                    .column = "Todo",
+                    .items = {"", "東京都", "大阪府"}},
+                {.name = "Opt_sex",
+                    .kind = FieldKind::Options,
+                    .at = {1500, 1950, 900, 300},
+                    .caption = "性別",
+                    .captionName = "lbl_Sex",
+                    .captionAt = {150, 1950, 1200, 300},
+                    .column = "sex",
+                    .items = {"男", "女", "不明"},
+                    .itemStep = {960, 0}},
+                {.name = "chk_NoMail",
+                    .kind = FieldKind::Check,
+                    .at = {1500, 2400, 2000, 300},
+                    .text = "メール不要",
+                    .column = "MailNo_Flg",
+                    .captionLabels = {"lbl_Sex"}},
+                {.name = "dtp_Birth",
+                    .kind = FieldKind::Date,
+                    .at = {1500, 2850, 2000, 300},
+                    .column = "birthday"},
+                {.name = "txt_biko",
+                    .kind = FieldKind::MultiLine,
+                    .at = {1500, 3300, 4500, 900},
+                    .column = "biko"},
+                {.name = "lbl_NewDate",
+                    .kind = FieldKind::Label,
+                    .at = {1500, 4350, 3000, 300},
+                    .column = "NewDate"},
+                {.name = "txt_url",
+                    .at = {1500, 150, 4500, 300},
+                    .caption = "URL",
+                    .captionName = "lbl_url",
+                    .captionAt = {150, 150, 1200, 300},
+                    .column = "url",
+                    .in = "Pic_Sub"},
+                {.name = "cmd_New", .kind = FieldKind::Button, .at = {6300, 150, 1500, 450}, .text = "新規"},
+                {.name = "cmd_Edit", .kind = FieldKind::Button, .at = {6300, 600, 1500, 450}, .text = "編集"},
+                {.name = "cmd_Save",
+                    .kind = FieldKind::Button,
+                    .at = {6300, 1050, 1500, 450},
+                    .text = "保存"},
+                {.name = "cmd_Del", .kind = FieldKind::Button, .at = {6300, 1500, 1500, 450}, .text = "削除"},
+            });
         mode = new FormModeController(this, fields);
         mode->showIn(QStringLiteral("cmd_New"), FormMode::View);
         mode->showIn(QStringLiteral("cmd_Edit"), FormMode::View);
@@ -79,14 +121,18 @@ public:
     int saves = 0;
     bool saveSucceeds = true;
 
-    template <class T> T *get(const char *name) { return findChild<T *>(QLatin1String(name)); }
+    template <class T>
+    T *get(const char *name)
+    {
+        return findChild<T *>(QLatin1String(name));
+    }
 };
 
 QVariantMap storedRow()
 {
     return {{"CustNo", 12}, {"CompName_Kanji", "山田商事"}, {"CompName_Kana", "ﾔﾏﾀﾞｼｮｳｼﾞ"},
-            {"Todo", "大阪府"}, {"sex", 1}, {"MailNo_Flg", 1}, {"birthday", "1980/04/01"},
-            {"biko", "一行目\n二行目"}, {"NewDate", "2026/04/01 09:00:00"}, {"LastUpdate", "x"}};
+        {"Todo", "大阪府"}, {"sex", 1}, {"MailNo_Flg", 1}, {"birthday", "1980/04/01"},
+        {"biko", "一行目\n二行目"}, {"NewDate", "2026/04/01 09:00:00"}, {"LastUpdate", "x"}};
 }
 
 QColor back(QWidget *w)
@@ -129,7 +175,7 @@ private slots:
         for (QRadioButton *option : sex) // one caption label for the whole array
             QCOMPARE(FieldBehaviour::of(option)->options().captionLabel, f.get<QLabel>("lbl_Sex"));
         QCOMPARE(FieldBehaviour::of(f.get<QCheckBox>("chk_NoMail"))->options().captionLabels,
-                 QList<QLabel *>{f.get<QLabel>("lbl_Sex")});
+            QList<QLabel *> {f.get<QLabel>("lbl_Sex")});
         QVERIFY(FieldBehaviour::of(f.get<QPushButton>("cmd_Save")));
         // A row placed in a panel of the window, relative to it.
         auto *url = f.get<QLineEdit>("txt_url");
@@ -195,16 +241,16 @@ private slots:
     void modeLooks_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("keyEditable");   // txt_CustNo: editable in add mode only
+        QTest::addColumn<bool>("keyEditable"); // txt_CustNo: editable in add mode only
         QTest::addColumn<bool>("fieldsEditable"); // the other fields
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("deleteEnabled");
         QTest::addColumn<QString>("focus");
         QTest::newRow("view") << int(FormMode::View) << false << false
-                              << QStringList{"cmd_New", "cmd_Edit", "cmd_Del"} << true << "";
-        QTest::newRow("add") << int(FormMode::Add) << true << true << QStringList{"cmd_Save", "cmd_Del"}
+                              << QStringList {"cmd_New", "cmd_Edit", "cmd_Del"} << true << "";
+        QTest::newRow("add") << int(FormMode::Add) << true << true << QStringList {"cmd_Save", "cmd_Del"}
                              << false << "txt_CompName_Kanji";
-        QTest::newRow("edit") << int(FormMode::Edit) << false << true << QStringList{"cmd_Save", "cmd_Del"}
+        QTest::newRow("edit") << int(FormMode::Edit) << false << true << QStringList {"cmd_Save", "cmd_Del"}
                               << false << "txt_CompName_Kanji";
     }
     void modeLooks()
@@ -221,7 +267,7 @@ private slots:
         QList<FormMode> changes;
         connect(f.mode, &FormModeController::modeChanged, &f, [&changes](FormMode m) { changes << m; });
         f.mode->setMode(FormMode(mode));
-        QCOMPARE(changes, QList<FormMode>{FormMode(mode)});
+        QCOMPARE(changes, QList<FormMode> {FormMode(mode)});
 
         auto checkBox = [](QWidget *box, bool editable) {
             QVERIFY(box->isEnabled()); // locked boxes stay selectable
@@ -233,7 +279,8 @@ private slots:
         for (const char *name : {"txt_CompName_Kanji", "txt_CompName_Kana", "txt_biko", "txt_url"})
             checkBox(f.get<QWidget>(name), fieldsEditable);
         QCOMPARE(f.get<QComboBox>("cbo_todo")->isEnabled(), fieldsEditable);
-        QCOMPARE(back(f.get<QComboBox>("cbo_todo")), vbColor(fieldsEditable ? vbcolors::White : vbcolors::ReadOnlyBack));
+        QCOMPARE(back(f.get<QComboBox>("cbo_todo")),
+            vbColor(fieldsEditable ? vbcolors::White : vbcolors::ReadOnlyBack));
         for (const char *name : {"Opt_sex_0", "Opt_sex_2", "chk_NoMail", "dtp_Birth"})
             QCOMPARE(f.get<QWidget>(name)->isEnabled(), fieldsEditable);
 
@@ -301,9 +348,11 @@ private slots:
     {
         test::ScopedServices services;
         QDialog d;
-        auto *fields = new FieldTable(&d, {{.name = "txt_Name", .at = {150, 150, 3000, 300}, .column = "Name"}});
+        auto *fields
+            = new FieldTable(&d, {{.name = "txt_Name", .at = {150, 150, 3000, 300}, .column = "Name"}});
         auto *mode = new FormModeController(&d, fields);
-        mode->setLeaveQuestion(FormMode::Add, QStringLiteral("顧客新規追加中ですが、終了してもよろしいですか？"));
+        mode->setLeaveQuestion(
+            FormMode::Add, QStringLiteral("顧客新規追加中ですが、終了してもよろしいですか？"));
         mode->setMode(FormMode::Add);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -311,7 +360,8 @@ private slots:
         QTest::keyClick(&d, Qt::Key_Escape);
         QVERIFY(d.isVisible());
         QCOMPARE(services.messages.last().buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(services.messages.last().text, QStringLiteral("顧客新規追加中ですが、終了してもよろしいですか？"));
+        QCOMPARE(services.messages.last().text,
+            QStringLiteral("顧客新規追加中ですが、終了してもよろしいですか？"));
         services.messages.answers.enqueue(QMessageBox::Yes);
         QTest::keyClick(fields->widget(QStringLiteral("txt_Name")), Qt::Key_Escape);
         QVERIFY(!d.isVisible());
@@ -333,10 +383,13 @@ private slots:
         auto *check = f.get<QCheckBox>("chk_NoMail");
         check->setFocus();
         QTRY_VERIFY(check->hasFocus());
-        QCOMPARE(f.get<QLabel>("lbl_Sex")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
+        QCOMPARE(
+            f.get<QLabel>("lbl_Sex")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
         f.get<QWidget>("txt_CompName_Kanji")->setFocus();
-        QTRY_COMPARE(f.get<QLabel>("lbl_Sex")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionNormal));
-        QCOMPARE(f.get<QLabel>("lbl_CompName")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
+        QTRY_COMPARE(f.get<QLabel>("lbl_Sex")->palette().color(QPalette::WindowText),
+            vbColor(vbcolors::CaptionNormal));
+        QCOMPARE(f.get<QLabel>("lbl_CompName")->palette().color(QPalette::WindowText),
+            vbColor(vbcolors::CaptionFocus));
     }
 };
 

@@ -1,6 +1,6 @@
+#include "testsupport/TestMain.h"
 #include "ui/FieldBehaviour.h"
 #include "ui/ImeReading.h"
-#include "testsupport/TestMain.h"
 
 #include <QClipboard>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "common/MasterCache.h"
-#include "ui/ScreenRoutines.h"
 #include "testsupport/TestMain.h"
+#include "ui/ScreenRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +36,8 @@ QStringList items(const QComboBox &c)
 void fillTree(QTreeWidget &t)
 {
     t.setColumnCount(3);
-    for (const auto &row : {QStringList{"2", "b", "x"}, QStringList{"1", "c", "z"}, QStringList{"3", "a", "y"}})
+    for (const auto &row :
+        {QStringList {"2", "b", "x"}, QStringList {"1", "c", "z"}, QStringList {"3", "a", "y"}})
         t.addTopLevelItem(new QTreeWidgetItem(row));
 }
 
@@ -58,7 +59,7 @@ private slots:
         LsvSort(&t, 0); // another column still flips: descending
         QCOMPARE(column(t, 0), QStringList({"3", "2", "1"}));
         // rows added later keep the order
-        t.addTopLevelItem(new QTreeWidgetItem(QStringList{"25", "d", "w"}));
+        t.addTopLevelItem(new QTreeWidgetItem(QStringList {"25", "d", "w"}));
         QCOMPARE(column(t, 0), QStringList({"3", "25", "2", "1"}));
     }
 
@@ -83,7 +84,7 @@ private slots:
 
     void shikuComboFollowsThePrefecture()
     {
-        MasterList<ShikuRec> list(QList<ShikuRec>{
+        MasterList<ShikuRec> list(QList<ShikuRec> {
             {"01", "北海道", "01100", "札幌市"},
             {"13", "東京都", "13101", "千代田区"},
             {"13", "東京都", "13102", "中央区"},
@@ -122,9 +123,8 @@ private slots:
         auto *button = new QPushButton("OK");
         auto *list = new QTreeWidget;
         for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(edit),
-                           static_cast<QWidget *>(combo), static_cast<QWidget *>(check),
-                           static_cast<QWidget *>(date), static_cast<QWidget *>(button),
-                           static_cast<QWidget *>(list)})
+                 static_cast<QWidget *>(combo), static_cast<QWidget *>(check), static_cast<QWidget *>(date),
+                 static_cast<QWidget *>(button), static_cast<QWidget *>(list)})
             lay->addWidget(w);
 
         FormReadOnly(&dlg);

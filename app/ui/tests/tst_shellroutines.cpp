@@ -1,6 +1,6 @@
-#include "ui/ShellRoutines.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/ShellRoutines.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +21,13 @@ private slots:
         const QString file = test::isolatedRoot() + QStringLiteral("/help page.html");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QTest::newRow("web address") << "https://example.test/help?q=1" << true << "https://example.test/help?q=1";
+        QTest::newRow("web address") << "https://example.test/help?q=1" << true
+                                     << "https://example.test/help?q=1";
         QTest::newRow("mailto") << "mailto:info@example.test" << true << "mailto:info@example.test";
         QTest::newRow("www without scheme") << "www.example.test" << true << "http://www.example.test";
         QTest::newRow("existing file") << file << true << QUrl::fromLocalFile(file).toString();
-        QTest::newRow("existing file as URL") << QUrl::fromLocalFile(file).toString() << true
-                                              << QUrl::fromLocalFile(file).toString();
+        QTest::newRow("existing file as URL")
+            << QUrl::fromLocalFile(file).toString() << true << QUrl::fromLocalFile(file).toString();
         QTest::newRow("missing file") << test::isolatedRoot() + QStringLiteral("/none.html") << true << "";
         QTest::newRow("missing file URL") << "file:///nowhere/none.html" << true << "";
         QTest::newRow("refused by the desktop") << "https://example.test/" << false << "";
@@ -76,7 +77,8 @@ private slots:
         s.files.answers << QStringLiteral("/chosen") << QString() << QString();
         QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("保存先"), stored), QStringLiteral("/chosen"));
         QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("保存先"), QString()), QString());
-        QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("保存先"), stored + QStringLiteral("/gone")), QString());
+        QCOMPARE(
+            BrowseForFolder(nullptr, QStringLiteral("保存先"), stored + QStringLiteral("/gone")), QString());
         QCOMPARE(s.files.dirs, QStringList({stored, QString(), QString()}));
         QCOMPARE(s.files.captions.first(), QStringLiteral("保存先"));
     }
