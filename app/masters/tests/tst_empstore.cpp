@@ -2,8 +2,8 @@
 #include "common/PasswordHash.h"
 #include "fax/P03_EmpList.h"
 #include "masters/EmpStore.h"
+#include "masters/tests/LoginCheck.h"
 #include "report/ReportOutput.h"
-#include "shell/StaffLogin.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/TestMain.h"
@@ -280,9 +280,9 @@ private slots:
         const QString hash = r.value("LoginPass").toString();
         QVERIFY(isPasswordHash(hash));
         QVERIFY(!hash.contains(QStringLiteral("Secret1"), Qt::CaseInsensitive));
-        QVERIFY(shell::StaffLogin::check("7", "SECRET1").accepted);
-        QVERIFY(shell::StaffLogin::check("7", "secret1").accepted);
-        QVERIFY(!shell::StaffLogin::check("7", "other").accepted);
+        QVERIFY(loginAccepted("7", "SECRET1"));
+        QVERIFY(loginAccepted("7", "secret1"));
+        QVERIFY(!loginAccepted("7", "other"));
 
         // Equal passwords are stored differently.
         StaffInput other = valid(QStringLiteral("8"));
@@ -305,23 +305,23 @@ private slots:
         QCOMPARE(r.value("TodoName").toString(), QString(""));
         QCOMPARE(r.value("LastUpdate").toString(), QStringLiteral("2026/12/12 10:30:05"));
         QCOMPARE(r.value("NewDate").toString(), QStringLiteral("2026/12/12"));
-        QVERIFY(shell::StaffLogin::check("17", "secret1").accepted);
+        QVERIFY(loginAccepted("17", "secret1"));
 
         // A new password, then a cleared one (NULL): the login takes no password.
         edit.passChange = true;
         edit.loginPass = QStringLiteral("NewPw");
         EmpStore::update(QStringLiteral("17"), edit, kNow);
-        QVERIFY(shell::StaffLogin::check("17", "newpw").accepted);
+        QVERIFY(loginAccepted("17", "newpw"));
         edit.loginPass.clear();
         EmpStore::update(QStringLiteral("17"), edit, kNow);
         QVERIFY(stored(17).value("LoginPass").isNull());
-        QVERIFY(shell::StaffLogin::check("17", "").accepted);
+        QVERIFY(loginAccepted("17", ""));
 
         // An empty password on insert is an empty text; the login takes no password either.
         EmpStore::insert(valid(QStringLiteral("9")), kNow);
         QCOMPARE(stored(9).value("LoginPass").toString(), QString(""));
         QVERIFY(!stored(9).value("LoginPass").isNull());
-        QVERIFY(shell::StaffLogin::check("9", "").accepted);
+        QVERIFY(loginAccepted("9", ""));
 
         EmpStore::remove(QStringLiteral("17"));
         QVERIFY(stored(17).isEmpty());

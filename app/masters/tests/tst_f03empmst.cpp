@@ -3,8 +3,8 @@
 #include "common/MasterCache.h"
 #include "common/MasterReaders.h"
 #include "masters/F03_EmpMst.h"
+#include "masters/tests/LoginCheck.h"
 #include "report/ReportPresenter.h"
-#include "shell/StaffLogin.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
 #include "testsupport/PdfText.h"
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(w->editMode(), 0);
         QCOMPARE(w->shownId(), QStringLiteral("6"));
         QCOMPARE(h.text("Txt_ChagName_Kanji"), QStringLiteral("山田"));
-        QVERIFY(shell::StaffLogin::check("6", "ab1c").accepted);
+        QVERIFY(loginAccepted("6", "ab1c"));
         const QVariantMap r = test::FixtureDb::row("M_Chag", "ChagCD", 6);
         QVERIFY(r.value("LoginPass").toString() != QStringLiteral("Ab1c"));
 
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(h.expectBox(QStringLiteral("社員番号：16 のデータを更新します。\r\nよろしいですか？")));
         QVERIFY(h.expectBox(QStringLiteral("社員情報を更新しました。")));
         QCOMPARE(h.get<QTreeWidget>("Lsv_EmpList")->currentItem()->text(1), QStringLiteral("   16"));
-        QVERIFY(shell::StaffLogin::check("16", "AB1C").accepted);
+        QVERIFY(loginAccepted("16", "AB1C"));
 
         // A pasted non-number writes nothing.
         QVERIFY(h.click("Cmd_Upd"));
