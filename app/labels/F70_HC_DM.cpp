@@ -194,17 +194,17 @@ void F70_HC_DM::buildUi()
             .text = QString::fromUtf8(g.caption)}};
         int x = 120;
         for (PositionField f : g.fields) {
-            const PositionSpec &spec = positionSpecs()[f];
+            const PositionRule &rule = positionRules()[f];
             const int labelWidth = f == TxtLimitSize ? 800 : 450;
             const QString caption = f == TxtLimitSize
                 ? QStringLiteral("大きさ：")
                 : (f == g.fields.first() ? QStringLiteral("左：") : QStringLiteral("上："));
-            rows << FieldSpec {.name = QString::fromLatin1(spec.field),
+            rows << FieldSpec {.name = QString::fromLatin1(rule.field),
                 .at = {x + labelWidth, g.top + 250, 600, 300},
                 .caption = caption,
-                .captionName = QString::fromLatin1(spec.itemCaption),
+                .captionName = QString::fromLatin1(rule.itemCaption),
                 .captionAt = {x, g.top + 270, labelWidth, 260},
-                .options = {.kind = InputKind::Decimal, .ime = ImeMode::Off, .maxLength = spec.maxLength},
+                .options = {.kind = InputKind::Decimal, .ime = ImeMode::Off, .maxLength = rule.maxLength},
                 .captionLabels = {QString::fromLatin1(g.name)}};
             x += 2300;
         }
@@ -213,16 +213,16 @@ void F70_HC_DM::buildUi()
     auto groupExtras = [this](QWidget *panel, FieldTable *table, const Group &g, const char *reset) {
         for (int i = 0; i < g.fields.size(); ++i) {
             const PositionField f = g.fields[i];
-            const PositionSpec &spec = positionSpecs()[f];
-            QLineEdit *box = table->get<QLineEdit>(QString::fromLatin1(spec.field));
+            const PositionRule &rule = positionRules()[f];
+            QLineEdit *box = table->get<QLineEdit>(QString::fromLatin1(rule.field));
             box->setAlignment(Qt::AlignRight);
             // Runs before the behaviour's own filter (the last installed runs first); the leave
             // rules read the text trimmed, so the order gives the same result.
             box->installEventFilter(this);
             m_pos[f] = box;
-            setTextColor(table->captionOf(QString::fromLatin1(spec.field)), vbColor(0x404040));
+            setTextColor(table->captionOf(QString::fromLatin1(rule.field)), vbColor(0x404040));
             const QRect at = box->geometry();
-            const QString spinner = QString::fromLatin1(spec.spinner);
+            const QString spinner = QString::fromLatin1(rule.spinner);
             auto *up = new QToolButton(panel);
             up->setObjectName(spinner + QStringLiteral("_Up"));
             up->setArrowType(Qt::UpArrow);
@@ -235,7 +235,7 @@ void F70_HC_DM::buildUi()
             connect(down, &QToolButton::clicked, this, [this, f] { spin(f, false); });
             if (*g.infos[i]) {
                 QLabel *info = new QLabel(QString::fromUtf8(g.infos[i]), panel);
-                info->setObjectName(QString::fromLatin1(spec.itemCaption) + QStringLiteral("_info"));
+                info->setObjectName(QString::fromLatin1(rule.itemCaption) + QStringLiteral("_info"));
                 info->setGeometry(at.right() + 2 + tw(260), at.top() + 1, tw(1000), at.height());
             }
         }
@@ -243,12 +243,12 @@ void F70_HC_DM::buildUi()
         auto *button = control<QPushButton>(
             panel, reset, QStringLiteral("ﾘｾｯﾄ"), {5900, qMax(0, g.top - 40), 700, 300});
         const QList<PositionField> fields = g.fields;
-        const bool sheet = positionSpecs()[fields.first()].sheet;
+        const bool sheet = positionRules()[fields.first()].sheet;
         connect(button, &QPushButton::clicked, this, [this, fields, sheet] {
             // In the order of the reset table: the sheet reset writes top before left.
             const QList<PositionField> order = sheet ? QList<PositionField> {TxtTop, TxtLeft} : fields;
             for (PositionField f : order)
-                m_pos[f]->setText(QString::fromLatin1(positionSpecs()[f].reset));
+                m_pos[f]->setText(QString::fromLatin1(positionRules()[f].reset));
             groupRefresh(sheet);
         });
     };
@@ -613,32 +613,32 @@ void F70_HC_DM::cmd_DM_PRT_Click()
 void F70_HC_DM::loadPositions()
 {
     for (int f = 0; f < 9; ++f) {
-        const PositionSpec &spec = positionSpecs()[f];
-        const QString key = QString::fromLatin1(spec.key);
+        const PositionRule &rule = positionRules()[f];
+        const QString key = QString::fromLatin1(rule.key);
         const QVariant stored
             = AppSettings::contains(kSection, key) ? AppSettings::value(kSection, key) : QVariant();
-        m_pos[f]->setText(loadText(spec, stored));
+        m_pos[f]->setText(loadText(rule, stored));
     }
 }
 
 void F70_HC_DM::savePositions()
 {
     for (int f = 0; f < 9; ++f)
-        AppSettings::save(kSection, QString::fromLatin1(positionSpecs()[f].key), m_pos[f]->text());
+        AppSettings::save(kSection, QString::fromLatin1(positionRules()[f].key), m_pos[f]->text());
 }
 
 void F70_HC_DM::positionLeft(PositionField f)
 {
     QLineEdit *box = m_pos[f];
-    box->setText(leaveText(positionSpecs()[f], box->text()));
+    box->setText(leaveText(positionRules()[f], box->text()));
     if (TxtIsEditable(box))
-        groupRefresh(positionSpecs()[f].sheet);
+        groupRefresh(positionRules()[f].sheet);
 }
 
 void F70_HC_DM::spin(PositionField f, bool up)
 {
-    m_pos[f]->setText(spinText(positionSpecs()[f], m_pos[f]->text(), up));
-    groupRefresh(positionSpecs()[f].sheet);
+    m_pos[f]->setText(spinText(positionRules()[f], m_pos[f]->text(), up));
+    groupRefresh(positionRules()[f].sheet);
 }
 
 void F70_HC_DM::tantoLeft()

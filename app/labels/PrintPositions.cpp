@@ -4,9 +4,9 @@
 
 namespace tolva::labels {
 
-const std::array<PositionSpec, 9> &positionSpecs()
+const std::array<PositionRule, 9> &positionRules()
 {
-    static const std::array<PositionSpec, 9> specs {{
+    static const std::array<PositionRule, 9> rules {{
         {"txt_left", "UpD_Left", 1, 1.0, 37.0, 0.1, "1.0", "1.0", "TXT_LEFT", "18.6", "18.6", "18.6", 4, true,
             "Lbl_DM_Prt_Pos", "Lbl_DM_Prt_Pos_Left"},
         {"txt_top", "UpD_Top", 1, 1.0, 42.0, 0.1, "1.0", "1.0", "TXT_TOP", "21.2", "21.2", "21.2", 4, true,
@@ -26,7 +26,7 @@ const std::array<PositionSpec, 9> &positionSpecs()
         {"txt_LIMIT_Size", "UpD_LIMIT_Size", 0, 6, 20, 1, "11", "6", "TXT_LIMIT_SIZE", "11", "11", "11", 2,
             false, "Lbl_LIMIT_Prt_Pos", "Lbl_LIMIT_Prt_Pos_Size"},
     }};
-    return specs;
+    return rules;
 }
 
 std::optional<double> readPositionNumber(const QString &text)
@@ -46,48 +46,48 @@ std::optional<double> readPositionNumber(const QString &text)
     return QString(t).toDouble();
 }
 
-QString formatPosition(const PositionSpec &spec, double value)
+QString formatPosition(const PositionRule &rule, double value)
 {
-    const double scale = std::pow(10.0, spec.decimals);
+    const double scale = std::pow(10.0, rule.decimals);
     // The tiny bias keeps a decimal half (18.65 is stored a hair below) rounding away from zero.
     const double scaled = std::floor(std::abs(value) * scale + 0.5 + 1e-9);
     const double rounded = std::copysign(scaled / scale, value);
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', spec.decimals);
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', rule.decimals);
 }
 
-QString leaveText(const PositionSpec &spec, const QString &text)
+QString leaveText(const PositionRule &rule, const QString &text)
 {
     const std::optional<double> v = readPositionNumber(text);
-    const QString shown = v ? formatPosition(spec, *v) : QString::fromLatin1(spec.fallback);
+    const QString shown = v ? formatPosition(rule, *v) : QString::fromLatin1(rule.fallback);
     const double value = shown.toDouble();
-    if (value > spec.high)
-        return formatPosition(spec, spec.high);
-    if (value < spec.low)
-        return formatPosition(spec, spec.low);
+    if (value > rule.high)
+        return formatPosition(rule, rule.high);
+    if (value < rule.low)
+        return formatPosition(rule, rule.low);
     return shown;
 }
 
-QString spinText(const PositionSpec &spec, const QString &text, bool up)
+QString spinText(const PositionRule &rule, const QString &text, bool up)
 {
     QString t = text;
     std::optional<double> v = readPositionNumber(t);
     if (!v) {
-        t = QString::fromLatin1(up ? spec.fallbackUp : spec.fallback);
+        t = QString::fromLatin1(up ? rule.fallbackUp : rule.fallback);
         v = t.toDouble();
     }
-    if (up && *v < spec.high)
-        return formatPosition(spec, *v + spec.step);
-    if (!up && *v > spec.low)
-        return formatPosition(spec, *v - spec.step);
+    if (up && *v < rule.high)
+        return formatPosition(rule, *v + rule.step);
+    if (!up && *v > rule.low)
+        return formatPosition(rule, *v - rule.step);
     return t;
 }
 
-QString loadText(const PositionSpec &spec, const QVariant &stored)
+QString loadText(const PositionRule &rule, const QVariant &stored)
 {
     if (!stored.isValid())
-        return QString::fromLatin1(spec.registryDefault);
+        return QString::fromLatin1(rule.registryDefault);
     const QString s = stored.toString();
-    return readPositionNumber(s) ? s : QString::fromLatin1(spec.loadFallback);
+    return readPositionNumber(s) ? s : QString::fromLatin1(rule.loadFallback);
 }
 
 } // namespace tolva::labels

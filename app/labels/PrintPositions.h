@@ -9,7 +9,7 @@
 // binds its fields to these rules.
 namespace tolva::labels {
 
-struct PositionSpec
+struct PositionRule
 {
     const char *field; // object name of the text box
     const char *spinner; // object name of its up-down pair
@@ -40,7 +40,7 @@ enum PositionField {
 };
 
 // In the order of reading and writing.
-const std::array<PositionSpec, 9> &positionSpecs();
+const std::array<PositionRule, 9> &positionRules();
 
 // A number here is optional blanks, then digits with at most one point (at least one digit),
 // then optional blanks: no sign, no exponent, no thousands separator. Pasted text of any other
@@ -48,14 +48,14 @@ const std::array<PositionSpec, 9> &positionSpecs();
 std::optional<double> readPositionNumber(const QString &text);
 // The value in the field's display format; a value halfway between two steps is written away
 // from zero (18.65 gives "18.7").
-QString formatPosition(const PositionSpec &spec, double value);
+QString formatPosition(const PositionRule &rule, double value);
 // Leaving the field: fallback for no number, display format, then the bounds.
-QString leaveText(const PositionSpec &spec, const QString &text);
+QString leaveText(const PositionRule &rule, const QString &text);
 // A spinner click: fallback for no number, then one step unless already at or past the bound
 // in that direction. Nothing else bounds the result.
-QString spinText(const PositionSpec &spec, const QString &text, bool up);
+QString spinText(const PositionRule &rule, const QString &text, bool up);
 // The settings load: the stored text as it stands when it reads as a number, else the load
 // fallback; an absent key (invalid value) gives the registry default.
-QString loadText(const PositionSpec &spec, const QVariant &stored);
+QString loadText(const PositionRule &rule, const QVariant &stored);
 
 } // namespace tolva::labels

@@ -120,7 +120,7 @@ private slots:
         services.messages.clear();
         dmPrtDB().clear();
         shown = std::make_unique<report::ScopedPdfPresenter>(test::isolatedRoot() + QStringLiteral("/shown"));
-        for (const PositionSpec &s : positionSpecs())
+        for (const PositionRule &s : positionRules())
             AppSettings::remove(QStringLiteral("DM_INFO"), QString::fromLatin1(s.key));
     }
     void cleanup()
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(viewer(w)->pageCount(), 1);
         const QStringList positions {"18.6", "21.2", "30", "30", "44", "12", "6", "70", "11"};
         for (int f = 0; f < 9; ++f)
-            QCOMPARE(child<QLineEdit>(w, positionSpecs()[f].field)->text(), positions[f]);
+            QCOMPARE(child<QLineEdit>(w, positionRules()[f].field)->text(), positions[f]);
         child<QRadioButton>(w, "Opt_PRT_1")->click();
         QCOMPARE(workRows(), 12);
         QCOMPARE(workTables(), 1);
@@ -384,29 +384,29 @@ private slots:
         QVERIFY(box);
         box->setText(before);
         QSignalSpy redraws(viewer(w), &report::ReportViewer::pagesChanged);
-        const PositionSpec *spec = nullptr;
-        for (const PositionSpec &s : positionSpecs())
+        const PositionRule *rule = nullptr;
+        for (const PositionRule &s : positionRules())
             if (field == QLatin1String(s.field))
-                spec = &s;
+                rule = &s;
         if (action == "leave") {
             box->setFocus();
             QApplication::processEvents();
-            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->groupCaption))
+            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->groupCaption))
                          ->palette()
                          .color(QPalette::WindowText),
                 vbColor(0x0000FF));
-            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->itemCaption))
+            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->itemCaption))
                          ->palette()
                          .color(QPalette::WindowText),
                 vbColor(0x0000FF));
             leave(w, box);
-            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(spec->groupCaption))
+            QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->groupCaption))
                          ->palette()
                          .color(QPalette::WindowText),
                 vbColor(0x404040));
         } else if (action == "up" || action == "down") {
             child<QToolButton>(
-                w, (QByteArray(spec->spinner) + (action == "up" ? "_Up" : "_Down")).constData())
+                w, (QByteArray(rule->spinner) + (action == "up" ? "_Up" : "_Down")).constData())
                 ->click();
         } else {
             child<QPushButton>(w, action.toLatin1().constData())->click();
@@ -417,7 +417,7 @@ private slots:
             QCOMPARE(dmPrtSet().Prt_Left, mmTextToTwips(after.toDouble()));
         w->close();
         // Closing stores the texts as they stand.
-        QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QString::fromLatin1(spec->key)), after);
+        QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QString::fromLatin1(rule->key)), after);
     }
 
     void storedPositionsLoad()

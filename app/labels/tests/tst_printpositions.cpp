@@ -85,11 +85,11 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        const PositionSpec &spec = positionSpecs()[field];
+        const PositionRule &rule = positionRules()[field];
         const QString result
-            = action == "leave" ? leaveText(spec, before) : spinText(spec, before, action == "up");
+            = action == "leave" ? leaveText(rule, before) : spinText(rule, before, action == "up");
         QCOMPARE(result, after);
-        QVERIFY(result.size() <= spec.maxLength || action != "leave");
+        QVERIFY(result.size() <= rule.maxLength || action != "leave");
     }
 
     void load_data()
@@ -110,13 +110,13 @@ private slots:
         QFETCH(PositionField, field);
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
-        QCOMPARE(loadText(positionSpecs()[field], stored), shown);
+        QCOMPARE(loadText(positionRules()[field], stored), shown);
     }
 
     void defaultsAndResets()
     {
         QStringList defaults, resets;
-        for (const PositionSpec &s : positionSpecs()) {
+        for (const PositionRule &s : positionRules()) {
             defaults << QString::fromLatin1(s.registryDefault);
             resets << QString::fromLatin1(s.reset);
         }
