@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace tolva;
 
@@ -43,38 +45,64 @@ int main(int argc, char *argv[])
     }
 
     test::FixtureDb fx;
-    db().exec(BoundSql(QStringLiteral("DELETE FROM M_ZipCode")));
     db().close();
-    QElapsedTimer timer;
-    timer.start();
-    QProcess cli;
-    cli.start(QStringLiteral("sqlite3"),
-        {fx.path(), QStringLiteral(".import --csv ") + csvPath + QStringLiteral(" M_ZipCode")});
-    cli.waitForFinished(-1);
-    const double cliMs = timer.nsecsElapsed() / 1e6;
-    DBOpen();
 
-    timer.restart();
-    const QVector<ZipLine> parsed = ZipMaster::read(kenBytes);
-    const double parseMs = timer.nsecsElapsed() / 1e6;
-    ZipMaster::rebuild(parsed);
-    const double ourMs = timer.nsecsElapsed() / 1e6;
-    std::printf("reading and decoding %.0f ms\n", parseMs);
+    // Three rounds, each the command-line import and then ours over the same file; medians.
+    std::vector<double> cli, ours, parse, decode;
+    QElapsedTimer timer;
+    for (int round = 0; round < 3; ++round) {
+        timer.start();
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+            {fx.path(), QStringLiteral("DELETE FROM M_ZipCode"),
+                QStringLiteral(".import --csv ") + csvPath + QStringLiteral(" M_ZipCode")});
+        sqlite.waitForFinished(-1);
+        cli.push_back(timer.nsecsElapsed() / 1e6);
+
+        DBOpen();
+        timer.restart();
+        const qsizetype chars = Cp932Codec::decode(kenBytes, Cp932Codec::Mode::Strict).text.size();
+        decode.push_back(chars > 0 ? timer.nsecsElapsed() / 1e6 : 0);
+        timer.restart();
+        const QVector<ZipLine> parsed = ZipMaster::read(kenBytes);
+        parse.push_back(timer.nsecsElapsed() / 1e6);
+        ZipMaster::rebuild(parsed);
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        db().close();
+    }
+    for (auto *v : {&cli, &ours, &parse, &decode})
+        std::sort(v->begin(), v->end());
+    const double cliMs = cli[1], ourMs = ours[1];
+    std::printf("decoding alone %.0f ms; reading and decoding %.0f ms; whole rebuild %.0f ms\n", decode[1],
+        parse[1], ourMs);
+    DBOpen();
     const int stored = db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM M_ZipCode"))).toInt();
 
-    timer.restart();
-    const RowSet plain
-        = db().select(BoundSql(QStringLiteral("SELECT PostNo, Todofuken, Shicho, Choumei FROM M_ZipCode")));
-    const double readMs = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    ZipListModel model;
-    model.setRows(ZipMaster::list());
-    const double listMs = timer.nsecsElapsed() / 1e6;
+    // A plain read (its rows freed again, as the list frees its own) beside the list; medians.
+    std::vector<double> read, list;
+    int plainRows = 0, listed = 0;
+    for (int round = 0; round < 3; ++round) {
+        timer.restart();
+        {
+            const RowSet plain = db().select(
+                BoundSql(QStringLiteral("SELECT PostNo, Todofuken, Shicho, Choumei FROM M_ZipCode")));
+            plainRows = plain.count();
+        }
+        read.push_back(timer.nsecsElapsed() / 1e6);
+        ZipListModel model;
+        timer.restart();
+        model.setRows(ZipMaster::list());
+        list.push_back(timer.nsecsElapsed() / 1e6);
+        listed = model.rowCount();
+    }
+    std::sort(read.begin(), read.end());
+    std::sort(list.begin(), list.end());
+    const double readMs = read[1], listMs = list[1];
 
     std::printf(
         "%d lines (%d stored): sqlite3 .import %.0f ms, rebuild %.0f ms; plain read %.0f ms (%d rows), "
         "list into model %.0f ms (%d rows)\n",
-        lines, stored, cliMs, ourMs, readMs, plain.count(), listMs, model.rowCount());
+        lines, stored, cliMs, ourMs, readMs, plainRows, listMs, listed);
     std::printf("RESULT zipcode_rebuild_ratio %.2f goal <= 1.5\n", ourMs / cliMs);
     std::printf("RESULT zipcode_list_ratio %.2f goal <= 1.5\n", listMs / readMs);
     return 0;

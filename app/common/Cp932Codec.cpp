@@ -1,14 +1,18 @@
 #include "common/Cp932Codec.h"
 
-#include <QList>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 #include <stdexcept>
 
 namespace tolva {
 
 namespace {
 
+// The conversion itself is iconv's "CP932". Calling iconv for every character costs more than the
+// rest of a large import or export, so iconv's answer for each byte pair and each character of
+// the basic plane is asked once per process and kept in two tables.
 class Iconv
 {
 public:
@@ -21,37 +25,102 @@ public:
     Iconv(const Iconv &) = delete;
     Iconv &operator=(const Iconv &) = delete;
 
-    // Converts as much as possible. Returns 0 when all input was consumed, else the errno
-    // (EILSEQ: bad input at *in; EINVAL: incomplete sequence at the end).
-    int convert(const char *&in, size_t &inLeft, QByteArray &out)
+    // Converts one whole input. Returns the bytes written, or -1 when iconv refuses any of it.
+    int convert(const char *in, size_t inLeft, char *out, size_t outSize)
     {
-        char buf[4096];
-        while (inLeft > 0) {
-            char *o = buf;
-            size_t oLeft = sizeof buf;
-            char *i = const_cast<char *>(in);
-            const size_t r = iconv(m_cd, &i, &inLeft, &o, &oLeft);
-            in = i;
-            out.append(buf, qsizetype(sizeof buf - oLeft));
-            if (r == size_t(-1) && errno != E2BIG)
-                return errno;
-        }
-        char *o = buf;
-        size_t oLeft = sizeof buf;
-        iconv(m_cd, nullptr, nullptr, &o, &oLeft);
-        out.append(buf, qsizetype(sizeof buf - oLeft));
-        return 0;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char *i = const_cast<char *>(in);
+        char *o = out;
+        size_t oLeft = outSize;
+        if (iconv(m_cd, &i, &inLeft, &o, &oLeft) == size_t(-1) || inLeft != 0)
+            return -1;
+        if (iconv(m_cd, nullptr, nullptr, &o, &oLeft) == size_t(-1))
+            return -1;
+        return int(outSize - oLeft);
     }
-    void reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
 
 private:
     iconv_t m_cd;
 };
 
-bool isLeadByte(unsigned char b)
+constexpr char16_t kNoChar = 0xFFFF; // not a character CP932 decodes to
+constexpr quint16 kNoBytes = 0xFFFF; // not a byte sequence CP932 encodes to
+
+struct DecodeTable
 {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    enum : char { Invalid, Single, Lead };
+    std::array<char, 256> kind {};
+    std::array<char16_t, 256> single {};
+    std::array<char16_t, 65536> pair {}; // lead << 8 | trail
+};
+
+struct EncodeTable
+{
+    std::array<quint16, 65536> bytes {}; // <= 0xFF: one byte; else lead << 8 | trail
+};
+
+char16_t oneUnit(const char *utf16, int n)
+{
+    if (n != 2)
+        return kNoChar;
+    return char16_t(static_cast<unsigned char>(utf16[0]) | (static_cast<unsigned char>(utf16[1]) << 8));
 }
+
+const DecodeTable &decodeTable()
+{
+    static const std::unique_ptr<DecodeTable> table = [] {
+        auto t = std::make_unique<DecodeTable>();
+        t->pair.fill(kNoChar);
+        Iconv cd("UTF-16LE", "CP932");
+        char out[16];
+        for (int b = 0; b < 256; ++b) {
+            const char in = char(b);
+            const int n = cd.convert(&in, 1, out, sizeof out);
+            if (n >= 0) {
+                t->single[size_t(b)] = oneUnit(out, n);
+                t->kind[size_t(b)] = t->single[size_t(b)] == kNoChar ? DecodeTable::Invalid : DecodeTable::Single;
+                continue;
+            }
+            // A byte iconv takes only with a second one is a lead byte.
+            bool lead = false;
+            for (int trail = 0; trail < 256; ++trail) {
+                const char two[2] = {char(b), char(trail)};
+                const char16_t c = oneUnit(out, cd.convert(two, 2, out, sizeof out));
+                if (c != kNoChar) {
+                    t->pair[size_t(b << 8 | trail)] = c;
+                    lead = true;
+                }
+            }
+            t->kind[size_t(b)] = lead ? DecodeTable::Lead : DecodeTable::Invalid;
+        }
+        return t;
+    }();
+    return *table;
+}
+
+const EncodeTable &encodeTable()
+{
+    static const std::unique_ptr<EncodeTable> table = [] {
+        auto t = std::make_unique<EncodeTable>();
+        t->bytes.fill(kNoBytes);
+        Iconv cd("CP932", "UTF-16LE");
+        char out[16];
+        for (int u = 0; u < 65536; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue; // half of a pair; CP932 has nothing outside the basic plane
+            const char in[2] = {char(u & 0xFF), char(u >> 8)};
+            const int n = cd.convert(in, 2, out, sizeof out);
+            const auto b0 = static_cast<unsigned char>(out[0]);
+            if (n == 1)
+                t->bytes[size_t(u)] = b0;
+            else if (n == 2 && b0 > 0)
+                t->bytes[size_t(u)] = quint16(b0 << 8 | static_cast<unsigned char>(out[1]));
+        }
+        return t;
+    }();
+    return *table;
+}
+
 bool isTrailByte(unsigned char b)
 {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
@@ -61,72 +130,72 @@ bool isTrailByte(unsigned char b)
 
 Cp932Codec::Encoded Cp932Codec::encode(const QString &text, Mode mode)
 {
+    const EncodeTable &t = encodeTable();
     Encoded result;
-    // UTF-32 input: one unit per character, so a bad character is skipped and located exactly.
-    const QList<uint> ucs = text.toUcs4();
-    QList<qsizetype> index; // text index of each code point
-    index.reserve(ucs.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        index << i;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-    }
-    Iconv cd("CP932", "UTF-32LE");
-    const char *in = reinterpret_cast<const char *>(ucs.constData());
-    size_t left = size_t(ucs.size()) * 4;
-    const char *const start = in;
-    while (true) {
-        const int err = cd.convert(in, left, result.bytes);
-        if (err == 0)
-            break;
-        const qsizetype cp = (in - start) / 4;
+    result.bytes.resize(text.size() * 2); // never more than two bytes per UTF-16 unit
+    char *out = result.bytes.data();
+    const auto *s = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        const quint16 b = t.bytes[c];
+        if (b != kNoBytes) {
+            if (b > 0xFF)
+                *out++ = char(b >> 8);
+            *out++ = char(b & 0xFF);
+            continue;
+        }
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]);
         if (mode == Mode::Strict) {
             result.ok = false;
-            result.badIndex = cp < index.size() ? index.at(cp) : text.size();
-            result.badChar = QString::fromUcs4(reinterpret_cast<const char32_t *>(ucs.constData() + cp), 1);
+            result.badIndex = i;
+            result.badChar = text.mid(i, pair ? 2 : 1);
             result.bytes.clear();
             return result;
         }
-        result.bytes.append('?');
-        in += 4;
-        left -= 4;
-        cd.reset();
+        *out++ = '?';
+        if (pair)
+            ++i;
     }
+    result.bytes.truncate(out - result.bytes.constData());
     return result;
 }
 
 Cp932Codec::Decoded Cp932Codec::decode(const QByteArray &bytes, Mode mode)
 {
+    const DecodeTable &t = decodeTable();
     Decoded result;
-    Iconv cd("UTF-16LE", "CP932");
-    const char *in = bytes.constData();
-    size_t left = size_t(bytes.size());
-    QByteArray utf16;
-    utf16.reserve(bytes.size() * 2); // never more than one UTF-16 unit per byte
-    while (true) {
-        const int err = cd.convert(in, left, utf16);
-        if (err == 0)
-            break;
+    result.text.resize(bytes.size()); // never more than one UTF-16 unit per byte
+    QChar *out = result.text.data();
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = in[i];
+        const char kind = t.kind[b];
+        if (kind == DecodeTable::Single) {
+            *out++ = QChar(t.single[b]);
+            ++i;
+            continue;
+        }
+        if (kind == DecodeTable::Lead && i + 1 < n) {
+            const char16_t c = t.pair[size_t(b << 8 | in[i + 1])];
+            if (c != kNoChar) {
+                *out++ = QChar(c);
+                i += 2;
+                continue;
+            }
+        }
         if (mode == Mode::Strict) {
             result.ok = false;
-            result.badOffset = in - bytes.constData();
+            result.badOffset = i;
+            result.text.clear();
             return result;
         }
         // One undecodable character: a lead byte with its trail byte, or a single byte.
-        const auto b = static_cast<unsigned char>(*in);
-        const size_t skip
-            = (isLeadByte(b) && left >= 2 && isTrailByte(static_cast<unsigned char>(in[1]))) ? 2 : 1;
-        utf16.append('\xFB').append('\x30'); // U+30FB, little-endian like the rest
-
-        in += skip;
-        left -= skip;
-        cd.reset();
+        *out++ = QChar(0x30FB);
+        i += (kind == DecodeTable::Lead && i + 1 < n && isTrailByte(in[i + 1])) ? 2 : 1;
     }
-    result.text.resize(utf16.size() / 2);
-    QChar *out = result.text.data();
-    const auto *u = reinterpret_cast<const unsigned char *>(utf16.constData());
-    for (qsizetype i = 0; i < result.text.size(); ++i)
-        out[i] = QChar(char16_t(u[2 * i] | (u[2 * i + 1] << 8)));
+    result.text.truncate(out - result.text.constData());
     return result;
 }
 

@@ -111,6 +111,7 @@ QVector<ZipLine> ZipMaster::read(const QByteArray &bytes)
     out.reserve(text.count(QLatin1Char('\n')) + 1);
     qsizetype start = 0;
     int lineNo = 0;
+    QStringView previousCode;
     while (start < text.size()) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
@@ -128,10 +129,16 @@ QVector<ZipLine> ZipMaster::read(const QByteArray &bytes)
                                    .arg(lineNo)
                                    .toStdString());
         ZipLine z;
-        z.shikuCD = QString::number(f[0].toLongLong()).rightJustified(5, QLatin1Char('0'));
+        // A city's lines come together: texts equal to the line before share its copy.
+        const ZipLine *prev = out.isEmpty() ? nullptr : &out.constLast();
+        if (prev && f[0] == previousCode)
+            z.shikuCD = prev->shikuCD;
+        else
+            z.shikuCD = QString::number(f[0].toLongLong()).rightJustified(5, QLatin1Char('0'));
+        previousCode = f[0];
         z.postNo = f[2].toString();
-        z.todofuken = f[6].toString();
-        z.shicho = f[7].toString();
+        z.todofuken = prev && f[6] == prev->todofuken ? prev->todofuken : f[6].toString();
+        z.shicho = prev && f[7] == prev->shicho ? prev->shicho : f[7].toString();
         z.choumei = f[8].toString();
         out.append(std::move(z));
     }

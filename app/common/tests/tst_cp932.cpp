@@ -1,5 +1,8 @@
 #include "common/Cp932Codec.h"
 #include "testsupport/TestMain.h"
+#include <QtTest>
+
+#include <iconv.h>
 
 using namespace tolva;
 
@@ -51,6 +54,55 @@ private slots:
         QCOMPARE(second.badChar, QStringLiteral("𠮷"));
         const auto third = Cp932Codec::encode(QStringLiteral("山😀鷗"), Cp932Codec::Mode::Strict);
         QCOMPARE(third.badIndex, 1);
+    }
+
+    // Every byte, every byte pair and every character of the basic plane converts exactly as a
+    // direct iconv "CP932" call does, and so does a long mixed text in one piece.
+    void cp932SameAsIconv()
+    {
+        auto viaIconv = [](const char *to, const char *from, const QByteArray &in, QByteArray *out) {
+            iconv_t cd = iconv_open(to, from);
+            out->resize(in.size() * 4 + 16);
+            char *i = const_cast<char *>(in.constData());
+            size_t il = size_t(in.size());
+            char *o = out->data();
+            size_t ol = size_t(out->size());
+            const bool ok = iconv(cd, &i, &il, &o, &ol) != size_t(-1) && il == 0;
+            iconv_close(cd);
+            out->resize(out->size() - qsizetype(ol));
+            return ok;
+        };
+        auto utf16 = [](const QByteArray &le) {
+            return QString(reinterpret_cast<const QChar *>(le.constData()), le.size() / 2);
+        };
+        QByteArray expected;
+        QByteArray mixed;
+        for (int a = 0; a < 256; ++a) {
+            for (int b = -1; b < 256; ++b) {
+                QByteArray in(1, char(a));
+                if (b >= 0)
+                    in.append(char(b));
+                const bool ok = viaIconv("UTF-16LE", "CP932", in, &expected);
+                const auto got = Cp932Codec::decode(in, Cp932Codec::Mode::Strict);
+                if (got.ok != ok || (ok && got.text != utf16(expected)))
+                    QFAIL(qPrintable(QStringLiteral("decode %1").arg(QString::fromLatin1(in.toHex()))));
+                if (ok && b >= 0 && (a * 7 + b) % 5 == 0)
+                    mixed += in;
+            }
+        }
+        QVERIFY(viaIconv("UTF-16LE", "CP932", mixed, &expected));
+        QCOMPARE(Cp932Codec::decode(mixed, Cp932Codec::Mode::Strict).text, utf16(expected));
+
+        for (int u = 0; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const QString ch {QChar(char16_t(u))};
+            const QByteArray le(reinterpret_cast<const char *>(ch.utf16()), 2);
+            const bool ok = viaIconv("CP932", "UTF-16LE", le, &expected);
+            const auto got = Cp932Codec::encode(ch, Cp932Codec::Mode::Strict);
+            if (got.ok != ok || (ok && got.bytes != expected))
+                QFAIL(qPrintable(QStringLiteral("encode U+%1").arg(u, 4, 16, QLatin1Char('0'))));
+        }
     }
 
     void cp932BadBytes()
