@@ -14,11 +14,15 @@ namespace tolva::search {
 
 namespace {
 
-QString quoted(const QString &value)
+// A quote inside a value is doubled, so the record stays one record.
+void appendQuoted(QString &out, const QString &value)
 {
-    // A quote inside a value is doubled, so the record stays one record.
-    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-        + QLatin1Char('"');
+    out += QLatin1Char('"');
+    if (value.contains(QLatin1Char('"')))
+        out += QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    else
+        out += value;
+    out += QLatin1Char('"');
 }
 
 } // namespace
@@ -31,16 +35,21 @@ QByteArray HitListExport::csv(const RowSet &rows, const QString &freeItemLabel)
         "部署", "担当者", "郵便番号", "都道府県", "市区町村", "町大字、番地", "ビル名など", "電話番号(1)",
         "電話番号(2)", "メールアドレス", "FAX番号", "ホームページ", "業種", "性別", "誕生日", "ﾒｰﾙ送信",
         "FAX送信", "DM送付", "備考"};
-    QStringList header;
-    for (const char *t : kTitles)
-        header << quoted(QString::fromUtf8(t));
-    header << quoted(freeItemLabel);
-    QString text = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    QString text;
+    for (const char *t : kTitles) {
+        appendQuoted(text, QString::fromUtf8(t));
+        text += QLatin1Char(',');
+    }
+    appendQuoted(text, freeItemLabel);
+    text += QStringLiteral("\r\n");
     for (const QSqlRecord &r : rows) {
-        QStringList line;
-        for (int i = 0; i < r.count(); ++i)
-            line << quoted(r.isNull(i) ? QString() : r.value(i).toString());
-        text += line.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        for (int i = 0; i < r.count(); ++i) {
+            if (i > 0)
+                text += QLatin1Char(',');
+            const QVariant v = r.value(i);
+            appendQuoted(text, v.isNull() ? QString() : v.toString());
+        }
+        text += QStringLiteral("\r\n");
     }
     return Cp932Codec::fromUnicode(text);
 }

@@ -4,6 +4,7 @@
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
 #include "customer/tests/WindowFixture.h"
+#include "maintenance/ImportFile.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListModel.h"
 #include "search/SearchWindows.h"
@@ -71,7 +72,7 @@ private slots:
                 {"Todo", u("大阪府")}, {"fax", "06-2222"}, {"FAXNo_Flg", 0}, {"sex", 1}});
         addCustomer(123,
             {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("①髙橋")}, {"Todo", u("東京都")},
-                {"addr1", u("港区")}, {"MailNo_Flg", 1}});
+                {"addr1", u("港区")}, {"MailNo_Flg", 1}, {"biko", u("彅鷗")}});
         insertInto("T_MAIL_R",
             {{"CustNo", 45}, {"MAIL_Send_D_No", 9}, {"MAIL_Send_Title", u("案内")},
                 {"MailSendDate", "2026/03/01 10:20:30"}});
@@ -276,9 +277,15 @@ private slots:
         w.SR_List_View(w.m_STR_SR_SQL);
         handTick(w, 0);
         const QString path = fx->db.folder() + QStringLiteral("/out.csv");
-        fx->services.files.answers << QString(); // cancel
+        // Cancel in the file dialog, then Cancel at the question: nothing written, nothing shown.
+        fx->services.files.answers << QString() << path;
+        fx->services.messages.answers << QMessageBox::Cancel;
+        QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
         QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
         QVERIFY(!QFile::exists(path));
+        QCOMPARE(fx->services.messages.shown.size(), 1);
+        QVERIFY(AppSettings::get("SETUP", "CSVPATH").isEmpty());
+
         fx->services.files.answers << path;
         fx->services.messages.answers << QMessageBox::Ok;
         QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
@@ -286,15 +293,57 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY(bytes.endsWith("\r\n"));
-        QCOMPARE(bytes.count("\r\n"), 4); // header and every hit, ticked or not
-        const QString text = Cp932Codec::toUnicode(bytes);
-        QVERIFY(text.contains(u("\"備考\",\"フリー項目\"\r\n")));
-        QVERIFY(text.contains(u("\"備考\"\"引用\"\"\"")));
-        QVERIFY(bytes.contains(QByteArray("\x87\x40\xFB\xFC", 4))); // ① 髙 in CP932
-        QVERIFY(text.startsWith(u("\"顧客番号\"")));
-        QVERIFY(text.contains(u("\"7\",\"顧客\",\"企業\"")));
+        // Every hit, ticked or not; the quote doubled; NULL and sex 2 without a birthday as "";
+        // an address of blanks kept; 彅 as its CP932 pair and 鷗, which CP932 lacks, as "?".
+        const QString expected = u(
+            "\"顧客番号\",\"区分\",\"種別\",\"名前・会社名カナ\",\"名前・会社名\",\"部署\",\"担当者\",\"郵便番号\","
+            "\"都道府県\",\"市区町村\",\"町大字、番地\",\"ビル名など\",\"電話番号(1)\",\"電話番号(2)\","
+            "\"メールアドレス\",\"FAX番号\",\"ホームページ\",\"業種\",\"性別\",\"誕生日\",\"ﾒｰﾙ送信\",\"FAX送信\","
+            "\"DM送付\",\"備考\",\"フリー項目\"\r\n"
+            "\"7\",\"顧客\",\"企業\",\"\",\"山田’商店\",\"営業部\",\"山田\",\"100-0001\",\"東京都\",\"千代田区\","
+            "\"1-1\",\"\",\"\",\"\",\"a@example.jp\",\"03-1111\",\"\",\"小売業\",\"\",\"\",\"○\",\"×\",\"○\","
+            "\"備考\"\"引用\"\"\",\"\"\r\n"
+            "\"45\",\"未顧客\",\"個人\",\"\",\"田中\",\"\",\"\",\"\",\"大阪府\",\"\",\"\",\"\",\"\",\"\",\"  \","
+            "\"06-2222\",\"\",\"\",\"女\",\"\",\"○\",\"○\",\"○\",\"\",\"\"\r\n"
+            "\"123\",\"顧客\",\"企業\",\"\",\"①髙橋\",\"\",\"\",\"\",\"東京都\",\"港区\",\"\",\"\",\"\",\"\",\"\","
+            "\"\",\"\",\"\",\"男\",\"\",\"×\",\"○\",\"○\",\"彅?\",\"\"\r\n");
+        QCOMPARE(Cp932Codec::toUnicode(bytes), expected);
+        QVERIFY(bytes.contains(QByteArray("\"\x87\x40\xFB\xFC\x8B\xB4\"", 8))); // ①髙橋
+        QVERIFY(bytes.contains(QByteArray("\"\xFA\x67?\"", 5))); // 彅?
         QCOMPARE(AppSettings::get("SETUP", "CSVPATH"), fx->db.folder() + QStringLiteral("/"));
+
+        // The import reads the file back.
+        const ImportFile back(bytes);
+        QVERIFY(back.isNewLayout());
+        QCOMPARE(back.headerMismatch(), 0);
+        const ImportFile::Records records = back.records();
+        QVERIFY(!records.incomplete);
+        QCOMPARE(records.rows.size(), 3);
+        // One record per customer: the doubled quote splits nothing (the import drops quotes).
+        QCOMPARE(records.rows.at(0).size(), 25);
+        QCOMPARE(records.rows.at(0).at(23), u("備考引用"));
+        QCOMPARE(records.rows.at(0).at(15), u("03-1111"));
+        QCOMPARE(records.rows.at(2).at(4), u("①髙橋"));
+
+        // The next dialog opens in the folder of the last export.
+        fx->services.files.answers << QString();
+        QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
+        QVERIFY(fx->services.files.dirs.last().startsWith(fx->db.folder() + QStringLiteral("/顧客情報(")));
+    }
+
+    // No row back from the search: a file of 0 bytes.
+    void csvExportNoRows()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        db().exec(BoundSql("DELETE FROM T_CUST_MAIN"));
+        const QString path = fx->db.folder() + QStringLiteral("/empty.csv");
+        fx->services.files.answers << path;
+        fx->services.messages.answers << QMessageBox::Ok;
+        QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QVERIFY(QFileInfo::exists(path));
     }
 };
 
