@@ -1,6 +1,7 @@
 // The workbench's CSV export over 50,000 generated customers: the search read into a RowSet
 // (baseline) beside the whole export (the search again, CP932 text, file written and renamed).
 // Run: build/bench/bench_csvexport [customers]
+#include "common/Allocator.h"
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "customer/SearchSql.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    tuneAllocator(); // as the program does at start
     QApplication app(argc, argv);
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     QTemporaryDir dir;

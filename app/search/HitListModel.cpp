@@ -31,9 +31,9 @@ HitListModel::HitListModel(QObject *parent) : QAbstractTableModel(parent)
 
 void HitListModel::fill(const RowSet &rows)
 {
-    beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(rows.count());
+    // The new rows are made before the old ones go, so the view never shows a half-built list.
+    QList<Row> made;
+    made.reserve(rows.count());
     if (!rows.isEmpty()) {
         const QSqlRecord &first = rows.row(0);
         int index[kColumns];
@@ -45,20 +45,24 @@ void HitListModel::fill(const RowSet &rows)
         int n = 0;
         for (const QSqlRecord &r : rows) {
             Row row;
-            row.texts.reserve(kColumns);
-            row.texts << QString() << QString::number(++n)
-                      << QStringLiteral("%1").arg(r.value(custNo).toLongLong(), 6, 10, QLatin1Char('0'));
+            row.texts.resize(kColumns);
+            QString *t = row.texts.data();
+            t[1] = QString::number(++n);
+            t[2] = QString::number(r.value(custNo).toLongLong()).rightJustified(6, QLatin1Char('0'));
             for (int c = 3; c < kColumns; ++c) {
                 if (c == 12) {
                     const QString code = textOf(r.value(zip));
-                    row.texts << (code.isEmpty() ? QString() : mark + code);
-                } else {
-                    row.texts << (index[c] >= 0 ? textOf(r.value(index[c])) : QString());
+                    if (!code.isEmpty())
+                        t[c] = mark + code;
+                } else if (index[c] >= 0) {
+                    t[c] = textOf(r.value(index[c]));
                 }
             }
-            m_rows << std::move(row);
+            made.append(std::move(row));
         }
     }
+    beginResetModel();
+    m_rows.swap(made);
     endResetModel();
 }
 
