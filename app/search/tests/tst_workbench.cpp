@@ -1,6 +1,7 @@
 #include "common/AppSettings.h"
 #include "common/Cp932Codec.h"
 #include "common/SelCustList.h"
+#include "common/WebLinks.h"
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
 #include "customer/tests/WindowFixture.h"
@@ -12,6 +13,8 @@
 #include "ui/ScreenRoutines.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QTreeView>
 
 using namespace tolva;
@@ -221,6 +224,58 @@ private slots:
         QCOMPARE(globals().rirekiKind, 2);
     }
 
+    // The remembered row is highlighted again after the launched window; the last row when the
+    // list has meanwhile become shorter.
+    void rehighlightAfterLaunch()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        w.selectRow(2);
+        handTick(w, rowOf(w, "000045"));
+        SearchConditions one;
+        one.ticked[CondCustNo] = true;
+        one.custNo = "7";
+        fx->opener.onShown = [&](QWidget *opened) {
+            w.SR_List_View(
+                SearchSql::select(SearchSql::tail(one, SearchTarget::Workbench), SearchTarget::Workbench));
+            opened->close();
+        };
+        QTest::mouseClick(w.cmd_FAX, Qt::LeftButton);
+        QCOMPARE(fx->opener.opened, QStringList {"F80_HC_FAX"});
+        QCOMPARE(w.model()->rowCount(), 1);
+        QCOMPARE(w.currentRow(), 0);
+        QCOMPARE(w.m_Str_CurCustNo, QStringLiteral("7"));
+        QCOMPARE(w.lbl_MailRCnt->text(), u("0件"));
+    }
+
+    // Help and logo go to the maker's site; a history list sorts by a clicked header; Esc closes.
+    void linksSortAndEsc()
+    {
+        F13_CUST_SR_INFO w;
+        w.show();
+        w.m_STR_SR_SQL = everyone();
+        w.m_Str_CurCustNo = QStringLiteral("45");
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QTest::mouseClick(w.Cmd_HELP, Qt::LeftButton);
+        auto *logo = w.findChild<QLabel *>(QStringLiteral("Image1"));
+        QVERIFY(logo);
+        QTest::mouseClick(logo, Qt::LeftButton, {}, logo->rect().center());
+        QCOMPARE(fx->services.urls.opened,
+            (QList<QUrl> {QUrl(helpBaseUrl() + QStringLiteral("help/cs.html")), QUrl(helpBaseUrl())}));
+
+        // The order flips on every click, the first giving descending.
+        w.Lsv_MailRList->header()->sectionClicked(0);
+        QCOMPARE(w.Lsv_MailRList->topLevelItem(0)->text(0), QStringLiteral("9")); // "9" > "11" as text
+        w.Lsv_MailRList->header()->sectionClicked(1);
+        QCOMPARE(w.Lsv_MailRList->topLevelItem(0)->text(0), QStringLiteral("9")); // oldest first
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
     void failingHistoryLoader()
     {
         F13_CUST_SR_INFO w;
@@ -268,6 +323,15 @@ private slots:
                 0);
         QCOMPARE(w.model()->rowCount(), 1);
         QCOMPARE(w.model()->texts(w.currentRow()).at(2), QStringLiteral("000007"));
+
+        // Everything deleted: the zero-hit state.
+        QTest::mouseClick(w.cmd_ALL_CHK, Qt::LeftButton);
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(w.model()->rowCount(), 0);
+        QCOMPARE(w.lbl_SrCnt->text(), u("0件"));
+        QCOMPARE(w.m_Str_CurCustNo, QStringLiteral("0"));
+        QVERIFY(w.cmd_del->isHidden());
     }
 
     void csvExport()
