@@ -21,7 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     const double tFill = medianMs([&] { window.SR_List_View(list); });
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
     std::printf("SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill,
-        window.Lsv_SRList->topLevelItemCount());
+        window.Lsv_SRList->model()->rowCount());
     if (!services.messages.shown.isEmpty())
         std::printf("box shown: %s\n", qPrintable(services.messages.last().text));
 

@@ -47,14 +47,6 @@ struct CustomerEntry
     QDate birthday;
 };
 
-// A row of the result list statement.
-struct ResultRow
-{
-    qint64 custNo = 0;
-    QString kanji;
-    QString kana;
-};
-
 // A live memo of a customer.
 struct MemoRow
 {

@@ -39,16 +39,10 @@ BoundSql newCustSql(qint64 custNo)
     return BoundSql(oneCustSelect() + QStringLiteral(" ORDER BY LastUpdate DESC"), {custNo});
 }
 
-QList<ResultRow> resultRows(const BoundSql &query)
+RowSet resultRows(const BoundSql &query)
 {
     db().connect();
-    const RowSet rs = db().select(query);
-    QList<ResultRow> rows;
-    rows.reserve(rs.count());
-    for (int i = 0; i < rs.count(); ++i)
-        rows.append({rs.value(i, QStringLiteral("CustNo1")).toLongLong(),
-            rs.text(i, QStringLiteral("CompName_Kanji1")), rs.text(i, QStringLiteral("CompName_Kana1"))});
-    return rows;
+    return db().select(query);
 }
 
 std::optional<CustomerRow> loadCustomer(qint64 custNo)

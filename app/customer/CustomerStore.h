@@ -1,5 +1,6 @@
 #pragma once
 #include "common/BoundSql.h"
+#include "common/RowSet.h"
 #include "customer/CustomerRecord.h"
 
 #include <QDateTime>
@@ -17,7 +18,7 @@ BoundSql oneCustSql(qint64 custNo);
 BoundSql newCustSql(qint64 custNo);
 
 // Runs a result-list statement (CustNo1, CompName_Kanji1, CompName_Kana1).
-QList<ResultRow> resultRows(const BoundSql &query);
+RowSet resultRows(const BoundSql &query);
 
 // The customer's row whatever its DelDate; nullopt when there is none.
 std::optional<CustomerRow> loadCustomer(qint64 custNo);

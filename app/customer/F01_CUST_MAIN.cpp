@@ -13,6 +13,7 @@
 #include "customer/CustomerStore.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/F11_Cust_Check.h"
+#include "customer/ResultListModel.h"
 #include "customer/SearchSummaryLabels.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
@@ -112,17 +113,18 @@ void setLocked(QWidget *box, bool locked)
         c->setEnabled(!locked); // a combo box has no read-only state of its own
 }
 
-// Selects the row above (-1) or below (+1) the selected one; false at the ends or when empty.
-bool stepRow(QTreeWidget *list, int delta)
+// Selects the shown row above (-1) or below (+1) the selected one; false at the ends or when empty.
+bool stepRow(QTreeView *list, int delta)
 {
-    const int n = list->topLevelItemCount();
-    if (n == 0 || !list->currentItem())
+    const int n = list->model()->rowCount();
+    const QModelIndex current = list->currentIndex();
+    if (n == 0 || !current.isValid())
         return false;
-    const int i = list->indexOfTopLevelItem(list->currentItem()) + delta;
+    const int i = current.row() + delta;
     if (i < 0 || i >= n)
         return false;
-    list->setCurrentItem(list->topLevelItem(i));
-    list->scrollToItem(list->currentItem());
+    list->setCurrentIndex(list->model()->index(i, 0));
+    list->scrollTo(list->currentIndex());
     return true;
 }
 
@@ -312,13 +314,23 @@ void F01_CUST_MAIN::buildSearchPane()
     makeLabel(Pic_SR, "Lbl_SRList", QStringLiteral("　顧客検索一覧"), QRect(4, y + 4, 180, 18));
     lbl_SrCnt = makeLabel(Pic_SR, "lbl_SrCnt", QString(), QRect(190, y + 4, 94, 18));
     lbl_SrCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Lsv_SRList = listView(Pic_SR, "Lsv_SRList", QRect(4, y + 24, 282, 590 - (y + 24)));
+    // A view over a model: a list of thousands of rows fills in one reset, not item by item.
+    Lsv_SRList = new QTreeView(Pic_SR);
+    Lsv_SRList->setObjectName(QStringLiteral("Lsv_SRList"));
+    Lsv_SRList->setGeometry(4, y + 24, 282, 590 - (y + 24));
+    Lsv_SRList->setRootIsDecorated(false);
+    Lsv_SRList->setAllColumnsShowFocus(true);
+    Lsv_SRList->setUniformRowHeights(true);
+    Lsv_SRList->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lsv_SRList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_srModel = new ResultListModel(Lsv_SRList);
+    Lsv_SRList->setModel(m_srModel);
     cmd_up = button(Pic_SR, "cmd_up", QStringLiteral("▲"), QRect(4, 594, 138, 26));
     cmd_down = button(Pic_SR, "cmd_down", QStringLiteral("▼"), QRect(146, 594, 138, 26));
     connect(cmd_up, &QPushButton::clicked, this, [this] { cmd_up_Click(); });
     connect(cmd_down, &QPushButton::clicked, this, [this] { cmd_down_Click(); });
-    connect(Lsv_SRList, &QTreeWidget::itemClicked, this, [this] { Lsv_SRList_ItemClick(); });
-    connect(Lsv_SRList, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(Lsv_SRList, &QTreeView::clicked, this, [this] { Lsv_SRList_ItemClick(); });
+    connect(Lsv_SRList, &QTreeView::doubleClicked, this, [this] {
         if (cmd_cust_upd->isVisibleTo(this) && cmd_cust_upd->isEnabled())
             cmd_cust_upd_Click();
     });
@@ -823,9 +835,14 @@ void F01_CUST_MAIN::SR_init()
         for (QLabel *l : m_summary)
             l->clear();
         lbl_SrCnt->clear();
-        setColumns(Lsv_SRList,
-            {{QStringLiteral("No"), 0}, {QStringLiteral("顧客番号"), 0},
-                {QStringLiteral("名前・会社名"), 2100}, {QStringLiteral("カナ"), 1800}});
+        m_srModel->clear();
+        // Width in twips per column; 0 is a hidden column.
+        const int widths[ResultListModel::kColumns] = {0, 0, 2100, 1800};
+        for (int c = 0; c < ResultListModel::kColumns; ++c) {
+            Lsv_SRList->setColumnHidden(c, widths[c] == 0);
+            if (widths[c] > 0)
+                Lsv_SRList->setColumnWidth(c, tw(widths[c]));
+        }
     });
 }
 
@@ -972,7 +989,7 @@ void F01_CUST_MAIN::Cust_ViewMode()
     cmd_down2->setEnabled(true);
     if (!CurCustNo.isEmpty() && CurCustNo != QLatin1String("0")) {
         SR_List_View(m_STR_SR_SQL);
-        if (Lsv_SRList->topLevelItemCount() == 0)
+        if (m_srModel->rowCount() == 0)
             return;
         if (Lsv_SRList->isEnabled() && Lsv_SRList->isVisibleTo(this)) {
             Lsv_SRList->setFocus();
@@ -990,8 +1007,8 @@ void F01_CUST_MAIN::SR_List_View(const BoundSql &sql)
     if (sql.isEmpty())
         return;
     const bool ok = guarded(this, kWin, QStringLiteral("SR_List_View"), [this, &sql] {
-        const QList<ResultRow> rows = resultRows(sql);
-        Lsv_SRList->clear();
+        RowSet rows = resultRows(sql);
+        m_srModel->clear();
         lbl_SrCnt->clear();
         if (rows.isEmpty()) {
             Services::messages().information(this, globals().appTitle, QStringLiteral("検索結果は０件です"));
@@ -1000,41 +1017,30 @@ void F01_CUST_MAIN::SR_List_View(const BoundSql &sql)
             return;
         }
         Lsv_SRList->setEnabled(true);
-        // Made apart and added at once: one insertion for the whole list.
-        QList<QTreeWidgetItem *> items;
-        items.reserve(rows.size());
-        int i = 0;
-        for (const ResultRow &r : rows)
-            items << new QTreeWidgetItem(
-                QStringList {QString::number(++i), resultNumberText(r.custNo), r.kanji, r.kana});
-        Lsv_SRList->addTopLevelItems(items);
-        lbl_SrCnt->setText(QString::number(rows.size()) + QStringLiteral("件"));
+        const int n = rows.count();
+        m_srModel->fill(std::move(rows));
+        lbl_SrCnt->setText(QString::number(n) + QStringLiteral("件"));
     });
     if (!ok)
         return;
-    if (Lsv_SRList->topLevelItemCount() == 0) {
+    if (m_srModel->rowCount() == 0) {
         CUST_init();
         return;
     }
-    QTreeWidgetItem *pick = Lsv_SRList->topLevelItem(0);
-    for (int i = 0; i < Lsv_SRList->topLevelItemCount(); ++i) {
-        if (Lsv_SRList->topLevelItem(i)->text(1).trimmed() == CurCustNo) {
-            pick = Lsv_SRList->topLevelItem(i);
-            break;
-        }
-    }
-    Lsv_SRList->setCurrentItem(pick);
-    Lsv_SRList->scrollToItem(pick);
+    const int row = m_srModel->rowOfNumber(CurCustNo);
+    const QModelIndex pick = m_srModel->index(row < 0 ? 0 : row, 0);
+    Lsv_SRList->setCurrentIndex(pick);
+    Lsv_SRList->scrollTo(pick);
     Lsv_SRList_ItemClick();
 }
 
 void F01_CUST_MAIN::Lsv_SRList_ItemClick()
 {
-    QTreeWidgetItem *item = Lsv_SRList->currentItem();
-    if (!item)
+    const QModelIndex current = Lsv_SRList->currentIndex();
+    if (!current.isValid())
         return;
-    guarded(this, kWin, QStringLiteral("Lsv_SRList_ItemClick"), [this, item] {
-        CurCustNo = item->text(1).trimmed();
+    guarded(this, kWin, QStringLiteral("Lsv_SRList_ItemClick"), [this, current] {
+        CurCustNo = m_srModel->text(current.row(), ResultListModel::ColCustNo).trimmed();
         const std::optional<CustomerRow> row = loadCustomer(CurCustNo.toLongLong());
         if (!row) {
             Services::messages().information(this, globals().appTitle,

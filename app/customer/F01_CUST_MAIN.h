@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTimeEdit;
+class QTreeView;
 class QTreeWidget;
 
 namespace ringscout {
@@ -24,6 +25,8 @@ class IPhoneNumber;
 } // namespace ringscout
 
 namespace tolva::customer {
+
+class ResultListModel;
 
 // The customer main window: the full window of the main menu (search pane, record pane, memo
 // pane) and the one-customer windows that the search workbench, the duplicate list and the
@@ -138,6 +141,7 @@ private:
     int MemoMode = 0;
     QString CurCustNo;
     QString CurMemoKnrNo;
+    ResultListModel *m_srModel = nullptr; // the rows of Lsv_SRList
     KeptValues m_kept; // KeepIdo … KeepLockDate
     int m_subWinFlg = 0; // globals().custSubWinFlg when the window was made
 
@@ -168,7 +172,7 @@ public:
     QPushButton *Cmd_SRCLS = nullptr;
     QList<QLabel *> m_summary; // the twenty summary labels
     QLabel *Lbl_SRFree = nullptr;
-    QTreeWidget *Lsv_SRList = nullptr;
+    QTreeView *Lsv_SRList = nullptr;
     QLabel *lbl_SrCnt = nullptr;
     QPushButton *cmd_up = nullptr;
     QPushButton *cmd_down = nullptr;

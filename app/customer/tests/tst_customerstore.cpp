@@ -239,10 +239,10 @@ private slots:
         tolva::test::FixtureDb fx;
         insertCustomer(5, QStringLiteral("A"), {{"CompName_Kana", "ｴｰ"}});
         insertCustomer(6, QStringLiteral("B"), {{"DelDate", "2026/01/01 00:00:00"}});
-        QCOMPARE(resultRows(oneCustSql(5)).size(), 1);
-        QCOMPARE(resultRows(oneCustSql(5)).at(0).kana, QStringLiteral("ｴｰ"));
-        QCOMPARE(resultRows(oneCustSql(6)).size(), 0);
-        QCOMPARE(resultRows(newCustSql(5)).size(), 1);
+        QCOMPARE(resultRows(oneCustSql(5)).count(), 1);
+        QCOMPARE(resultRows(oneCustSql(5)).text(0, QStringLiteral("CompName_Kana1")), QStringLiteral("ｴｰ"));
+        QCOMPARE(resultRows(oneCustSql(6)).count(), 0);
+        QCOMPARE(resultRows(newCustSql(5)).count(), 1);
         QCOMPARE(oneCustSql(5).values.at(0).typeId(), QMetaType::LongLong);
     }
 

@@ -222,9 +222,9 @@ private slots:
         QCOMPARE(text(w.get(), "txt_CompName_Kanji"), QStringLiteral("一"));
         OtherPc other(fx.db.path());
         QVERIFY(other.exec("DELETE FROM T_CUST_MAIN WHERE CustNo = 2"));
-        auto *list = child<QTreeWidget>(w.get(), "Lsv_SRList");
-        list->setCurrentItem(list->topLevelItem(1));
-        emit list->itemClicked(list->topLevelItem(1), 0);
+        auto *list = child<QTreeView>(w.get(), "Lsv_SRList");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        emit list->clicked(list->currentIndex());
         QCOMPARE(fx.services.messages.last().text,
             u"選択した顧客情報が存在しません。\r\nシステム管理者に確認してください"_qs);
         QCOMPARE(text(w.get(), "txt_CompName_Kanji"), QStringLiteral("一"));
@@ -415,9 +415,9 @@ private slots:
         QVERIFY(memos->topLevelItem(0)->text(0) != first);
 
         // A customer without memos: "0件", the list disabled, only the add button.
-        auto *list = child<QTreeWidget>(w.get(), "Lsv_SRList");
-        list->setCurrentItem(list->topLevelItem(1));
-        emit list->itemClicked(list->topLevelItem(1), 0);
+        auto *list = child<QTreeView>(w.get(), "Lsv_SRList");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        emit list->clicked(list->currentIndex());
         QCOMPARE(text(w.get(), "lbl_MEMO_Cnt"), QStringLiteral("0件"));
         QVERIFY(!memos->isEnabled());
         QVERIFY(shown(w.get(), "cmd_MEMO_add"));

@@ -82,9 +82,9 @@ private slots:
         QCOMPARE(cell("T_CUST_MAIN", "ZipCD", "CustNo", n).toString(), QStringLiteral("100-0001"));
         QCOMPARE(w->custMode(), 0);
         QCOMPARE(globals().custUpdFlg, 1);
-        auto *list = child<QTreeWidget>(w.get(), "Lsv_SRList");
-        QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(list->topLevelItem(0)->text(1).trimmed(), QString::number(n));
+        auto *list = child<QTreeView>(w.get(), "Lsv_SRList");
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->index(0, 1).data().toString().trimmed(), QString::number(n));
         QCOMPARE(child<QLabel>(w.get(), "Lbl_SRno_B")->text(), QString::number(n));
         QCOMPARE(child<QLabel>(w.get(), "lbl_CustNo")->text(), custNoLabelText(n));
     }
@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(count("T_CUST_MAIN"), 1);
         QCOMPARE(count("T_MEMO") + count("T_MAIL_R") + count("T_DM_R") + count("T_FAX_R"), 0);
         QCOMPARE(count("T_DM_KANRI"), 1);
-        QCOMPARE(child<QTreeWidget>(w.get(), "Lsv_SRList")->topLevelItemCount(), 1);
+        QCOMPARE(child<QTreeView>(w.get(), "Lsv_SRList")->model()->rowCount(), 1);
         QCOMPARE(child<QLabel>(w.get(), "lbl_CustNo")->text(), QStringLiteral("000006"));
     }
 

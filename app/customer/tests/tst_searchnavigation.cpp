@@ -4,7 +4,9 @@
 #include "testsupport/TestMain.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QTreeView>
 
 using namespace tolva;
 using namespace tolva::customer;
@@ -30,17 +32,27 @@ void onDialog(std::function<void(F01_CUST_SR *)> act)
     });
 }
 
-QStringList listed(QTreeWidget *list)
+// The number column of the rows as shown.
+QStringList listed(QTreeView *list)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(1);
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        out << list->model()->index(i, 1).data().toString();
     return out;
 }
 
-QString selectedNo(QTreeWidget *list)
+QString selectedNo(QTreeView *list)
 {
-    return list->currentItem() ? list->currentItem()->text(1).trimmed() : QString();
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() ? current.siblingAtColumn(1).data().toString().trimmed() : QString();
+}
+
+// A click on the shown row, as the user makes it.
+void clickRow(QTreeView *list, int row)
+{
+    const QRect r = list->visualRect(list->model()->index(row, 2));
+    QVERIFY(r.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 } // namespace
@@ -127,7 +139,7 @@ private slots:
         QCOMPARE(w->m_Int_OK_Flg, 0);
         QVERIFY(w->m_STR_SR_SQL.isEmpty());
         QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), QString());
-        QCOMPARE(w->Lsv_SRList->topLevelItemCount(), 0);
+        QCOMPARE(w->Lsv_SRList->model()->rowCount(), 0);
     }
 
     void stepButtons()
@@ -146,14 +158,35 @@ private slots:
         QTest::mouseClick(w->cmd_down, Qt::LeftButton); // last row: no wrap
         QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456"));
 
-        // After a header sort the buttons follow the shown order.
-        w->Lsv_SRList->sortItems(2, Qt::AscendingOrder); // 山本, 山田商店, 田中工業
+        // After a header sort the buttons follow the shown order. The first click sorts
+        // descending, the second ascending.
+        w->Lsv_SRList->header()->sectionClicked(2);
+        QCOMPARE(listed(w->Lsv_SRList), QStringList({"   45", "    7", "123456"}));
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456")); // the selection moves along
+        w->Lsv_SRList->header()->sectionClicked(2); // 山本, 山田商店, 田中工業
         QCOMPARE(listed(w->Lsv_SRList), QStringList({"123456", "    7", "   45"}));
         QTest::mouseClick(w->cmd_up, Qt::LeftButton); // now the first row
         QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456"));
         QTest::mouseClick(w->cmd_down, Qt::LeftButton);
         QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
         QCOMPARE(w->curCustNo(), QStringLiteral("7"));
+
+        // A refill keeps the sort and selects the shown customer again; the No column keeps
+        // the statement's numbering.
+        w->SR_List_View(w->m_STR_SR_SQL);
+        QCOMPARE(listed(w->Lsv_SRList), QStringList({"123456", "    7", "   45"}));
+        QCOMPARE(w->Lsv_SRList->model()->index(0, 0).data().toString(), QStringLiteral("3"));
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
+        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
+        QTest::mouseClick(w->cmd_down, Qt::LeftButton); // last shown row: no wrap
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("45"));
+        QCOMPARE(w->lbl_CustNo->text(), QStringLiteral("000045"));
+
+        // A click on a row loads its customer.
+        clickRow(w->Lsv_SRList, 0);
+        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456"));
+        QCOMPARE(w->curCustNo(), QStringLiteral("123456"));
+        QCOMPARE(w->lbl_CustNo->text(), QStringLiteral("123456"));
     }
 
     void clearForgetsTheSearch()
@@ -165,12 +198,12 @@ private slots:
         QTest::mouseClick(w->Cmd_SRCLS, Qt::LeftButton);
         QVERIFY(w->m_STR_SR_SQL.isEmpty());
         QCOMPARE(w->curCustNo(), QStringLiteral("0"));
-        QCOMPARE(w->Lsv_SRList->topLevelItemCount(), 0);
+        QCOMPARE(w->Lsv_SRList->model()->rowCount(), 0);
         QCOMPARE(w->lbl_SrCnt->text(), QString());
         QCOMPARE(child<QLabel>(w.get(), "Lbl_SRcomp_B")->text(), QString());
         QTest::mouseClick(w->cmd_up, Qt::LeftButton); // empty list: nothing
         QTest::mouseClick(w->cmd_down, Qt::LeftButton);
-        QCOMPARE(w->Lsv_SRList->topLevelItemCount(), 0);
+        QCOMPARE(w->Lsv_SRList->model()->rowCount(), 0);
         onDialog([](F01_CUST_SR *d) {
             for (int i = 0; i <= 12; ++i)
                 QVERIFY(!d->Chk_SR[size_t(i)]->isChecked());
