@@ -1,6 +1,7 @@
 // Database backup beside a plain file copy of the same file, in one run.
 // Run on demand: ./build/bench/bench_backup [megabytes]
 #include "common/Database.h"
+#include "common/ProcessSettings.h"
 #include "maintenance/DatabaseBackup.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/TestMain.h"
@@ -15,6 +16,7 @@ using namespace tolva;
 int main(int argc, char *argv[])
 {
     test::isolateEnvironment();
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 200;
 

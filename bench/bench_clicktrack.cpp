@@ -2,6 +2,7 @@
 // inserting the same rows with one prepared statement in one transaction.
 // Run on demand: ./build/bench/bench_clicktrack [lines]
 #include "common/Database.h"
+#include "common/ProcessSettings.h"
 #include "history/ClickTrack.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/TestMain.h"
@@ -18,6 +19,7 @@ using namespace tolva::history;
 int main(int argc, char *argv[])
 {
     test::isolateEnvironment();
+    applyProcessSettings(); // as the program does at start
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     test::FixtureDb fx;

@@ -1,9 +1,9 @@
 // The workbench's CSV export over 50,000 generated customers: the search read into a RowSet
 // (baseline) beside the whole export (the search again, CP932 text, file written and renamed).
 // Run: build/bench/bench_csvexport [customers]
-#include "common/Allocator.h"
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/ProcessSettings.h"
 #include "customer/SearchSql.h"
 #include "search/HitListExport.h"
 #include "testsupport/FixtureDb.h"
@@ -24,7 +24,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    tuneAllocator(); // as the program does at start
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     QTemporaryDir dir;
@@ -80,7 +80,8 @@ int main(int argc, char **argv)
     }
     std::sort(base.begin(), base.end());
     std::sort(whole.begin(), whole.end());
-    std::printf("customers: %d, rows: %d, file: %lld bytes\nSELECT into RowSet: %8.2f ms\nwhole export: %8.2f ms\n",
+    std::printf(
+        "customers: %d, rows: %d, file: %lld bytes\nSELECT into RowSet: %8.2f ms\nwhole export: %8.2f ms\n",
         customers, hits, static_cast<long long>(bytes), base[2], whole[2]);
     std::printf("RESULT bench_csvexport_ratio %.2f goal <= 2\n", whole[2] / base[2]);
     return 0;

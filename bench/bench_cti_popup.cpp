@@ -13,6 +13,7 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "common/ProcessSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
     tolva::test::isolateEnvironment();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    tolva::applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int calls = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
     const int customers = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;

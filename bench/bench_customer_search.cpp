@@ -4,10 +4,10 @@
 //  2. the customer window's result list filling 5,000 rows (SR_List_View), beside reading the
 //     same rows into a RowSet alone.
 // Run: build/bench/bench_customer_search [customers]
-#include "common/Allocator.h"
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
+#include "common/ProcessSettings.h"
 #include "customer/F01_CUST_MAIN.h"
 #include "customer/SearchSql.h"
 #include "namematch/KanjiTbl.h"
@@ -129,7 +129,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    tuneAllocator(); // as the program does at start
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;

@@ -1,10 +1,10 @@
 // The workbench hit list over 50,000 generated customers: the workbench SELECT read into a RowSet
 // (baseline), then the model and view filled from it, then one header sort.
 // Run: build/bench/bench_hitlist [customers]
-#include "common/Allocator.h"
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
+#include "common/ProcessSettings.h"
 #include "customer/SearchSql.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListModel.h"
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    tuneAllocator(); // as the program does at start
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
+#include "common/ProcessSettings.h"
 #include "maintenance/ImportChecks.h"
 #include "maintenance/ImportCommit.h"
 #include "maintenance/ImportFile.h"
@@ -19,6 +20,7 @@ using namespace tolva;
 int main(int argc, char *argv[])
 {
     test::isolateEnvironment();
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     masterCache().freeItemLabel = QStringLiteral("フリー項目");

@@ -3,6 +3,7 @@
 // the first page only, so the list's length must barely matter.
 // Run: build/bench/bench_label_preview [rounds]
 #include "common/AppGlobals.h"
+#include "common/ProcessSettings.h"
 #include "common/SelCustList.h"
 #include "labels/F70_HC_DM.h"
 #include "labels/LabelWindows.h"
@@ -68,6 +69,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 20;
     test::ScopedServices services;

@@ -4,6 +4,7 @@
 // Run: build/bench/bench_labels [rounds]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/ProcessSettings.h"
 #include "fax/P01_CustList.h"
 #include "labels/DMPrtSet.h"
 #include "labels/P02_DM_S_10.h"
@@ -79,6 +80,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int rows = 1000;

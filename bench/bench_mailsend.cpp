@@ -1,6 +1,7 @@
 // Sending 500 mails to the local SMTP test server: composing and encoding each mail against
 // sending one prebuilt message the same number of times through the same transport.
 // Run on demand: ./build/bench/bench_mailsend [count]
+#include "common/ProcessSettings.h"
 #include "mail/MailMessage.h"
 #include "mail/MailSender.h"
 #include "mail/MailTransport.h"
@@ -18,6 +19,7 @@ using namespace tolva::mail;
 int main(int argc, char *argv[])
 {
     test::isolateEnvironment();
+    applyProcessSettings(); // as the program does at start
     QCoreApplication app(argc, argv);
     qunsetenv("ALL_PROXY");
     qunsetenv("all_proxy");

@@ -5,6 +5,7 @@
 //   build/bench/bench_namematch [customers]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/ProcessSettings.h"
 #include "namematch/CompNameLike.h"
 #include "namematch/KanjiTbl.h"
 #include "testsupport/FixtureDb.h"
@@ -195,6 +196,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 // Run: build/bench/bench_report
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/ProcessSettings.h"
 #include "fax/P01_CustList.h"
 #include "report/PageRenderer.h"
 #include "report/ReportOutput.h"
@@ -169,6 +170,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--child")
         return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -3,6 +3,7 @@
 // Run on demand: ./build/bench/bench_zipcode [lines]
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
+#include "common/ProcessSettings.h"
 #include "masters/ZipListModel.h"
 #include "masters/ZipMaster.h"
 #include "testsupport/FixtureDb.h"
@@ -21,6 +22,7 @@ using namespace tolva;
 int main(int argc, char *argv[])
 {
     test::isolateEnvironment();
+    applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 124000;
 

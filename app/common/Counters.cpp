@@ -4,11 +4,14 @@
 #include "common/Clock.h"
 #include "common/Database.h"
 
+#include <array>
 #include <limits>
 
 namespace tolva {
 
 namespace {
+
+constexpr size_t kCounterKinds = size_t(CounterKind::NoteKnrNo) + 1;
 
 struct CounterTable
 {
@@ -57,13 +60,25 @@ QString nextNumber(CounterKind kind)
 // The claim: advances the counter and stamps the time in one statement, only while the
 // flag is clear and the next number fits in 32 bits. RETURNING reads the new value within
 // the same statement, so no other writer can come between. Names are fixed texts.
-QString claimStatement(CounterKind kind)
+QString buildClaimStatement(CounterKind kind)
 {
     const CounterTable t = tableOf(kind);
     const QString c = QString::fromLatin1(t.column);
     return QStringLiteral("UPDATE %1 SET %2 = %3, LastDate = ?, LockFlg = 0 "
                           "WHERE LockFlg = 0 AND %2 IS NOT NULL AND %3 <= 2147483647 RETURNING %2")
         .arg(QString::fromLatin1(t.table), c, nextNumber(kind));
+}
+
+// Made once: an import takes a number per row, and forming the text cost as much as running it.
+const QString &claimStatement(CounterKind kind)
+{
+    static const std::array<QString, kCounterKinds> texts = [] {
+        std::array<QString, kCounterKinds> t;
+        for (size_t k = 0; k < t.size(); ++k)
+            t[k] = buildClaimStatement(CounterKind(k));
+        return t;
+    }();
+    return texts[size_t(kind)];
 }
 
 QString unusableQuery(CounterKind kind)

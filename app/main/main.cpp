@@ -1,4 +1,4 @@
-#include "common/Allocator.h"
+#include "common/ProcessSettings.h"
 #include "shell/StartProcedure.h"
 
 #include "tolva_version.h"
@@ -8,6 +8,6 @@ extern "C" __attribute__((used)) const char tolva_version_marker[] = TOLVA_VERSI
 
 int main(int argc, char **argv)
 {
-    tolva::tuneAllocator();
+    tolva::applyProcessSettings();
     return tolva::shell::runMain(argc, argv);
 }

@@ -59,6 +59,7 @@ ImportCommit::Result ImportCommit::run(
                 result.outcome = Outcome::CounterFailed;
                 return result;
             }
+            const QString built = now(); // the row's three times are one moment
             const QString sex = r.text(19);
             const QString birthday = r.text(20);
             db().exec(BoundSql(
@@ -79,8 +80,8 @@ ImportCommit::Result ImportCommit::run(
                                                       : 2,
                     birthday.isEmpty() ? nullText() : QVariant(storedBirthday(birthday)),
                     r.text(21) == QStringLiteral("×") ? 1 : 0, r.text(22) == QStringLiteral("×") ? 1 : 0,
-                    r.text(23) == QStringLiteral("×") ? 1 : 0, r.text(24), r.text(25), now(), fileName, now(),
-                    now()}));
+                    r.text(23) == QStringLiteral("×") ? 1 : 0, r.text(24), r.text(25), built, fileName, built,
+                    built}));
             if (progress)
                 progress(i + 1, total);
         }

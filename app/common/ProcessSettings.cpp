@@ -1,0 +1,17 @@
+#include "common/ProcessSettings.h"
+
+#include <QByteArray>
+
+#include <malloc.h>
+
+namespace tolva {
+
+void applyProcessSettings()
+{
+    mallopt(M_MXFAST, 0);
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ",
+            QByteArrayLiteral(":/etc/localtime")); // what glibc reads when TZ is unset; Qt knows this form
+}
+
+} // namespace tolva

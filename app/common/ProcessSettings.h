@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tolva {
+
+// Process-wide settings of the main program, made first thing in main():
+// - glibc's fast bins off. Hit lists and result sets are made of a million small texts that are
+//   freed together when a list is read again; the fast bins keep such frees apart and merge them
+//   later in one long pass, which made refilling a 50,000-row list half again as slow.
+// - TZ pinned to the system zone file when unset. Without TZ glibc looks at /etc/localtime again
+//   on every local-time conversion, two file-system look-ups per timestamp, which was a third of
+//   a 10,000-row import. The zone is then read once per run.
+void applyProcessSettings();
+
+} // namespace tolva
