@@ -103,10 +103,10 @@ bool allocateNumber(CounterKind kind, qint32 &number)
             }
             db().connect();
             const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-            const RowSet claimed = db().select(BoundSql(claimStatement(kind), {stamp}));
-            if (!claimed.isEmpty()) {
+            const QVariant claimed = db().execRow(BoundSql(claimStatement(kind), {stamp}));
+            if (claimed.isValid()) {
                 bool ok = false;
-                const qint64 n = claimed.value(0, 0).toLongLong(&ok);
+                const qint64 n = claimed.toLongLong(&ok);
                 if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
                     return false;
                 number = static_cast<qint32>(n);

@@ -6,10 +6,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -26,7 +29,14 @@ namespace {
 struct StatementCache
 {
     QHash<QString, std::shared_ptr<QSqlQuery>> queries;
-    void clear() { queries.clear(); }
+    QHash<QString, sqlite3_stmt *> native; // execRow's statements, compiled by SQLite itself
+    void clear()
+    {
+        queries.clear();
+        for (sqlite3_stmt *s : std::as_const(native))
+            sqlite3_finalize(s);
+        native.clear();
+    }
 };
 
 StatementCache &statementCache()
@@ -212,6 +222,87 @@ int Database::exec(const BoundSql &q) const
     const int n = query->numRowsAffected();
     query->finish();
     return n;
+}
+
+QVariant Database::execRow(const BoundSql &q) const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    const QVariant h = handle().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("SQLite の接続ではありません。"));
+    sqlite3 *conn = *static_cast<sqlite3 *const *>(h.data());
+    auto &cache = statementCache().native;
+    sqlite3_stmt *stmt = cache.value(q.sql);
+    if (!stmt) {
+        if (sqlite3_prepare_v3(
+                conn, q.sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(conn));
+            sqlite3_finalize(stmt);
+            throw DbError(error + QStringLiteral(" [") + q.sql + QLatin1Char(']'));
+        }
+        if (cache.size() >= kCachedStatements)
+            statementCache().clear();
+        cache.insert(q.sql, stmt);
+    }
+    // Texts are bound in place, so they are kept here until the statement is reset.
+    QList<QString> texts;
+    texts.reserve(q.values.size());
+    for (int i = 0; i < q.values.size(); ++i) {
+        const QVariant &v = q.values.at(i);
+        int rc;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            rc = v.isNull() ? sqlite3_bind_null(stmt, i + 1)
+                            : sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = v.isNull() ? sqlite3_bind_null(stmt, i + 1) : sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            break;
+        default:
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt, i + 1);
+            } else {
+                texts.append(v.toString());
+                const QString &t = texts.constLast();
+                rc = sqlite3_bind_text16(stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_STATIC);
+            }
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(stmt);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
+        }
+    }
+    QVariant first;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0) {
+        switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_INTEGER:
+            first = QVariant(qint64(sqlite3_column_int64(stmt, 0)));
+            break;
+        case SQLITE_FLOAT:
+            first = QVariant(sqlite3_column_double(stmt, 0));
+            break;
+        case SQLITE_NULL:
+            first = QVariant(QMetaType::fromType<QString>());
+            break;
+        default:
+            first = QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt, 0)),
+                sqlite3_column_bytes16(stmt, 0) / 2);
+        }
+    }
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(stmt);
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(conn));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!error.isEmpty())
+        throw DbError(error);
+    return first;
 }
 
 QVariant Database::scalar(const BoundSql &q) const

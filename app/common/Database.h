@@ -46,6 +46,11 @@ public:
     void selectEach(const BoundSql &query, const std::function<void(const QSqlRecord &)> &row) const;
     int exec(const BoundSql &statement) const; // rows changed
     QVariant scalar(const BoundSql &query) const; // first column of the first row, or null
+    // A statement run once per row of a large run (a counter, an insert per imported row):
+    // compiled and bound by SQLite itself, which costs a fraction of Qt's binding. Values are
+    // null, integer, double or text. Returns the first column of the first row it yields
+    // (RETURNING), a null QVariant for NULL, and an invalid QVariant when it yields no row.
+    QVariant execRow(const BoundSql &statement) const;
 
     // A write transaction that takes the write lock at once (BEGIN IMMEDIATE), so a
     // read-then-update inside it cannot lose updates to another PC.

@@ -62,7 +62,7 @@ ImportCommit::Result ImportCommit::run(
             const QString built = now(); // the row's three times are one moment
             const QString sex = r.text(19);
             const QString birthday = r.text(20);
-            db().exec(BoundSql(
+            db().execRow(BoundSql(
                 QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kana,"
                                " CompName_Kanji, Post, Tanto, ZipCD, Todo, addr1, addr2, addr3, tel1,"
                                " tel1_SR, tel2, tel2_SR, email, fax, url, GyoDai, sex, birthday,"

@@ -193,6 +193,41 @@ private slots:
         } catch (const DbError &) { }
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT count(*) FROM T"))).toInt(), 0);
     }
+
+    // Statements run through SQLite's own interface: values and the first returned column keep
+    // their types, a failure throws and leaves the statement usable, and the compiled statements
+    // do not outlive the connection.
+    void execRowBindsAndReturns()
+    {
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("native.mdb"));
+        DBOpen();
+        db().exec(BoundSql(QStringLiteral("CREATE TABLE N (k INTEGER PRIMARY KEY, t TEXT, r REAL, z TEXT)")));
+        const BoundSql insert(QStringLiteral("INSERT INTO N (k, t, r, z) VALUES (?, ?, ?, ?) RETURNING t"),
+            {7, QStringLiteral("髙橋 'x'"), 1.5, QVariant(QMetaType::fromType<QString>())});
+        QCOMPARE(db().execRow(insert), QVariant(QStringLiteral("髙橋 'x'")));
+        QCOMPARE(
+            db().scalar(BoundSql(QStringLiteral("SELECT typeof(k)||typeof(t)||typeof(r)||typeof(z) FROM N")))
+                .toString(),
+            QStringLiteral("integertextrealnull"));
+        try {
+            db().execRow(insert); // the same key again
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("UNIQUE")));
+        }
+        const BoundSql second(insert.sql, {8, QStringLiteral("b"), 0.0, QStringLiteral("c")});
+        QCOMPARE(db().execRow(second).toString(), QStringLiteral("b"));
+        const BoundSql none(QStringLiteral("SELECT z FROM N WHERE k = ?"), {99});
+        QVERIFY(!db().execRow(none).isValid());
+        const QVariant null = db().execRow(BoundSql(none.sql, {7}));
+        QVERIFY(null.isValid() && null.isNull());
+
+        db().close();
+        QVERIFY_THROWS_EXCEPTION(DbError, db().execRow(second));
+        DBOpen();
+        QCOMPARE(db().execRow(BoundSql(none.sql, {8})).toString(), QStringLiteral("c"));
+    }
 };
 
 TOLVA_TEST_MAIN(TestDatabase)
