@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace tolva;
 
@@ -45,29 +47,42 @@ int main(int argc, char *argv[])
     }
     const QByteArray bytes = Cp932Codec::fromUnicode(text);
 
+    // Three rounds, each the command line's import and then ours, over an emptied customer table;
+    // medians.
+    std::vector<double> cli, ours, reading;
     QElapsedTimer timer;
-    timer.start();
-    QProcess cli;
-    cli.start(QStringLiteral("sqlite3"),
-        {fx.path(), QStringLiteral(".mode csv"),
-            QStringLiteral(".import ") + utf8 + QStringLiteral(" imported")});
-    cli.waitForFinished(-1);
-    const double cliMs = timer.nsecsElapsed() / 1e6;
+    for (int round = 0; round < 3; ++round) {
+        db().exec(BoundSql(QStringLiteral("DELETE FROM T_CUST_MAIN")));
+        db().close();
+        QProcess::execute(
+            QStringLiteral("sqlite3"), {fx.path(), QStringLiteral("DROP TABLE IF EXISTS imported")});
+        timer.start();
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+            {fx.path(), QStringLiteral(".mode csv"),
+                QStringLiteral(".import ") + utf8 + QStringLiteral(" imported")});
+        sqlite.waitForFinished(-1);
+        cli.push_back(timer.nsecsElapsed() / 1e6);
+        db().open();
 
-    timer.restart();
-    const ImportFile file(bytes);
-    ImportChecks checks;
-    QList<ImportRow> preview;
-    int counter = 1;
-    for (const QStringList &items : file.records().rows)
-        preview << checks.checkNew(items, counter++);
-    const double readMs = timer.nsecsElapsed() / 1e6;
-    const auto result = ImportCommit::run(preview, QStringLiteral("ROWS.CSV"));
-    const double importMs = timer.nsecsElapsed() / 1e6;
-    if (result.outcome != ImportCommit::Outcome::Done || checks.ngCount() != 0) {
-        std::printf("import failed: %s (NG %d)\n", qPrintable(result.error), checks.ngCount());
-        return 1;
+        timer.restart();
+        const ImportFile file(bytes);
+        ImportChecks checks;
+        QList<ImportRow> preview;
+        int counter = 1;
+        for (const QStringList &items : file.records().rows)
+            preview << checks.checkNew(items, counter++);
+        reading.push_back(timer.nsecsElapsed() / 1e6);
+        const auto result = ImportCommit::run(preview, QStringLiteral("ROWS.CSV"));
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        if (result.outcome != ImportCommit::Outcome::Done || checks.ngCount() != 0) {
+            std::printf("import failed: %s (NG %d)\n", qPrintable(result.error), checks.ngCount());
+            return 1;
+        }
     }
+    for (auto *v : {&cli, &ours, &reading})
+        std::sort(v->begin(), v->end());
+    const double cliMs = cli[1], importMs = ours[1], readMs = reading[1];
     std::printf("%d rows: sqlite3 .import %.0f ms, import %.0f ms (reading and checks %.0f ms)\n", rows,
         cliMs, importMs, readMs);
     std::printf("RESULT import_ratio %.2f goal <= 5\n", importMs / cliMs);

@@ -60,25 +60,52 @@ QString nextNumber(CounterKind kind)
 // The claim: advances the counter and stamps the time in one statement, only while the
 // flag is clear and the next number fits in 32 bits. RETURNING reads the new value within
 // the same statement, so no other writer can come between. Names are fixed texts.
-QString buildClaimStatement(CounterKind kind)
+//
+// Inside an open transaction the claim is the UPDATE alone followed by a read of the value it
+// wrote: the UPDATE has taken the write lock, which is held to the end of the transaction, so
+// here too nobody comes between, and RETURNING cost as much again as the claim itself (an import
+// takes a number per row inside its transaction).
+struct ClaimTexts
+{
+    QString claim; // UPDATE … RETURNING
+    QString update; // the same UPDATE without RETURNING
+    QString read; // the value written, when the UPDATE just before changed a row
+};
+
+ClaimTexts buildClaimTexts(CounterKind kind)
 {
     const CounterTable t = tableOf(kind);
+    const QString table = QString::fromLatin1(t.table);
     const QString c = QString::fromLatin1(t.column);
-    return QStringLiteral("UPDATE %1 SET %2 = %3, LastDate = ?, LockFlg = 0 "
-                          "WHERE LockFlg = 0 AND %2 IS NOT NULL AND %3 <= 2147483647 RETURNING %2")
-        .arg(QString::fromLatin1(t.table), c, nextNumber(kind));
+    ClaimTexts texts;
+    texts.update = QStringLiteral("UPDATE %1 SET %2 = %3, LastDate = ?, LockFlg = 0 "
+                                  "WHERE LockFlg = 0 AND %2 IS NOT NULL AND %3 <= 2147483647")
+                       .arg(table, c, nextNumber(kind));
+    texts.claim = texts.update + QStringLiteral(" RETURNING ") + c;
+    texts.read = QStringLiteral("SELECT %1 FROM %2 WHERE changes() > 0 LIMIT 1").arg(c, table);
+    return texts;
 }
 
 // Made once: an import takes a number per row, and forming the text cost as much as running it.
-const QString &claimStatement(CounterKind kind)
+const ClaimTexts &claimTexts(CounterKind kind)
 {
-    static const std::array<QString, kCounterKinds> texts = [] {
-        std::array<QString, kCounterKinds> t;
+    static const std::array<ClaimTexts, kCounterKinds> texts = [] {
+        std::array<ClaimTexts, kCounterKinds> t;
         for (size_t k = 0; k < t.size(); ++k)
-            t[k] = buildClaimStatement(CounterKind(k));
+            t[k] = buildClaimTexts(CounterKind(k));
         return t;
     }();
     return texts[size_t(kind)];
+}
+
+// The new number, or an invalid value when no row was claimed.
+QVariant claim(CounterKind kind, const QString &stamp)
+{
+    const ClaimTexts &texts = claimTexts(kind);
+    if (!db().inTransaction())
+        return db().execRow(BoundSql(texts.claim, {stamp}));
+    db().execRow(BoundSql(texts.update, {stamp}));
+    return db().execRow(BoundSql(texts.read));
 }
 
 QString unusableQuery(CounterKind kind)
@@ -103,7 +130,7 @@ bool allocateNumber(CounterKind kind, qint32 &number)
             }
             db().connect();
             const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-            const QVariant claimed = db().execRow(BoundSql(claimStatement(kind), {stamp}));
+            const QVariant claimed = claim(kind, stamp);
             if (claimed.isValid()) {
                 bool ok = false;
                 const qint64 n = claimed.toLongLong(&ok);

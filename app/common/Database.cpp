@@ -224,14 +224,28 @@ int Database::exec(const BoundSql &q) const
     return n;
 }
 
+namespace {
+
+sqlite3 *nativeHandle(const QSqlDatabase &connection)
+{
+    const QVariant h = connection.driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("SQLite の接続ではありません。"));
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
+} // namespace
+
+bool Database::inTransaction() const
+{
+    return isOpen() && sqlite3_get_autocommit(nativeHandle(handle())) == 0;
+}
+
 QVariant Database::execRow(const BoundSql &q) const
 {
     if (!isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
-    const QVariant h = handle().driver()->handle();
-    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("SQLite の接続ではありません。"));
-    sqlite3 *conn = *static_cast<sqlite3 *const *>(h.data());
+    sqlite3 *conn = nativeHandle(handle());
     auto &cache = statementCache().native;
     sqlite3_stmt *stmt = cache.value(q.sql);
     if (!stmt) {

@@ -51,6 +51,8 @@ public:
     // null, integer, double or text. Returns the first column of the first row it yields
     // (RETURNING), a null QVariant for NULL, and an invalid QVariant when it yields no row.
     QVariant execRow(const BoundSql &statement) const;
+    // True while a transaction is open on the connection.
+    bool inTransaction() const;
 
     // A write transaction that takes the write lock at once (BEGIN IMMEDIATE), so a
     // read-then-update inside it cannot lose updates to another PC.

@@ -27,6 +27,14 @@ QString DltCRLF(const QString &text)
 
 QString CsvItemClean(const QString &value)
 {
+    // Most items need none of the steps below: give them back as they are, without copies.
+    bool plain = value.isEmpty() || (value.front() != QLatin1Char(' ') && value.back() != QLatin1Char(' '));
+    for (qsizetype i = 0; plain && i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        plain = c != u'"' && c != u'\'' && c != u',' && c != u'\r' && c != u'\n' && c != 0x0080;
+    }
+    if (plain)
+        return value;
     QString s = value;
     s.remove(QLatin1Char('"'));
     s.replace(QLatin1Char('\''), QChar(0x2019));

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <optional>
 
 using namespace tolva;
 
@@ -130,11 +131,22 @@ private slots:
             db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), expected);
     }
 
+    // Inside a transaction the claim takes another way (the UPDATE, then the value it wrote).
+    void stuckFlagFailsOneCallOnly_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("alone") << false;
+        QTest::newRow("in a transaction") << true;
+    }
     void stuckFlagFailsOneCallOnly()
     {
+        QFETCH(bool, inTransaction);
         test::ScopedServices s;
         test::FixtureDb fx;
         db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_MEMO_KnrNo SET MEMO_KnrNo_MAX = 41, LockFlg = 1")));
+        std::optional<Transaction> t;
+        if (inTransaction)
+            t.emplace();
         qint32 n = -1;
         QVERIFY(!GetNewMemoKnrNo(n));
         QCOMPARE(n, 0);
@@ -145,6 +157,11 @@ private slots:
         QVERIFY(GetNewMemoKnrNo(n));
         QCOMPARE(n, 42);
         QVERIFY(s.clock.sleeps.isEmpty());
+        if (t)
+            t->commit();
+        QCOMPARE(counterRow(QStringLiteral("T_MAX_MEMO_KnrNo"), QStringLiteral("MEMO_KnrNo_MAX"))
+                     .section('|', 0, 1),
+            QStringLiteral("42|0"));
     }
 
     void missingRowFailsEveryCall()

@@ -61,6 +61,12 @@ private slots:
         QTest::newRow("U+0080 removed") << QString::fromUtf16(u"a\u0080b") << "ab";
         QTest::newRow("empty") << ""
                                << "";
+        QTest::newRow("plain, inner blank kept") << "山田 太郎"
+                                                 << "山田 太郎";
+        QTest::newRow("one leading blank") << " a"
+                                           << "a";
+        QTest::newRow("one trailing blank") << "a "
+                                            << "a";
     }
     void csvItemClean()
     {
