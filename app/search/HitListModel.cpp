@@ -31,9 +31,9 @@ HitListModel::HitListModel(QObject *parent) : QAbstractTableModel(parent)
 
 void HitListModel::fill(const RowSet &rows)
 {
-    // The new rows are made before the old ones go, so the view never shows a half-built list.
-    QList<Row> made;
-    made.reserve(rows.count());
+    beginResetModel();
+    m_rows.clear(); // before the new rows are made: two lists of 50,000 rows at once cost 75 MB
+    m_rows.reserve(rows.count());
     if (!rows.isEmpty()) {
         const QSqlRecord &first = rows.row(0);
         int index[kColumns];
@@ -58,11 +58,9 @@ void HitListModel::fill(const RowSet &rows)
                     t[c] = textOf(r.value(index[c]));
                 }
             }
-            made.append(std::move(row));
+            m_rows.append(std::move(row));
         }
     }
-    beginResetModel();
-    m_rows.swap(made);
     endResetModel();
 }
 
