@@ -45,6 +45,14 @@ StatementCache &statementCache()
     return cache;
 }
 
+sqlite3 *nativeHandle(const QSqlDatabase &connection)
+{
+    const QVariant h = connection.driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("SQLite の接続ではありません。"));
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
 constexpr int kCachedStatements = 200;
 
 bool bindAndRun(QSqlQuery &query, const BoundSql &q)
@@ -97,6 +105,7 @@ bool Database::isOpen() const
 void Database::close()
 {
     statementCache().clear();
+    m_native = nullptr;
     if (m_exists) {
         QSqlDatabase h = handle();
         if (h.isOpen())
@@ -174,6 +183,7 @@ DbOpenStatus Database::open()
         return DbOpenStatus::ReadOnly;
     }
     m_nameLike = NameLikeFunction::install(h);
+    m_native = nativeHandle(h);
     return DbOpenStatus::Opened;
 }
 
@@ -224,28 +234,17 @@ int Database::exec(const BoundSql &q) const
     return n;
 }
 
-namespace {
-
-sqlite3 *nativeHandle(const QSqlDatabase &connection)
-{
-    const QVariant h = connection.driver()->handle();
-    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("SQLite の接続ではありません。"));
-    return *static_cast<sqlite3 *const *>(h.data());
-}
-
-} // namespace
-
 bool Database::inTransaction() const
 {
-    return isOpen() && sqlite3_get_autocommit(nativeHandle(handle())) == 0;
+    return m_native && sqlite3_get_autocommit(static_cast<sqlite3 *>(m_native)) == 0;
 }
 
 QVariant Database::execRow(const BoundSql &q) const
 {
-    if (!isOpen())
+    // The handle kept from the open: looking the connection up again cost more than the statement.
+    auto *conn = static_cast<sqlite3 *>(m_native);
+    if (!conn)
         throw DbError(QStringLiteral("データベースに接続されていません。"));
-    sqlite3 *conn = nativeHandle(handle());
     auto &cache = statementCache().native;
     sqlite3_stmt *stmt = cache.value(q.sql);
     if (!stmt) {

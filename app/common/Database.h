@@ -69,6 +69,7 @@ private:
     bool m_exists = false;
     bool m_nameLike = false;
     int m_busyTimeoutMs = 30000;
+    void *m_native = nullptr; // SQLite's own handle (sqlite3 *) of the open connection
 };
 
 inline Database &db()
