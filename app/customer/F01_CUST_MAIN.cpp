@@ -345,10 +345,10 @@ QRect T(int x, int y, int w, int h)
     return QRect(x * 15, y * 15, w * 15, h * 15);
 }
 
-FieldSpec text(const char *name, QRect at, const QString &caption, const char *captionName, QRect captionAt,
+FieldRow text(const char *name, QRect at, const QString &caption, const char *captionName, QRect captionAt,
     FieldOptions options, const QString &tip = {})
 {
-    FieldSpec f;
+    FieldRow f;
     f.name = QLatin1String(name);
     f.at = at;
     f.caption = caption;
@@ -359,15 +359,15 @@ FieldSpec text(const char *name, QRect at, const QString &caption, const char *c
     return f;
 }
 
-FieldSpec kindOf(FieldSpec f, FieldKind kind)
+FieldRow kindOf(FieldRow f, FieldKind kind)
 {
     f.kind = kind;
     return f;
 }
 
-FieldSpec pushButton(const char *name, const QString &caption, QRect at)
+FieldRow pushButton(const char *name, const QString &caption, QRect at)
 {
-    FieldSpec f;
+    FieldRow f;
     f.name = QLatin1String(name);
     f.kind = FieldKind::Button;
     f.text = caption;
@@ -375,10 +375,10 @@ FieldSpec pushButton(const char *name, const QString &caption, QRect at)
     return f;
 }
 
-FieldSpec optionRow(const char *name, const QString &caption, const char *captionName, QRect captionAt,
+FieldRow optionRow(const char *name, const QString &caption, const char *captionName, QRect captionAt,
     QRect first, QStringList items, int step, const QString &tip = {})
 {
-    FieldSpec f;
+    FieldRow f;
     f.name = QLatin1String(name);
     f.kind = FieldKind::Options;
     f.at = first;
@@ -391,9 +391,9 @@ FieldSpec optionRow(const char *name, const QString &caption, const char *captio
     return f;
 }
 
-FieldSpec checkRow(const char *name, const QString &caption, QRect at)
+FieldRow checkRow(const char *name, const QString &caption, QRect at)
 {
-    FieldSpec f;
+    FieldRow f;
     f.name = QLatin1String(name);
     f.kind = FieldKind::Check;
     f.text = caption;
@@ -435,7 +435,7 @@ void F01_CUST_MAIN::buildRecordPane()
             QStringLiteral("企業（会社）か個人の種別を指定します。"))});
 
     // The reading of the name goes into the kana box.
-    FieldSpec kanji = text("txt_CompName_Kanji", T(fx, 64, 300, 22), QStringLiteral("名前・会社名"),
+    FieldRow kanji = text("txt_CompName_Kanji", T(fx, 64, 300, 22), QStringLiteral("名前・会社名"),
         "lbl_CompName_Kanji", T(cx, 64, 124, 22), {.ime = I::On, .maxLength = 30},
         QStringLiteral("名前、会社名を入力します。（30文字以内）"));
     kanji.readingBox = QStringLiteral("txt_CompName_Kana");
@@ -475,7 +475,7 @@ void F01_CUST_MAIN::buildRecordPane()
     lbl_old->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeLabel(Pic_Birth, "lbl_old_t", QStringLiteral("歳"), QRect(fx + 344, 3, 20, 22));
 
-    FieldSpec shiku
+    FieldRow shiku
         = kindOf(text("cbo_Shiku", T(fx + 136, 228, 180, 22), QString(), "", QRect(), {}), FieldKind::Combo);
     shiku.captionLabels = {QStringLiteral("lbl_Todo")};
     auto *address = new FieldTable(p,

@@ -176,11 +176,11 @@ void F01_CUST_SR::buildUi()
 
     using K = InputKind;
     using I = ImeMode;
-    QList<FieldSpec> rows;
+    QList<FieldRow> rows;
     // The table order is the Tab order: the check boxes, the inputs, the buttons, then the
     // AND/OR options of the word conditions.
     for (int i = 0; i <= lastCondition(); ++i)
-        rows << FieldSpec {.name = QStringLiteral("Chk_SR_%1").arg(i),
+        rows << FieldRow {.name = QStringLiteral("Chk_SR_%1").arg(i),
             .kind = FieldKind::Check,
             .at = QRect(180, kRowY[i], i >= 13 ? 7935 : 1695, 300),
             .text = checkCaptions.at(i),
@@ -196,122 +196,122 @@ void F01_CUST_SR::buildUi()
     const QString dateTipCust = u("顧客登録日の期間指定が出来ます。（1日なら同じ日を両方に指定します。）");
     const QString dateTipMemo = u("メモ登録日の期間指定が出来ます。（1日なら同じ日を両方に指定します。）");
     const FieldOptions dateOptions {.enterMovesOn = false, .focusLook = false};
-    rows << FieldSpec {.name = "Opt_kubun",
+    rows << FieldRow {.name = "Opt_kubun",
         .kind = FieldKind::Options,
         .at = QRect(kCtlX, kRowY[0], 900, 300),
         .items = {u("顧客"), u("未顧客")},
         .itemStep = {2160, 0}}
-         << FieldSpec {.name = "Txt_SRno",
+         << FieldRow {.name = "Txt_SRno",
                 .at = QRect(kCtlX, kRowY[1], 2400, 330),
                 .options = {.kind = K::Digits, .ime = I::Off, .maxLength = 15},
                 .toolTip = u("顧客番号を入力します。")}
-         << FieldSpec {.name = "Opt_Class",
+         << FieldRow {.name = "Opt_Class",
                 .kind = FieldKind::Options,
                 .at = QRect(kCtlX, kRowY[2], 900, 300),
                 .items = {u("企業"), u("個人")},
                 .itemStep = {2160, 0}}
-         << FieldSpec {.name = "Txt_SRtel",
+         << FieldRow {.name = "Txt_SRtel",
                 .at = QRect(kCtlX, kRowY[3], 3000, 330),
                 .options = {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
                 .toolTip = u("電話番号を入力します。（一部可）")}
-         << FieldSpec {.name = "Txt_SRcomp",
+         << FieldRow {.name = "Txt_SRcomp",
                 .at = QRect(kCtlX, kRowY[4], 4800, 330),
                 .options = {.ime = I::On, .maxLength = 100},
                 .toolTip = u("名前、会社名を入力します。（一部可）")}
-         << FieldSpec {.name = "cbo_SRTodo",
+         << FieldRow {.name = "cbo_SRTodo",
                 .kind = FieldKind::Combo,
                 .at = QRect(kCtlX, kRowY[5], 1800, 330),
                 .options = {.focusLook = false},
                 .toolTip = u("都道府県を指定します。")}
-         << FieldSpec {.name = "cbo_SRShiku",
+         << FieldRow {.name = "cbo_SRShiku",
                 .kind = FieldKind::Combo,
                 .at = QRect(kCtlX + 1860, kRowY[5], 2700, 330),
                 .options = {.focusLook = false},
                 .toolTip = u("市区町村を指定します。")}
-         << FieldSpec {.name = "Txt_SRaddr",
+         << FieldRow {.name = "Txt_SRaddr",
                 .at = QRect(kCtlX, kRowY[5] + 360, 4800, 330),
                 .options = {.ime = I::On, .maxLength = 100},
                 .toolTip = u("町大字以下を指定します。（一部可）")}
-         << FieldSpec {.name = "cbo_SRGyoDai",
+         << FieldRow {.name = "cbo_SRGyoDai",
                 .kind = FieldKind::Combo,
                 .at = QRect(kCtlX, kRowY[6], 4200, 330),
                 .options = {.focusLook = false},
                 .toolTip = u("業種を指定します。（登録されている業種のみ表示されます。）")}
-         << FieldSpec {.name = "Cbo_SR_Birth_M_St",
+         << FieldRow {.name = "Cbo_SR_Birth_M_St",
                 .kind = FieldKind::Combo,
                 .at = QRect(kCtlX, kRowY[7], 700, 330),
                 .options = {.focusLook = false},
                 .items = months,
                 .toolTip = monthTip}
-         << FieldSpec {.name = "Cbo_SR_Birth_D_St",
+         << FieldRow {.name = "Cbo_SR_Birth_D_St",
                 .kind = FieldKind::Combo,
                 .at = QRect(kCtlX + 960, kRowY[7], 700, 330),
                 .options = {.focusLook = false},
                 .items = days,
                 .toolTip = dayTip}
-         << FieldSpec {.name = "Cbo_SR_Birth_M_Ed",
+         << FieldRow {.name = "Cbo_SR_Birth_M_Ed",
                 .kind = FieldKind::Combo,
                 .at = QRect(kCtlX + 2220, kRowY[7], 700, 330),
                 .options = {.focusLook = false},
                 .items = months,
                 .toolTip = monthTip}
-         << FieldSpec {.name = "Cbo_SR_Birth_D_Ed",
+         << FieldRow {.name = "Cbo_SR_Birth_D_Ed",
                 .kind = FieldKind::Combo,
                 .at = QRect(kCtlX + 3180, kRowY[7], 700, 330),
                 .options = {.focusLook = false},
                 .items = days,
                 .toolTip = dayTip}
-         << FieldSpec {.name = "Txt_SRBiko",
+         << FieldRow {.name = "Txt_SRBiko",
                 .at = QRect(kCtlX, kRowY[8], 3600, 330),
                 .options = {.ime = I::On, .maxLength = 100},
                 .toolTip = u("備考の内容を指定します。（一部可）")}
-         << FieldSpec {.name = "Txt_SRMemo",
+         << FieldRow {.name = "Txt_SRMemo",
                 .at = QRect(kCtlX, kRowY[9], 3600, 330),
                 .options = {.ime = I::On, .maxLength = 100},
                 .toolTip = u("メモの内容を指定します。（一部可）")}
-         << FieldSpec {.name = "DTP_SRCustA",
+         << FieldRow {.name = "DTP_SRCustA",
                 .kind = FieldKind::Date,
                 .at = QRect(kCtlX, kRowY[10], 1600, 330),
                 .options = dateOptions,
                 .toolTip = dateTipCust}
-         << FieldSpec {.name = "DTP_SRCustB",
+         << FieldRow {.name = "DTP_SRCustB",
                 .kind = FieldKind::Date,
                 .at = QRect(kCtlX + 1900, kRowY[10], 1600, 330),
                 .options = dateOptions,
                 .toolTip = dateTipCust}
-         << FieldSpec {.name = "DTP_SRMemoA",
+         << FieldRow {.name = "DTP_SRMemoA",
                 .kind = FieldKind::Date,
                 .at = QRect(kCtlX, kRowY[11], 1600, 330),
                 .options = dateOptions,
                 .toolTip = dateTipMemo}
-         << FieldSpec {.name = "DTP_SRMemoB",
+         << FieldRow {.name = "DTP_SRMemoB",
                 .kind = FieldKind::Date,
                 .at = QRect(kCtlX + 1900, kRowY[11], 1600, 330),
                 .options = dateOptions,
                 .toolTip = dateTipMemo}
-         << FieldSpec {.name = "Txt_SRFree",
+         << FieldRow {.name = "Txt_SRFree",
                 .at = QRect(kCtlX, kRowY[12], 3600, 330),
                 .options = {.maxLength = 25}}
-         << FieldSpec {.name = "Cmd_SR",
+         << FieldRow {.name = "Cmd_SR",
                 .kind = FieldKind::Button,
                 .at = QRect(width / 2 - 3000, panelBottom + 60, 2800, 450),
                 .text = u("検　索　実　行"),
                 .options = {.enterMovesOn = false, .focusLook = false},
                 .toolTip = u("顧客検索を実行します。")}
-         << FieldSpec {.name = "Cmd_Cancel",
+         << FieldRow {.name = "Cmd_Cancel",
                 .kind = FieldKind::Button,
                 .at = QRect(width / 2 + 200, panelBottom + 60, 2800, 450),
                 .text = u("キャンセル"),
                 .options = {.enterMovesOn = false, .focusLook = false},
                 .toolTip = wb ? u("顧客検索指定画面を閉じます。") : u("画面を閉じます。")}
-         << FieldSpec {.name = "Opt_Biko",
+         << FieldRow {.name = "Opt_Biko",
                 .kind = FieldKind::Options,
                 .at = QRect(kCtlX + 3720, kRowY[8] - 60, 4000, 270),
                 .options = {.enterMovesOn = false, .focusLook = false},
                 .items
                 = {u("すべてを含むデータを検索する。(and)"), u("いずれかを含むデータを検索する。(or)")},
                 .itemStep = {0, 270}}
-         << FieldSpec {.name = "Opt_Memo",
+         << FieldRow {.name = "Opt_Memo",
                 .kind = FieldKind::Options,
                 .at = QRect(kCtlX + 3720, kRowY[9] - 60, 4000, 270),
                 .options = {.enterMovesOn = false, .focusLook = false},

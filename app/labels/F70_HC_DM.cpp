@@ -188,7 +188,7 @@ void F70_HC_DM::buildUi()
         QList<const char *> infos;
     };
     auto groupRows = [](const Group &g) {
-        QList<FieldSpec> rows {{.name = QString::fromLatin1(g.name),
+        QList<FieldRow> rows {{.name = QString::fromLatin1(g.name),
             .kind = FieldKind::Label,
             .at = {120, g.top, 2000, 260},
             .text = QString::fromUtf8(g.caption)}};
@@ -199,7 +199,7 @@ void F70_HC_DM::buildUi()
             const QString caption = f == TxtLimitSize
                 ? QStringLiteral("大きさ：")
                 : (f == g.fields.first() ? QStringLiteral("左：") : QStringLiteral("上："));
-            rows << FieldSpec {.name = QString::fromLatin1(rule.field),
+            rows << FieldRow {.name = QString::fromLatin1(rule.field),
                 .at = {x + labelWidth, g.top + 250, 600, 300},
                 .caption = caption,
                 .captionName = QString::fromLatin1(rule.itemCaption),
@@ -255,7 +255,7 @@ void F70_HC_DM::buildUi()
 
     const Group sheetGroup {
         "Lbl_DM_Prt_Pos", "位置調整", 960, {TxtLeft, TxtTop}, {"(1～37.0mm)", "(1～42.0mm)"}};
-    QList<FieldSpec> dmRows {
+    QList<FieldRow> dmRows {
         {.name = "Chk_Line",
             .kind = FieldKind::Check,
             .at = {120, 0, 4000, 280},
@@ -280,7 +280,7 @@ void F70_HC_DM::buildUi()
         "Lbl_POST_Prt_Pos", "宛名位置調整", 960, {TxtPostLeft, TxtPostTop}, {"(1～40mm)", "(20～90mm)"}};
     const Group zipGroup {
         "Lbl_Zip_Prt_Pos", "郵便番号位置調整", 1470, {TxtZipLeft, TxtZipTop}, {"(1～50mm)", "(1～30mm)"}};
-    QList<FieldSpec> postRows {
+    QList<FieldRow> postRows {
         {.name = "Chk_Post_Line",
             .kind = FieldKind::Check,
             .at = {120, 0, 3300, 280},

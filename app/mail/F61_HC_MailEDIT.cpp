@@ -121,7 +121,7 @@ void F61_HC_MailEDIT::buildUi()
     Lbl_Back->setFrameShape(QFrame::Box);
     Lbl_Back->setGeometry(10, 228, w - 20, 160);
 
-    FieldSpec subject;
+    FieldRow subject;
     subject.name = QStringLiteral("Txt_MailTitle");
     subject.at = {900, 3030, 8700, 330};
     subject.caption = QStringLiteral("件名");
@@ -131,7 +131,7 @@ void F61_HC_MailEDIT::buildUi()
     subject.options.maxLength = kSubjectMax;
     subject.options.cleanOnLeave = false; // stored as typed
     subject.column = QStringLiteral("MailTitle");
-    FieldSpec body;
+    FieldRow body;
     body.name = QStringLiteral("Txt_Mail");
     body.kind = FieldKind::MultiLine;
     body.at = {180, 3480, 9480, 2280};

@@ -39,10 +39,10 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect 
     return l;
 }
 
-FieldSpec box(const char *name, QRect at, const char *caption, const char *captionName, QRect captionAt,
+FieldRow box(const char *name, QRect at, const char *caption, const char *captionName, QRect captionAt,
     int maxLength, const char *tip, bool digits = false, FieldKind kind = FieldKind::Text)
 {
-    FieldSpec s;
+    FieldRow s;
     s.name = QLatin1String(name);
     s.kind = kind;
     s.at = at;
@@ -98,21 +98,21 @@ void F61_HC_MailSET::buildUi()
     pic->setObjectName(QStringLiteral("Pic_AuthType"));
     pic->setGeometry(tw(5900), tw(4260), tw(2900), tw(1260));
 
-    FieldSpec check;
+    FieldRow check;
     check.name = QStringLiteral("Chk_Smtp");
     check.kind = FieldKind::Check;
     check.at = {120, 2220, 2700, 330};
     check.text = QStringLiteral("メール送信認証を行う");
     check.column = QStringLiteral("Chk_Smtp");
     check.toolTip = QStringLiteral("メール送信前に認証を行う場合はチェックします。");
-    FieldSpec type;
+    FieldRow type;
     type.name = QStringLiteral("Opt_smtp_type");
     type.kind = FieldKind::Options;
     type.at = {240, 2640, 2600, 280};
     type.items = {QStringLiteral("POP before SMTP方式"), QStringLiteral("SMTP AUTH 方式")};
     type.itemStep = {4480, 0};
     type.column = QStringLiteral("Opt_smtp_type");
-    FieldSpec auth;
+    FieldRow auth;
     auth.name = QStringLiteral("Opt_AuthType");
     auth.kind = FieldKind::Options;
     auth.at = {5960, 4290, 2700, 290};
@@ -121,15 +121,15 @@ void F61_HC_MailSET::buildUi()
     auth.itemStep = {0, 300};
     auth.column = QStringLiteral("Opt_AuthType");
 
-    FieldSpec name = box("Txt_Mail_Name", {2600, 1740, 3600, 330}, "送信元の名前", "Lbl_Mail_Name",
+    FieldRow name = box("Txt_Mail_Name", {2600, 1740, 3600, 330}, "送信元の名前", "Lbl_Mail_Name",
         {120, 1770, 2400, 300}, 30, "送信元の名前（メール送信元アドレスに表示されます）を入力します。");
     name.options.ime = ImeMode::On;
-    FieldSpec sec = box(
+    FieldRow sec = box(
         "txt_sec", {5300, 6170, 600, 330}, "", "", {}, 4, "送信間隔調整（待機時間）を指定します。", true);
     sec.captionLabels = {QStringLiteral("Lbl_Mail_Cnt")};
 
     const auto button = [](const char *n, const QString &text, QRect at, const char *tip) {
-        FieldSpec b;
+        FieldRow b;
         b.name = QLatin1String(n);
         b.kind = FieldKind::Button;
         b.at = at;

@@ -44,7 +44,7 @@ F63_LW_IN::F63_LW_IN(QWidget *parent) : QDialog(parent)
         {120, 420, 8820, 300});
     setTextColor(warn, vbColor(0xFF));
 
-    FieldSpec id;
+    FieldRow id;
     id.name = QStringLiteral("Txt_LWID");
     id.at = {2000, 900, 3000, 330};
     id.caption = QStringLiteral("クリック追跡ID");
@@ -56,7 +56,7 @@ F63_LW_IN::F63_LW_IN(QWidget *parent) : QDialog(parent)
     id.column = QStringLiteral("LWID");
     id.toolTip = QStringLiteral("当社からご案内しましたクリック追跡ＩＤを入力します。");
     const auto button = [](const char *n, const QString &text, QRect at, const char *tip) {
-        FieldSpec b;
+        FieldRow b;
         b.name = QLatin1String(n);
         b.kind = FieldKind::Button;
         b.at = at;

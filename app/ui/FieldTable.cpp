@@ -47,26 +47,26 @@ QString textOf(const QVariant &v)
 
 } // namespace
 
-FieldTable::FieldTable(QWidget *parent, const QList<FieldSpec> &rows) : QObject(parent), m_rows(rows)
+FieldTable::FieldTable(QWidget *parent, const QList<FieldRow> &rows) : QObject(parent), m_rows(rows)
 {
-    for (const FieldSpec &spec : rows)
-        build(parent, spec);
+    for (const FieldRow &field : rows)
+        build(parent, field);
     // Second pass: references to controls and labels of later rows.
     for (Built &b : m_built) {
-        if (b.spec.kind == FieldKind::Label)
+        if (b.field.kind == FieldKind::Label)
             continue;
-        FieldOptions o = b.spec.options;
+        FieldOptions o = b.field.options;
         if (b.caption)
             o.captionLabel = b.caption;
-        for (const QString &name : b.spec.captionLabels) {
+        for (const QString &name : b.field.captionLabels) {
             QLabel *l = qobject_cast<QLabel *>(widget(name));
             if (!l)
                 l = parent->window()->findChild<QLabel *>(name);
             if (l && l != o.captionLabel)
                 o.captionLabels << l;
         }
-        if (!b.spec.readingBox.isEmpty())
-            o.readingBox = get<QLineEdit>(b.spec.readingBox);
+        if (!b.field.readingBox.isEmpty())
+            o.readingBox = get<QLineEdit>(b.field.readingBox);
         for (QWidget *w : b.controls)
             FieldBehaviour::attach(w, o);
         wire(b);
@@ -74,32 +74,32 @@ FieldTable::FieldTable(QWidget *parent, const QList<FieldSpec> &rows) : QObject(
     m_clean = record();
 }
 
-void FieldTable::build(QWidget *tableParent, const FieldSpec &spec)
+void FieldTable::build(QWidget *tableParent, const FieldRow &field)
 {
     QWidget *parent = tableParent;
-    if (!spec.in.isEmpty()) {
-        parent = tableParent->window()->objectName() == spec.in
+    if (!field.in.isEmpty()) {
+        parent = tableParent->window()->objectName() == field.in
             ? tableParent->window()
-            : tableParent->window()->findChild<QWidget *>(spec.in);
+            : tableParent->window()->findChild<QWidget *>(field.in);
         if (!parent) {
-            qWarning("FieldTable: no container %s for %s; placed on the table's parent", qPrintable(spec.in),
-                qPrintable(spec.name));
+            qWarning("FieldTable: no container %s for %s; placed on the table's parent", qPrintable(field.in),
+                qPrintable(field.name));
             parent = tableParent;
         }
     }
     Built b;
-    b.spec = spec;
-    if (!spec.caption.isEmpty()) {
-        b.caption = new QLabel(spec.caption, parent);
-        b.caption->setObjectName(spec.captionName);
-        b.caption->setGeometry(pixels(spec.captionAt));
+    b.field = field;
+    if (!field.caption.isEmpty()) {
+        b.caption = new QLabel(field.caption, parent);
+        b.caption->setObjectName(field.captionName);
+        b.caption->setGeometry(pixels(field.captionAt));
         QPalette p = b.caption->palette();
         p.setColor(QPalette::WindowText, vbColor(vbcolors::CaptionNormal));
         b.caption->setPalette(p);
-        m_byName.insert(spec.captionName, b.caption);
+        m_byName.insert(field.captionName, b.caption);
     }
     QWidget *w = nullptr;
-    switch (spec.kind) {
+    switch (field.kind) {
     case FieldKind::Text:
         w = new QLineEdit(parent);
         break;
@@ -119,12 +119,12 @@ void FieldTable::build(QWidget *tableParent, const FieldSpec &spec)
     }
     case FieldKind::Combo: {
         auto *c = new QComboBox(parent);
-        c->addItems(spec.items);
+        c->addItems(field.items);
         w = c;
         break;
     }
     case FieldKind::Check:
-        w = new QCheckBox(spec.text, parent);
+        w = new QCheckBox(field.text, parent);
         break;
     case FieldKind::Date: {
         auto *d = new QDateEdit(parent);
@@ -137,23 +137,23 @@ void FieldTable::build(QWidget *tableParent, const FieldSpec &spec)
         break;
     }
     case FieldKind::Label:
-        w = new QLabel(spec.text, parent);
+        w = new QLabel(field.text, parent);
         break;
     case FieldKind::Button: {
-        auto *pb = new QPushButton(spec.text, parent);
+        auto *pb = new QPushButton(field.text, parent);
         pb->setAutoDefault(true); // Enter on a focused button clicks it
         w = pb;
         break;
     }
     case FieldKind::Options: {
         auto *group = new QButtonGroup(this);
-        for (int i = 0; i < spec.items.size(); ++i) {
-            auto *o = new QRadioButton(spec.items.at(i), parent);
-            const QString name = spec.name + QStringLiteral("_%1").arg(i);
+        for (int i = 0; i < field.items.size(); ++i) {
+            auto *o = new QRadioButton(field.items.at(i), parent);
+            const QString name = field.name + QStringLiteral("_%1").arg(i);
             o->setObjectName(name);
-            o->setGeometry(pixels(spec.at.translated(spec.itemStep * i)));
-            if (!spec.toolTip.isEmpty())
-                o->setToolTip(spec.toolTip);
+            o->setGeometry(pixels(field.at.translated(field.itemStep * i)));
+            if (!field.toolTip.isEmpty())
+                o->setToolTip(field.toolTip);
             group->addButton(o, i);
             b.controls << o;
             m_byName.insert(name, o);
@@ -162,19 +162,19 @@ void FieldTable::build(QWidget *tableParent, const FieldSpec &spec)
     }
     }
     if (w) {
-        w->setObjectName(spec.name);
-        w->setGeometry(pixels(spec.at));
-        if (!spec.toolTip.isEmpty())
-            w->setToolTip(spec.toolTip);
+        w->setObjectName(field.name);
+        w->setGeometry(pixels(field.at));
+        if (!field.toolTip.isEmpty())
+            w->setToolTip(field.toolTip);
         b.controls << w;
-        m_byName.insert(spec.name, w);
+        m_byName.insert(field.name, w);
     }
     m_built << b;
 }
 
 void FieldTable::wire(const Built &b)
 {
-    if (b.spec.column.isEmpty())
+    if (b.field.column.isEmpty())
         return;
     for (QWidget *w : b.controls) {
         if (auto *le = qobject_cast<QLineEdit *>(w))
@@ -198,7 +198,7 @@ QWidget *FieldTable::widget(const QString &objectName) const
 QLabel *FieldTable::captionOf(const QString &fieldName) const
 {
     for (const Built &b : m_built)
-        if (b.spec.name == fieldName)
+        if (b.field.name == fieldName)
             return b.caption;
     return nullptr;
 }
@@ -207,7 +207,7 @@ QList<QRadioButton *> FieldTable::options(const QString &fieldName) const
 {
     QList<QRadioButton *> out;
     for (const Built &b : m_built)
-        if (b.spec.name == fieldName && b.spec.kind == FieldKind::Options)
+        if (b.field.name == fieldName && b.field.kind == FieldKind::Options)
             for (QWidget *w : b.controls)
                 out << static_cast<QRadioButton *>(w);
     return out;
@@ -216,7 +216,7 @@ QList<QRadioButton *> FieldTable::options(const QString &fieldName) const
 const FieldTable::Built *FieldTable::byColumn(const QString &column) const
 {
     for (const Built &b : m_built)
-        if (!b.spec.column.isEmpty() && b.spec.column == column)
+        if (!b.field.column.isEmpty() && b.field.column == column)
             return &b;
     return nullptr;
 }
@@ -224,7 +224,7 @@ const FieldTable::Built *FieldTable::byColumn(const QString &column) const
 QVariant FieldTable::read(const Built &b)
 {
     QWidget *w = b.controls.value(0);
-    switch (b.spec.kind) {
+    switch (b.field.kind) {
     case FieldKind::Text:
     case FieldKind::Password:
         return static_cast<QLineEdit *>(w)->text();
@@ -254,7 +254,7 @@ QVariant FieldTable::read(const Built &b)
 void FieldTable::write(const Built &b, const QVariant &value)
 {
     QWidget *w = b.controls.value(0);
-    switch (b.spec.kind) {
+    switch (b.field.kind) {
     case FieldKind::Text:
     case FieldKind::Password:
         static_cast<QLineEdit *>(w)->setText(textOf(value));
@@ -303,8 +303,8 @@ void FieldTable::write(const Built &b, const QVariant &value)
 void FieldTable::load(const QVariantMap &record)
 {
     for (const Built &b : m_built)
-        if (!b.spec.column.isEmpty())
-            write(b, record.value(b.spec.column));
+        if (!b.field.column.isEmpty())
+            write(b, record.value(b.field.column));
     m_clean = this->record();
 }
 
@@ -320,8 +320,8 @@ QVariantMap FieldTable::record() const
 {
     QVariantMap out;
     for (const Built &b : m_built)
-        if (!b.spec.column.isEmpty())
-            out.insert(b.spec.column, read(b));
+        if (!b.field.column.isEmpty())
+            out.insert(b.field.column, read(b));
     return out;
 }
 
@@ -340,9 +340,9 @@ void FieldTable::setValue(const QString &column, const QVariant &value)
 void FieldTable::applyMode(FormMode mode)
 {
     for (const Built &b : m_built) {
-        if (b.spec.kind == FieldKind::Label || b.spec.kind == FieldKind::Button)
+        if (b.field.kind == FieldKind::Label || b.field.kind == FieldKind::Button)
             continue;
-        const bool editable = b.spec.editIn.testFlag(mode);
+        const bool editable = b.field.editIn.testFlag(mode);
         for (QWidget *w : b.controls) {
             if (auto *le = qobject_cast<QLineEdit *>(w)) {
                 le->setEnabled(true);

@@ -54,7 +54,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(FormModes)
 
 // One row of the field table. Geometry is in twips, as window layouts give it (15 twips = 1 px).
 // Every member has a default, so a row names only what it needs (designated initializers).
-struct FieldSpec
+struct FieldRow
 {
     QString name = {}; // object name of the control; Options: the array name, the
                        // buttons are name_0, name_1, …
@@ -86,7 +86,7 @@ public:
     // Builds every row on parent in table order, which is also the Tab and Enter order: the
     // caption label, then the control(s), each with its FieldBehaviour. The table is a child of
     // parent.
-    FieldTable(QWidget *parent, const QList<FieldSpec> &rows);
+    FieldTable(QWidget *parent, const QList<FieldRow> &rows);
 
     // A control or caption label made by the table, by object name (an option by "name_i");
     // nullptr when the table made none of that name.
@@ -100,7 +100,7 @@ public:
     QLabel *captionOf(const QString &fieldName) const;
     // The buttons of an Options row.
     QList<QRadioButton *> options(const QString &fieldName) const;
-    const QList<FieldSpec> &rows() const { return m_rows; }
+    const QList<FieldRow> &rows() const { return m_rows; }
 
     // Record -> controls: every bound field gets record[column]; a column missing from the record
     // or NULL empties the field. The loaded values become the clean state (isDirty() false).
@@ -129,17 +129,17 @@ signals:
 private:
     struct Built
     {
-        FieldSpec spec;
+        FieldRow field;
         QList<QWidget *> controls; // one, or the options of an Options row
         QLabel *caption = nullptr;
     };
-    void build(QWidget *parent, const FieldSpec &spec);
+    void build(QWidget *parent, const FieldRow &field);
     void wire(const Built &b);
     const Built *byColumn(const QString &column) const;
     static QVariant read(const Built &b);
     static void write(const Built &b, const QVariant &value);
 
-    QList<FieldSpec> m_rows;
+    QList<FieldRow> m_rows;
     QList<Built> m_built;
     QHash<QString, QWidget *> m_byName;
     QVariantMap m_clean;

@@ -13,17 +13,17 @@
 
 namespace tolva {
 
-WindowChrome::WindowChrome(QWidget *window, const ChromeSpec &spec)
-    : QObject(window), m_window(window), m_spec(spec)
+WindowChrome::WindowChrome(QWidget *window, const ChromeLayout &layout)
+    : QObject(window), m_window(window), m_layout(layout)
 {
-    window->setWindowTitle(windowCaption(spec.screenName));
-    window->setFixedSize(spec.width, spec.height);
+    window->setWindowTitle(windowCaption(layout.screenName));
+    window->setFixedSize(layout.width, layout.height);
     window->setFont(uiFont(9));
-    setBackground(window, vbColor(spec.background));
+    setBackground(window, vbColor(layout.background));
 
     auto *top = new QWidget(window);
     top->setObjectName(QStringLiteral("Pict_TOP"));
-    top->setGeometry(0, 0, spec.width, kTopHeight);
+    top->setGeometry(0, 0, layout.width, kTopHeight);
     setBackground(top, Qt::white);
     Image1 = new QLabel(globals().appTitle, top);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -34,42 +34,42 @@ WindowChrome::WindowChrome(QWidget *window, const ChromeSpec &spec)
     Image1->installEventFilter(this);
     Cmd_Close = new QPushButton(QStringLiteral("閉じる"), top);
     Cmd_Close->setObjectName(QStringLiteral("Cmd_Close"));
-    Cmd_Close->setGeometry(spec.width - 96, 8, 86, 36);
-    Cmd_Close->setToolTip(spec.closeTip);
+    Cmd_Close->setGeometry(layout.width - 96, 8, 86, 36);
+    Cmd_Close->setToolTip(layout.closeTip);
     Cmd_Close->setAutoDefault(false);
     connect(Cmd_Close, &QPushButton::clicked, window, &QWidget::close);
 
     Picture1 = new QWidget(window);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(0, kTopHeight, spec.width, kTitleHeight);
+    Picture1->setGeometry(0, kTopHeight, layout.width, kTitleHeight);
     setBackground(Picture1, vbColor(0x004000));
-    lbl_Title = new QLabel(spec.title, Picture1);
+    lbl_Title = new QLabel(layout.title, Picture1);
     lbl_Title->setObjectName(QStringLiteral("lbl_Title"));
-    lbl_Title->setGeometry(8, 0, spec.width - 100, kTitleHeight);
+    lbl_Title->setGeometry(8, 0, layout.width - 100, kTitleHeight);
     lbl_Title->setFont(uiFont(11, true));
     setTextColor(lbl_Title, Qt::white);
     Cmd_HELP = new QPushButton(QStringLiteral("ヘルプ"), Picture1);
     Cmd_HELP->setObjectName(QStringLiteral("Cmd_HELP"));
-    Cmd_HELP->setGeometry(spec.width - 78, 3, 70, kTitleHeight - 6);
+    Cmd_HELP->setGeometry(layout.width - 78, 3, 70, kTitleHeight - 6);
     Cmd_HELP->setFont(uiFont(9));
     Cmd_HELP->setAutoDefault(false);
     setTextColor(Cmd_HELP, Qt::black);
     connect(Cmd_HELP, &QPushButton::clicked, window,
-        [this] { OpenWebPage(helpBaseUrl() + m_spec.helpPage, m_window); });
+        [this] { OpenWebPage(helpBaseUrl() + m_layout.helpPage, m_window); });
 
-    if (spec.statusBar) {
+    if (layout.statusBar) {
         StatusBar1 = new QStatusBar(window);
         StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
         StatusBar1->setSizeGripEnabled(false);
         StatusBar1->addWidget(new QLabel(versionText(), StatusBar1), 1);
-        StatusBar1->addWidget(new QLabel(spec.screenName, StatusBar1), 0);
-        StatusBar1->setGeometry(0, spec.height - 24, spec.width, 24);
+        StatusBar1->addWidget(new QLabel(layout.screenName, StatusBar1), 0);
+        StatusBar1->setGeometry(0, layout.height - 24, layout.width, 24);
     }
 }
 
 int WindowChrome::contentBottom() const
 {
-    return m_spec.statusBar ? m_spec.height - 24 : m_spec.height;
+    return m_layout.statusBar ? m_layout.height - 24 : m_layout.height;
 }
 
 bool WindowChrome::eventFilter(QObject *watched, QEvent *event)

@@ -14,7 +14,7 @@ class QWidget;
 // controls between contentTop() and contentBottom().
 namespace tolva {
 
-struct ChromeSpec
+struct ChromeLayout
 {
     QString screenName = {}; // caption "-screenName-" and status panel 2
     QString title = {}; // text of the title bar
@@ -31,7 +31,7 @@ class WindowChrome : public QObject
     Q_OBJECT
 public:
     // Sets the window's caption, fixed size, font and background and builds the frame on it.
-    WindowChrome(QWidget *window, const ChromeSpec &spec);
+    WindowChrome(QWidget *window, const ChromeLayout &layout);
 
     QLabel *Image1 = nullptr;
     QPushButton *Cmd_Close = nullptr;
@@ -50,7 +50,7 @@ private:
     static constexpr int kTopHeight = 52;
     static constexpr int kTitleHeight = 30;
     QWidget *m_window;
-    ChromeSpec m_spec;
+    ChromeLayout m_layout;
 };
 
 } // namespace tolva
