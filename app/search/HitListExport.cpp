@@ -6,7 +6,6 @@
 #include "common/WorkTables.h"
 
 #include <QSaveFile>
-#include <QSqlRecord>
 
 #include <stdexcept>
 
@@ -42,7 +41,7 @@ QByteArray HitListExport::csv(const RowSet &rows, const QString &freeItemLabel)
     }
     appendQuoted(text, freeItemLabel);
     text += QStringLiteral("\r\n");
-    for (const QSqlRecord &r : rows) {
+    for (const RowView &r : rows) {
         for (int i = 0; i < r.count(); ++i) {
             if (i > 0)
                 text += QLatin1Char(',');

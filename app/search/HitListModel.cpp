@@ -3,7 +3,6 @@
 #include "common/VbColor.h"
 
 #include <QFont>
-#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -35,7 +34,7 @@ void HitListModel::fill(const RowSet &rows)
     m_rows.clear(); // before the new rows are made: two lists of 50,000 rows at once cost 75 MB
     m_rows.reserve(rows.count());
     if (!rows.isEmpty()) {
-        const QSqlRecord &first = rows.row(0);
+        const RowView first = rows.row(0);
         int index[kColumns];
         for (int c = 0; c < kColumns; ++c)
             index[c] = kAliases[c] ? first.indexOf(QString::fromLatin1(kAliases[c])) : -1;
@@ -43,7 +42,7 @@ void HitListModel::fill(const RowSet &rows)
         const int zip = first.indexOf(QStringLiteral("ZipCD1"));
         const QString mark = QStringLiteral("〒");
         int n = 0;
-        for (const QSqlRecord &r : rows) {
+        for (const RowView &r : rows) {
             Row row;
             row.texts.resize(kColumns);
             QString *t = row.texts.data();
