@@ -2,7 +2,9 @@
 //  1. the workbench's 25-column SELECT with a name (kanji variants), a street and an any-word memo
 //     condition, beside the same statement with a plain LIKE name test;
 //  2. the customer window's result list filling 5,000 rows (SR_List_View), beside reading the
-//     same rows into a RowSet alone.
+//     same rows into a RowSet alone;
+//  3. the customer window's full list (a search without conditions, all customers) through
+//     SR_List_View, beside the sqlite3 shell running the same SELECT.
 // Run: build/bench/bench_customer_search [customers]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
@@ -13,6 +15,8 @@
 #include "namematch/KanjiTbl.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
+
+#include "SqliteCli.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -185,6 +189,25 @@ int main(int argc, char **argv)
     if (!services.messages.shown.isEmpty())
         std::printf("box shown: %s\n", qPrintable(services.messages.last().text));
 
+    // 3. The full list, from where the search dialog closes.
+    const BoundSql all
+        = SearchSql::select(SearchSql::tail(SearchConditions(), SearchTarget::CustomerMain), SearchTarget::CustomerMain);
+    std::vector<double> cli, fullList;
+    for (int round = 0; round < 5; ++round) {
+        cli.push_back(bench::cliMs(path, all, {}));
+        QElapsedTimer t;
+        t.start();
+        window.SR_List_View(all);
+        window.Lsv_SRList->doItemsLayout();
+        QCoreApplication::processEvents();
+        fullList.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double tCli = bench::median(cli), tAll = bench::median(fullList);
+    std::printf("sqlite3 shell, full list SELECT:    %8.2f ms\n", tCli);
+    std::printf("SR_List_View, full list:            %8.2f ms (%d listed)\n", tAll,
+        window.Lsv_SRList->model()->rowCount());
+
+    std::printf("RESULT customer_search_cli_ratio %.2f goal <= 2\n", tAll / tCli);
     std::printf(
         "RESULT bench_customer_search_select_ratio %.2f goal <= 8\n", tPlain > 0 ? tFull / tPlain : 0.0);
     std::printf(
