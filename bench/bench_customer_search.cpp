@@ -41,19 +41,6 @@ QString pick(QRandomGenerator &rng, const QStringList &from)
     return from.at(int(rng.bounded(qsizetype(from.size()))));
 }
 
-double medianMs(const std::function<void()> &run, int rounds = 7)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 bool generate(const QString &path, int customers)
 {
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
@@ -168,8 +155,8 @@ int main(int argc, char **argv)
 
     int plainHits = 0, fullHits = 0;
     db().select(plain); // warm the page cache
-    const double tPlain = medianMs([&] { plainHits = db().select(plain).count(); });
-    const double tFull = medianMs([&] { fullHits = db().select(full).count(); });
+    const double tPlain = bench::medianMs([&] { plainHits = db().select(plain).count(); }, 7);
+    const double tFull = bench::medianMs([&] { fullHits = db().select(full).count(); }, 7);
     std::printf("customers: %d, memos: %d\n", customers, customers * 3);
     std::printf("plain LIKE name, street, memo words: %8.2f ms (%d hits)\n", tPlain, plainHits);
     std::printf("variant name, street, memo words:    %8.2f ms (%d hits)\n", tFull, fullHits);
@@ -181,8 +168,8 @@ int main(int argc, char **argv)
     globals().custSubWinFlg = 0;
     customer::F01_CUST_MAIN window;
     int listed = 0;
-    const double tRead = medianMs([&] { listed = db().select(list).count(); });
-    const double tFill = medianMs([&] { window.SR_List_View(list); });
+    const double tRead = bench::medianMs([&] { listed = db().select(list).count(); }, 7);
+    const double tFill = bench::medianMs([&] { window.SR_List_View(list); }, 7);
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
     std::printf("SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill,
         window.Lsv_SRList->model()->rowCount());
