@@ -57,6 +57,7 @@ MailTransport quick()
 {
     MailTransportOptions o;
     o.timeoutMs = 10000;
+    o.plainPasswordAllowed = true; // the test servers offer no STARTTLS
     return MailTransport(o);
 }
 
