@@ -220,9 +220,11 @@ bool MailTransport::isSingleAddress(const QString &text)
 {
     // One "@", a local part and a domain, nothing that separates or quotes addresses.
     // ASCII only: the message is sent in 7 bits and no server is asked for SMTPUTF8.
-    static const QRegularExpression one(
-        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+$"));
-    return one.match(text).hasMatch();
+    // Anchored at the very end: "$" alone would let a final line feed through. 254 characters
+    // is the most a path of SMTP can hold.
+    static const QRegularExpression one(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+")));
+    return text.size() <= 254 && one.match(text).hasMatch();
 }
 
 QString MailTransport::sendMail(const MailServer &server, const QString &envelopeFrom,

@@ -58,7 +58,7 @@ public:
     static QString plainPasswordRefusal();
 
     // True when text is exactly one plain address (local part, "@", domain; no blanks,
-    // separators, brackets or control characters).
+    // separators, brackets, line breaks or control characters) of at most 254 characters.
     static bool isSingleAddress(const QString &text);
 
 private:

@@ -217,6 +217,12 @@ private slots:
         QTest::newRow("brackets") << "<a@b>" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("full-width") << "ａ@ｂ.jp" << false;
+        QTest::newRow("trailing line feed") << "t@example.jp\n" << false;
+        QTest::newRow("trailing CR LF") << "t@example.jp\r\n" << false;
+        QTest::newRow("leading line feed") << "\nt@example.jp" << false;
+        const QString domain = "@example.jp"; // 11 characters
+        QTest::newRow("254 characters") << QString(243, 'a') + domain << true;
+        QTest::newRow("255 characters") << QString(244, 'a') + domain << false;
     }
     void oneAddressOrNoCall()
     {
@@ -230,6 +236,9 @@ private slots:
         const QString result = transport().sendMail(
             {"127.0.0.1", smtp.portText()}, "f@example.jp", to, std::nullopt, kMessage);
         QVERIFY(!result.isEmpty());
+        const QString asSender = transport().sendMail(
+            {"127.0.0.1", smtp.portText()}, to, "t@example.jp", std::nullopt, kMessage);
+        QVERIFY(!asSender.isEmpty());
         QVERIFY(smtp.events().isEmpty()); // not even a connection with EHLO
     }
 
