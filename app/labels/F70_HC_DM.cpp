@@ -503,6 +503,9 @@ void F70_HC_DM::preview(SheetType type, bool filled)
         ARViewer21->setZoom(zoom);
         return;
     }
+    // The layout runs inside this handler without the event loop, so no click or key can come
+    // in meanwhile. The window is not disabled for it: that would take the focus from the box
+    // being typed in (the free-field text redraws on every character) and run its leave rule.
     guarded(this, kWindow, proc, [this, type, zoom] {
         std::shared_ptr<report::ReportBase> layout;
         if (type == Sheet10)
@@ -511,12 +514,6 @@ void F70_HC_DM::preview(SheetType type, bool filled)
             layout = std::make_shared<P02_DM_S_12>();
         else
             layout = std::make_shared<P02_DM_Post>();
-        struct Disabled
-        {
-            QWidget *w;
-            ~Disabled() { w->setEnabled(true); }
-        } disabled {this};
-        setEnabled(false);
         ARViewer21->setReport(layout);
         ARViewer21->setZoom(zoom);
     });
