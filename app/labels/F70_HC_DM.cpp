@@ -5,6 +5,7 @@
 #include "common/Counters.h"
 #include "common/SelCustList.h"
 #include "common/WebLinks.h"
+#include "common/WorkTables.h"
 #include "common/WindowCaption.h"
 #include "labels/P02_DM_Post.h"
 #include "labels/P02_DM_S_10.h"
@@ -41,6 +42,7 @@ namespace {
 const QString kWindow = QStringLiteral("F70_HC_DM");
 const QString kSection = QStringLiteral("DM_INFO");
 const QString kDefaultTanto = QStringLiteral("ご担当者");
+const QString kCreate = QStringLiteral("Set_DMPRTDB_CREATE");
 
 // Hourglass for one step; restored on every way out.
 struct WaitCursor
@@ -461,7 +463,7 @@ PostOptions F70_HC_DM::postOptions() const
 
 bool F70_HC_DM::Prt_DataSet()
 {
-    return guarded(this, kWindow, QStringLiteral("Prt_DataSet"), [this] {
+    return guardedStep<WorkTableCreateError>(this, kWindow, QStringLiteral("Prt_DataSet"), kCreate, [this] {
         WaitCursor wait;
         // A preview reads only the rows of its first page.
         const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
@@ -472,7 +474,7 @@ bool F70_HC_DM::Prt_DataSet()
 
 bool F70_HC_DM::Prt_POST_DataSet()
 {
-    return guarded(this, kWindow, QStringLiteral("Prt_POST_DataSet"), [this] {
+    return guardedStep<WorkTableCreateError>(this, kWindow, QStringLiteral("Prt_POST_DataSet"), kCreate, [this] {
         WaitCursor wait;
         const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
         LabelPrintData::fillPostcards(

@@ -321,7 +321,7 @@ private slots:
         db().exec(BoundSql(QStringLiteral("ALTER TABLE PRT_DM_Y RENAME TO PRT_DM_Y_gone")));
         child<QPushButton>(w, "cmd_DM_PRT")->click();
         QCOMPARE(services.messages.shown.size(), 1);
-        QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(Prt_DataSet)"));
+        QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(Set_DMPRTDB_CREATE)"));
         QVERIFY(shown->presenter.shown.isEmpty()); // no layout, no question
         // A preview after a failed fill: an empty page, and the window stays usable.
         services.messages.clear();
