@@ -205,7 +205,9 @@ private slots:
         QCOMPARE(view.eventsProcessed, 10);
 
         QVERIFY(view.results.value(2).first.startsWith(QStringLiteral("送信エラー : ")));
-        QVERIFY(view.results.value(2).first.contains("550"));
+        // The reason is the server's answer to the refused recipient, not its goodbye.
+        QVERIFY2(view.results.value(2).first.contains(QStringLiteral("Recipient address rejected]")),
+            qPrintable(view.results.value(2).first));
         QCOMPARE(view.results.value(0), qMakePair(QStringLiteral("送信OK"), true));
 
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA WHERE MAIL_Send_D_No = 41"), 1);
