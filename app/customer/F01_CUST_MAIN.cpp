@@ -504,11 +504,11 @@ void F01_CUST_MAIN::buildRecordPane()
                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
                 QStringLiteral("FAX番号を指定します。（半角20文字)")),
             text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",
-                T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100},
+                T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
                 QStringLiteral("メールアドレスを指定します。（半角100文字)")),
             pushButton("cmd_MAIL", QStringLiteral("メールソフトを起動"), T(fx + 276, 357, 140, 24)),
             text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url",
-                T(cx, 384, 124, 22), {.ime = I::Off, .maxLength = 100},
+                T(cx, 384, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
                 QStringLiteral(
                     "ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
             pushButton("Cmd_Web", QStringLiteral("ホームページ表示"), T(fx + 276, 383, 140, 24)),

@@ -300,7 +300,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
                 .caption = "E-Mail",
                 .captionName = "Lbl_EMAIL_PC",
                 .captionAt = rl(2),
-                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
                 .column = "EMAIL_PC",
                 .toolTip = "E-Mailを指定します。"},
             {.name = "Txt_EMAIL_Mov",
@@ -308,7 +308,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
                 .caption = "E-Mail（携帯）",
                 .captionName = "Lbl_EMAIL_Mov",
                 .captionAt = rl(3),
-                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
                 .column = "EMAIL_Mov",
                 .toolTip = "E-Mail（携帯）を指定します。"},
             {.name = "Txt_FAXNo",
@@ -636,11 +636,15 @@ void F03_EmpMst::Cmd_New_Click()
         p->hide();
     }
     cbo_todo->setCurrentIndex(0);
+    Set_ShikuCombo(cbo_todo, cbo_Shiku); // also when the prefecture was blank already: no city chosen
     Cbo_EmpType->setCurrentIndex(0);
     m_mode->setMode(FormMode::Add);
     for (QRadioButton *o : m_fields->options(QStringLiteral("Opt_OUTDate")))
         o->setEnabled(true);
-    m_fields->get<QLineEdit>(QStringLiteral("Txt_ChagCD"))->setText(QString::number(EmpStore::proposedId()));
+    // A failed proposal has its own box and leaves 0 to be corrected by hand.
+    qint64 proposed = 0;
+    guarded(this, kWindow, QStringLiteral("Get_MAX_ChagID"), [&proposed] { proposed = EmpStore::proposedId(); });
+    m_fields->get<QLineEdit>(QStringLiteral("Txt_ChagCD"))->setText(QString::number(proposed));
     CtlSetFocus(m_fields->widget(QStringLiteral("Txt_LoginPass")));
 }
 

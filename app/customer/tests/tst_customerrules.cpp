@@ -64,6 +64,8 @@ private slots:
                                          << "山田\r\n商店" << QVariant(u"山田商店"_qs);
         QTest::newRow("mail apostrophe") << "email"
                                          << " o'neil@b.jp " << QVariant("o'neil@b.jp");
+        QTest::newRow("web address apostrophe") << "url"
+                                                << " http://b.jp/o'neil " << QVariant("http://b.jp/o'neil");
         QTest::newRow("remarks keep lines") << "biko"
                                             << "a'\r\nb" << QVariant(u"a’\r\nb"_qs);
         QTest::newRow("phone digits") << "tel1_SR"
@@ -82,6 +84,8 @@ private slots:
             e.kanji = typed;
         else if (column == QLatin1String("email"))
             e.email = typed;
+        else if (column == QLatin1String("url"))
+            e.url = typed;
         else if (column == QLatin1String("biko"))
             e.biko = typed;
         else
