@@ -394,7 +394,7 @@ void F31_CompMst::cmd_up_Click()
         return;
     }
     if (!boxes.askYesNo(this, globals().appTitle,
-            QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::No))
+            QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")))
         return;
     try {
         CompStore::save(in);
