@@ -184,7 +184,8 @@ private slots:
         click(w.get(), "Cmd_PostAddr");
         QCOMPARE(fx.services.messages.shown.size(), 1);
         QCOMPARE(fx.services.messages.last().icon, QMessageBox::Information);
-        QVERIFY(fx.services.messages.last().text.contains(QStringLiteral("郵便番号データがまだ読み込まれていません。")));
+        QVERIFY(fx.services.messages.last().text.contains(
+            QStringLiteral("郵便番号データがまだ読み込まれていません。")));
         QVERIFY(fx.services.messages.last().text.contains(QStringLiteral("「郵便番号管理」")));
         click(w.get(), "Cmd_PostAddr");
         QCOMPARE(fx.services.messages.shown.size(), 1);

@@ -482,11 +482,16 @@ private slots:
         QTest::addColumn<bool>("memo");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("street to building") << false << "txt_Addr2" << "txt_Addr3";
-        QTest::newRow("building to phone") << false << "txt_Addr3" << "Txt_tel1";
-        QTest::newRow("e-mail to home page") << false << "txt_email" << "txt_url";
-        QTest::newRow("home page to free item") << false << "txt_url" << "Txt_Free";
-        QTest::newRow("memo date to memo time") << true << "DTP_MEMO_date" << "DTP_MEMO_time";
+        QTest::newRow("street to building") << false << "txt_Addr2"
+                                            << "txt_Addr3";
+        QTest::newRow("building to phone") << false << "txt_Addr3"
+                                           << "Txt_tel1";
+        QTest::newRow("e-mail to home page") << false << "txt_email"
+                                             << "txt_url";
+        QTest::newRow("home page to free item") << false << "txt_url"
+                                                << "Txt_Free";
+        QTest::newRow("memo date to memo time") << true << "DTP_MEMO_date"
+                                                << "DTP_MEMO_time";
     }
     void enterOrder()
     {

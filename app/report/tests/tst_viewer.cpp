@@ -162,7 +162,8 @@ private slots:
         QVERIFY(answered);
         QVERIFY(services.messages.shown.isEmpty());
         QCOMPARE(offeredFormat, int(QPrinter::PdfFormat));
-        QVERIFY2(offeredFile.endsWith(QStringLiteral("/ＤＭはがき出力 -案内_1-.pdf")), qPrintable(offeredFile));
+        QVERIFY2(
+            offeredFile.endsWith(QStringLiteral("/ＤＭはがき出力 -案内_1-.pdf")), qPrintable(offeredFile));
         const QList<test::PdfPage> pages = test::readPdfWords(target);
         QCOMPARE(pages.size(), 2);
         QVERIFY(pages.at(1).find(QStringLiteral("2")));

@@ -69,18 +69,20 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("defaultButton");
         const int yes = QMessageBox::Yes;
-        QTest::newRow("customer save") << "customer save" << "名前・会社名：山田 様を登録します。\r\nよろしいですか？"
-                                       << yes;
+        QTest::newRow("customer save") << "customer save"
+                                       << "名前・会社名：山田 様を登録します。\r\nよろしいですか？" << yes;
         QTest::newRow("customer delete")
-            << "customer delete" << "名前・会社名：五 様のデータを削除します。\r\nよろしいですか？" << yes;
-        QTest::newRow("memo save") << "memo save" << "メモを登録します。\r\nよろしいですか？" << yes;
-        QTest::newRow("staff save") << "staff save" << "社員番号：16 のデータを追加します。\r\nよろしいですか？"
-                                    << yes;
+            << "customer delete"
+            << "名前・会社名：五 様のデータを削除します。\r\nよろしいですか？" << yes;
+        QTest::newRow("memo save") << "memo save"
+                                   << "メモを登録します。\r\nよろしいですか？" << yes;
+        QTest::newRow("staff save") << "staff save"
+                                    << "社員番号：16 のデータを追加します。\r\nよろしいですか？" << yes;
         QTest::newRow("staff delete")
-            << "staff delete" << "社員番号：16 のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？"
-            << yes;
-        QTest::newRow("own-company save")
-            << "own-company save" << "自社・自店舗情報を更新します。\r\nよろしいですか？" << yes;
+            << "staff delete"
+            << "社員番号：16 のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？" << yes;
+        QTest::newRow("own-company save") << "own-company save"
+                                          << "自社・自店舗情報を更新します。\r\nよろしいですか？" << yes;
     }
     void questionDefaults()
     {

@@ -4,7 +4,6 @@
 
 #include <QClipboard>
 #include <QDateEdit>
-#include <QTimeEdit>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
