@@ -41,22 +41,32 @@ private slots:
     void escClosesTheWindow_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("staff") << "F03_EmpMst";
-        QTest::newRow("history") << "F20_RIREKI";
-        QTest::newRow("notice board") << "F40_Note";
-        QTest::newRow("memo search") << "F12_MEMO_SR";
-        QTest::newRow("own company") << "F31_CompMst";
-        QTest::newRow("backup") << "F04_DBBack";
+        QTest::addColumn<QString>("from"); // the control Esc is pressed in; empty: the focused one
+        QTest::newRow("staff") << "F03_EmpMst" << "";
+        QTest::newRow("staff, from the name box") << "F03_EmpMst" << "Txt_ChagName_Kanji";
+        QTest::newRow("staff, from the staff list") << "F03_EmpMst" << "Lsv_EmpList";
+        QTest::newRow("history") << "F20_RIREKI" << "";
+        QTest::newRow("notice board") << "F40_Note" << "";
+        QTest::newRow("memo search") << "F12_MEMO_SR" << "";
+        QTest::newRow("own company") << "F31_CompMst" << "";
+        QTest::newRow("backup") << "F04_DBBack" << "";
     }
     void escClosesTheWindow()
     {
         QFETCH(QString, window);
+        QFETCH(QString, from);
         WindowFixture fx;
         globals().compInitMode = 0;
         QPointer<QWidget> w = shell::WindowService::instance().create(window, nullptr);
         QVERIFY(w);
         w->setAttribute(Qt::WA_DeleteOnClose);
         QVERIFY(activate(w));
+        if (!from.isEmpty()) {
+            QWidget *control = w->findChild<QWidget *>(from);
+            QVERIFY(control);
+            control->setFocus();
+            QVERIFY(control->hasFocus());
+        }
         QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : w.data();
         QTest::keyClick(focused, Qt::Key_Escape);
         QTRY_VERIFY(!w || !w->isVisible());
