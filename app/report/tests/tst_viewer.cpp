@@ -152,8 +152,12 @@ private slots:
             offeredFormat = int(dialog->printer()->outputFormat());
             offeredFile = dialog->printer()->outputFileName();
             // The user names another file in the dialog's file box.
-            if (auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
-                box->setText(target);
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!box) {
+                dialog->reject(); // never print into the user's own documents folder
+                return;
+            }
+            box->setText(target);
             dialog->accept();
         });
         poll.start(20);
