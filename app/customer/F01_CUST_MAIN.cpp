@@ -535,6 +535,14 @@ void F01_CUST_MAIN::buildRecordPane()
         {kindOf(text("txt_alart", T(fx, 494, 420, 60), QStringLiteral("備考 (200文字)"), "Lbl_Alart",
                     T(cx, 494, 124, 22), {.ime = I::On, .maxLength = 200, .enterMovesOn = false}),
             FieldKind::MultiLine)});
+    // Enter walks the record's fields in their order (street, then building; e-mail, then home
+    // page): the look-up buttons beside them come after the remarks, so no Enter opens a map.
+    QWidget *lookUpsAfter = remarks->widget(QStringLiteral("txt_alart"));
+    for (const char *lookUp : {"Cmd_MAP", "Cmd_Root", "cmd_MAIL", "Cmd_Web"}) {
+        QWidget *button = address->widget(QString::fromLatin1(lookUp));
+        QWidget::setTabOrder(lookUpsAfter, button);
+        lookUpsAfter = button;
+    }
     auto *frm_In = new QFrame(p);
     frm_In->setObjectName(QStringLiteral("frm_In"));
     frm_In->setGeometry(cx, 558, 220, 28);

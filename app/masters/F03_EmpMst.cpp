@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTreeWidget>
 
 namespace tolva {
@@ -91,6 +92,10 @@ F03_EmpMst::F03_EmpMst(QWidget *parent) : QWidget(parent)
     setBackground(record, vbColor(0xF5F5F5));
     buildList(Pic1);
     buildRecord(record);
+
+    // Cmd_Close is the window's cancel button: Esc presses it.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, m_chrome->Cmd_Close, &QPushButton::click);
 
     Chk_ExiStVew->setChecked(true);
     m_loaded = true;
@@ -711,8 +716,7 @@ void F03_EmpMst::Cmd_Add_Click()
             QStringLiteral("社員番号：") + in.chagCD
                 + (isNew ? QStringLiteral(" のデータを追加します。")
                          : QStringLiteral(" のデータを更新します。"))
-                + QStringLiteral("\r\nよろしいですか？"),
-            QMessageBox::No))
+                + QStringLiteral("\r\nよろしいですか？")))
         return;
     const QDateTime now = Services::clock().now();
     if (isNew)
@@ -734,8 +738,7 @@ void F03_EmpMst::Cmd_Del_Click()
     }
     if (!boxes.askYesNo(this, globals().appTitle,
             QStringLiteral("社員番号：") + m_Str_ChagCD
-                + QStringLiteral(" のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？"),
-            QMessageBox::No))
+                + QStringLiteral(" のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？")))
         return;
     EmpStore::remove(m_Str_ChagCD);
     boxes.information(this, globals().appTitle, QStringLiteral("社員情報を削除しました。"));

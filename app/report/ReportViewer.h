@@ -72,7 +72,8 @@ public:
     QToolBar *toolBar() const { return m_toolBar; }
     QPrintPreviewWidget *previewWidget() const { return m_preview; }
 
-    // Asks for a printer and prints every page; warns when the PC has no printer.
+    // Asks for a printer and prints the chosen pages. Without a printer the dialog offers the
+    // PDF file output, on a file named after the document in the documents folder.
     void print();
 
 signals:
