@@ -560,6 +560,9 @@ void F03_EmpMst::showRow()
         if (!row) {
             Services::messages().information(this, globals().appTitle,
                 QStringLiteral("選択した社員情報が存在しません。\r\nシステム管理者に確認してください"));
+            // The list is read again, so the record another PC deleted is offered no more.
+            m_Str_ChagCD.clear();
+            InitEmpForm();
             return;
         }
         QVariantMap r = *row;
@@ -719,13 +722,24 @@ void F03_EmpMst::Cmd_Add_Click()
                 + QStringLiteral("\r\nよろしいですか？")))
         return;
     const QDateTime now = Services::clock().now();
-    if (isNew)
+    if (isNew) {
         EmpStore::insert(in, now);
-    else
-        EmpStore::update(m_Str_ChagCD, in, now);
+    } else if (!EmpStore::update(m_Str_ChagCD, in, now)) {
+        goneElsewhere(QStringLiteral("更新"));
+        return;
+    }
     boxes.information(this, globals().appTitle,
         isNew ? QStringLiteral("社員情報を追加しました。") : QStringLiteral("社員情報を更新しました。"));
     m_Str_ChagCD = masters::MasterChecks::cleaned(in.chagCD);
+    InitEmpForm();
+}
+
+void F03_EmpMst::goneElsewhere(const QString &action)
+{
+    Services::messages().information(this, globals().appTitle,
+        QStringLiteral("社員番号：") + m_Str_ChagCD + QStringLiteral(" のデータは他のパソコンで削除されているため、")
+            + action + QStringLiteral("できませんでした。"));
+    m_Str_ChagCD.clear();
     InitEmpForm();
 }
 
@@ -740,7 +754,10 @@ void F03_EmpMst::Cmd_Del_Click()
             QStringLiteral("社員番号：") + m_Str_ChagCD
                 + QStringLiteral(" のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？")))
         return;
-    EmpStore::remove(m_Str_ChagCD);
+    if (!EmpStore::remove(m_Str_ChagCD)) {
+        goneElsewhere(QStringLiteral("削除"));
+        return;
+    }
     boxes.information(this, globals().appTitle, QStringLiteral("社員情報を削除しました。"));
     m_Str_ChagCD.clear();
     InitEmpForm();
