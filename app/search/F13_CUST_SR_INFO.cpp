@@ -623,8 +623,7 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         try {
             {
                 WaitCursor wait;
-                for (const QStringList &row : ticked)
-                    HitListExport::insertCustListRow(globals().custPrtDB, row);
+                HitListExport::insertCustListRows(globals().custPrtDB, ticked);
             }
             P01_CustList report;
             report::ReportServices::presenter().present(this, report);

@@ -1,4 +1,5 @@
 #include "common/DbError.h"
+#include "report/PageSource.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportRunner.h"
 #include "report/ReportViewer.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QSignalSpy>
 #include <QTimer>
@@ -25,7 +27,7 @@ namespace {
 class PagesReport : public ReportBase
 {
 public:
-    explicit PagesReport(int n, bool fail = false) : m_n(n), m_fail(fail)
+    explicit PagesReport(int n, bool fail = false, bool counted = false) : m_n(n), m_fail(fail)
     {
         pageSettings = {QPageSize::Postcard, QPageLayout::Portrait, 0, 0, 0, 0};
         printWidth = 5600;
@@ -33,12 +35,18 @@ public:
         detail.height = 7695;
         detail.newPageAfter = true;
         detail.addText(QStringLiteral("txt_No"), {1000, 1000, 2000, 300}).bind(QStringLiteral("No"));
+        if (counted) {
+            pageFooter.height = 400;
+            pageFooter.addPageCount(QStringLiteral("txt_Count"), {1000, 0, 2000, 300});
+        }
     }
+    int runs = 0;
     void ActiveReport_DataInitialize() override
     {
         documentTitle = tag;
         fields.add(QStringLiteral("No"));
         m_i = 0;
+        ++runs;
         if (m_fail)
             throw DbError(QStringLiteral("no such table: PRT_DM_Y20260401093000"));
     }
@@ -127,6 +135,52 @@ private slots:
         v->setZoom(150);
         QCOMPARE(v->zoom(), 150);
         QVERIFY(w.findChild<QAction *>("tool_Print")->isVisible());
+    }
+
+    // A long report's window lays its pages out where they are shown and prints page by page.
+    void streamedWindowShowsAndPrintsEveryPage()
+    {
+        PagesReport r(30, false, true);
+        const PageModel all = ReportRunner::run(r);
+        {
+            StreamedPages pages(r);
+            QCOMPARE(pages.pageCount(), 30);
+            for (int i : {29, 0, 14, 15}) {
+                QCOMPARE(pages.page(i).number, i + 1);
+                QCOMPARE(pages.page(i).texts("txt_No"), all.page(i).texts("txt_No"));
+                QCOMPARE(pages.page(i).texts("txt_Count"), QStringList {"30"});
+            }
+        }
+
+        r.runs = 0;
+        ReportWindow w(r);
+        ReportViewer *v = w.viewer();
+        QCOMPARE(r.runs, 1); // counted, nothing laid out
+        QCOMPARE(v->pageCount(), 30);
+        QVERIFY(v->pages().pages.empty());
+        w.show();
+        v->setCurrentPage(30);
+        QCOMPARE(v->currentPage(), 30);
+        QVERIFY(!w.grab().isNull());
+        QCOMPARE(r.runs, 2); // the pages in sight, in one run
+
+        const QString pdf = test::isolatedRoot() + QStringLiteral("/streamed.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        v->printTo(printer, 3, 4);
+        QList<test::PdfPage> printed = test::readPdfWords(pdf);
+        QCOMPARE(printed.size(), 2);
+        QVERIFY(printed.at(0).find("3") && printed.at(1).find("4"));
+        QVERIFY(printed.at(1).find("30"));
+        QFile::remove(pdf);
+        QPrinter whole(QPrinter::HighResolution);
+        whole.setOutputFormat(QPrinter::PdfFormat);
+        whole.setOutputFileName(pdf);
+        v->printTo(whole);
+        printed = test::readPdfWords(pdf);
+        QCOMPARE(printed.size(), 30);
+        QVERIFY(printed.at(29).find("30"));
     }
 
     // With no printer installed the print step opens Qt's print dialog on the PDF file output,
