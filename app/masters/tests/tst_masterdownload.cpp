@@ -20,7 +20,7 @@ namespace {
 QStringList rows(const QString &table)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().select(BoundSql(QStringLiteral("SELECT * FROM ") + table))) {
+    for (const RowView &r : db().select(BoundSql(QStringLiteral("SELECT * FROM ") + table))) {
         QStringList f;
         for (int i = 0; i < r.count(); ++i)
             f << r.value(i).toString();
