@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace tolva::search {
 
@@ -152,9 +153,11 @@ void F13_CUST_SR_INFO::buildUi()
         {u("業　種"), {"lbl_SRGyoDai_B"}},
         {u("備考"), {"Lbl_SRBiko_B"}},
         {u("メモ内容"), {"Lbl_SRmemo_B"}},
-        {u("誕生日"), {"Lbl_SRBirthday_MA", "Lbl_SRBirthday_DA", "Lbl_SRBirthday_MB", "Lbl_SRBirthday_DB"}},
-        {u("顧客登録日"), {"Lbl_SRcustdate_BA", "Lbl_SRcustdate_BB"}},
-        {u("メモ登録日"), {"Lbl_SRmemodate_BA", "Lbl_SRmemodate_BB"}},
+        {u("誕生日"),
+            {"Lbl_SRBirthday_MA", "月", "Lbl_SRBirthday_DA", "日", "～", "Lbl_SRBirthday_MB", "月",
+                "Lbl_SRBirthday_DB", "日"}},
+        {u("顧客登録日"), {"Lbl_SRcustdate_BA", "～", "Lbl_SRcustdate_BB"}},
+        {u("メモ登録日"), {"Lbl_SRmemodate_BA", "～", "Lbl_SRmemodate_BB"}},
         {QString(), {"Lbl_SRFree_B"}},
     };
     int i = 0;
@@ -166,11 +169,23 @@ void F13_CUST_SR_INFO::buildUi()
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
             Lbl_SRFree = c;
         }
-        const int w = 130 / int(r.second.size());
-        for (int k = 0; k < r.second.size(); ++k) {
-            QLabel *v = label(pane, r.second.at(k), QString(), QRect(x + 66 + k * w, y, w - 2, 17));
+        // A row holds value labels (by name) and fixed captions between them ("月", "～"; not ASCII).
+        const auto fixed = [](const char *part) { return static_cast<unsigned char>(*part) >= 0x80; };
+        const int fixedCount = int(std::count_if(r.second.begin(), r.second.end(), fixed));
+        const int fixedWidth = 13;
+        const int w = (130 - fixedCount * fixedWidth) / int(r.second.size() - fixedCount);
+        int px = x + 66;
+        for (const char *part : r.second) {
+            if (fixed(part)) {
+                QLabel *f = label(pane, nullptr, u(part), QRect(px, y, fixedWidth, 17));
+                f->setAlignment(Qt::AlignCenter);
+                px += fixedWidth;
+                continue;
+            }
+            QLabel *v = label(pane, part, QString(), QRect(px, y, w - 2, 17));
             v->setFrameShape(QFrame::Box);
             setBackground(v, vbColor(0xC0FFFF));
+            px += w;
         }
         ++i;
     }
@@ -223,6 +238,7 @@ void F13_CUST_SR_INFO::buildUi()
     histories->setGeometry(708, rt, 281, 400);
     setBackground(histories, vbColor(0xFED8C9));
     const char *const headings[] = {" メール送信履歴", " DM送付履歴", " FAX送信履歴"};
+    const char *const headingNames[] = {"Lbl_MAILRList", "Lbl_DMRList", "Lbl_FAXRList"};
     const char *const counts[] = {"lbl_MailRCnt", "lbl_DMRCnt", "lbl_FAXRCnt"};
     const char *const dets[] = {"Cmd_Mail_det", "Cmd_DM_det", "Cmd_FAX_det"};
     const char *const tips[]
@@ -234,7 +250,7 @@ void F13_CUST_SR_INFO::buildUi()
     QTreeWidget **listPtrs[] = {&Lsv_MailRList, &Lsv_DMRList, &Lsv_FAXRList};
     for (int k = 0; k < 3; ++k) {
         const int y = k * 133;
-        QLabel *h = label(histories, nullptr, u(headings[k]), QRect(2, y, 200, 18));
+        QLabel *h = label(histories, headingNames[k], u(headings[k]), QRect(2, y, 200, 18));
         setBackground(h, vbColor(colours[k]));
         *countLabels[k] = label(histories, counts[k], QString(), QRect(150, y, 50, 18));
         (*countLabels[k])->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -607,8 +623,7 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         try {
             {
                 WaitCursor wait;
-                for (const QStringList &row : ticked)
-                    HitListExport::insertCustListRow(globals().custPrtDB, row);
+                HitListExport::insertCustListRows(globals().custPrtDB, ticked);
             }
             P01_CustList report;
             report::ReportServices::presenter().present(this, report);

@@ -102,7 +102,7 @@ QString HitListExport::freeCustListName(const QDateTime &now)
     throw DbError(QStringLiteral("顧客一覧の作業テーブル名が空いていません。"));
 }
 
-void HitListExport::insertCustListRow(const QString &table, const QStringList &t)
+void HitListExport::insertCustListRows(const QString &table, const QList<QStringList> &rows)
 {
     if (!isWorkTableName(table))
         throw DbError(QStringLiteral("作業テーブル名が正しくありません: ") + table);
@@ -111,13 +111,16 @@ void HitListExport::insertCustListRow(const QString &table, const QStringList &t
                          "[電話番号2],[メールアドレス],[ＦＡＸ番号],[郵便番号],[住所],[備考])"
                          " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
               .arg(table);
-    QVariantList values;
-    for (int p = 2; p <= 12; ++p)
-        values << t.at(p);
-    values << t.at(13) + t.at(14) + t.at(15) + t.at(16) << t.at(23);
     db().connect();
     Transaction tr;
-    db().exec(BoundSql(sql, values));
+    QVariantList values;
+    for (const QStringList &t : rows) {
+        values.clear();
+        for (int p = 2; p <= 12; ++p)
+            values << t.at(p);
+        values << t.at(13) + t.at(14) + t.at(15) + t.at(16) << t.at(23);
+        db().execRow(BoundSql(sql, values));
+    }
     tr.commit();
 }
 
