@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlField>
-#include <QSqlRecord>
 
 namespace tolva {
 
@@ -308,12 +307,9 @@ void FieldTable::load(const QVariantMap &record)
     m_clean = this->record();
 }
 
-void FieldTable::load(const QSqlRecord &record)
+void FieldTable::load(const RowView &row)
 {
-    QVariantMap map;
-    for (int i = 0; i < record.count(); ++i)
-        map.insert(record.fieldName(i), record.value(i));
-    load(map);
+    load(row.toMap());
 }
 
 QVariantMap FieldTable::record() const

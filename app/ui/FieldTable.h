@@ -1,4 +1,5 @@
 #pragma once
+#include "common/RowSet.h"
 #include "ui/FieldBehaviour.h"
 
 #include <QFlags>
@@ -11,7 +12,6 @@
 
 class QLabel;
 class QRadioButton;
-class QSqlRecord;
 
 // The form kit, part 1: a data-entry window describes its fields once, in a table, and the kit
 // builds the caption labels and controls, attaches FieldBehaviour and moves values between the
@@ -105,7 +105,7 @@ public:
     // Record -> controls: every bound field gets record[column]; a column missing from the record
     // or NULL empties the field. The loaded values become the clean state (isDirty() false).
     void load(const QVariantMap &record);
-    void load(const QSqlRecord &record);
+    void load(const RowView &row);
     void clear() { load(QVariantMap()); }
     // Controls -> record: column -> value of every bound field (value types: FieldKind).
     QVariantMap record() const;
