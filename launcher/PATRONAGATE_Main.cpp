@@ -60,7 +60,7 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
 
     Pict_TOP = new QWidget(this);
     Pict_TOP->setObjectName(QStringLiteral("Pict_TOP"));
-    Pict_TOP->setGeometry(0, 0, px(8715), px(2175));
+    Pict_TOP->setGeometry(0, 0, px(8700), px(2175));
     setColors(Pict_TOP, 0xFFFFFF, 0x593B0C);
 
     ImgRobo = new QLabel(Pict_TOP);

@@ -306,14 +306,14 @@ void F01_CUST_SR::buildUi()
                 .toolTip = wb ? u("顧客検索指定画面を閉じます。") : u("画面を閉じます。")}
          << FieldRow {.name = "Opt_Biko",
                 .kind = FieldKind::Options,
-                .at = QRect(kCtlX + 3720, kRowY[8] - 60, 4000, 270),
+                .at = QRect(kCtlX + 3720, kRowY[8] - 60, 3800, 270),
                 .options = {.enterMovesOn = false, .focusLook = false},
                 .items
                 = {u("すべてを含むデータを検索する。(and)"), u("いずれかを含むデータを検索する。(or)")},
                 .itemStep = {0, 270}}
          << FieldRow {.name = "Opt_Memo",
                 .kind = FieldKind::Options,
-                .at = QRect(kCtlX + 3720, kRowY[9] - 60, 4000, 270),
+                .at = QRect(kCtlX + 3720, kRowY[9] - 60, 3800, 270),
                 .options = {.enterMovesOn = false, .focusLook = false},
                 .items
                 = {u("すべてを含むデータを検索する。(and)"), u("いずれかを含むデータを検索する。(or)")},

@@ -159,18 +159,28 @@ void F13_CUST_SR_INFO::buildUi()
     };
     int i = 0;
     for (const auto &r : rows) {
-        const int x = 4 + (i % 4) * 200;
+        // The last column starts a little further right: its dates need the room.
+        const int x = 4 + (i % 4) * 200 + (i % 4 == 3 ? 4 : 0);
         const int y = 18 + (i / 4) * 19;
-        QLabel *c = label(pane, nullptr, r.first, QRect(x, y, 64, 17));
+        // A row of two dates takes a narrower caption, so both show whole.
+        const int captionWidth = r.second.size() == 2 ? 60 : 66;
+        QLabel *c = label(pane, nullptr, r.first, QRect(x, y, captionWidth, 17));
         if (r.first.isEmpty()) {
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
             Lbl_SRFree = c;
         }
-        const int w = 130 / int(r.second.size());
+        // The boxes show a date ("2024/01/05") or a city ("千代田区") whole in the smaller type;
+        // the address splits by what its parts hold.
+        const QList<int> widths = r.second.size() == 3 ? QList<int> {38, 50, 42}
+            : r.second.size() == 2                     ? QList<int> {72, 72}
+                                                       : QList<int>(r.second.size(), 130 / int(r.second.size()));
+        int vx = x + captionWidth;
         for (int k = 0; k < r.second.size(); ++k) {
-            QLabel *v = label(pane, r.second.at(k), QString(), QRect(x + 66 + k * w, y, w - 2, 17));
+            QLabel *v = label(pane, r.second.at(k), QString(), QRect(vx, y, widths.at(k) - 2, 17));
             v->setFrameShape(QFrame::Box);
+            v->setFont(uiFont(8));
             setBackground(v, vbColor(0xC0FFFF));
+            vx += widths.at(k);
         }
         ++i;
     }
@@ -178,10 +188,10 @@ void F13_CUST_SR_INFO::buildUi()
         = label(pane, "Lbl_MailSR", u("ﾒｰﾙｱﾄﾞﾚｽ有り、メール送信可の顧客のみ"), QRect(204, 75, 220, 17));
     Lbl_FAXSR = label(pane, "Lbl_FAXSR", u("FAX番号有り、FAX送信可の顧客のみ"), QRect(428, 75, 200, 17));
     Lbl_DMSR = label(pane, "Lbl_DMSR", u("DM送付可の顧客のみ"), QRect(632, 75, 150, 17));
-    Cmd_SR = button(pane, "Cmd_SR", u("検　索（条件指定)"), QRect(810, 18, 170, 36), 0x58DEFE,
+    Cmd_SR = button(pane, "Cmd_SR", u("検　索（条件指定)"), QRect(814, 18, 166, 36), 0x58DEFE,
         u("検索条件指定画面を表示します。"));
     Cmd_SRCLS
-        = button(pane, "Cmd_SRCLS", u("クリア"), QRect(810, 58, 170, 22), 0xE0FEFE, u("初期化します。"));
+        = button(pane, "Cmd_SRCLS", u("クリア"), QRect(814, 58, 166, 22), 0xE0FEFE, u("初期化します。"));
 
     // Result pane.
     const int rt = top + 100;
@@ -326,8 +336,8 @@ void F13_CUST_SR_INFO::SR_init()
             l->clear();
             l->setHeaderLabels({u("knrNo"), u("送信日時"), u("件名")});
             l->setColumnHidden(0, true);
-            l->setColumnWidth(1, tw(1600));
-            l->setColumnWidth(2, tw(1750));
+            l->setColumnWidth(1, tw(1800));
+            l->setColumnWidth(2, tw(1550));
         }
         for (QLabel *l : {lbl_MailRCnt, lbl_DMRCnt, lbl_FAXRCnt})
             l->clear();

@@ -192,7 +192,7 @@ private slots:
         QSignalSpy redraws(viewer(w), &report::ReportViewer::pagesChanged);
         tanto->setFocus();
         QApplication::processEvents();
-        QCOMPARE(child<QLabel>(w, "Lbl_DM_Tanto")->palette().color(QPalette::WindowText), vbColor(0x0000FF));
+        QCOMPARE(child<QLabel>(w, "Lbl_DM_Tanto")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
         tanto->setText(QStringLiteral("   "));
         title->setFocus();
         QApplication::processEvents();
@@ -394,11 +394,11 @@ private slots:
             QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->groupCaption))
                          ->palette()
                          .color(QPalette::WindowText),
-                vbColor(0x0000FF));
+                vbColor(vbcolors::CaptionFocus));
             QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->itemCaption))
                          ->palette()
                          .color(QPalette::WindowText),
-                vbColor(0x0000FF));
+                vbColor(vbcolors::CaptionFocus));
             leave(w, box);
             QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->groupCaption))
                          ->palette()
