@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace tolva::search {
 
@@ -152,35 +153,53 @@ void F13_CUST_SR_INFO::buildUi()
         {u("業　種"), {"lbl_SRGyoDai_B"}},
         {u("備考"), {"Lbl_SRBiko_B"}},
         {u("メモ内容"), {"Lbl_SRmemo_B"}},
-        {u("誕生日"), {"Lbl_SRBirthday_MA", "Lbl_SRBirthday_DA", "Lbl_SRBirthday_MB", "Lbl_SRBirthday_DB"}},
-        {u("顧客登録日"), {"Lbl_SRcustdate_BA", "Lbl_SRcustdate_BB"}},
-        {u("メモ登録日"), {"Lbl_SRmemodate_BA", "Lbl_SRmemodate_BB"}},
+        {u("誕生日"),
+            {"Lbl_SRBirthday_MA", "月", "Lbl_SRBirthday_DA", "日", "～", "Lbl_SRBirthday_MB", "月",
+                "Lbl_SRBirthday_DB", "日"}},
+        {u("顧客登録日"), {"Lbl_SRcustdate_BA", "～", "Lbl_SRcustdate_BB"}},
+        {u("メモ登録日"), {"Lbl_SRmemodate_BA", "～", "Lbl_SRmemodate_BB"}},
         {QString(), {"Lbl_SRFree_B"}},
     };
     int i = 0;
     for (const auto &r : rows) {
         // The last column starts a little further right: its dates need the room.
-        const int x = 4 + (i % 4) * 200 + (i % 4 == 3 ? 4 : 0);
+        const int x = 4 + (i % 4) * 200 + (i % 4 == 3 ? 14 : 0);
         const int y = 18 + (i / 4) * 19;
-        // A row of two dates takes a narrower caption, so both show whole.
-        const int captionWidth = r.second.size() == 2 ? 60 : 66;
+        // A row holds value labels (by name) and fixed captions between them ("月", "～"; not ASCII).
+        // The boxes show a date ("2024/01/05") or a city ("千代田区") whole in the smaller type;
+        // the address splits by what its parts hold, a row of two dates takes a narrower caption.
+        const auto fixed = [](const char *part) { return static_cast<unsigned char>(*part) >= 0x80; };
+        const int fixedCount = int(std::count_if(r.second.begin(), r.second.end(), fixed));
+        const int values = int(r.second.size()) - fixedCount;
+        const bool dates = values == 2;
+        const int captionWidth = dates ? 60 : 66;
         QLabel *c = label(pane, nullptr, r.first, QRect(x, y, captionWidth, 17));
         if (r.first.isEmpty()) {
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
             Lbl_SRFree = c;
         }
-        // The boxes show a date ("2024/01/05") or a city ("千代田区") whole in the smaller type;
-        // the address splits by what its parts hold.
-        const QList<int> widths = r.second.size() == 3 ? QList<int> {38, 50, 42}
-            : r.second.size() == 2                     ? QList<int> {72, 72}
-                                                       : QList<int>(r.second.size(), 130 / int(r.second.size()));
-        int vx = x + captionWidth;
-        for (int k = 0; k < r.second.size(); ++k) {
-            QLabel *v = label(pane, r.second.at(k), QString(), QRect(vx, y, widths.at(k) - 2, 17));
+        const auto fixedWidth = [](const char *part) { return QString::fromUtf8(part) == QStringLiteral("～") ? 13 : 12; };
+        int fixedTotal = 0;
+        for (const char *part : r.second)
+            fixedTotal += fixed(part) ? fixedWidth(part) : 0;
+        const QList<int> widths = values == 3 ? QList<int> {38, 50, 42}
+            : dates                           ? QList<int> {70, 70}
+                                              : QList<int>(values, (130 - fixedTotal) / values);
+        int px = x + captionWidth;
+        int k = 0;
+        for (const char *part : r.second) {
+            if (fixed(part)) {
+                QLabel *f = label(pane, nullptr, u(part), QRect(px, y, fixedWidth(part), 17));
+                f->setAlignment(Qt::AlignCenter);
+                px += fixedWidth(part);
+                continue;
+            }
+            const int w = widths.at(k++);
+            QLabel *v = label(pane, part, QString(), QRect(px, y, w - 1, 17));
             v->setFrameShape(QFrame::Box);
             v->setFont(uiFont(8));
             setBackground(v, vbColor(0xC0FFFF));
-            vx += widths.at(k);
+            px += w;
         }
         ++i;
     }
@@ -188,10 +207,10 @@ void F13_CUST_SR_INFO::buildUi()
         = label(pane, "Lbl_MailSR", u("ﾒｰﾙｱﾄﾞﾚｽ有り、メール送信可の顧客のみ"), QRect(204, 75, 220, 17));
     Lbl_FAXSR = label(pane, "Lbl_FAXSR", u("FAX番号有り、FAX送信可の顧客のみ"), QRect(428, 75, 200, 17));
     Lbl_DMSR = label(pane, "Lbl_DMSR", u("DM送付可の顧客のみ"), QRect(632, 75, 150, 17));
-    Cmd_SR = button(pane, "Cmd_SR", u("検　索（条件指定)"), QRect(814, 18, 166, 36), 0x58DEFE,
+    Cmd_SR = button(pane, "Cmd_SR", u("検　索（条件指定)"), QRect(834, 18, 146, 36), 0x58DEFE,
         u("検索条件指定画面を表示します。"));
     Cmd_SRCLS
-        = button(pane, "Cmd_SRCLS", u("クリア"), QRect(814, 58, 166, 22), 0xE0FEFE, u("初期化します。"));
+        = button(pane, "Cmd_SRCLS", u("クリア"), QRect(834, 58, 146, 22), 0xE0FEFE, u("初期化します。"));
 
     // Result pane.
     const int rt = top + 100;
@@ -233,6 +252,7 @@ void F13_CUST_SR_INFO::buildUi()
     histories->setGeometry(708, rt, 281, 400);
     setBackground(histories, vbColor(0xFED8C9));
     const char *const headings[] = {" メール送信履歴", " DM送付履歴", " FAX送信履歴"};
+    const char *const headingNames[] = {"Lbl_MAILRList", "Lbl_DMRList", "Lbl_FAXRList"};
     const char *const counts[] = {"lbl_MailRCnt", "lbl_DMRCnt", "lbl_FAXRCnt"};
     const char *const dets[] = {"Cmd_Mail_det", "Cmd_DM_det", "Cmd_FAX_det"};
     const char *const tips[]
@@ -244,7 +264,7 @@ void F13_CUST_SR_INFO::buildUi()
     QTreeWidget **listPtrs[] = {&Lsv_MailRList, &Lsv_DMRList, &Lsv_FAXRList};
     for (int k = 0; k < 3; ++k) {
         const int y = k * 133;
-        QLabel *h = label(histories, nullptr, u(headings[k]), QRect(2, y, 200, 18));
+        QLabel *h = label(histories, headingNames[k], u(headings[k]), QRect(2, y, 200, 18));
         setBackground(h, vbColor(colours[k]));
         *countLabels[k] = label(histories, counts[k], QString(), QRect(150, y, 50, 18));
         (*countLabels[k])->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -395,7 +415,7 @@ void F13_CUST_SR_INFO::SR_List_View(const BoundSql &sql)
     const QString wanted = QStringLiteral("%1").arg(numberOf(m_Str_CurCustNo), 6, 10, QLatin1Char('0'));
     int pick = 0;
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        if (m_model->texts(r).at(2).trimmed() == wanted) {
+        if (m_model->text(r, 2).trimmed() == wanted) {
             pick = r;
             break;
         }
@@ -428,7 +448,7 @@ void F13_CUST_SR_INFO::Lsv_SRList_ItemClick()
     const int r = currentRow();
     if (r < 0)
         return;
-    const qint64 custNo = numberOf(m_model->texts(r).at(2));
+    const qint64 custNo = numberOf(m_model->text(r, 2));
     m_Str_CurCustNo = QString::number(custNo);
     clearHistories();
     for (int kind = 0; kind < 3; ++kind)
@@ -486,7 +506,7 @@ void F13_CUST_SR_INFO::cmd_det_Click()
     const int r = currentRow();
     if (r < 0)
         return;
-    const QString no = m_model->texts(r).at(2).trimmed();
+    const QString no = m_model->text(r, 2).trimmed();
     m_Str_CurCustNo = no;
     globals().custUpdFlg = 0;
     const WindowResult result = WindowOpener::instance().open(QStringLiteral("F01_CUST_MAIN"),
@@ -503,7 +523,7 @@ void F13_CUST_SR_INFO::openHistory(int kind)
     WindowOpener::instance().open(QStringLiteral("F01_Rireki_List"),
         {.modal = true,
             .parent = this,
-            .selCustNo = long(numberOf(m_model->texts(r).at(2))),
+            .selCustNo = long(numberOf(m_model->text(r, 2))),
             .rirekiKind = kind});
 }
 
@@ -538,7 +558,7 @@ void F13_CUST_SR_INFO::cmd_del_Click()
     const int r = currentRow();
     const bool deleted = guarded(this, kWin, QStringLiteral("cmd_del"), [&] {
         if (r >= 0)
-            m_Str_CurCustNo = m_model->texts(r).at(2).trimmed();
+            m_Str_CurCustNo = m_model->text(r, 2).trimmed();
         WaitCursor wait;
         deleteCustomers(numbers);
     });
@@ -617,8 +637,7 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         try {
             {
                 WaitCursor wait;
-                for (const QStringList &row : ticked)
-                    HitListExport::insertCustListRow(globals().custPrtDB, row);
+                HitListExport::insertCustListRows(globals().custPrtDB, ticked);
             }
             P01_CustList report;
             report::ReportServices::presenter().present(this, report);
