@@ -32,7 +32,7 @@ const QString kWindow = QStringLiteral("F31_CompMst");
 // Twips of the field rows: labels at the left, controls beside them.
 constexpr int kLabelX = 300;
 constexpr int kCtlX = 2700;
-constexpr int kTop = 600;
+constexpr int kTop = 690; // below the first-registration hint
 constexpr int kStep = 405;
 
 QRect ctl(int row, int width, int height = 330)
@@ -285,7 +285,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     lbl_init_mes = new QLabel(
         QStringLiteral("自社・自店舗情報を入力して「更新する」ボタンで登録してください。"), panel);
     lbl_init_mes->setObjectName(QStringLiteral("lbl_init_mes"));
-    lbl_init_mes->setGeometry(10, 26, panel->width() - 20, 20);
+    lbl_init_mes->setGeometry(10, 25, panel->width() - 20, 20);
     setTextColor(lbl_init_mes, Qt::red);
     lbl_init_mes->setFont(uiFont(9, true));
 

@@ -255,6 +255,16 @@ private slots:
         verify(f);
     }
 
+    void companyFirstRegistration()
+    {
+        globals().compInitMode = 1;
+        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("F31_CompMst"), nullptr));
+        w->setObjectName(QStringLiteral("F31_CompMst"));
+        const QStringList f = check(w.get(), QStringLiteral("first registration"));
+        globals().compInitMode = 0;
+        verify(f);
+    }
+
     void login()
     {
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("DBPATH"), fx->db.path());
