@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,6 +135,15 @@ void moveOn(QWidget *w)
 bool isFieldChange(const QFocusEvent *e)
 {
     return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
+// The field each window's user is in. A box takes the focus away without a field change; when
+// code then moves the focus on, the field left behind gets no focus event of its own, so the
+// next entry in the same window leaves it.
+QHash<const QWidget *, QPointer<FieldBehaviour>> &fieldInWindow()
+{
+    static QHash<const QWidget *, QPointer<FieldBehaviour>> fields;
+    return fields;
 }
 
 } // namespace
@@ -393,6 +403,14 @@ bool FieldBehaviour::handleInputMethod(QWidget *w, QInputMethodEvent *e)
 
 void FieldBehaviour::focusIn(QWidget *w)
 {
+    const QPointer<FieldBehaviour> previous = fieldInWindow().value(w->window());
+    if (previous && previous != this && previous->m_inField) {
+        if (auto *left = qobject_cast<QWidget *>(previous->parent())) {
+            previous->m_inField = false;
+            previous->focusOut(left);
+        }
+    }
+    fieldInWindow().insert(w->window(), this);
     switch (m_options.ime) {
     case ImeMode::NoControl:
         break;
@@ -418,6 +436,9 @@ void FieldBehaviour::focusIn(QWidget *w)
 
 void FieldBehaviour::focusOut(QWidget *w)
 {
+    const auto entry = fieldInWindow().constFind(w->window());
+    if (entry != fieldInWindow().constEnd() && entry.value() == this)
+        fieldInWindow().erase(entry);
     if (m_capturing) {
         m_capturing = false;
         // Another window's name box may hold the capture: then what this field had read.
