@@ -130,6 +130,7 @@ F01_CUST_SR::F01_CUST_SR(SearchTarget target, QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(uiFont(9));
     buildUi();
+    centreOnScreen(this);
 }
 
 QString F01_CUST_SR::windowName() const

@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -96,6 +97,7 @@ F70_HC_DM::F70_HC_DM(QWidget *parent) : QDialog(parent)
     ALL_init();
     Get_DMList();
     cmd_pre_view_Click();
+    centreOnScreen(this);
 }
 
 void F70_HC_DM::buildUi()
@@ -511,11 +513,19 @@ void F70_HC_DM::preview(SheetType type, bool filled)
             layout = std::make_shared<P02_DM_S_12>();
         else
             layout = std::make_shared<P02_DM_Post>();
+        // Disabling the window takes the focus from its field (a spinner click leaves it there):
+        // the field gets it back, so the digits typed next still go into it.
         struct Disabled
         {
             QWidget *w;
-            ~Disabled() { w->setEnabled(true); }
-        } disabled {this};
+            QPointer<QWidget> focus;
+            ~Disabled()
+            {
+                w->setEnabled(true);
+                if (focus && focus->isVisible() && focus->isEnabled())
+                    focus->setFocus(Qt::OtherFocusReason);
+            }
+        } disabled {this, isAncestorOf(focusWidget()) ? focusWidget() : nullptr};
         setEnabled(false);
         ARViewer21->setReport(layout);
         ARViewer21->setZoom(zoom);

@@ -107,6 +107,7 @@ F13_CUST_SR_INFO::F13_CUST_SR_INFO(QWidget *parent) : QWidget(parent)
     Lbl_SRFree->setText(masterCache().freeItemLabel);
     SR_init();
     SelCustList::set(this);
+    centreOnScreen(this);
 }
 
 F13_CUST_SR_INFO::~F13_CUST_SR_INFO()

@@ -2,10 +2,12 @@
 #include "common/Cp932Codec.h"
 #include "common/SelCustList.h"
 #include "common/WebLinks.h"
+#include "customer/F01_CUST_SR.h"
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
 #include "customer/tests/WindowFixture.h"
 #include "maintenance/ImportFile.h"
+#include "search/F12_MEMO_SR.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListModel.h"
 #include "search/SearchWindows.h"
@@ -89,6 +91,24 @@ private slots:
     {
         fx.reset();
         SelCustList::set(nullptr);
+    }
+
+    // The workbench, its condition dialog and the memo search open centred on the screen, the
+    // dialog too although the workbench is its parent.
+    void opensCentred()
+    {
+        const auto centred = [](QWidget *w) {
+            w->show();
+            return (w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength() <= 4;
+        };
+        F13_CUST_SR_INFO w;
+        w.move(0, 0);
+        QVERIFY(centred(&w));
+        w.move(0, 0);
+        customer::F01_CUST_SR dialog(SearchTarget::Workbench, &w);
+        QVERIFY(centred(&dialog));
+        F12_MEMO_SR memo;
+        QVERIFY(centred(&memo));
     }
 
     void positionsThroughSelCustList()
