@@ -1,6 +1,7 @@
 #include "common/AppSettings.h"
 #include "common/Cp932Codec.h"
 #include "common/SelCustList.h"
+#include "common/VbColor.h"
 #include "common/WebLinks.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/SearchSql.h"
@@ -109,6 +110,26 @@ private slots:
         QVERIFY(centred(&dialog));
         F12_MEMO_SR memo;
         QVERIFY(centred(&memo));
+    }
+
+    // The pane headings are drawn in their colours: light grey text on dark blue and dark grey.
+    void headingColours()
+    {
+        F13_CUST_SR_INFO w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QImage shot = w.grab().toImage();
+        const auto at = [&](QWidget *heading) {
+            const QRect r(heading->mapTo(&w, QPoint(0, 0)), heading->size());
+            return QColor(shot.pixel(r.right() - 2, r.center().y()));
+        };
+        QCOMPARE(at(w.findChild<QLabel *>(QStringLiteral("Lbl_SRList"))), vbColor(0x404040));
+        QLabel *conditions = nullptr;
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text() == u(" 検索条件"))
+                conditions = l;
+        QVERIFY(conditions);
+        QCOMPARE(at(conditions), vbColor(0x800000));
     }
 
     void positionsThroughSelCustList()
