@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QFileDialog>
 
 namespace tolva {
@@ -65,7 +66,14 @@ private:
             return;
         label->setWordWrap(false);
         layout()->activate();
-        const QSize size = layout()->totalMinimumSize();
+        QSize size = layout()->totalMinimumSize();
+        // Only a line wider than the screen (a long error description) is wrapped after all.
+        const int room = screen() ? screen()->availableGeometry().width() - 40 : size.width();
+        if (size.width() > room) {
+            label->setWordWrap(true);
+            layout()->activate();
+            size = QSize(room, layout()->totalHeightForWidth(room));
+        }
         setFixedSize(size);
         QApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }

@@ -89,6 +89,20 @@ private slots:
         Services::messages().information(
             &parent, QStringLiteral("TOLVA 顧客管理システム"), first + QStringLiteral("\r\n") + second);
         QVERIFY(seen);
+
+        // Only a line wider than the screen is wrapped, and the box stays on the screen.
+        seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::qWait(50);
+            seen = true;
+            QVERIFY(box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->wordWrap());
+            QVERIFY(box->width() <= box->screen()->availableGeometry().width());
+            box->button(QMessageBox::Ok)->click();
+        });
+        Services::messages().information(&parent, QStringLiteral("TOLVA 顧客管理システム"), first.repeated(6));
+        QVERIFY(seen);
     }
 };
 
