@@ -8,7 +8,7 @@ namespace tolva::test {
 QMessageBox::StandardButton ScriptedMessages::show(QWidget *, QMessageBox::Icon icon, const QString &title,
     const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    shown.append({icon, title, text, buttons});
+    shown.append({icon, title, text, buttons, defaultButton});
     if (takesFocus) {
         QWidget box(nullptr, Qt::Dialog);
         box.setWindowModality(Qt::ApplicationModal);
