@@ -87,6 +87,7 @@ F80_HC_FAX::F80_HC_FAX(QWidget *parent) : QDialog(parent)
     Get_FAX_Data();
     Get_FAXList();
     cmd_pre_view_Click();
+    centreOnScreen(this);
 }
 
 void F80_HC_FAX::buildUi()

@@ -98,6 +98,7 @@ F70_HC_DM::F70_HC_DM(QWidget *parent) : QDialog(parent)
     ALL_init();
     Get_DMList();
     cmd_pre_view_Click();
+    centreOnScreen(this);
 }
 
 void F70_HC_DM::buildUi()

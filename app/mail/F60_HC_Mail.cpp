@@ -462,6 +462,9 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
     PB1->setRange(0, int(m_rows.size()));
     PB1->setValue(0);
     PB1->show();
+    // The run keeps the event loop until its first pause: the place of the closed prompt and
+    // question is painted now, not then.
+    repaint();
 
     guarded(this, kWindow, QStringLiteral("cmd_MAIL_Send_Click"), [&] {
         qint32 runNo = 0;

@@ -345,15 +345,30 @@ private slots:
         settingsRow(m_smtp->portText(), 1);
         m_rows.list = {hitRow(1, "f1@example.jp")};
         F60_HC_Mail w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         child<QCheckBox>(&w, "Chk_LW")->setChecked(true);
         answer(services, {QMessageBox::Ok});
+        // The window is painted again once the prompt has closed, before the run's first pause.
+        struct PaintCount : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } painted;
         QTimer::singleShot(0, &w, [&] {
             auto *prompt = qobject_cast<F63_LW_IN *>(QApplication::activeModalWidget());
             QVERIFY(prompt);
             child<QLineEdit>(prompt, "Txt_LWID")->setText("  p2026abc ");
             prompt->cmd_OK_Click();
+            w.installEventFilter(&painted);
         });
         w.cmd_MAIL_Send_Click();
+        w.removeEventFilter(&painted);
+        QVERIFY(painted.paints >= 1);
         QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(),
             QString("p2026abc"));
         QCOMPARE(m_smtp->received().size(), 1);

@@ -2,11 +2,14 @@
 #include "common/Cp932Codec.h"
 #include "common/TextConv.h"
 #include "common/SelCustList.h"
+#include "common/VbColor.h"
 #include "common/WebLinks.h"
+#include "customer/F01_CUST_SR.h"
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
 #include "customer/tests/WindowFixture.h"
 #include "maintenance/ImportFile.h"
+#include "search/F12_MEMO_SR.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListExport.h"
 #include "search/HitListModel.h"
@@ -92,6 +95,44 @@ private slots:
     {
         fx.reset();
         SelCustList::set(nullptr);
+    }
+
+    // The workbench, its condition dialog and the memo search open centred on the screen, the
+    // dialog too although the workbench is its parent.
+    void opensCentred()
+    {
+        const auto centred = [](QWidget *w) {
+            w->show();
+            return (w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength() <= 4;
+        };
+        F13_CUST_SR_INFO w;
+        w.move(0, 0);
+        QVERIFY(centred(&w));
+        w.move(0, 0);
+        customer::F01_CUST_SR dialog(SearchTarget::Workbench, &w);
+        QVERIFY(centred(&dialog));
+        F12_MEMO_SR memo;
+        QVERIFY(centred(&memo));
+    }
+
+    // The pane headings are drawn in their colours: light grey text on dark blue and dark grey.
+    void headingColours()
+    {
+        F13_CUST_SR_INFO w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QImage shot = w.grab().toImage();
+        const auto at = [&](QWidget *heading) {
+            const QRect r(heading->mapTo(&w, QPoint(0, 0)), heading->size());
+            return QColor(shot.pixel(r.right() - 2, r.center().y()));
+        };
+        QCOMPARE(at(w.findChild<QLabel *>(QStringLiteral("Lbl_SRList"))), vbColor(0x404040));
+        QLabel *conditions = nullptr;
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text() == u(" 検索条件"))
+                conditions = l;
+        QVERIFY(conditions);
+        QCOMPARE(at(conditions), vbColor(0x800000));
     }
 
     void positionsThroughSelCustList()
