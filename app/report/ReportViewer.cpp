@@ -10,10 +10,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -21,7 +24,21 @@ namespace tolva::report {
 
 namespace {
 const int kZoomSteps[] = {10, 25, 40, 50, 75, 80, 100, 125, 150, 200, 300, 400};
+
+// The file the print dialog proposes without a printer: the document title in the user's
+// documents folder, without the characters a file name cannot hold.
+QString defaultPdfPath(const QString &documentTitle)
+{
+    QString name = documentTitle.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("report"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
+} // namespace
 
 ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
 {
@@ -251,13 +268,13 @@ void ReportViewer::print()
 {
     if (pageCount() == 0)
         return;
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        Services::messages().warning(this, globals().appTitle,
-            QStringLiteral("プリンターが見つかりません。プリンターの設定を確認してください。"));
-        return;
-    }
     QPrinter printer(QPrinter::HighResolution);
     ReportOutput::preparePrinter(printer, pages());
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // A PDF file is always a destination here: without a printer the dialog opens on it.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(defaultPdfPath(pages().documentTitle));
+    }
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, pageCount());
     if (dialog.exec() != QDialog::Accepted)

@@ -79,7 +79,8 @@ public:
     QToolBar *toolBar() const { return m_toolBar; }
     PagePreview *previewWidget() const { return m_preview; }
 
-    // Asks for a printer and prints every page; warns when the PC has no printer.
+    // Asks for a printer and prints the chosen pages. Without a printer the dialog offers the
+    // PDF file output, on a file named after the document in the documents folder.
     void print();
     // Prints pages fromPage..toPage (1-based, 0 = all) on that printer, page by page, as the
     // print tool does once its dialog is accepted.

@@ -9,10 +9,14 @@
 #include "testsupport/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace tolva;
 using namespace tolva::report;
@@ -185,17 +189,48 @@ private slots:
         QVERIFY(printed.at(29).find("30"));
     }
 
-    void printWithoutAPrinterSaysSo()
+    // With no printer installed the print step opens Qt's print dialog on the PDF file output,
+    // and accepting it writes the pages to that file.
+    void printWithoutAPrinterOffersThePdfFile()
     {
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has a printer");
         test::ScopedServices services;
-        PagesReport r(1);
+        PagesReport r(2);
+        r.tag = QStringLiteral("ＤＭはがき出力 -案内/1-");
         ReportWindow w(ReportRunner::run(r), r.caption);
+        const QString target = test::isolatedRoot() + QStringLiteral("/printed.pdf");
+        QString offeredFile;
+        int offeredFormat = -1;
+        bool answered = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            offeredFormat = int(dialog->printer()->outputFormat());
+            offeredFile = dialog->printer()->outputFileName();
+            // The user names another file in the dialog's file box.
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!box) {
+                dialog->reject(); // never print into the user's own documents folder
+                return;
+            }
+            box->setText(target);
+            dialog->accept();
+        });
+        poll.start(20);
         w.findChild<QAction *>("tool_Print")->trigger();
-        QCOMPARE(services.messages.shown.size(), 1);
-        QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
-        QVERIFY(services.messages.last().text.contains(QStringLiteral("プリンター")));
+        poll.stop();
+        QVERIFY(answered);
+        QVERIFY(services.messages.shown.isEmpty());
+        QCOMPARE(offeredFormat, int(QPrinter::PdfFormat));
+        QVERIFY2(
+            offeredFile.endsWith(QStringLiteral("/ＤＭはがき出力 -案内_1-.pdf")), qPrintable(offeredFile));
+        const QList<test::PdfPage> pages = test::readPdfWords(target);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages.at(1).find(QStringLiteral("2")));
     }
 
     void presenterWritesAPdfInTests()
