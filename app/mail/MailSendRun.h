@@ -40,6 +40,7 @@ struct MailRunResult
     int errors = 0;
     bool cancelled = false;
     QString historyError; // a history row failed: the run stopped after that mail
+    bool passwordRefused = false; // stopped: the password would have gone out unencrypted
 };
 
 class MailSendRun

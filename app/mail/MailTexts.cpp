@@ -70,21 +70,23 @@ long MailTexts::add(const QString &title, const QString &body, const QString &ch
     return n;
 }
 
-void MailTexts::update(long number, const QString &title, const QString &body, const QDateTime &now)
+bool MailTexts::update(long number, const QString &title, const QString &body, const QDateTime &now)
 {
     Transaction tx;
-    db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
-                       " WHERE MAIL_R_No = ?",
+    const int n = db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
+                                     " WHERE MAIL_R_No = ? AND DelDate IS NULL",
         {stored(title), stored(body), timestampText(now), qlonglong(number)}));
     tx.commit();
+    return n > 0;
 }
 
-void MailTexts::softDelete(long number, const QDateTime &now)
+bool MailTexts::softDelete(long number, const QDateTime &now)
 {
     Transaction tx;
-    db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = ? WHERE MAIL_R_No = ?",
+    const int n = db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = ? WHERE MAIL_R_No = ? AND DelDate IS NULL",
         {timestampText(now), qlonglong(number)}));
     tx.commit();
+    return n > 0;
 }
 
 bool MailTexts::choose(long number)

@@ -19,11 +19,7 @@ std::optional<QVariantMap> CompStore::load()
     const RowSet rows = db().select(BoundSql(QStringLiteral("SELECT * FROM M_Comp LIMIT 1")));
     if (rows.isEmpty())
         return std::nullopt;
-    QVariantMap out;
-    const QSqlRecord &r = rows.row(0);
-    for (int i = 0; i < r.count(); ++i)
-        out.insert(r.fieldName(i), r.value(i));
-    return out;
+    return rows.row(0).toMap();
 }
 
 CheckFailure CompStore::check(const CompInput &in)

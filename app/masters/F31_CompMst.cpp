@@ -393,8 +393,8 @@ void F31_CompMst::cmd_up_Click()
         CtlSetFocus(m_fields->widget(f.focus));
         return;
     }
-    if (!boxes.askYesNo(this, globals().appTitle,
-            QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::No))
+    if (!boxes.askYesNo(
+            this, globals().appTitle, QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")))
         return;
     try {
         CompStore::save(in);

@@ -401,7 +401,7 @@ void F13_CUST_SR_INFO::SR_List_View(const BoundSql &sql)
     const QString wanted = QStringLiteral("%1").arg(numberOf(m_Str_CurCustNo), 6, 10, QLatin1Char('0'));
     int pick = 0;
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        if (m_model->texts(r).at(2).trimmed() == wanted) {
+        if (m_model->text(r, 2).trimmed() == wanted) {
             pick = r;
             break;
         }
@@ -434,7 +434,7 @@ void F13_CUST_SR_INFO::Lsv_SRList_ItemClick()
     const int r = currentRow();
     if (r < 0)
         return;
-    const qint64 custNo = numberOf(m_model->texts(r).at(2));
+    const qint64 custNo = numberOf(m_model->text(r, 2));
     m_Str_CurCustNo = QString::number(custNo);
     clearHistories();
     for (int kind = 0; kind < 3; ++kind)
@@ -492,7 +492,7 @@ void F13_CUST_SR_INFO::cmd_det_Click()
     const int r = currentRow();
     if (r < 0)
         return;
-    const QString no = m_model->texts(r).at(2).trimmed();
+    const QString no = m_model->text(r, 2).trimmed();
     m_Str_CurCustNo = no;
     globals().custUpdFlg = 0;
     const WindowResult result = WindowOpener::instance().open(QStringLiteral("F01_CUST_MAIN"),
@@ -509,7 +509,7 @@ void F13_CUST_SR_INFO::openHistory(int kind)
     WindowOpener::instance().open(QStringLiteral("F01_Rireki_List"),
         {.modal = true,
             .parent = this,
-            .selCustNo = long(numberOf(m_model->texts(r).at(2))),
+            .selCustNo = long(numberOf(m_model->text(r, 2))),
             .rirekiKind = kind});
 }
 
@@ -544,7 +544,7 @@ void F13_CUST_SR_INFO::cmd_del_Click()
     const int r = currentRow();
     const bool deleted = guarded(this, kWin, QStringLiteral("cmd_del"), [&] {
         if (r >= 0)
-            m_Str_CurCustNo = m_model->texts(r).at(2).trimmed();
+            m_Str_CurCustNo = m_model->text(r, 2).trimmed();
         WaitCursor wait;
         deleteCustomers(numbers);
     });
@@ -623,8 +623,7 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         try {
             {
                 WaitCursor wait;
-                for (const QStringList &row : ticked)
-                    HitListExport::insertCustListRow(globals().custPrtDB, row);
+                HitListExport::insertCustListRows(globals().custPrtDB, ticked);
             }
             P01_CustList report;
             report::ReportServices::presenter().present(this, report);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -124,10 +125,12 @@ bool isEnterKey(const QKeyEvent *e)
 }
 
 // The Enter of the data-entry windows: the window gets a Tab key and moves to the next control.
+// A date or time picker would spend that Tab on its next section (year, month, day), so the
+// window itself takes it.
 void moveOn(QWidget *w)
 {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &tab);
+    QCoreApplication::sendEvent(qobject_cast<QDateTimeEdit *>(w) ? w->window() : w, &tab);
 }
 
 // Focus that leaves for another application or a context menu is no field change.

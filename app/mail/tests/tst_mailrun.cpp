@@ -57,6 +57,7 @@ MailTransport quick()
 {
     MailTransportOptions o;
     o.timeoutMs = 10000;
+    o.plainPasswordAllowed = true; // the test servers offer no STARTTLS
     return MailTransport(o);
 }
 
@@ -137,7 +138,7 @@ private slots:
                                           << "";
         QTest::newRow("one exact link")
             << QStringLiteral("東京都") << QStringLiteral("港区") << QStringLiteral("芝 1-1")
-            << QStringLiteral("https://maps.tolva.example/maps?ie=UTF8&f=d&dirflg=r&saddr="
+            << QStringLiteral("https://www.google.co.jp/maps?ie=UTF8&f=d&dirflg=r&saddr="
                               "%E6%9D%B1%E4%BA%AC%E9%83%BD%E6%B8%AF%E5%8C%BA%E8%8A%9D+1-1"
                               "&daddr=%E5%A4%A7%E9%98%AA%E5%BA%9C%E5%8C%97%E5%8C%BA1-2&ttype=dep&sort=time");
     }

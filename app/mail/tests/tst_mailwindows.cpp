@@ -3,6 +3,7 @@
 #include "common/SelCustList.h"
 #include "mail/F60_HC_Mail.h"
 #include "mail/F61_HC_MailEDIT.h"
+#include "testsupport/OtherPc.h"
 #include "mail/F63_LW_IN.h"
 #include "mail/MailTexts.h"
 #include "mail/MailWindows.h"
@@ -70,6 +71,14 @@ void answer(ScopedServices &s, std::initializer_list<QMessageBox::StandardButton
     s.messages.answers.clear();
     for (auto b : list)
         s.messages.answers.enqueue(b);
+}
+
+bool anyAuth(const QStringList &events)
+{
+    for (const QString &e : events)
+        if (e.startsWith("AUTH"))
+            return true;
+    return false;
 }
 
 int count(const char *sql)
@@ -213,6 +222,29 @@ private slots:
                                                               : QStringLiteral("送信OK")),
             true);
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 1);
+    }
+
+    void passwordWithoutTlsStopsTheRunWithABox()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1);
+        db().exec(BoundSql("UPDATE M_MailSet SET Mail_smtp_Check = 1, Mail_smtp_Type = 1,"
+                           " Mail_smpt_id = 'user', Mail_smpt_pass = 'pass', Mail_smtp_Auth = 3"));
+        m_rows.list = {hitRow(1, "d1@example.jp"), hitRow(2, "d2@example.jp")};
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        const ShownBox &last = services.messages.last();
+        QCOMPARE(int(last.icon), int(QMessageBox::Warning));
+        QVERIFY2(last.text.contains("MAIL_PLAIN_PASSWORD=1"), qPrintable(last.text));
+        QVERIFY(last.text.endsWith(QStringLiteral("送信済件数：0件\r\nエラー件数：1件")));
+        auto *list = child<QTreeWidget>(&w, "Lsv_MailList");
+        QVERIFY(list->topLevelItem(0)->text(1).startsWith(QStringLiteral("送信エラー : ")));
+        QCOMPARE(list->topLevelItem(1)->text(1), QString());
+        QVERIFY(!anyAuth(m_smtp->events()));
+        QCOMPARE(m_smtp->received().size(), 0);
+        QVERIFY(!w.isRunning());
     }
 
     void refusedQuestionsSendNothing()
@@ -387,6 +419,41 @@ private slots:
         e.cmd_OK_Click();
         QCOMPARE(e.result(), int(QDialog::Accepted));
         QCOMPARE(db().scalar(BoundSql("SELECT MAIL_R_No FROM M_MailSet")).toInt(), 2);
+    }
+
+    // A text another PC deleted meanwhile: said so, never success, the list read again.
+    void editorTextDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("update") << true
+                                << QStringLiteral("このメール本文は他のパソコンで削除されているため、更新できませんでした。");
+        QTest::newRow("delete") << false << QStringLiteral("このメール本文は他のパソコンで既に削除されています。");
+    }
+    void editorTextDeletedElsewhere()
+    {
+        QFETCH(bool, update);
+        QFETCH(QString, box);
+        FixtureDb fx;
+        ScopedServices services;
+        MailTexts::add("t2", "b2", "1", QDateTime::currentDateTime());
+        F61_HC_MailEDIT e("2");
+        auto *list = child<QTreeWidget>(&e, "Lsv_MailList");
+        QCOMPARE(list->currentItem()->text(0), QString("2"));
+        if (update) {
+            e.Cmd_Mail_UPD_Click();
+            child<QLineEdit>(&e, "Txt_MailTitle")->setText("書き換え");
+        }
+        tolva::test::OtherPc other(fx.path());
+        QVERIFY(other.exec("UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE MAIL_R_No = 2"));
+        answer(services, {QMessageBox::Yes, QMessageBox::Yes});
+        if (update)
+            e.Cmd_MData_Set_Click();
+        else
+            e.Cmd_Mail_DEL_Click();
+        QCOMPARE(services.messages.last().text, box);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT WHERE MailTitle = '書き換え'"), 0);
     }
 
     void editorSelectionRule()

@@ -7,6 +7,7 @@
 #include "report/ReportPresenter.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/TestMain.h"
 
@@ -174,6 +175,50 @@ private slots:
         QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("0"));
         QCOMPARE(w->editMode(), 1);
         db().exec(BoundSql(QStringLiteral("ALTER TABLE M_Chag_gone RENAME TO M_Chag")));
+        w->close();
+    }
+
+    void recordDeletedElsewhere_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("update")
+            << "Cmd_Upd" << QStringLiteral("社員番号：5 のデータは他のパソコンで削除されているため、更新できませんでした。");
+        QTest::newRow("delete")
+            << "Cmd_Del" << QStringLiteral("社員番号：5 のデータは他のパソコンで削除されているため、削除できませんでした。");
+        QTest::newRow("select") << "cmd_down"
+                                << QStringLiteral("選択した社員情報が存在しません。\r\nシステム管理者に確認してください");
+    }
+
+    void recordDeletedElsewhere()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, box);
+        test::FixtureDb fx;
+        addStaff(5, QStringLiteral("鈴木"));
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        if (button != QLatin1String("cmd_down"))
+            QVERIFY(h.click("cmd_down"));
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM M_Chag WHERE ChagCD = 5")));
+        if (button == QLatin1String("Cmd_Upd")) {
+            QVERIFY(h.click("Cmd_Upd"));
+            QVERIFY(h.type("Txt_ChagName_Kanji", "佐藤"));
+            h.answerNext(QMessageBox::Yes);
+            QVERIFY(h.click("Cmd_Add"));
+        } else {
+            h.answerNext(QMessageBox::Yes);
+            QVERIFY(h.click(button.toLatin1().constData()));
+        }
+        QCOMPARE(h.services.messages.last().text, box);
+        QVERIFY(h.services.messages.last().text != QStringLiteral("社員情報を更新しました。"));
+        // A clean window: view mode, the list read again without the record.
+        QCOMPARE(w->editMode(), 0);
+        QCOMPARE(ids(h.get<QTreeWidget>("Lsv_EmpList")), (QStringList {"    1"}));
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("1"));
+        QVERIFY(test::FixtureDb::row("M_Chag", "ChagCD", 5).isEmpty());
         w->close();
     }
 
