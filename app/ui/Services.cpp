@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QScreen>
 #include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace tolva {
 
@@ -120,10 +122,39 @@ public:
     }
 };
 
+// Runs the desktop's opener (xdg-open) and reads its exit status: QDesktopServices starts it
+// detached and reports success even when no browser or handler is there. An opener that has
+// not ended after a short wait is taken as having opened (some run the browser in the
+// foreground); it is left running, also past the program's end.
 class DesktopUrlOpener : public UrlOpener
 {
 public:
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url) override
+    {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty())
+            return false;
+        auto *p = new QProcess;
+        p->setProgram(opener);
+        p->setArguments({url.toString(QUrl::FullyEncoded)});
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start();
+        if (!p->waitForStarted(kWaitMs)) {
+            delete p;
+            return false;
+        }
+        if (!p->waitForFinished(kWaitMs)) {
+            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+            return true;
+        }
+        const bool ok = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+        delete p;
+        return ok;
+    }
+
+private:
+    static constexpr int kWaitMs = 3000;
 };
 
 QtMessageService g_defaultMessages;

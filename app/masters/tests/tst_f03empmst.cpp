@@ -188,7 +188,8 @@ private slots:
         QVERIFY(h.click("Cmd_Add"));
         QVERIFY(h.expectBox(QStringLiteral("社員番号：2 のデータを追加します。\r\nよろしいですか？")));
         QVERIFY(h.expectBox(QStringLiteral("社員情報を追加しました。")));
-        const RowSet r = db().select(BoundSql(QStringLiteral("SELECT TodoName, ShikuName FROM M_Chag WHERE ChagCD = 2")));
+        const RowSet r = db().select(
+            BoundSql(QStringLiteral("SELECT TodoName, ShikuName FROM M_Chag WHERE ChagCD = 2")));
         QCOMPARE(r.count(), 1);
         QCOMPARE(r.value(0, QStringLiteral("TodoName")).toString(), QString());
         QVERIFY(!r.value(0, QStringLiteral("TodoName")).isNull());
