@@ -107,6 +107,10 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
         std::shared_ptr<QSqlQuery> query = *it;
         if (bindAndRun(*query, q))
             return query;
+        // A statement that waited the whole time-out for another PC is not run again: that
+        // would wait a second time.
+        if (isBusyError(query->lastError()))
+            throw DbError(query->lastError().text(), true);
         cache.remove(q.sql); // compile it anew below, which reports a real failure
     }
     auto query = std::make_shared<QSqlQuery>(Database::instance().handle());
