@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <array>
+#include <optional>
+
 namespace tolva::launcher {
 
 namespace {
@@ -23,7 +26,23 @@ QString versionAt(const QByteArray &bytes)
         .arg(m.captured(2).toInt())
         .arg(m.captured(3).toInt());
 }
+std::optional<std::array<int, 4>> versionNumbers(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,5})\\.(\\d{1,5})\\.(\\d{1,5})\\.(\\d{1,5})$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return std::array<int, 4> {
+        m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+}
 } // namespace
+
+bool isVersionAbove(const QString &offered, const QString &installed)
+{
+    const auto a = versionNumbers(offered);
+    const auto b = versionNumbers(installed);
+    return a && b && *a > *b;
+}
 
 QString GetFileVersion(const QString &path)
 {

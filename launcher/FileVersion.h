@@ -8,4 +8,9 @@ namespace tolva::launcher {
 // writes it: "major.minor.patch.0". A file without a marker (or no file) reads "0.0.0.0".
 QString GetFileVersion(const QString &path);
 
+// True when offered is a version text of four decimal numbers (blanks around it allowed) that
+// is above installed, compared number by number. Anything that is not such a text is never
+// above: the launcher does not move to a version it cannot order.
+bool isVersionAbove(const QString &offered, const QString &installed);
+
 } // namespace tolva::launcher

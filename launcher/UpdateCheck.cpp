@@ -110,8 +110,9 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
         return Outcome::Ready;
 
     const QString local = m_dataFolder + QLatin1Char('/') + QLatin1String(kProgramName);
-    // Versions are not ordered: any difference, an older server version too, is offered.
-    const bool offer = !QFileInfo(local).isFile() || GetFileVersion(local) != *offered;
+    // Only a version above the installed one: an older release, validly signed all the same,
+    // would undo fixes.
+    const bool offer = !QFileInfo(local).isFile() || isVersionAbove(*offered, GetFileVersion(local));
     if (!offer)
         return Outcome::Ready;
 
@@ -162,7 +163,12 @@ bool UpdateCheck::install(const QByteArray &bytes, const QString &localName) con
         return false;
     // Executable only once whole and on disk; it replaces the old program in one step, so a
     // failure anywhere leaves the old program as it was.
-    const bool ok = writeAll(fd, bytes) && fchmod(fd, 0755) == 0 && fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && fchmod(fd, 0755) == 0 && fsync(fd) == 0;
+    // The signature covers the bytes, not the version page: the program itself must be above
+    // the installed one.
+    const QString installed = QFile::decodeName(target);
+    if (ok && QFileInfo(installed).isFile())
+        ok = isVersionAbove(GetFileVersion(QFile::decodeName(temp)), GetFileVersion(installed));
     if (::close(fd) != 0 || !ok || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());
         return false;

@@ -18,11 +18,23 @@ QString MailSettings::caFile()
     return setting(settingkey::kMailCaFile);
 }
 
-bool MailSettings::tlsRequired()
+namespace {
+bool flag(const char *key)
 {
     bool ok = false;
-    const int v = setting(settingkey::kMailTlsRequired, QStringLiteral("0")).toInt(&ok);
+    const int v = setting(key, QStringLiteral("0")).toInt(&ok);
     return ok && v != 0;
+}
+} // namespace
+
+bool MailSettings::tlsRequired()
+{
+    return flag(settingkey::kMailTlsRequired);
+}
+
+bool MailSettings::plainPasswordAllowed()
+{
+    return flag(settingkey::kMailPlainPassword);
 }
 
 int MailSettings::timeoutMs()

@@ -10,6 +10,7 @@ struct MailSettings
 {
     static QString caFile();
     static bool tlsRequired();
+    static bool plainPasswordAllowed();
     static int timeoutMs();
     // The stored path, or empty: then the key file lies beside the database.
     static QString keyFile();

@@ -19,6 +19,8 @@ inline constexpr const char *kPostalUrl = "POSTAL_URL"; // scheme and host of th
 inline constexpr const char *kMailCaFile = "MAIL_CA_FILE"; // PEM CAs of the mail servers; empty: the system's
 inline constexpr const char *kMailTlsRequired
     = "MAIL_TLS_REQUIRED"; // 1: refuse a mail server without STARTTLS/STLS
+inline constexpr const char *kMailPlainPassword
+    = "MAIL_PLAIN_PASSWORD"; // 1: mail passwords may go over an unencrypted connection
 inline constexpr const char *kMailTimeout = "MAIL_TIMEOUT"; // seconds per mail server call, default 60
 inline constexpr const char *kMailKeyFile = "MAIL_KEY_FILE"; // key file of the stored mail passwords
 

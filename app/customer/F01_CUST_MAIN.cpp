@@ -504,11 +504,11 @@ void F01_CUST_MAIN::buildRecordPane()
                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
                 QStringLiteral("FAX番号を指定します。（半角20文字)")),
             text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",
-                T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100},
+                T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
                 QStringLiteral("メールアドレスを指定します。（半角100文字)")),
             pushButton("cmd_MAIL", QStringLiteral("メールソフトを起動"), T(fx + 276, 357, 140, 24)),
             text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url",
-                T(cx, 384, 124, 22), {.ime = I::Off, .maxLength = 100},
+                T(cx, 384, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
                 QStringLiteral(
                     "ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
             pushButton("Cmd_Web", QStringLiteral("ホームページ表示"), T(fx + 276, 383, 140, 24)),
@@ -535,6 +535,14 @@ void F01_CUST_MAIN::buildRecordPane()
         {kindOf(text("txt_alart", T(fx, 494, 420, 60), QStringLiteral("備考 (200文字)"), "Lbl_Alart",
                     T(cx, 494, 124, 22), {.ime = I::On, .maxLength = 200, .enterMovesOn = false}),
             FieldKind::MultiLine)});
+    // Enter walks the record's fields in their order (street, then building; e-mail, then home
+    // page): the look-up buttons beside them come after the remarks, so no Enter opens a map.
+    QWidget *lookUpsAfter = remarks->widget(QStringLiteral("txt_alart"));
+    for (const char *lookUp : {"Cmd_MAP", "Cmd_Root", "cmd_MAIL", "Cmd_Web"}) {
+        QWidget *button = address->widget(QString::fromLatin1(lookUp));
+        QWidget::setTabOrder(lookUpsAfter, button);
+        lookUpsAfter = button;
+    }
     auto *frm_In = new QFrame(p);
     frm_In->setObjectName(QStringLiteral("frm_In"));
     frm_In->setGeometry(cx, 558, 220, 28);

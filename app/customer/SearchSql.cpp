@@ -132,7 +132,9 @@ std::optional<SearchRefusal> SearchSql::check(const SearchConditions &c, SearchT
         return refuse("顧客番号を指定してください。", "Txt_SRno");
     if (c.isTicked(CondClass) && c.custClass != 0 && c.custClass != 1)
         return refuse("種別を正しく指定してください。", "Opt_Class_0");
-    if (c.isTicked(CondTel) && trimBlanks(c.tel).isEmpty())
+    // Numbers are compared by their digits: a condition without one would match every customer
+    // whose other number is empty.
+    if (c.isTicked(CondTel) && GetNumOnly(c.tel).isEmpty())
         return refuse("電話番号を指定してください。", "Txt_SRtel");
     // A name of blanks of either width would match every named customer.
     if (c.isTicked(CondName) && blankOfEitherWidth(c.name))
@@ -180,10 +182,7 @@ BoundSql SearchSql::tail(const SearchConditions &c, SearchTarget target)
     if (c.isTicked(CondClass))
         t.append(QStringLiteral(" AND CustClass = ?"), {c.custClass == 0 ? 0 : 1});
     if (c.isTicked(CondTel)) {
-        // A number without digits compares with the empty text, not with NULL.
-        QString digits = GetNumOnly(c.tel);
-        if (digits.isNull())
-            digits = QStringLiteral("");
+        const QString digits = GetNumOnly(c.tel);
         t.append(QStringLiteral(" AND (tel1_SR = ? OR tel2_SR = ?)"), {digits, digits});
     }
     if (c.isTicked(CondName)) {

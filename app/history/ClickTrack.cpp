@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <limits>
+
 namespace tolva::history {
 
 namespace {
@@ -70,7 +72,9 @@ QList<ClickRecord> ClickTrack::parse(const QString &text)
                                       .arg(lineNo)
                                       .arg(f.size())
                                       .toStdString());
-        if (!allDigits(f.at(0)))
+        // The column holds a long: a number beyond it is malformed, not some other customer.
+        bool fits = false;
+        if (!allDigits(f.at(0)) || f.at(0).toLongLong(&fits) > std::numeric_limits<qint32>::max() || !fits)
             throw ClickTrackError(QStringLiteral("クリック追跡情報の%1行目の顧客番号が正しくありません。(%2)")
                                       .arg(lineNo)
                                       .arg(f.at(0))

@@ -98,6 +98,12 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
         } else {
             ++result.errors;
             view.showRowResult(r, out.resultText, false);
+            // Every further mail would meet the same server: the run stops.
+            if (out.passwordRefused) {
+                view.showProgress(r + 1);
+                result.passwordRefused = true;
+                return result;
+            }
         }
         view.showProgress(r + 1);
         if (view.cancelRequested()) {

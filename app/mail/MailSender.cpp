@@ -32,6 +32,7 @@ SendOutcome MailSender::send(
             {m_settings.popSV, m_settings.popPort}, m_settings.popId, m_settings.popPass);
         if (!pop.isEmpty()) {
             out.resultText = QStringLiteral("POP before SMTP送信エラー(POP認証) : ") + pop;
+            out.passwordRefused = pop == MailTransport::plainPasswordRefusal();
             return out;
         }
     }
@@ -52,6 +53,7 @@ SendOutcome MailSender::send(
         {m_settings.mailSV, m_settings.mailPort}, from, to, credentials(m_settings), mail.bytes);
     if (!error.isEmpty()) {
         out.resultText = QStringLiteral("送信エラー : ") + error;
+        out.passwordRefused = error == MailTransport::plainPasswordRefusal();
         return out;
     }
     out.sent = true;

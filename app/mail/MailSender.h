@@ -14,6 +14,7 @@ struct SendOutcome
 {
     bool sent = false;
     QString resultText; // "送信OK" or the row's error text
+    bool passwordRefused = false; // the server offered no encryption for the password
 };
 
 class MailSender

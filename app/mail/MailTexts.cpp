@@ -107,7 +107,9 @@ void MailRunRows::insertRun(const Run &run, const QDateTime &now)
                  " ClickTrackID, LastUpdate, NewDate, DelDate) VALUES(?,?,?,?,?,NULL,?,?,?,?,?,?,?,NULL)",
             {qlonglong(run.runNo), MailTexts::stored(run.tplTitle.trimmed()),
                 MailTexts::stored(run.tplHonbun.trimmed()), ts, run.mailAddr.trimmed(),
-                chagValue(run.loginChagCD), run.port, run.count, run.seconds, run.clickTrackId, ts, ts}));
+                chagValue(run.loginChagCD), run.port, run.count, run.seconds,
+                // An untracked run stores an empty ID (a null text would bind as NULL).
+                run.clickTrackId.isNull() ? QString(QLatin1String("")) : run.clickTrackId, ts, ts}));
     tx.commit();
 }
 

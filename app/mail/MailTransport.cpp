@@ -43,17 +43,29 @@ size_t discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-// Keeps the server's last reply line for the error text. Only incoming protocol lines are
-// looked at, so nothing the client sent (credentials) can end up here.
+// The server's replies kept for the error text: the last one, and the last refusal (SMTP 4xx
+// or 5xx, POP3 "-ERR"), which says why a command failed; the goodbye to the QUIT that follows a
+// failure would hide it.
+struct Replies
+{
+    QByteArray last;
+    QByteArray refusal;
+};
+
+// Only incoming protocol lines are looked at, so nothing the client sent (credentials) can end
+// up here.
 int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp)
 {
     if (type != CURLINFO_HEADER_IN)
         return 0;
-    auto *last = static_cast<QByteArray *>(userp);
+    auto *replies = static_cast<Replies *>(userp);
     QByteArray line(data, static_cast<qsizetype>(size));
     line = line.trimmed();
-    if (!line.isEmpty())
-        *last = line;
+    if (line.isEmpty())
+        return 0;
+    replies->last = line;
+    if (line.startsWith('4') || line.startsWith('5') || line.startsWith("-ERR"))
+        replies->refusal = line;
     return 0;
 }
 
@@ -119,7 +131,7 @@ public:
             curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.constData());
         curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errbuf);
         curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &recordReply);
-        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, &m_lastReply);
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, &m_replies);
         curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &discard);
     }
@@ -132,19 +144,29 @@ public:
     Call &operator=(const Call &) = delete;
 
     CURL *handle() const { return m_curl; }
+    CURLcode code() const { return m_code; }
 
-    // "" on success, else libcurl's text and the server's last reply, with every secret
-    // (the password) removed.
+    // A password goes out only over TLS unless the options allow it in the clear.
+    void guardPassword(const MailTransportOptions &options, const QString &password)
+    {
+        if (!password.isEmpty() && !options.plainPasswordAllowed)
+            curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    }
+
+    // "" on success, else libcurl's text and the server's refusal (else its last reply), with
+    // every secret (the password) removed.
     QString perform(const QStringList &secrets)
     {
         const CURLcode rc = curl_easy_perform(m_curl);
+        m_code = rc;
         if (rc == CURLE_OK)
             return {};
         QString text = QString::fromUtf8(m_errbuf).trimmed();
         if (text.isEmpty())
             text = QString::fromUtf8(curl_easy_strerror(rc));
         text += QStringLiteral(" (curl %1)").arg(static_cast<int>(rc));
-        const QString reply = QString::fromUtf8(m_lastReply);
+        const QString reply
+            = QString::fromUtf8(m_replies.refusal.isEmpty() ? m_replies.last : m_replies.refusal);
         if (!reply.isEmpty())
             text += QStringLiteral(" [") + reply + QLatin1Char(']');
         for (const QString &s : secrets)
@@ -155,10 +177,21 @@ public:
 
 private:
     CURL *m_curl;
+    CURLcode m_code = CURLE_OK;
     QByteArray caFile;
-    QByteArray m_lastReply;
+    Replies m_replies;
     char m_errbuf[CURL_ERROR_SIZE] = {};
 };
+
+// Performs the call. A server without STARTTLS that was refused only because of the password
+// gets the refusal text (with MAIL_TLS_REQUIRED it is refused anyway).
+QString performCall(Call &call, const MailTransportOptions &options, const QStringList &secrets)
+{
+    const QString result = call.perform(secrets);
+    if (call.code() == CURLE_USE_SSL_FAILED && !options.tlsRequired)
+        return MailTransport::plainPasswordRefusal();
+    return result;
+}
 
 QByteArray loginOptions(int mechanism)
 {
@@ -181,19 +214,30 @@ MailTransportOptions MailTransportOptions::fromSettings()
     MailTransportOptions o;
     o.caFile = MailSettings::caFile();
     o.tlsRequired = MailSettings::tlsRequired();
+    o.plainPasswordAllowed = MailSettings::plainPasswordAllowed();
     o.timeoutMs = MailSettings::timeoutMs();
     return o;
 }
 
 MailTransport::MailTransport(MailTransportOptions options) : m_options(std::move(options)) { }
 
+QString MailTransport::plainPasswordRefusal()
+{
+    return QStringLiteral("メールサーバーが暗号化(STARTTLS)に対応していないため、パスワードを送信しませんでした。"
+                          "暗号化されていない接続でパスワードを送信するには、設定ファイルの[SETUP]に"
+                          "MAIL_PLAIN_PASSWORD=1 を指定してください。");
+}
+
+
 bool MailTransport::isSingleAddress(const QString &text)
 {
     // One "@", a local part and a domain, nothing that separates or quotes addresses.
     // ASCII only: the message is sent in 7 bits and no server is asked for SMTPUTF8.
-    static const QRegularExpression one(
-        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+$"));
-    return one.match(text).hasMatch();
+    // Anchored at the very end: "$" alone would let a final line feed through. 254 characters
+    // is the most a path of SMTP can hold.
+    static const QRegularExpression one(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+")));
+    return text.size() <= 254 && one.match(text).hasMatch();
 }
 
 QString MailTransport::sendMail(const MailServer &server, const QString &envelopeFrom,
@@ -234,6 +278,7 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options.constData());
+        call.guardPassword(m_options, credentials->password);
     }
     Upload upload {&message};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
@@ -241,7 +286,7 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
 
-    const QString result = call.perform(secrets);
+    const QString result = performCall(call, m_options, secrets);
     curl_slist_free_all(rcpt);
     return result;
 }
@@ -267,7 +312,8 @@ QString MailTransport::popLogin(const MailServer &server, const QString &user, c
     // STAT answers one line, so no body is expected.
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "STAT");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    return call.perform({password});
+    call.guardPassword(m_options, password);
+    return performCall(call, m_options, {password});
 }
 
 } // namespace tolva::mail

@@ -5,8 +5,9 @@
 #include <optional>
 
 // SMTP sending and the POP login of POP before SMTP, on libcurl. STARTTLS (POP: STLS) is used
-// whenever the server offers it, with the peer and its host name verified; the environment's
-// proxy variables never apply. Every call returns "" or an error text (libcurl's, followed by
+// whenever the server offers it, with the peer and its host name verified; a call that carries a
+// password needs it unless plain passwords are allowed. The environment's proxy variables never
+// apply. Every call returns "" or an error text (libcurl's, followed by
 // the server's last reply) that never holds a password.
 namespace tolva::mail {
 
@@ -30,9 +31,10 @@ struct MailTransportOptions
 {
     QString caFile; // PEM file of trusted CAs; empty: the system's store
     bool tlsRequired = false; // refuse a server that offers no STARTTLS/STLS
+    bool plainPasswordAllowed = false; // a password may go over a connection without TLS
     int timeoutMs = 60000; // per call, connection included
 
-    // SETUP/MAIL_CA_FILE, SETUP/MAIL_TLS_REQUIRED, SETUP/MAIL_TIMEOUT.
+    // SETUP/MAIL_CA_FILE, SETUP/MAIL_TLS_REQUIRED, SETUP/MAIL_PLAIN_PASSWORD, SETUP/MAIL_TIMEOUT.
     static MailTransportOptions fromSettings();
 };
 
@@ -51,8 +53,12 @@ public:
 
     const MailTransportOptions &options() const { return m_options; }
 
+    // The error text of a call that stopped because the server offered no encryption and the
+    // call would have sent a password; it names the setting that allows it.
+    static QString plainPasswordRefusal();
+
     // True when text is exactly one plain address (local part, "@", domain; no blanks,
-    // separators, brackets or control characters).
+    // separators, brackets, line breaks or control characters) of at most 254 characters.
     static bool isSingleAddress(const QString &text);
 
 private:

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +42,48 @@ QString sqliteText(sqlite3 *handle, int rc)
     return QString::fromUtf8(msg);
 }
 
+// This PC's name as it may stand in a file name.
+QString hostTag()
+{
+    QString tag;
+    for (QChar c : QSysInfo::machineHostName().left(32))
+        tag += c.isLetterOrNumber() && c.unicode() < 0x80 ? c : QLatin1Char('_');
+    return tag.isEmpty() ? QStringLiteral("pc") : tag;
+}
+
+// Temporary files of earlier runs that can no longer be written: those of this PC whose
+// process is gone, and any not touched for an hour (a run writes its file all along, and
+// another PC's process cannot be asked). Removed so a killed run leaves nothing behind.
+void removeStaleTemporaries(const QString &folder)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^\\.CORA-backup-(?:(.+)-(\\d+)-)?[A-Za-z0-9]{6}(?:-journal)?$"));
+    const QDir dir(folder);
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const QString host = hostTag();
+    const QFileInfoList files = dir.entryInfoList(
+        {QStringLiteral(".CORA-backup-*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &f : files) {
+        const QRegularExpressionMatch m = name.match(f.fileName());
+        if (!m.hasMatch())
+            continue;
+        bool gone = false;
+        if (m.captured(1) == host) {
+            const qint64 pid = m.captured(2).toLongLong();
+            gone = pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        }
+        if (gone || f.lastModified() < hourAgo)
+            QFile::remove(f.filePath());
+    }
+}
+
 } // namespace
+
+QString DatabaseBackup::temporaryPrefix(qint64 pid)
+{
+    return QStringLiteral(".CORA-backup-") + hostTag() + QLatin1Char('-') + QString::number(pid)
+        + QLatin1Char('-');
+}
 
 QString DatabaseBackup::targetName(const QDateTime &when)
 {
@@ -53,7 +97,9 @@ DatabaseBackup::Result DatabaseBackup::run(
     Result result;
     result.target = QDir(folder).filePath(targetName(when));
 
-    QByteArray tmpl = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".CORA-backup-XXXXXX")));
+    removeStaleTemporaries(folder);
+    QByteArray tmpl = QFile::encodeName(
+        QDir(folder).filePath(temporaryPrefix(::getpid()) + QStringLiteral("XXXXXX")));
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         const int e = errno;

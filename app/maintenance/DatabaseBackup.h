@@ -20,9 +20,13 @@ public:
     };
 
     static QString targetName(const QDateTime &when);
+    // The start of a run's temporary file name: it names this PC and the process, so a later
+    // run can tell a file left by a run that died from one that is still being written.
+    static QString temporaryPrefix(qint64 pid);
     // Refused: the target folder refuses the write, or another writer keeps the source locked
     // past waitMs. Failed: anything else. Neither leaves a temporary file or touches an earlier
-    // file of the target name.
+    // file of the target name. A run first removes the temporary files that runs which died
+    // left behind (see temporaryPrefix).
     static Result run(
         const QString &source, const QString &folder, const QDateTime &when, int waitMs = 30000);
 };

@@ -13,8 +13,21 @@ struct Item
     bool endsLine = false;
 };
 
+// The closing quote of a quoted item whose opening quote is at open: a doubled quote inside
+// stands for one quote (as the export writes it); -1 when the text ends first.
+qsizetype closingQuote(const QString &text, qsizetype open)
+{
+    qsizetype at = open + 1;
+    for (;;) {
+        at = text.indexOf(QLatin1Char('"'), at);
+        if (at < 0 || at + 1 >= text.size() || text.at(at + 1) != QLatin1Char('"'))
+            return at;
+        at += 2;
+    }
+}
+
 // Splits the records part into items: an item ends at a comma or a line end (CR LF, CR or LF);
-// one that starts with a double quote runs to the next double quote first.
+// one that starts with a double quote runs to its closing quote first.
 QList<Item> splitItems(const QString &text, qsizetype pos)
 {
     QList<Item> items;
@@ -22,7 +35,7 @@ QList<Item> splitItems(const QString &text, qsizetype pos)
     while (pos < n) {
         Item item;
         if (text.at(pos) == QLatin1Char('"')) {
-            const qsizetype close = text.indexOf(QLatin1Char('"'), pos + 1);
+            const qsizetype close = closingQuote(text, pos);
             const qsizetype end = close < 0 ? n : close;
             item.text = text.mid(pos + 1, end - pos - 1);
             pos = close < 0 ? n : close + 1;

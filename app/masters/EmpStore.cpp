@@ -94,11 +94,7 @@ std::optional<QVariantMap> EmpStore::row(qint64 chagCD)
         {chagCD}));
     if (rows.isEmpty())
         return std::nullopt;
-    QVariantMap out;
-    const QSqlRecord &r = rows.row(0);
-    for (int i = 0; i < r.count(); ++i)
-        out.insert(r.fieldName(i), r.value(i));
-    return out;
+    return rows.row(0).toMap();
 }
 
 qint64 EmpStore::proposedId()

@@ -128,13 +128,19 @@ QVector<ZipLine> ZipMaster::read(const QByteArray &bytes)
             throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが数字ではありません。")
                                    .arg(lineNo)
                                    .toStdString());
+        bool fits = false;
+        const qint64 code = f[0].toLongLong(&fits);
+        if (!fits)
+            throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが大きすぎます。")
+                                   .arg(lineNo)
+                                   .toStdString());
         ZipLine z;
         // A city's lines come together: texts equal to the line before share its copy.
         const ZipLine *prev = out.isEmpty() ? nullptr : &out.constLast();
         if (prev && f[0] == previousCode)
             z.shikuCD = prev->shikuCD;
         else
-            z.shikuCD = QString::number(f[0].toLongLong()).rightJustified(5, QLatin1Char('0'));
+            z.shikuCD = QString::number(code).rightJustified(5, QLatin1Char('0'));
         previousCode = f[0];
         z.postNo = f[2].toString();
         z.todofuken = prev && f[6] == prev->todofuken ? prev->todofuken : f[6].toString();
@@ -187,7 +193,7 @@ QVector<ZipMaster::Row> ZipMaster::list()
         " FROM M_ZipCode")));
     QVector<Row> out;
     out.reserve(rows.count());
-    for (const QSqlRecord &r : rows)
+    for (const RowView &r : rows)
         out.append(
             {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()});
     return out;

@@ -166,6 +166,8 @@ private slots:
         QTest::newRow("signed by another key") << "otherKey";
         QTest::newRow("empty body") << "empty";
         QTest::newRow("signature of another size") << "shortSig";
+        QTest::newRow("signed older program under a newer version") << "replay";
+        QTest::newRow("signed program of the installed version") << "sameVersion";
     }
     // Whatever fails, the old program stays byte for byte, no temporary file is left and the
     // version is not recorded; nothing more is shown than the offer.
@@ -192,6 +194,12 @@ private slots:
         } else if (fault == QLatin1String("empty")) {
             m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe"), 200, QByteArray());
             m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe.sig"), 200, m_keys.sign(QByteArray()));
+        } else if (fault == QLatin1String("replay") || fault == QLatin1String("sameVersion")) {
+            const QByteArray body = fault == QLatin1String("replay")
+                ? QByteArrayLiteral("#!/bin/sh\n# TOLVA_VERSION=2.0.24\necho older, validly signed\n")
+                : QByteArrayLiteral("#!/bin/sh\n# TOLVA_VERSION=2.0.25\necho same version, rebuilt\n");
+            m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe"), 200, body);
+            m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe.sig"), 200, m_keys.sign(body));
         } else if (fault == QLatin1String("shortSig")) {
             m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe.sig"), 200, sig.left(63));
         }
@@ -221,11 +229,17 @@ private slots:
         const QByteArray v25 = kOldProgram; // 2.0.25.0
         QTest::newRow("newer version") << "PATRONAREL【2.0.26.0】" << v25 << true << "2.0.26.0";
         QTest::newRow("same version") << "PATRONAREL【2.0.25.0】" << v25 << false << "";
-        QTest::newRow("older server version") << "PATRONAREL【2.0.24.0】" << v25 << true << "2.0.24.0";
+        // Only a version above the installed one is offered, compared as numbers.
+        QTest::newRow("older server version") << "PATRONAREL【2.0.24.0】" << v25 << false << "";
+        QTest::newRow("older by the first number") << "PATRONAREL【1.9.99.0】" << v25 << false << "";
+        QTest::newRow("newer as a number, not as text") << "PATRONAREL【2.0.100.0】" << v25 << true << "2.0.100.0";
+        QTest::newRow("older as a number, not as text") << "PATRONAREL【2.0.3.0】" << v25 << false << "";
+        QTest::newRow("not a version") << "PATRONAREL【latest】" << v25 << false << "";
         QTest::newRow("lower-case tag") << "<b>patronarel【2.0.26.0】</b>" << v25 << true << "2.0.26.0";
         QTest::newRow("lower-case tag, same version") << "Patronarel【2.0.25.0】" << v25 << false << "";
-        QTest::newRow("leading blank") << "PATRONAREL【 2.0.25.0】" << v25 << true << " 2.0.25.0";
-        QTest::newRow("empty value") << "PATRONAREL【】" << v25 << true << "";
+        QTest::newRow("leading blank, same version") << "PATRONAREL【 2.0.25.0】" << v25 << false << "";
+        QTest::newRow("leading blank, newer") << "PATRONAREL【 2.0.26.0】" << v25 << true << " 2.0.26.0";
+        QTest::newRow("empty value") << "PATRONAREL【】" << v25 << false << "";
         QTest::newRow("no closing bracket") << "PATRONAREL【2.0.26.0" << v25 << false << "";
         QTest::newRow("two entries, first differs")
             << "PATRONAREL【2.0.26.0】 PATRONAREL【2.0.25.0】" << v25 << true << "2.0.26.0";
@@ -237,6 +251,10 @@ private slots:
                                                       << QByteArray("\x7f"
                                                                     "ELF")
                                                       << false << "";
+        QTest::newRow("local program without marker, newer on the server")
+            << "PATRONAREL【2.0.26.0】" << QByteArray("\x7f"
+                                                     "ELF")
+            << true << "2.0.26.0";
     }
     void offerDecision()
     {

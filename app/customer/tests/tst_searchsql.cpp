@@ -121,8 +121,6 @@ private slots:
             << main << tick(CondTel, [](auto &c) { c.tel = u("０６６１２３４５６７"); }) << L {2};
         QTest::newRow("phone part finds nothing")
             << main << tick(CondTel, [](auto &c) { c.tel = "1234"; }) << L {};
-        QTest::newRow("phone of hyphens only")
-            << main << tick(CondTel, [](auto &c) { c.tel = "--"; }) << L {2, 6};
         QTest::newRow("name") << main << tick(CondName, [](auto &c) { c.name = u("山田"); }) << L {1};
         QTest::newRow("name by kana without blank")
             << main << tick(CondName, [](auto &c) { c.name = u("ﾔﾏﾀﾞｼｮｳ"); }) << L {1};
@@ -274,6 +272,12 @@ private slots:
         QTest::newRow("free item names its caption")
             << main << tick(CondFree, [](auto &c) { c.freeCaption = u("紹介者"); })
             << u("紹介者を指定してください。") << "Txt_SRFree";
+        // Without a digit the condition would match every customer whose other number is empty.
+        QTest::newRow("phone of hyphens only") << main << tick(CondTel, [](auto &c) { c.tel = "--"; })
+                                               << u("電話番号を指定してください。") << "Txt_SRtel";
+        QTest::newRow("phone pasted without digits")
+            << wb << tick(CondTel, [](auto &c) { c.tel = u("電話：なし（ー）"); })
+            << u("電話番号を指定してください。") << "Txt_SRtel";
         QTest::newRow("first failing condition wins")
             << main << tick(CondTel, tick(CondGyoDai)) << u("電話番号を指定してください。") << "Txt_SRtel";
     }
@@ -325,7 +329,7 @@ private slots:
             const RowSet rows = db().select(
                 SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench));
             QCOMPARE(rows.count(), 1);
-            const QSqlRecord &r = rows.row(0);
+            const RowView r = rows.row(0);
             QCOMPARE(r.count(), 25);
             const QStringList aliases {"CustNo1", "CustType1", "CustClass1", "CompName_Kana1",
                 "CompName_Kanji1", "Post1", "Tanto1", "ZipCD1", "Todo1", "addr11", "addr21", "addr31",

@@ -264,7 +264,7 @@ private slots:
             QVERIFY(shown->presenter.shown.isEmpty()); // no cover, no question
             QCOMPARE(services.messages.shown.size(), 1);
             QCOMPARE(services.messages.last().title,
-                how == "fill" ? QStringLiteral("F80_HC_FAX(Prt_DataSet)") : globals().appTitle);
+                how == "fill" ? QStringLiteral("F80_HC_FAX(Set_FAXPRTDB_CREATE)") : globals().appTitle);
         }
         if (how == "title")
             QCOMPARE(services.messages.last().text,

@@ -183,6 +183,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             ClickTrackError, ClickTrack::load("P1", "LWSV,1,2025/1/5,t,u,extra\nLWSV,2,2025/1/5,t,u\n"));
         QVERIFY_THROWS_EXCEPTION(ClickTrackError, ClickTrack::load("P1", "LWSV,1x,2025/1/5,t,u\n"));
+        // A customer number no customer can have is malformed, not stored as some other number.
+        QVERIFY_THROWS_EXCEPTION(
+            ClickTrackError, ClickTrack::load("P1", "LWSV,123456789012345678901234567890,2025/1/5,t,u\n"));
+        QVERIFY_THROWS_EXCEPTION(ClickTrackError, ClickTrack::load("P1", "LWSV,2147483648,2025/1/5,t,u\n"));
         QCOMPARE(clickRows(), 1);
         // An answer without records empties the table.
         ClickTrack::load("P1", "<html>error</html>\n");

@@ -53,6 +53,7 @@ MailTransport quickTransport()
 {
     MailTransportOptions o;
     o.timeoutMs = 10000;
+    o.plainPasswordAllowed = true; // the test servers offer no STARTTLS
     return MailTransport(o);
 }
 

@@ -13,11 +13,13 @@ namespace {
 
 const QByteArray kMessage = "Subject: test\r\nFrom: a@example.jp\r\n\r\nbody\r\n";
 
-MailTransport transport(const QString &caFile = {}, bool tlsRequired = false)
+// Plain passwords allowed, so the plain test servers can check the logins themselves.
+MailTransport transport(const QString &caFile = {}, bool tlsRequired = false, bool plainPasswordAllowed = true)
 {
     MailTransportOptions o;
     o.caFile = caFile;
     o.tlsRequired = tlsRequired;
+    o.plainPasswordAllowed = plainPasswordAllowed;
     o.timeoutMs = 10000;
     return MailTransport(o);
 }
@@ -152,6 +154,42 @@ private slots:
         QCOMPARE(smtp.received().size(), 0);
     }
 
+    void passwordOnlyOverTlsByDefault()
+    {
+        const MailTransport guarded = transport({}, false, false);
+        SmtpTestServer plain;
+        QVERIFY2(plain.isRunning(), qPrintable(plain.error()));
+        const MailServer plainServer {"127.0.0.1", plain.portText()};
+        for (int mech : {0, 1, 3}) {
+            QCOMPARE(guarded.sendMail(plainServer, "f@example.jp", "t@example.jp",
+                         SmtpCredentials {"user", "pass", mech}, kMessage),
+                MailTransport::plainPasswordRefusal());
+        }
+        QVERIFY(!anyEvent(plain.events(), "AUTH"));
+        QCOMPARE(plain.received().size(), 0);
+        // Without a password the mail goes out as before.
+        QCOMPARE(guarded.sendMail(plainServer, "f@example.jp", "t@example.jp", std::nullopt, kMessage), QString());
+        QCOMPARE(plain.received().size(), 1);
+
+        PopTestServer pop({"user", "pass", {}, {}});
+        QVERIFY2(pop.isRunning(), qPrintable(pop.error()));
+        QCOMPARE(guarded.popLogin({"127.0.0.1", pop.portText()}, "user", "pass"),
+            MailTransport::plainPasswordRefusal());
+        QVERIFY(!pop.log().contains("Login:"));
+
+        // A server that offers STARTTLS gets the password over TLS.
+        SmtpTestServer::Options o;
+        o.certFile = m_cert.certFile();
+        o.keyFile = m_cert.keyFile();
+        SmtpTestServer secure(o);
+        QVERIFY2(secure.isRunning(), qPrintable(secure.error()));
+        QCOMPARE(transport(m_cert.certFile(), false, false)
+                     .sendMail({"127.0.0.1", secure.portText()}, "f@example.jp", "t@example.jp",
+                         SmtpCredentials {"user", "pass", 3}, kMessage),
+            QString());
+        QVERIFY(secure.received().at(0).tls);
+    }
+
     void refusedRecipient()
     {
         SmtpTestServer::Options o;
@@ -179,6 +217,12 @@ private slots:
         QTest::newRow("brackets") << "<a@b>" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("full-width") << "ａ@ｂ.jp" << false;
+        QTest::newRow("trailing line feed") << "t@example.jp\n" << false;
+        QTest::newRow("trailing CR LF") << "t@example.jp\r\n" << false;
+        QTest::newRow("leading line feed") << "\nt@example.jp" << false;
+        const QString domain = "@example.jp"; // 11 characters
+        QTest::newRow("254 characters") << QString(243, 'a') + domain << true;
+        QTest::newRow("255 characters") << QString(244, 'a') + domain << false;
     }
     void oneAddressOrNoCall()
     {
@@ -192,6 +236,9 @@ private slots:
         const QString result = transport().sendMail(
             {"127.0.0.1", smtp.portText()}, "f@example.jp", to, std::nullopt, kMessage);
         QVERIFY(!result.isEmpty());
+        const QString asSender = transport().sendMail(
+            {"127.0.0.1", smtp.portText()}, to, "t@example.jp", std::nullopt, kMessage);
+        QVERIFY(!asSender.isEmpty());
         QVERIFY(smtp.events().isEmpty()); // not even a connection with EHLO
     }
 
@@ -282,6 +329,10 @@ private slots:
         const QString setup = QString::fromLatin1(kSectionSetup);
         QCOMPARE(MailTransportOptions::fromSettings().timeoutMs, 60000);
         QCOMPARE(MailTransportOptions::fromSettings().tlsRequired, false);
+        QCOMPARE(MailTransportOptions::fromSettings().plainPasswordAllowed, false);
+        AppSettings::save(setup, settingkey::kMailPlainPassword, "1");
+        QCOMPARE(MailTransportOptions::fromSettings().plainPasswordAllowed, true);
+        AppSettings::remove(setup, settingkey::kMailPlainPassword);
         AppSettings::save(setup, settingkey::kMailTimeout, "5");
         AppSettings::save(setup, settingkey::kMailTlsRequired, "1");
         AppSettings::save(setup, settingkey::kMailCaFile, "/x/ca.pem");

@@ -73,6 +73,14 @@ void answer(ScopedServices &s, std::initializer_list<QMessageBox::StandardButton
         s.messages.answers.enqueue(b);
 }
 
+bool anyAuth(const QStringList &events)
+{
+    for (const QString &e : events)
+        if (e.startsWith("AUTH"))
+            return true;
+    return false;
+}
+
 int count(const char *sql)
 {
     return db().scalar(BoundSql(QString::fromUtf8(sql))).toInt();
@@ -247,6 +255,29 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("送信OK"));
         QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("送信OK（履歴記録エラー）"));
         QCOMPARE(list->topLevelItem(2)->text(1), QString());
+        QVERIFY(!w.isRunning());
+    }
+
+    void passwordWithoutTlsStopsTheRunWithABox()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1);
+        db().exec(BoundSql("UPDATE M_MailSet SET Mail_smtp_Check = 1, Mail_smtp_Type = 1,"
+                           " Mail_smpt_id = 'user', Mail_smpt_pass = 'pass', Mail_smtp_Auth = 3"));
+        m_rows.list = {hitRow(1, "d1@example.jp"), hitRow(2, "d2@example.jp")};
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        const ShownBox &last = services.messages.last();
+        QCOMPARE(int(last.icon), int(QMessageBox::Warning));
+        QVERIFY2(last.text.contains("MAIL_PLAIN_PASSWORD=1"), qPrintable(last.text));
+        QVERIFY(last.text.endsWith(QStringLiteral("送信済件数：0件\r\nエラー件数：1件")));
+        auto *list = child<QTreeWidget>(&w, "Lsv_MailList");
+        QVERIFY(list->topLevelItem(0)->text(1).startsWith(QStringLiteral("送信エラー : ")));
+        QCOMPARE(list->topLevelItem(1)->text(1), QString());
+        QVERIFY(!anyAuth(m_smtp->events()));
+        QCOMPARE(m_smtp->received().size(), 0);
         QVERIFY(!w.isRunning());
     }
 

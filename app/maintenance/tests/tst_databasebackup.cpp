@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <unistd.h>
+
 using namespace tolva;
 
 namespace {
@@ -138,6 +140,45 @@ private slots:
         const auto r
             = DatabaseBackup::run(fx.path(), QStringLiteral("/sys/kernel"), QDateTime::currentDateTime());
         QCOMPARE(r.outcome, DatabaseBackup::Outcome::Refused);
+    }
+
+    // A run killed during the copy leaves its hidden temporary file; the next run removes it,
+    // but never one that may still be written by a run elsewhere.
+    void staleTemporariesOfEarlierRunsAreRemoved()
+    {
+        test::FixtureDb fx;
+        db().close();
+        QTemporaryDir out;
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString dead = DatabaseBackup::temporaryPrefix(deadPid) + QStringLiteral("a1B2c3");
+        const QString live = DatabaseBackup::temporaryPrefix(getppid()) + QStringLiteral("d4E5f6");
+        const QString oldElsewhere = QStringLiteral(".CORA-backup-otherpc-77-g7H8i9");
+        const QString freshElsewhere = QStringLiteral(".CORA-backup-otherpc-78-j1K2l3");
+        const QString oldUnnamed = QStringLiteral(".CORA-backup-m4N5o6"); // earlier naming
+        const QString unrelated = QStringLiteral(".CORA-notes");
+        for (const QString &name : {dead, dead + QStringLiteral("-journal"), live, oldElsewhere, freshElsewhere,
+                 oldUnnamed, unrelated}) {
+            QFile f(QDir(out.path()).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("partial");
+        }
+        const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+        for (const QString &name : {oldElsewhere, oldUnnamed, unrelated}) {
+            QFile f(QDir(out.path()).filePath(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+        }
+        const QDateTime when(QDate(2024, 1, 5), QTime(14, 30, 12));
+        QCOMPARE(DatabaseBackup::run(fx.path(), out.path(), when).outcome, DatabaseBackup::Outcome::Done);
+        QStringList expected {DatabaseBackup::targetName(when), live, freshElsewhere, unrelated};
+        expected.sort();
+        QStringList left = filesIn(out.path());
+        left.sort();
+        QCOMPARE(left, expected);
     }
 
     void missingFolderFails()

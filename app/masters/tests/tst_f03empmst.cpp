@@ -146,6 +146,38 @@ private slots:
         w->close();
     }
 
+    void newRecordWithoutCityOrProposal()
+    {
+        test::FixtureDb fx;
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        // No city chosen: ShikuName is stored as NULL; the blank prefecture as an empty text.
+        QVERIFY(h.click("Cmd_New"));
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("2"));
+        QVERIFY(h.type("Txt_ChagName_Kanji", "佐藤"));
+        h.get<QLineEdit>("Txt_ChagName_Kana")->setText(QStringLiteral("ｻﾄｳ"));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Add"));
+        QVERIFY(h.expectBox(QStringLiteral("社員番号：2 のデータを追加します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("社員情報を追加しました。")));
+        const RowSet r = db().select(BoundSql(QStringLiteral("SELECT TodoName, ShikuName FROM M_Chag WHERE ChagCD = 2")));
+        QCOMPARE(r.count(), 1);
+        QCOMPARE(r.value(0, QStringLiteral("TodoName")).toString(), QString());
+        QVERIFY(!r.value(0, QStringLiteral("TodoName")).isNull());
+        QVERIFY(r.value(0, QStringLiteral("ShikuName")).isNull());
+
+        // The ID proposal fails: its own box, and 0 in the ID box of the new record.
+        db().exec(BoundSql(QStringLiteral("ALTER TABLE M_Chag RENAME TO M_Chag_gone")));
+        QVERIFY(h.click("Cmd_New"));
+        QCOMPARE(h.services.messages.shown.size(), 3);
+        QCOMPARE(h.services.messages.last().title, QStringLiteral("F03_EmpMst(Get_MAX_ChagID)"));
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("0"));
+        QCOMPARE(w->editMode(), 1);
+        db().exec(BoundSql(QStringLiteral("ALTER TABLE M_Chag_gone RENAME TO M_Chag")));
+        w->close();
+    }
+
     void recordDeletedElsewhere_data()
     {
         QTest::addColumn<QString>("button");

@@ -32,7 +32,7 @@ QString sample()
 QStringList tableRows(const char *sql)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().select(BoundSql(QString::fromUtf8(sql)))) {
+    for (const RowView &r : db().select(BoundSql(QString::fromUtf8(sql)))) {
         QStringList f;
         for (int i = 0; i < r.count(); ++i)
             f << r.value(i).toString();
@@ -79,6 +79,9 @@ private slots:
                                   << "8行目";
         QTest::newRow("field 1 not digits")
             << Cp932Codec::fromUnicode(sample() + line("13A03", "1050013", "東京都", "港区", "x")) << "8行目";
+        QTest::newRow("field 1 overflows")
+            << Cp932Codec::fromUnicode(sample() + line("1310312345678901234567", "1050013", "東京都", "港区", "x"))
+            << "8行目";
         QTest::newRow("invalid byte")
             << Cp932Codec::fromUnicode(sample()) + QByteArray("\x81\x20,x\r\n") << "8行目";
     }

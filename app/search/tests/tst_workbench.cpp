@@ -1,5 +1,6 @@
 #include "common/AppSettings.h"
 #include "common/Cp932Codec.h"
+#include "common/TextConv.h"
 #include "common/SelCustList.h"
 #include "common/WebLinks.h"
 #include "customer/SearchSql.h"
@@ -7,6 +8,7 @@
 #include "customer/tests/WindowFixture.h"
 #include "maintenance/ImportFile.h"
 #include "search/F13_CUST_SR_INFO.h"
+#include "search/HitListExport.h"
 #include "search/HitListModel.h"
 #include "search/SearchWindows.h"
 #include "testsupport/TestMain.h"
@@ -14,6 +16,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QSqlRecord>
 #include <QLabel>
 #include <QTreeView>
 
@@ -276,6 +279,45 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // The summary reads "3月1日～4月30日" and "from～to"; the history headings carry their names.
+    void summaryCaptionsAndHeadings()
+    {
+        F13_CUST_SR_INFO w;
+        const auto rowText = [&w](const char *first) {
+            auto *v = w.findChild<QLabel *>(QLatin1String(first));
+            QList<QLabel *> row;
+            for (QLabel *l : v->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                if (l->y() == v->y() && l->x() >= v->x() && l->x() < v->x() + 130)
+                    row << l;
+            std::sort(row.begin(), row.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+            QString text;
+            for (QLabel *l : row)
+                text += l->text();
+            return text;
+        };
+        const auto set = [&w](const char *name, const char *text) {
+            w.findChild<QLabel *>(QLatin1String(name))->setText(QString::fromUtf8(text));
+        };
+        set("Lbl_SRBirthday_MA", "3");
+        set("Lbl_SRBirthday_DA", "1");
+        set("Lbl_SRBirthday_MB", "4");
+        set("Lbl_SRBirthday_DB", "30");
+        set("Lbl_SRcustdate_BA", "2026/01/01");
+        set("Lbl_SRcustdate_BB", "2026/03/31");
+        set("Lbl_SRmemodate_BA", "2026/02/01");
+        set("Lbl_SRmemodate_BB", "2026/02/28");
+        QCOMPARE(rowText("Lbl_SRBirthday_MA"), u("3月1日～4月30日"));
+        QCOMPARE(rowText("Lbl_SRcustdate_BA"), u("2026/01/01～2026/03/31"));
+        QCOMPARE(rowText("Lbl_SRmemodate_BA"), u("2026/02/01～2026/02/28"));
+        const std::pair<const char *, const char *> headings[]
+            = {{"Lbl_MAILRList", " メール送信履歴"}, {"Lbl_DMRList", " DM送付履歴"}, {"Lbl_FAXRList", " FAX送信履歴"}};
+        for (const auto &[name, text] : headings) {
+            auto *l = w.findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(l, name);
+            QCOMPARE(l->text(), u(text));
+        }
+    }
+
     void failingHistoryLoader()
     {
         F13_CUST_SR_INFO w;
@@ -417,6 +459,37 @@ private slots:
         fx->services.files.answers << QString();
         QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
         QVERIFY(fx->services.files.dirs.last().startsWith(fx->db.folder() + QStringLiteral("/顧客情報(")));
+    }
+
+    // Export, import, compare every column: quotes next to commas, doubled quotes and line
+    // breaks inside values keep each record whole and each value in its own column.
+    void exportReadsBackColumnByColumn()
+    {
+        const QStringList hostile {u("他\",社"), u("\",\""), u("\"\""), u("a\"\"\",b"), u("行1\r\n行2,\""),
+            u("\"先頭"), u("末尾\""), u(",")};
+        const char *const columns[] = {"CompName_Kana", "CompName_Kanji", "Post", "Tanto", "addr2", "addr3",
+            "tel1", "url", "biko", "GyoSho"};
+        qint64 no = 500;
+        for (const QString &value : hostile) {
+            QVariantMap row {{"CustType", 0}, {"CustClass", 0}, {"Todo", u("東京都")}};
+            for (const char *c : columns)
+                row.insert(QString::fromLatin1(c), value + QString::fromLatin1(c));
+            addCustomer(++no, row);
+        }
+        const RowSet exported = db().select(everyone());
+        const ImportFile back(HitListExport::csv(exported, u("フリー項目")));
+        QCOMPARE(back.headerMismatch(), 0);
+        const ImportFile::Records records = back.records();
+        QVERIFY(!records.incomplete);
+        QCOMPARE(records.rows.size(), exported.count());
+        for (int r = 0; r < exported.count(); ++r) {
+            const QSqlRecord &rec = exported.row(r);
+            QCOMPARE(records.rows.at(r).size(), rec.count());
+            // As CP932 holds the value (鷗 of the fixture turns "?"), then cleaned as every item is.
+            for (int k = 0; k < rec.count(); ++k)
+                QCOMPARE(records.rows.at(r).at(k),
+                    CsvItemClean(Cp932Codec::toUnicode(Cp932Codec::fromUnicode(rec.value(k).toString()))));
+        }
     }
 
     // No row back from the search: a file of 0 bytes.
