@@ -483,7 +483,7 @@ private slots:
         QVERIFY(!records.incomplete);
         QCOMPARE(records.rows.size(), exported.count());
         for (int r = 0; r < exported.count(); ++r) {
-            const QSqlRecord &rec = exported.row(r);
+            const RowView rec = exported.row(r);
             QCOMPARE(records.rows.at(r).size(), rec.count());
             // As CP932 holds the value (鷗 of the fixture turns "?"), then cleaned as every item is.
             for (int k = 0; k < rec.count(); ++k)
