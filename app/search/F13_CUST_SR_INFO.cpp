@@ -562,17 +562,25 @@ void F13_CUST_SR_INFO::cmd_del_Click()
         return;
     const QString before = m_Str_CurCustNo;
     const int r = currentRow();
+    int removed = 0;
     const bool deleted = guarded(this, kWin, QStringLiteral("cmd_del"), [&] {
         if (r >= 0)
             m_Str_CurCustNo = m_model->text(r, 2).trimmed();
         WaitCursor wait;
-        deleteCustomers(numbers);
+        removed = deleteCustomers(numbers);
     });
     if (!deleted) {
         m_Str_CurCustNo = before; // rows, ticks and highlight stay as they were
         return;
     }
-    Services::messages().information(this, globals().appTitle, u("顧客情報を削除しました。"));
+    // Customers another PC deleted first are not reported as deleted here.
+    QString done = u("顧客情報を削除しました。");
+    if (removed == 0)
+        done = u("選択された顧客情報は他のパソコンで既に削除されています。");
+    else if (removed < numbers.size())
+        done += kCrLf + u("（") + QString::number(numbers.size() - removed)
+            + u("件は他のパソコンで既に削除されていました。）");
+    Services::messages().information(this, globals().appTitle, done);
     SR_List_View(m_STR_SR_SQL);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/MessageLog.h"
 #include "shell/WindowService.h"
 #include "ui/JapaneseLocale.h"
+#include "ui/LockWaitFeedback.h"
 #include "ui/PrevInstance.h"
 #include "ui/Services.h"
 
@@ -56,6 +57,7 @@ int runMain(int argc, char **argv)
     }
 
     installWindowService();
+    installLockWaitFeedback();
     auto *login = new F00_Login();
     login->load();
     login->show();

@@ -417,6 +417,30 @@ private slots:
         QVERIFY(w.cmd_del->isHidden());
     }
 
+    void deletionOfCustomersDeletedElsewhere()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        handTick(w, rowOf(w, "000045"));
+        handTick(w, rowOf(w, "000123"));
+        tolva::test::OtherPc other(fx->db.path());
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM T_CUST_MAIN WHERE CustNo = 45")));
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.last().text,
+            u("顧客情報を削除しました。\r\n（1件は他のパソコンで既に削除されていました。）"));
+
+        handTick(w, rowOf(w, "000007"));
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM T_CUST_MAIN WHERE CustNo = 7")));
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        const auto &shown = fx->services.messages.shown;
+        QCOMPARE(shown.at(shown.size() - 2).text, u("選択された顧客情報は他のパソコンで既に削除されています。"));
+        QCOMPARE(shown.last().text, u("検索結果は０件です")); // the list read again
+        QCOMPARE(w.model()->rowCount(), 0);
+    }
+
     void csvExport()
     {
         F13_CUST_SR_INFO w;
