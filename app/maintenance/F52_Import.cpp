@@ -289,8 +289,14 @@ void F52_Import::readFile(const QString &path)
     ImportChecks checks;
     const ImportFile::Records records = csv.records();
     int counter = 1;
+    qsizetype nextOverlong = 0;
     for (const QStringList &items : records.rows) {
-        addRow(newLayout ? checks.checkNew(items, counter) : checks.checkOld(items, counter));
+        ImportRow row = newLayout ? checks.checkNew(items, counter) : checks.checkOld(items, counter);
+        if (nextOverlong < records.overlong.size() && records.overlong.at(nextOverlong) == counter - 1) {
+            checks.markTooManyItems(row);
+            ++nextOverlong;
+        }
+        addRow(row);
         ++counter;
     }
     if (records.incomplete)

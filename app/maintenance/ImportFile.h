@@ -33,10 +33,13 @@ public:
     {
         QList<QStringList> rows; // each with the layout's full item count, cleaned
         bool incomplete = false; // the file ended inside a record
+        QList<qsizetype> overlong; // rows (ascending) whose line held more items than any layout
     };
     // Items run across line ends inside quotes; a record takes exactly N items. A line that holds
     // nothing but blanks or commas where a record would start is passed over; any other line is
-    // read whole, also when its first item is empty.
+    // read whole, also when its first item is empty. A line that reaches a 26th item is not split
+    // further: its first record (padded to N) is listed in overlong and reading goes on with the
+    // next line. Memory grows with the records read, not with the items of a line.
     Records records() const;
 
 private:

@@ -124,6 +124,21 @@ private slots:
         QCOMPARE(h.list()->topLevelItem(0)->foreground(1).color(), QColor(Qt::red));
     }
 
+    // A line with more items than any layout is one NG row; the next line reads as before.
+    void overlongLineIsOneNgRow()
+    {
+        Harness h;
+        h.read(writeFile(h.dir, "o.csv",
+            Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + QString(40, QLatin1Char(',')) + "z\r\n"
+                + row("2", "B社") + "\r\n")));
+        QCOMPARE(h.count(), QStringLiteral("2件(NG数 1件)"));
+        QCOMPARE(h.list()->topLevelItem(0)->text(1), QStringLiteral("エラーあり [項目数オーバー] "));
+        QCOMPARE(h.list()->topLevelItem(0)->text(5), QStringLiteral("A社"));
+        QCOMPARE(h.list()->topLevelItem(1)->text(5), QStringLiteral("B社"));
+        QCOMPARE(h.list()->topLevelItem(1)->text(1), QStringLiteral("チェックＯＫ"));
+        QVERIFY(!h.add()->isEnabled());
+    }
+
     // The export layout (every value quoted, the free-item caption as 25th title) reads back.
     void commitInListOrder()
     {
