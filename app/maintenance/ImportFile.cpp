@@ -172,7 +172,7 @@ ImportFile::ImportFile(const QByteArray &bytes) : m_text(Cp932Codec::toUnicode(b
     qsizetype end = 0;
     while (end < m_text.size() && m_text.at(end) != QLatin1Char('\r') && m_text.at(end) != QLatin1Char('\n'))
         ++end;
-    m_firstLine = m_text.left(end);
+
     m_bodyStart = end;
     if (end < m_text.size()) {
         m_bodyStart = end + 1;
@@ -180,7 +180,10 @@ ImportFile::ImportFile(const QByteArray &bytes) : m_text(Cp932Codec::toUnicode(b
             && m_text.at(m_bodyStart) == QLatin1Char('\n'))
             ++m_bodyStart;
     }
-    m_fieldCount = CsvItemCount(m_firstLine);
+    m_fieldCount = CsvItemCount(QStringView(m_text).left(end));
+    // Only a header of a known layout is looked at further; a long line of another is not copied.
+    if (isKnownLayout())
+        m_firstLine = m_text.left(end);
 }
 
 bool ImportFile::isKnownLayout() const

@@ -21,7 +21,7 @@ public:
     explicit ImportFile(const QByteArray &bytes);
 
     bool isEmpty() const { return m_text.isEmpty(); }
-    QString firstLine() const { return m_firstLine; }
+    QString firstLine() const { return m_firstLine; } // empty unless the layout is known
     // Fields of line 1 (quotes paired); 0 for an empty line or an unclosed quote.
     int fieldCount() const { return m_fieldCount; }
     bool isKnownLayout() const;
