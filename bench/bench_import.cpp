@@ -1,14 +1,16 @@
-// Customer import of generated rows (read, checked, committed) beside the sqlite3 command
-// line's .import of the same rows, in one run. Run on demand: ./build/bench/bench_import [rows]
+// Customer import of generated rows beside the sqlite3 command line's .import of the same rows,
+// in one run: once through the import classes (read, checked, committed), once through the import
+// window's own handlers as a user meets them (file read and listed, then added), offscreen.
 // Then the peak memory of reading two hostile 100 MB files through the import window's button,
 // each in a child process of its own (the baseline: the same child reading a header-only file).
+// Run on demand: ./build/bench/bench_import [rows]
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
 #include "common/ProcessSettings.h"
+#include "maintenance/F52_Import.h"
 #include "maintenance/ImportChecks.h"
 #include "maintenance/ImportCommit.h"
-#include "maintenance/F52_Import.h"
 #include "maintenance/ImportFile.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -139,11 +142,19 @@ int main(int argc, char *argv[])
     }
     const QByteArray bytes = Cp932Codec::fromUnicode(text);
 
-    // Three rounds, each the command line's import and then ours, over an emptied customer table;
-    // medians.
-    std::vector<double> cli, ours, reading;
+    const QString cp932 = dir.filePath(QStringLiteral("ROWS.CSV"));
+    {
+        QFile f(cp932);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    test::ScopedServices services;
+
+    // Five rounds, each the command line's import, then ours, then the window's, over an emptied
+    // customer table; medians.
+    std::vector<double> cli, ours, reading, window, windowRead;
     QElapsedTimer timer;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         db().exec(BoundSql(QStringLiteral("DELETE FROM T_CUST_MAIN")));
         db().close();
         QProcess::execute(
@@ -171,12 +182,35 @@ int main(int argc, char *argv[])
             std::printf("import failed: %s (NG %d)\n", qPrintable(result.error), checks.ngCount());
             return 1;
         }
+
+        // The window: the file chooser and the confirmations answer at once.
+        db().exec(BoundSql(QStringLiteral("DELETE FROM T_CUST_MAIN")));
+        F52_Import w;
+        w.show();
+        QCoreApplication::processEvents();
+        services.files.answers << cp932;
+        services.messages.answers << QMessageBox::Yes << QMessageBox::Yes << QMessageBox::Ok;
+        timer.restart();
+        w.findChild<QPushButton *>(QStringLiteral("cmd_view"))->click();
+        QCoreApplication::processEvents();
+        windowRead.push_back(timer.nsecsElapsed() / 1e6);
+        w.findChild<QPushButton *>(QStringLiteral("Cmd_ADD"))->click();
+        QCoreApplication::processEvents();
+        window.push_back(timer.nsecsElapsed() / 1e6);
+        const int listed = w.findChild<QTreeWidget *>(QStringLiteral("Lsv_SRList"))->topLevelItemCount();
+        const int added = db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt();
+        if (listed != rows || added != rows) {
+            std::printf("window import failed: %d listed, %d added\n", listed, added);
+            return 1;
+        }
     }
-    for (auto *v : {&cli, &ours, &reading})
+    for (auto *v : {&cli, &ours, &reading, &window, &windowRead})
         std::sort(v->begin(), v->end());
-    const double cliMs = cli[1], importMs = ours[1], readMs = reading[1];
+    const double cliMs = cli[2], importMs = ours[2], readMs = reading[2];
     std::printf("%d rows: sqlite3 .import %.0f ms, import %.0f ms (reading and checks %.0f ms)\n", rows,
         cliMs, importMs, readMs);
+    std::printf("import window %.0f ms (file read and listed %.0f ms)\n", window[2], windowRead[2]);
     std::printf("RESULT import_ratio %.2f goal <= 5\n", importMs / cliMs);
+    std::printf("RESULT import_window_ratio %.2f goal <= 6\n", window[2] / cliMs);
     return hostileFiles(QCoreApplication::applicationFilePath());
 }

@@ -143,7 +143,7 @@ std::vector<Timed> measure(const std::vector<BoundSql> &queries)
             const RowSet rs = db().select(queries[k]);
             times[k].push_back(t.nsecsElapsed() / 1e6);
             if (round == 0)
-                for (const QSqlRecord &r : rs)
+                for (const RowView &r : rs)
                     out[k].rows.push_back(r.value(0).toInt());
         }
     }

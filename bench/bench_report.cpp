@@ -1,6 +1,8 @@
 // Customer list of 1,000 and 10,000 rows written to PDF page by page as laid out, beside a bare
 // QPdfWriter drawing the same number of pages of the same elements: pages per second and the
-// peak memory of each, every figure measured in a process of its own.
+// peak memory of each, every figure measured in a process of its own. The user's path is
+// measured too: the report presented as the program does (ReportPresenter, its window with the
+// preview shown), then printed from the window to a PDF file.
 // Run: build/bench/bench_report
 #include "common/AppGlobals.h"
 #include "common/Database.h"
@@ -8,6 +10,9 @@
 #include "fax/P01_CustList.h"
 #include "report/PageRenderer.h"
 #include "report/ReportOutput.h"
+#include "report/ReportPresenter.h"
+#include "report/ReportViewer.h"
+#include "report/ReportWindow.h"
 #include "report/ReportRunner.h"
 #include "report/RowSource.h"
 #include "testsupport/ScriptedServices.h"
@@ -18,11 +23,15 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sys/resource.h>
 
 using namespace tolva;
@@ -107,6 +116,24 @@ int child(const QString &mode, const QString &path)
         report::RowSource src;
         src.open(BoundSql(QStringLiteral("Select * from ") + table));
         pages = src.count();
+    } else if (mode == QLatin1String("window")) {
+        // Once the window is up and its preview drawn, the print button's printing to a file,
+        // then the window closes.
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<report::ReportWindow *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            w->repaint();
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            w->viewer()->printTo(printer);
+            pages = w->viewer()->pageCount();
+            w->accept();
+        });
+        P01_CustList report;
+        t.start();
+        report::ReportServices::presenter().present(nullptr, report);
     } else if (mode == QLatin1String("runner")) {
         P01_CustList report;
         t.start();
@@ -190,20 +217,30 @@ int main(int argc, char *argv[])
     std::printf("customer list to PDF; each figure from a process of its own\n");
     std::printf(
         "%-8s %7s %7s %10s %10s %12s\n", "rows", "writer", "pages", "seconds", "pages/s", "peak RSS MB");
-    Run runs[2][3];
-    const char *modes[3] = {"runner", "bare", "rows"};
+    // Three rounds of every figure; the medians count.
+    const char *modes[4] = {"runner", "bare", "window", "rows"};
+    const int modeCount = qEnvironmentVariableIsSet("BENCH_ROWS") ? 4 : 3;
+    Run runs[2][4];
     for (int s = 0; s < 2; ++s)
-        for (int m = 0; m < (qEnvironmentVariableIsSet("BENCH_ROWS") ? 3 : 2); ++m) {
-            const Run r = measure(self, QString::fromLatin1(modes[m]), sizes[s], paths[s]);
+        for (int m = 0; m < modeCount; ++m) {
+            std::vector<Run> rounds;
+            for (int round = 0; round < 3; ++round)
+                rounds.push_back(measure(self, QString::fromLatin1(modes[m]), sizes[s], paths[s]));
+            std::sort(rounds.begin(), rounds.end(), [](const Run &a, const Run &b) { return a.secs < b.secs; });
+            Run r = rounds[1];
+            std::sort(rounds.begin(), rounds.end(),
+                [](const Run &a, const Run &b) { return a.peakMb < b.peakMb; });
+            r.peakMb = rounds[1].peakMb;
             runs[s][m] = r;
             std::printf("%-8d %7s %7d %10.3f %10.1f %12.1f\n", sizes[s], modes[m], r.pages, r.secs,
                 r.secs > 0 ? r.pages / r.secs : 0.0, r.peakMb);
         }
-    const double rss = runs[0][0].peakMb > 0 ? runs[1][0].peakMb / runs[0][0].peakMb : 0;
-    const double time1k = runs[0][1].secs > 0 ? runs[0][0].secs / runs[0][1].secs : 0;
-    const double time10k = runs[1][1].secs > 0 ? runs[1][0].secs / runs[1][1].secs : 0;
-    std::printf("RESULT report_peak_rss_10k_over_1k %.2f goal <= 1.2\n", rss);
-    std::printf("RESULT report_time_over_bare_1k %.2f goal <= 2\n", time1k);
-    std::printf("RESULT report_time_over_bare_10k %.2f goal <= 2\n", time10k);
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("RESULT report_peak_rss_10k_over_1k %.2f goal <= 1.2\n", ratio(runs[1][0].peakMb, runs[0][0].peakMb));
+    std::printf("RESULT report_time_over_bare_1k %.2f goal <= 2\n", ratio(runs[0][0].secs, runs[0][1].secs));
+    std::printf("RESULT report_time_over_bare_10k %.2f goal <= 2\n", ratio(runs[1][0].secs, runs[1][1].secs));
+    std::printf("RESULT report_window_peak_rss_10k_over_1k %.2f goal <= 1.3\n",
+        ratio(runs[1][2].peakMb, runs[0][2].peakMb));
+    std::printf("RESULT report_window_pdf_over_bare_10k %.2f goal <= 2\n", ratio(runs[1][2].secs, runs[1][1].secs));
     return 0;
 }

@@ -110,14 +110,6 @@ qint32 keyFor(const QVariantMap &values, const QString &keyColumn, CounterKind k
     return key;
 }
 
-QVariantMap toMap(const QSqlRecord &r)
-{
-    QVariantMap out;
-    for (int i = 0; i < r.count(); ++i)
-        out.insert(r.fieldName(i), r.value(i));
-    return out;
-}
-
 } // namespace
 
 void FixtureDb::insert(const QString &table, const QVariantMap &values)
@@ -147,8 +139,8 @@ QList<QVariantMap> FixtureDb::rows(const QString &table, const QString &column, 
     const RowSet set = db().select(BoundSql(QStringLiteral("SELECT * FROM ") + identifier(table)
             + QStringLiteral(" WHERE ") + identifier(column) + QStringLiteral(" = ? ORDER BY rowid"),
         {value}));
-    for (const QSqlRecord &r : set)
-        out << toMap(r);
+    for (const RowView &r : set)
+        out << r.toMap();
     return out;
 }
 

@@ -5,7 +5,7 @@ namespace tolva::test {
 QMessageBox::StandardButton ScriptedMessages::show(QWidget *, QMessageBox::Icon icon, const QString &title,
     const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    shown.append({icon, title, text, buttons});
+    shown.append({icon, title, text, buttons, defaultButton});
     if (!answers.isEmpty())
         return answers.dequeue();
     return defaultButton == QMessageBox::NoButton ? QMessageBox::Ok : defaultButton;

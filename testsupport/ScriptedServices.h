@@ -15,6 +15,7 @@ struct ShownBox
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // the one Enter presses
 };
 
 class ScriptedMessages : public MessageService

@@ -161,6 +161,55 @@ Cp932Codec::Encoded Cp932Codec::encode(const QString &text, Mode mode)
     return result;
 }
 
+void Cp932Codec::appendUtf8(QByteArray &out, QByteArrayView utf8)
+{
+    const EncodeTable &t = encodeTable();
+    const qsizetype at = out.size();
+    out.resize(at + utf8.size()); // never more bytes than UTF-8 takes
+    char *o = out.data() + at;
+    const auto *in = reinterpret_cast<const unsigned char *>(utf8.data());
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = in[i];
+        char32_t c;
+        int len;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            c = b & 0x1F;
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            c = b & 0x0F;
+            len = 3;
+        } else {
+            c = 0; // four bytes (beyond the basic plane) or no lead byte: no CP932 character
+            len = b >= 0xF0 && b <= 0xF4 ? 4 : 1;
+        }
+        const bool beyond = len == 4;
+        bool ok = i + len <= n && (b < 0x80 || (b >= 0xC2 && b <= 0xF4));
+        for (int k = 1; ok && k < len; ++k) {
+            ok = (in[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (in[i + k] & 0x3F);
+        }
+        if (!ok) {
+            *o++ = '?';
+            ++i; // resynchronise at the next byte
+            continue;
+        }
+        i += len;
+        const quint16 bytes = beyond ? kNoBytes : t.bytes[c];
+        if (bytes == kNoBytes) {
+            *o++ = '?';
+        } else {
+            if (bytes > 0xFF)
+                *o++ = char(bytes >> 8);
+            *o++ = char(bytes & 0xFF);
+        }
+    }
+    out.truncate(o - out.constData());
+}
+
 Cp932Codec::Decoded Cp932Codec::decode(const QByteArray &bytes, Mode mode)
 {
     const DecodeTable &t = decodeTable();

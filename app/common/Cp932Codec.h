@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace tolva {
@@ -31,6 +32,10 @@ public:
 
     static Encoded encode(const QString &text, Mode mode);
     static Decoded decode(const QByteArray &bytes, Mode mode);
+
+    // Lenient, from UTF-8 straight onto the end of `out` (a large export skips the UTF-16 text).
+    // A malformed UTF-8 sequence becomes "?" as well.
+    static void appendUtf8(QByteArray &out, QByteArrayView utf8);
 
     // Lenient shortcuts.
     static QByteArray fromUnicode(const QString &text) { return encode(text, Mode::Lenient).bytes; }

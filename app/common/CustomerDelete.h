@@ -7,11 +7,13 @@
 namespace tolva {
 
 // All customers of one deletion in one transaction; any failure rolls the whole deletion
-// back and throws DbError. Call with no transaction open.
-void deleteCustomers(const QList<qint64> &custNos);
-inline void deleteCustomer(qint64 custNo)
+// back and throws DbError. Call with no transaction open. Returns the number of customer rows
+// removed (a customer another PC deleted meanwhile counts none).
+int deleteCustomers(const QList<qint64> &custNos);
+// False when the customer was already gone.
+inline bool deleteCustomer(qint64 custNo)
 {
-    deleteCustomers({custNo});
+    return deleteCustomers({custNo}) > 0;
 }
 
 } // namespace tolva

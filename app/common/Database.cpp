@@ -192,23 +192,6 @@ DbOpenStatus Database::connect()
     return isOpen() ? DbOpenStatus::Opened : open();
 }
 
-RowSet Database::select(const BoundSql &q) const
-{
-    if (!isOpen())
-        throw DbError(QStringLiteral("データベースに接続されていません。"));
-    const auto query = prepared(q);
-    std::vector<QSqlRecord> rows;
-    while (query->next())
-        rows.push_back(query->record());
-    if (query->lastError().isValid()) {
-        const QString error = query->lastError().text();
-        query->finish();
-        throw DbError(error);
-    }
-    query->finish();
-    return RowSet(std::move(rows));
-}
-
 void Database::selectEach(const BoundSql &q, const std::function<void(const QSqlRecord &)> &row) const
 {
     if (!isOpen())
@@ -239,50 +222,67 @@ bool Database::inTransaction() const
     return m_native && sqlite3_get_autocommit(static_cast<sqlite3 *>(m_native)) == 0;
 }
 
-QVariant Database::execRow(const BoundSql &q) const
+namespace {
+
+// A statement compiled by SQLite itself, kept by its text (see StatementCache).
+sqlite3_stmt *nativeStatement(sqlite3 *conn, const QString &sql)
 {
-    // The handle kept from the open: looking the connection up again cost more than the statement.
-    auto *conn = static_cast<sqlite3 *>(m_native);
-    if (!conn)
-        throw DbError(QStringLiteral("データベースに接続されていません。"));
     auto &cache = statementCache().native;
-    sqlite3_stmt *stmt = cache.value(q.sql);
-    if (!stmt) {
-        if (sqlite3_prepare_v3(
-                conn, q.sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-            != SQLITE_OK) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(conn));
-            sqlite3_finalize(stmt);
-            throw DbError(error + QStringLiteral(" [") + q.sql + QLatin1Char(']'));
-        }
-        if (cache.size() >= kCachedStatements)
-            statementCache().clear();
-        cache.insert(q.sql, stmt);
+    sqlite3_stmt *stmt = cache.value(sql);
+    if (stmt)
+        return stmt;
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v3(conn, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+        != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(conn));
+        sqlite3_finalize(stmt);
+        throw DbError(error + QStringLiteral(" [") + sql + QLatin1Char(']'));
     }
-    // Texts are bound in place, so they are kept here until the statement is reset.
-    QList<QString> texts;
-    texts.reserve(q.values.size());
-    for (int i = 0; i < q.values.size(); ++i) {
-        const QVariant &v = q.values.at(i);
+    // One statement a call, as Qt's driver allows: a second one would be dropped unseen.
+    const bool more = tail && !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty();
+    if (!stmt || more) {
+        sqlite3_finalize(stmt);
+        throw DbError(QStringLiteral("一度に実行できる SQL 文は一つです。 [") + sql + QLatin1Char(']'));
+    }
+    if (cache.size() >= kCachedStatements)
+        statementCache().clear();
+    cache.insert(sql, stmt);
+    return stmt;
+}
+
+// Binds the values as Qt's driver does (null, integer, double, blob, else text). Texts are bound
+// in place, so `texts` keeps them until the statement is reset.
+void bindNative(sqlite3 *conn, sqlite3_stmt *stmt, const QVariantList &values, QList<QString> &texts)
+{
+    texts.reserve(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
         int rc;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Bool:
-            rc = v.isNull() ? sqlite3_bind_null(stmt, i + 1)
-                            : sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            rc = v.isNull() ? sqlite3_bind_null(stmt, i + 1) : sqlite3_bind_double(stmt, i + 1, v.toDouble());
-            break;
-        default:
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(stmt, i + 1);
-            } else {
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
                 texts.append(v.toString());
                 const QString &t = texts.constLast();
                 rc = sqlite3_bind_text16(stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_STATIC);
+            }
             }
         }
         if (rc != SQLITE_OK) {
@@ -290,6 +290,80 @@ QVariant Database::execRow(const BoundSql &q) const
             throw DbError(QString::fromUtf8(sqlite3_errmsg(conn)));
         }
     }
+}
+
+// Ends a run of a cached statement; throws the failure `rc` reports, if any.
+void finishNative(sqlite3 *conn, sqlite3_stmt *stmt, int rc)
+{
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(conn));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!error.isEmpty())
+        throw DbError(error);
+}
+
+} // namespace
+
+RowSet Database::select(const BoundSql &q) const
+{
+    // Read by SQLite's own interface into the light row form: a QSqlRecord per row repeated the
+    // names and types in every row and cost more than the rows' values.
+    auto *conn = static_cast<sqlite3 *>(m_native);
+    if (!conn || !isOpen())
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    sqlite3_stmt *stmt = nativeStatement(conn, q.sql);
+    QList<QString> texts;
+    bindNative(conn, stmt, q.values, texts);
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    RowSet::Builder rows(names);
+    int rc;
+    try {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_NULL:
+                    rows.addNull();
+                    break;
+                case SQLITE_INTEGER:
+                    rows.addInteger(sqlite3_column_int64(stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    rows.addReal(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_BLOB: {
+                    const char *b = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+                    rows.addBlob(b, sqlite3_column_bytes(stmt, c));
+                    break;
+                }
+                default: {
+                    const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                    rows.addText(t, sqlite3_column_bytes(stmt, c));
+                }
+                }
+            }
+        }
+    } catch (...) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        throw;
+    }
+    finishNative(conn, stmt, rc);
+    return rows.finish();
+}
+
+QVariant Database::execRow(const BoundSql &q) const
+{
+    // The handle kept from the open: looking the connection up again cost more than the statement.
+    auto *conn = static_cast<sqlite3 *>(m_native);
+    if (!conn)
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    sqlite3_stmt *stmt = nativeStatement(conn, q.sql);
+    QList<QString> texts;
+    bindNative(conn, stmt, q.values, texts);
     QVariant first;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0) {
@@ -310,18 +384,14 @@ QVariant Database::execRow(const BoundSql &q) const
     }
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(stmt);
-    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(conn));
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (!error.isEmpty())
-        throw DbError(error);
+    finishNative(conn, stmt, rc);
     return first;
 }
 
 QVariant Database::scalar(const BoundSql &q) const
 {
     const RowSet rows = select(q);
-    if (rows.isEmpty() || rows.row(0).count() == 0)
+    if (rows.isEmpty() || rows.columnCount() == 0)
         return {};
     return rows.value(0, 0);
 }

@@ -1,37 +1,171 @@
 #pragma once
-#include <QSqlRecord>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
-#include <vector>
+#include <QVariantMap>
+
+#include <memory>
 
 namespace tolva {
 
+class RowSet;
+class RowView;
+struct RowSetData;
+
+
+// What a RowSet shares between its copies.
+struct RowSetData
+{
+    QStringList names;
+    QHash<QString, int> byName; // folded to lower case
+    int rows = 0;
+    QByteArray values; // every value, row after row, column after column
+    QList<quint32> ends; // per value: where it ends in `values`
+    QList<quint8> types; // per value: RowSet::Type
+    ~RowSetData();
+};
+
 // All rows of a finished SELECT, read up front: the SQLite driver cannot tell a row count
 // before the rows are read, and a finished statement keeps no lock on the file.
+// One column header serves every row; the values of all rows lie in one buffer (texts as UTF-8,
+// numbers in their 8 bytes), so a row costs its values and five bytes a column. Copies share
+// the rows; the last one frees them.
 class RowSet
 {
 public:
+    enum class Type : quint8 { Null, Integer, Real, Text, Blob };
+
     RowSet() = default;
-    explicit RowSet(std::vector<QSqlRecord> rows) : m_rows(std::move(rows)) { }
 
-    int count() const { return static_cast<int>(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
-    const QSqlRecord &row(int i) const { return m_rows.at(static_cast<size_t>(i)); }
-    QVariant value(int i, const QString &column) const { return row(i).value(column); }
-    QVariant value(int i, int column) const { return row(i).value(column); }
-    bool isNull(int i, const QString &column) const { return row(i).isNull(column); }
+    int count() const { return m_data ? m_data->rows : 0; }
+    bool isEmpty() const { return count() == 0; }
+    int columnCount() const { return m_data ? int(m_data->names.size()) : 0; }
+    QString columnName(int column) const { return m_data->names.at(column); }
+    // -1 when there is no such column; names compare without regard to case.
+    int indexOf(const QString &name) const;
+
+    RowView row(int i) const;
+    QVariant value(int i, const QString &column) const { return value(i, indexOf(column)); }
+    // As the Qt driver gave it: NULL a null text, then qint64, double, QString or QByteArray.
+    QVariant value(int i, int column) const;
+    bool isNull(int i, const QString &column) const;
+    bool isNull(int i, int column) const { return type(i, column) == Type::Null; }
+    Type type(int i, int column) const { return Type(m_data->types[cell(i, column)]); }
     // NULL reads as the empty text.
-    QString text(int i, const QString &column) const
-    {
-        const QVariant v = value(i, column);
-        return v.isNull() ? QString() : v.toString();
-    }
+    QString text(int i, const QString &column) const { return text(i, indexOf(column)); }
+    QString text(int i, int column) const;
+    // The stored UTF-8 bytes of a text value (a view into the rows, valid while they live);
+    // empty for any other type.
+    QByteArrayView utf8(int i, int column) const;
+    qint64 integer(int i, int column) const; // 0 for anything but an integer
 
-    auto begin() const { return m_rows.begin(); }
-    auto end() const { return m_rows.end(); }
+    class const_iterator
+    {
+    public:
+        using value_type = RowView;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const RowSet *rows, int row) : m_rows(rows), m_row(row) { }
+        RowView operator*() const;
+        const_iterator &operator++()
+        {
+            ++m_row;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return m_row == o.m_row; }
+
+    private:
+        const RowSet *m_rows = nullptr;
+        int m_row = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, count()}; }
+
+    // Builds a RowSet value by value, row after row (Database::select reads SQLite into one).
+    class Builder
+    {
+    public:
+        explicit Builder(const QStringList &names);
+        void addNull();
+        void addInteger(qint64 v);
+        void addReal(double v);
+        void addText(const char *utf8, qsizetype bytes);
+        void addBlob(const char *bytes, qsizetype size);
+        RowSet finish(); // every row complete
+    private:
+        void add(Type type, const char *bytes, qsizetype size);
+        std::shared_ptr<RowSetData> m_data;
+    };
 
 private:
-    std::vector<QSqlRecord> m_rows;
+    qsizetype cell(int i, int column) const;
+    qsizetype start(qsizetype cell) const { return cell == 0 ? 0 : m_data->ends[cell - 1]; }
+    std::shared_ptr<const RowSetData> m_data;
 };
+
+
+// One row of a RowSet, read in place (it shares the rows): what a QSqlRecord offered its readers (names compare
+// without regard to case; an unknown name reads as an invalid value).
+class RowView
+{
+public:
+    RowView(const RowSet &rows, int row) : m_rows(rows), m_row(row) { }
+
+    int count() const;
+    QString fieldName(int column) const;
+    int indexOf(const QString &name) const;
+    QVariant value(int column) const;
+    QVariant value(const QString &name) const;
+    bool isNull(int column) const;
+    bool isNull(const QString &name) const;
+    // Every column by its name.
+    QVariantMap toMap() const;
+
+private:
+    RowSet m_rows; // shares the rows, so a row outlives the set it came from
+    int m_row;
+};
+
+inline RowView RowSet::const_iterator::operator*() const
+{
+    return RowView(*m_rows, m_row);
+}
+
+inline RowView RowSet::row(int i) const
+{
+    return RowView(*this, i);
+}
+
+inline int RowView::count() const
+{
+    return m_rows.columnCount();
+}
+inline QString RowView::fieldName(int column) const
+{
+    return column >= 0 && column < count() ? m_rows.columnName(column) : QString();
+}
+inline int RowView::indexOf(const QString &name) const
+{
+    return m_rows.indexOf(name);
+}
+inline QVariant RowView::value(int column) const
+{
+    return m_rows.value(m_row, column);
+}
+inline QVariant RowView::value(const QString &name) const
+{
+    return m_rows.value(m_row, name);
+}
+inline bool RowView::isNull(int column) const
+{
+    return column < 0 || column >= count() || m_rows.isNull(m_row, column);
+}
+inline bool RowView::isNull(const QString &name) const
+{
+    return isNull(indexOf(name));
+}
 
 } // namespace tolva

@@ -25,12 +25,13 @@ QString helpBaseUrl()
 
 QString mapBaseUrl()
 {
-    return setup(settingkey::kMapUrl, "https://maps.tolva.example");
+    // The public service whose map and route addresses have the look-ups' paths and keys.
+    return setup(settingkey::kMapUrl, "https://www.google.co.jp");
 }
 
 QString searchBaseUrl()
 {
-    return setup(settingkey::kSearchUrl, "https://search.tolva.example");
+    return setup(settingkey::kSearchUrl, "https://www.google.co.jp");
 }
 
 QString mapClientCode()

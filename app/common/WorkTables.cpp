@@ -41,15 +41,19 @@ bool isWorkTableName(const QString &name)
 
 void createWorkTable(const QString &name)
 {
-    const QString table = checked(name);
-    const QString templateName = pattern().match(table).captured(1);
-    db().connect();
-    Transaction t;
-    // A TEMP table belongs to this connection: another PC filling in the same second gets a
-    // table of its own, and a crash leaves nothing behind in the shared file.
-    db().exec(BoundSql(
-        QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM main.%2").arg(table, templateName)));
-    t.commit();
+    try {
+        const QString table = checked(name);
+        const QString templateName = pattern().match(table).captured(1);
+        db().connect();
+        Transaction t;
+        // A TEMP table belongs to this connection: another PC filling in the same second gets a
+        // table of its own, and a crash leaves nothing behind in the shared file.
+        db().exec(BoundSql(
+            QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM main.%2").arg(table, templateName)));
+        t.commit();
+    } catch (const DbError &e) {
+        throw WorkTableCreateError(e.message());
+    }
 }
 
 void dropWorkTable(const QString &name)

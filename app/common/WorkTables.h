@@ -1,4 +1,6 @@
 #pragma once
+#include "common/DbError.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -8,6 +10,14 @@
 // A name is checked against that pattern before it reaches any statement.
 namespace tolva {
 
+// What createWorkTable throws: a window reports it under its own creation step, apart from the
+// fill that called it.
+class WorkTableCreateError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 // Template name + the 14 digits of `when`; throws std::invalid_argument for another template.
 QString workTableName(const QString &templateName, const QDateTime &when);
 // True for a template name followed by exactly 14 digits.
@@ -15,7 +25,7 @@ bool isWorkTableName(const QString &name);
 
 // Creates the copy as a TEMP table of the program's own connection, in a transaction of its
 // own (CREATE TEMP TABLE … AS SELECT): other PCs never see it and it disappears with the
-// connection. Throws DbError
+// connection. Throws WorkTableCreateError
 // when the name is no work-table name or the copy fails (a table of that name exists);
 // nothing is left changed then. Call with no transaction open.
 void createWorkTable(const QString &name);

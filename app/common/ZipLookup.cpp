@@ -27,6 +27,12 @@ std::optional<ZipAddress> findZipAddress(const QString &code)
         rs.text(0, QStringLiteral("Choumei1"))};
 }
 
+bool zipMasterIsEmpty()
+{
+    db().connect();
+    return db().select(BoundSql(QStringLiteral("SELECT 1 FROM M_ZipCode LIMIT 1"))).isEmpty();
+}
+
 QString zipTownText(const QString &choumei)
 {
     if (choumei.isEmpty() || choumei == QStringLiteral("以下に掲載がない場合"))

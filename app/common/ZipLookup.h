@@ -18,6 +18,8 @@ struct ZipAddress
 QString zipLookupCode(const QString &typed);
 // One M_ZipCode row of the code (any one when several towns share it); throws DbError.
 std::optional<ZipAddress> findZipAddress(const QString &code);
+// True while M_ZipCode holds no row (the postal-code file was never loaded); throws DbError.
+bool zipMasterIsEmpty();
 // The text the address box receives for a town: widened, "（次のビルを除く）" removed; empty
 // when the town is empty or reads "以下に掲載がない場合" (the box then keeps its text).
 QString zipTownText(const QString &choumei);

@@ -20,6 +20,8 @@ struct CustomerRow
     qint64 sex = 0;
     QString birthday, lastUpdate, newDate, delDate, lockDate;
     qint64 lockChagCD = 0;
+
+    bool operator==(const CustomerRow &) const = default;
 };
 
 // Values of the loaded row that a save carries into the rewritten row (empty = NULL).

@@ -132,7 +132,7 @@ QVariantList saveValues(const CustomerEntry &e, const KeptValues &kept, qint64 c
         textValue(GetNumOnly(DltCRLF(trimBlanks(e.tel2)))),
         textValue(DltCRLF(trimBlanks(e.email))), // an address keeps its "'"
         textValue(storedText(e.fax)),
-        textValue(storedText(e.url)),
+        textValue(DltCRLF(trimBlanks(e.url))), // so does a web address
         comboValue(e.gyoDai),
         textValue(storedText(e.free)),
         textValue(biko), // the remarks keep their line breaks

@@ -158,14 +158,63 @@ std::optional<qint64> addCustomer(
     return std::nullopt;
 }
 
-void replaceCustomer(qint64 custNo, const CustomerEntry &entry, const KeptValues &kept, const QDateTime &now,
-    const QString &loginChagCD)
+namespace {
+
+// The stored row as a save compares it: the lock columns change without a save.
+CustomerRow withoutLock(CustomerRow row)
+{
+    row.lockDate.clear();
+    row.lockChagCD = 0;
+    return row;
+}
+
+} // namespace
+
+ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const CustomerRow &loaded,
+    const QDateTime &now, const QString &loginChagCD, qint64 *lockHolder)
 {
     db().connect();
     Transaction t;
+    // Read inside the write transaction: no other PC can save between the look and the write.
+    const std::optional<CustomerRow> stored = loadCustomer(custNo);
+    if (lockHolder)
+        *lockHolder = stored ? stored->lockChagCD : 0;
+    if (!stored)
+        return ReplaceOutcome::Missing;
+    if (stored->lockChagCD != staffValue(loginChagCD).toLongLong())
+        return ReplaceOutcome::LockLost;
+    if (withoutLock(*stored) != withoutLock(loaded))
+        return ReplaceOutcome::ChangedElsewhere;
     db().exec(BoundSql(QStringLiteral("DELETE FROM T_CUST_MAIN WHERE CustNo = ?"), {custNo}));
-    insertRow(saveValues(entry, kept, custNo, now, loginChagCD));
+    insertRow(saveValues(entry, KeptValues::of(loaded), custNo, now, loginChagCD));
     t.commit();
+    return ReplaceOutcome::Saved;
+}
+
+LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
+{
+    db().connect();
+    Transaction t;
+    LockAttempt a;
+    const QVariant me = staffValue(loginChagCD);
+    a.taken = db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ?"
+                                                " WHERE CustNo = ? AND (Lock_ChagCD IS NULL"
+                                                " OR Lock_ChagCD = 0 OR Lock_ChagCD = ?)"),
+                  {now.toString(kStamp), me, custNo, me}))
+        > 0;
+    if (!a.taken) {
+        const RowSet rs = db().select(BoundSql(
+            QStringLiteral("SELECT Lock_ChagCD, COALESCE(Lock_Date,'') AS Lock_Date1 FROM T_CUST_MAIN"
+                           " WHERE CustNo = ?"),
+            {custNo}));
+        a.exists = !rs.isEmpty();
+        if (a.exists) {
+            a.holder = rs.value(0, QStringLiteral("Lock_ChagCD")).toLongLong();
+            a.lockDate = rs.text(0, QStringLiteral("Lock_Date1"));
+        }
+    }
+    t.commit();
+    return a;
 }
 
 void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
@@ -178,13 +227,13 @@ void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD
     t.commit();
 }
 
-void clearCustLock(qint64 custNo)
+void clearCustLock(qint64 custNo, const QString &loginChagCD)
 {
     db().connect();
     Transaction t;
-    db().exec(BoundSql(
-        QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL WHERE CustNo = ?"),
-        {custNo}));
+    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
+                                      " WHERE CustNo = ? AND Lock_ChagCD = ?"),
+        {custNo, staffValue(loginChagCD)}));
     t.commit();
 }
 
@@ -252,27 +301,29 @@ std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString 
     return n;
 }
 
-void updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
+bool updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
     const QString &loginChagCD)
 {
     db().connect();
     Transaction t;
-    db().exec(
+    const int n = db().exec(
         BoundSql(QStringLiteral("UPDATE T_MEMO SET ST_MEMO = ?, Memo_Date = ?, LastUpdate = ?, Last_Chag = ?"
-                                " WHERE MEMO_KnrNo = ?"),
+                                " WHERE MEMO_KnrNo = ? AND DelDate IS NULL"),
             {text, memoDate, now.toString(kStamp), staffValue(loginChagCD), knrNo}));
     t.commit();
+    return n > 0;
 }
 
-void deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD)
+bool deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD)
 {
     db().connect();
     const QString stamp = now.toString(kStamp);
     Transaction t;
-    db().exec(BoundSql(
-        QStringLiteral("UPDATE T_MEMO SET LastUpdate = ?, DelDate = ?, Last_Chag = ? WHERE MEMO_KnrNo = ?"),
+    const int n = db().exec(BoundSql(QStringLiteral("UPDATE T_MEMO SET LastUpdate = ?, DelDate = ?, Last_Chag = ?"
+                                                    " WHERE MEMO_KnrNo = ? AND DelDate IS NULL"),
         {stamp, stamp, staffValue(loginChagCD), knrNo}));
     t.commit();
+    return n > 0;
 }
 
 QList<HistoryRow> historyRows(int kind, qint64 custNo)

@@ -35,13 +35,34 @@ QList<MemoRow> liveMemos(qint64 custNo);
 // counter gave no number (nothing written).
 std::optional<qint64> addCustomer(
     const CustomerEntry &entry, const QDateTime &now, const QString &loginChagCD);
-// Replaces the stored row of a customer under the same number in one transaction.
-void replaceCustomer(qint64 custNo, const CustomerEntry &entry, const KeptValues &kept, const QDateTime &now,
-    const QString &loginChagCD);
+// What a save of an edited customer found when it looked at the stored row first.
+enum class ReplaceOutcome {
+    Saved,
+    Missing, // another PC deleted the customer
+    LockLost, // another PC took the edit lock over
+    ChangedElsewhere, // another PC saved the customer after it was loaded here
+};
+// Replaces the stored row of a customer under the same number in one transaction, only when
+// the row still holds what was loaded (lock columns aside) and the lock is still the staff
+// code's; otherwise nothing is written. lockHolder receives the holder found (0 for none).
+ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const CustomerRow &loaded,
+    const QDateTime &now, const QString &loginChagCD, qint64 *lockHolder = nullptr);
 
 // The advisory edit lock, each one statement in its own short transaction.
+// takeCustLock takes the lock only when it is free or already the staff code's (one UPDATE);
+// otherwise it reports the holder and leaves the row alone.
+struct LockAttempt
+{
+    bool taken = false;
+    bool exists = true; // false: the customer is gone
+    qint64 holder = 0;
+    QString lockDate;
+};
+LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
+// Takes the lock over whoever holds it (after the lock question was answered Yes).
 void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
-void clearCustLock(qint64 custNo);
+// Releases the lock of a customer when the staff code holds it; another holder keeps it.
+void clearCustLock(qint64 custNo, const QString &loginChagCD);
 void clearMyCustLocks(const QString &loginChagCD);
 
 // The duplicate condition after " WHERE Deldate IS NULL": name in prefix mode, the digits of
@@ -55,9 +76,10 @@ qint64 countRows(const BoundSql &countQuery);
 // nullopt when the counter gave no number.
 std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString &memoDate,
     const QDateTime &now, const QString &loginChagCD);
-void updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
+// Both return false when the memo was gone (deleted by another PC): nothing was written.
+bool updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
     const QString &loginChagCD);
-void deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD);
+bool deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD);
 
 // A recipient row of the output history list.
 struct HistoryRow

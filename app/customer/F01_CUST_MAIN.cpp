@@ -504,11 +504,11 @@ void F01_CUST_MAIN::buildRecordPane()
                 {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
                 QStringLiteral("FAX番号を指定します。（半角20文字)")),
             text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",
-                T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100},
+                T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
                 QStringLiteral("メールアドレスを指定します。（半角100文字)")),
             pushButton("cmd_MAIL", QStringLiteral("メールソフトを起動"), T(fx + 276, 357, 140, 24)),
             text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url",
-                T(cx, 384, 124, 22), {.ime = I::Off, .maxLength = 100},
+                T(cx, 384, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
                 QStringLiteral(
                     "ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
             pushButton("Cmd_Web", QStringLiteral("ホームページ表示"), T(fx + 276, 383, 140, 24)),
@@ -535,6 +535,14 @@ void F01_CUST_MAIN::buildRecordPane()
         {kindOf(text("txt_alart", T(fx, 494, 420, 60), QStringLiteral("備考 (200文字)"), "Lbl_Alart",
                     T(cx, 494, 124, 22), {.ime = I::On, .maxLength = 200, .enterMovesOn = false}),
             FieldKind::MultiLine)});
+    // Enter walks the record's fields in their order (street, then building; e-mail, then home
+    // page): the look-up buttons beside them come after the remarks, so no Enter opens a map.
+    QWidget *lookUpsAfter = remarks->widget(QStringLiteral("txt_alart"));
+    for (const char *lookUp : {"Cmd_MAP", "Cmd_Root", "cmd_MAIL", "Cmd_Web"}) {
+        QWidget *button = address->widget(QString::fromLatin1(lookUp));
+        QWidget::setTabOrder(lookUpsAfter, button);
+        lookUpsAfter = button;
+    }
     auto *frm_In = new QFrame(p);
     frm_In->setObjectName(QStringLiteral("frm_In"));
     frm_In->setGeometry(cx, 558, 220, 28);
@@ -979,7 +987,8 @@ void F01_CUST_MAIN::Cust_ViewMode()
     if (CustMode == 2) {
         // The lock goes with the cancel; a failure is reported and view mode follows anyway.
         const qint64 n = shownCustNo();
-        guarded(this, kWin, QStringLiteral("cmd_cust_cancel_Click"), [n] { clearCustLock(n); });
+        guarded(this, kWin, QStringLiteral("cmd_cust_cancel_Click"),
+            [n] { clearCustLock(n, globals().loginChagCD); });
     }
     CustMode = 0;
     MemoMode = 0;
@@ -1043,15 +1052,12 @@ void F01_CUST_MAIN::Lsv_SRList_ItemClick()
         CurCustNo = m_srModel->text(current.row(), ResultListModel::ColCustNo).trimmed();
         const std::optional<CustomerRow> row = loadCustomer(CurCustNo.toLongLong());
         if (!row) {
-            Services::messages().information(this, globals().appTitle,
-                QStringLiteral("選択した顧客情報が存在しません。") + kCrLf
-                    + QStringLiteral("システム管理者に確認してください"));
-            cmd_cust_Del->hide();
-            cmd_cust_upd->hide();
+            customerGone();
             return;
         }
         fillRecord(*row);
         m_kept = KeptValues::of(*row);
+        m_loaded = *row;
         Lbl_Lock_Info->clear();
         Lbl_Lock_Info->hide();
         const QString banner = lockBanner(row->lockChagCD, masterCache().chagList);
@@ -1253,24 +1259,50 @@ void F01_CUST_MAIN::cmd_cust_add_Click()
     CtlSetFocus(txt_CompName_Kanji);
 }
 
-bool F01_CUST_MAIN::lockQuestion(bool forDelete)
+bool F01_CUST_MAIN::lockQuestion(bool forDelete, const QString &lockDate, const QString &holderBanner)
 {
-    const QString text = QStringLiteral("現在このお客様は、[") + m_kept.lockDate + QStringLiteral("]より、")
-        + Lbl_Lock_Info->text()
+    const QString text = QStringLiteral("現在このお客様は、[") + lockDate + QStringLiteral("]より、") + holderBanner
         + (forDelete ? QStringLiteral("です。編集ロックを強制解除して削除しますか？")
                      : QStringLiteral("です。編集ロックを強制解除して編集モードに移行しますか？"));
     return Services::messages().askYesNo(this, globals().appTitle, text);
 }
 
+void F01_CUST_MAIN::customerGone()
+{
+    Services::messages().information(this, globals().appTitle,
+        QStringLiteral("選択した顧客情報が存在しません。") + kCrLf
+            + QStringLiteral("システム管理者に確認してください"));
+    cmd_cust_Del->hide();
+    cmd_cust_upd->hide();
+}
+
 void F01_CUST_MAIN::cmd_cust_upd_Click()
 {
-    if (Lbl_Lock_Info->isVisibleTo(this) && !lockQuestion(false))
-        return;
-    // The lock first: when it cannot be taken the window stays in view mode.
+    // The lock is taken in one statement when it is free or already ours, so two PCs cannot
+    // both enter edit mode; the question rests on the holder found now, not on the load.
     const qint64 n = shownCustNo();
+    LockAttempt attempt;
     if (!guarded(this, kWin, QStringLiteral("cmd_cust_upd_Click"),
-            [n] { setCustLock(n, Services::clock().now(), globals().loginChagCD); }))
+            [&] { attempt = takeCustLock(n, Services::clock().now(), globals().loginChagCD); }))
         return;
+    if (!attempt.exists) {
+        customerGone();
+        return;
+    }
+    if (!attempt.taken) {
+        const QString banner = lockBanner(attempt.holder, masterCache().chagList);
+        if (!banner.isEmpty()) {
+            m_kept.lockDate = attempt.lockDate;
+            Lbl_Lock_Info->setText(banner);
+            Lbl_Lock_Info->show();
+            if (!lockQuestion(false, attempt.lockDate, banner))
+                return;
+        }
+        // When it cannot be taken over the window stays in view mode.
+        if (!guarded(this, kWin, QStringLiteral("cmd_cust_upd_Click"),
+                [n] { setCustLock(n, Services::clock().now(), globals().loginChagCD); }))
+            return;
+    }
     CustMode = 2;
     Pic_MEMO->hide();
     Cust_EditLook();
@@ -1386,6 +1418,8 @@ void F01_CUST_MAIN::cmd_cust_Set_Click()
 
     qint64 n = 0;
     bool counterFailed = false;
+    ReplaceOutcome outcome = ReplaceOutcome::Saved;
+    qint64 holder = 0;
     const CustomerEntry entry = entryFromPane();
     if (!guarded(this, kWin, QStringLiteral("cmd_cust_Set_Click"), [&] {
             const QDateTime now = Services::clock().now();
@@ -1398,10 +1432,28 @@ void F01_CUST_MAIN::cmd_cust_Set_Click()
                 n = *added;
             } else {
                 n = shownCustNo();
-                replaceCustomer(n, entry, m_kept, now, globals().loginChagCD);
+                outcome = replaceCustomer(n, entry, m_loaded, now, globals().loginChagCD, &holder);
             }
         }))
         return;
+    if (outcome != ReplaceOutcome::Saved) {
+        // Nothing was written: the typed values stay for the user to keep.
+        QString why;
+        if (outcome == ReplaceOutcome::Missing)
+            why = QStringLiteral("このお客様の情報は他のパソコンで削除されたため、更新できませんでした。");
+        else if (outcome == ReplaceOutcome::LockLost) {
+            const QString banner = lockBanner(holder, masterCache().chagList);
+            why = (banner.isEmpty() ? QStringLiteral("編集ロックが他のパソコンで解除されたため")
+                                    : QStringLiteral("編集ロックが解除され、現在") + banner + QStringLiteral("のため"))
+                + QStringLiteral("、更新できませんでした。");
+        } else
+            why = QStringLiteral("このお客様の情報は、表示した後に他のパソコンで更新されたため、更新できませんでした。");
+        msg.warning(this, title,
+            why + kCrLf
+                + QStringLiteral("入力した内容は画面に残っています。控えを取ってから「キャンセル」で最新の内容を表示し、"
+                                 "編集し直してください。"));
+        return;
+    }
     if (counterFailed) {
         showCounterFailure(this, CounterKind::CustNo);
         return;
@@ -1409,7 +1461,8 @@ void F01_CUST_MAIN::cmd_cust_Set_Click()
     msg.information(this, title,
         adding ? QStringLiteral("顧客情報を登録しました。") : QStringLiteral("顧客情報を更新しました。"));
     if (!adding)
-        guarded(this, kWin, QStringLiteral("cmd_cust_Set_Click"), [n] { clearCustLock(n); });
+        guarded(this, kWin, QStringLiteral("cmd_cust_Set_Click"),
+            [n] { clearCustLock(n, globals().loginChagCD); });
     Cust_ViewLook();
     Pic_MEMO->show();
     CurCustNo = QString::number(n);
@@ -1426,16 +1479,20 @@ void F01_CUST_MAIN::cmd_cust_Set_Click()
 
 void F01_CUST_MAIN::cmd_cust_Del_Click()
 {
-    if (Lbl_Lock_Info->isVisibleTo(this) && !lockQuestion(true))
+    if (Lbl_Lock_Info->isVisibleTo(this) && !lockQuestion(true, m_kept.lockDate, Lbl_Lock_Info->text()))
         return;
     if (!Services::messages().askYesNo(this, globals().appTitle,
             QStringLiteral("名前・会社名：") + txt_CompName_Kanji->text()
                 + QStringLiteral(" 様のデータを削除します。") + kCrLf + QStringLiteral("よろしいですか？")))
         return;
     const qint64 n = shownCustNo();
-    if (!guarded(this, kWin, QStringLiteral("cmd_cust_Del_Click"), [n] { deleteCustomer(n); }))
+    bool removed = false;
+    if (!guarded(this, kWin, QStringLiteral("cmd_cust_Del_Click"), [n, &removed] { removed = deleteCustomer(n); }))
         return;
-    Services::messages().information(this, globals().appTitle, QStringLiteral("顧客情報を削除しました。"));
+    // Gone either way; a row another PC deleted first is not reported as deleted here.
+    Services::messages().information(this, globals().appTitle,
+        removed ? QStringLiteral("顧客情報を削除しました。")
+                : QStringLiteral("この顧客情報は他のパソコンで既に削除されています。"));
     CurCustNo.clear();
     globals().custUpdFlg = 1;
     if (m_subWinFlg != 0) {
@@ -1581,6 +1638,7 @@ void F01_CUST_MAIN::cmd_MEMO_set_Click()
     const QString memoDate = memoDateValue(DTP_MEMO_date->date(), DTP_MEMO_time->time());
     qint64 key = 0;
     bool counterFailed = false;
+    bool gone = false;
     if (!guarded(this, kWin, QStringLiteral("cmd_MEMO_set_Click"), [&] {
             const QDateTime now = Services::clock().now();
             if (adding) {
@@ -1594,10 +1652,15 @@ void F01_CUST_MAIN::cmd_MEMO_set_Click()
             } else {
                 QTreeWidgetItem *item = Lsv_MEMO_List->currentItem();
                 key = item ? item->text(0).trimmed().toLongLong() : 0;
-                updateMemo(key, text, memoDate, now, globals().loginChagCD);
+                gone = !updateMemo(key, text, memoDate, now, globals().loginChagCD);
             }
         }))
         return;
+    if (gone) {
+        msg.information(this, title, QStringLiteral("このメモは他のパソコンで削除されたため、更新できませんでした。"));
+        Cust_ViewMode();
+        return;
+    }
     if (counterFailed) {
         showCounterFailure(this, CounterKind::MemoKnrNo);
         return;
@@ -1616,10 +1679,12 @@ void F01_CUST_MAIN::cmd_MEMO_Del_Click()
         return;
     QTreeWidgetItem *item = Lsv_MEMO_List->currentItem();
     const qint64 key = item ? item->text(0).trimmed().toLongLong() : 0;
+    bool removed = false;
     if (!guarded(this, kWin, QStringLiteral("cmd_MEMO_Del_Click"),
-            [key] { deleteMemo(key, Services::clock().now(), globals().loginChagCD); }))
+            [key, &removed] { removed = deleteMemo(key, Services::clock().now(), globals().loginChagCD); }))
         return;
-    Services::messages().information(this, globals().appTitle, QStringLiteral("メモを削除しました。"));
+    Services::messages().information(this, globals().appTitle,
+        removed ? QStringLiteral("メモを削除しました。") : QStringLiteral("このメモは他のパソコンで既に削除されています。"));
     Cust_ViewMode();
 }
 

@@ -108,7 +108,8 @@ private:
     void cmd_cust_Set_Click();
     void cmd_cust_Del_Click();
     void Cmd_CustCheck_Click();
-    bool lockQuestion(bool forDelete);
+    bool lockQuestion(bool forDelete, const QString &lockDate, const QString &holderBanner);
+    void customerGone();
     CustomerEntry entryFromPane() const;
     qint64 shownCustNo() const;
 
@@ -143,6 +144,7 @@ private:
     QString CurMemoKnrNo;
     ResultListModel *m_srModel = nullptr; // the rows of Lsv_SRList
     KeptValues m_kept; // KeepIdo … KeepLockDate
+    CustomerRow m_loaded; // the row as the record load read it; a save compares the stored one
     int m_subWinFlg = 0; // globals().custSubWinFlg when the window was made
 
     // Caller-ID: the component object with its sink (a child of the window), and the handlers

@@ -2,7 +2,6 @@
 
 #include "customer/CustomerRules.h"
 
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <numeric>
@@ -19,12 +18,12 @@ void ResultListModel::fill(RowSet rows)
     m_order.clear();
     if (!m_rows.isEmpty()) {
         // Columns by index, looked up once: by name per row costs more than reading the rows.
-        const QSqlRecord &first = m_rows.row(0);
+        const RowView first = m_rows.row(0);
         const int custNo = first.indexOf(QStringLiteral("CustNo1"));
         m_kanjiColumn = first.indexOf(QStringLiteral("CompName_Kanji1"));
         m_kanaColumn = first.indexOf(QStringLiteral("CompName_Kana1"));
         m_custNo.reserve(size_t(m_rows.count()));
-        for (const QSqlRecord &r : m_rows)
+        for (const RowView &r : m_rows)
             m_custNo.push_back(r.value(custNo).toLongLong());
         m_order.resize(m_custNo.size());
         std::iota(m_order.begin(), m_order.end(), 0);

@@ -4,6 +4,7 @@
 #include "common/Counters.h"
 #include "common/SelCustList.h"
 #include "common/WebLinks.h"
+#include "common/WorkTables.h"
 #include "common/WindowCaption.h"
 #include "common/WindowOpener.h"
 #include "fax/FaxPrint.h"
@@ -278,7 +279,8 @@ bool F80_HC_FAX::Prt_DataSet_One()
 {
     if (Lsv_FAXList->topLevelItemCount() == 0)
         return false;
-    return guarded(this, kWindow, QStringLiteral("Prt_DataSet_One"), [this] {
+    return guardedStep<WorkTableCreateError>(
+        this, kWindow, QStringLiteral("Prt_DataSet_One"), QStringLiteral("Set_FAXPRTDB_CREATE"), [this] {
         const QTreeWidgetItem *it
             = Lsv_FAXList->currentItem() ? Lsv_FAXList->currentItem() : Lsv_FAXList->topLevelItem(0);
         const FaxRecipient r {it->text(1), it->text(2), it->text(3), it->text(4), it->text(5), it->text(6),
@@ -321,7 +323,8 @@ void F80_HC_FAX::cmd_FAX_PRT_Click()
             Txt_Title->setFocus();
             return;
         }
-        const bool filled = guarded(this, kWindow, QStringLiteral("Prt_DataSet"), [this] {
+        const bool filled = guardedStep<WorkTableCreateError>(
+            this, kWindow, QStringLiteral("Prt_DataSet"), QStringLiteral("Set_FAXPRTDB_CREATE"), [this] {
             WaitCursor wait;
             FaxPrintData::fillAll(recipients(), m_texts);
         });

@@ -356,16 +356,24 @@ void F80_HC_FAXEDIT::Cmd_MData_Set_Click()
         return;
     const FaxTexts texts {Txt_FAXTitle->text(), Txt_FAX1->toPlainText(), Txt_FAX2->toPlainText()};
     qint64 saved = 0;
+    bool gone = false;
     const bool ok = guarded(this, kWindow, QStringLiteral("Cmd_MData_Set_Click"), [&] {
         if (add) {
             saved = FaxTemplates::add(texts);
         } else {
             saved = selectedNo().toLongLong();
-            FaxTemplates::update(saved, texts);
+            gone = !FaxTemplates::update(saved, texts);
         }
     });
     if (!ok)
         return; // the mode and the input stay
+    if (gone) {
+        box.information(this, appTitle,
+            QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。"));
+        m_Lng_Sel_No = 1;
+        Mode_init();
+        return;
+    }
     box.information(this, appTitle, QStringLiteral("FAX挨拶文、内容文、タイトルを%1しました。").arg(verb));
     m_Lng_Sel_No = saved;
     Mode_init();
@@ -401,9 +409,11 @@ void F80_HC_FAXEDIT::Cmd_FAX_DEL_Click()
     if (!Services::messages().askYesNo(this, appTitle, text))
         return;
     const qint64 no = selectedNo().toLongLong();
-    if (!guarded(this, kWindow, QStringLiteral("Cmd_FAX_DEL_Click"), [no] { FaxTemplates::remove(no); }))
+    bool removed = false;
+    if (!guarded(this, kWindow, QStringLiteral("Cmd_FAX_DEL_Click"), [no, &removed] { removed = FaxTemplates::remove(no); }))
         return;
-    Services::messages().information(this, appTitle, QStringLiteral("FAX本文を削除しました。"));
+    Services::messages().information(this, appTitle,
+        removed ? QStringLiteral("FAX本文を削除しました。") : QStringLiteral("このFAX本文は他のパソコンで既に削除されています。"));
     m_Lng_Sel_No = 1;
     Mode_init();
 }

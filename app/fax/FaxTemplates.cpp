@@ -75,24 +75,26 @@ qint64 FaxTemplates::add(const FaxTexts &t)
     return no;
 }
 
-void FaxTemplates::update(qint64 no, const FaxTexts &t)
+bool FaxTemplates::update(qint64 no, const FaxTexts &t)
 {
     db().connect();
     Transaction tx;
-    db().exec(
+    const int n = db().exec(
         BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET FAXTitle = ?, FAXHonbun1 = ?, FAXHonbun2 = ?, "
-                                "LastUpdate = ? WHERE FAX_R_No = ?"),
+                                "LastUpdate = ? WHERE FAX_R_No = ? AND DelDate IS NULL"),
             {cleaned(t.title), cleaned(t.greeting), cleaned(t.body), now(), no}));
     tx.commit();
+    return n > 0;
 }
 
-void FaxTemplates::remove(qint64 no)
+bool FaxTemplates::remove(qint64 no)
 {
     db().connect();
     Transaction tx;
-    db().exec(
-        BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = ? WHERE FAX_R_No = ?"), {now(), no}));
+    const int n = db().exec(BoundSql(
+        QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = ? WHERE FAX_R_No = ? AND DelDate IS NULL"), {now(), no}));
     tx.commit();
+    return n > 0;
 }
 
 void FaxTemplates::setInUse(qint64 no)

@@ -28,9 +28,10 @@ public:
     // inside the insert's write transaction so two PCs never get the same one. Texts are stored
     // trimmed with "'" made "’". Returns the number.
     static qint64 add(const FaxTexts &texts);
-    static void update(qint64 no, const FaxTexts &texts);
+    // Both return false when the template was already deleted (by another PC): nothing written.
+    static bool update(qint64 no, const FaxTexts &texts);
     // Marks the template deleted; M_FAXSet is left as it is.
-    static void remove(qint64 no);
+    static bool remove(qint64 no);
     // Records the template in use: the one row of M_FAXSet updated, or inserted when none.
     static void setInUse(qint64 no);
 

@@ -73,7 +73,7 @@ F21_MailDetA::F21_MailDetA(int mode, const QStringList &row, QWidget *parent) : 
     setObjectName(QStringLiteral("F21_MailDetA"));
     setWindowFlags(
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(windowCaption(QStringLiteral("履歴詳細")));
+    setWindowTitle(windowCaption(QStringLiteral("履歴一覧詳細")));
     setFont(uiFont());
     setFixedSize(tw(10530), tw(7245));
     setBackground(this, vbColor(0xF5F5F5));

@@ -5,6 +5,7 @@
 #include "common/Counters.h"
 #include "common/SelCustList.h"
 #include "common/WebLinks.h"
+#include "common/WorkTables.h"
 #include "common/WindowCaption.h"
 #include "labels/P02_DM_Post.h"
 #include "labels/P02_DM_S_10.h"
@@ -41,6 +42,7 @@ namespace {
 const QString kWindow = QStringLiteral("F70_HC_DM");
 const QString kSection = QStringLiteral("DM_INFO");
 const QString kDefaultTanto = QStringLiteral("ご担当者");
+const QString kCreate = QStringLiteral("Set_DMPRTDB_CREATE");
 
 // Hourglass for one step; restored on every way out.
 struct WaitCursor
@@ -461,7 +463,7 @@ PostOptions F70_HC_DM::postOptions() const
 
 bool F70_HC_DM::Prt_DataSet()
 {
-    return guarded(this, kWindow, QStringLiteral("Prt_DataSet"), [this] {
+    return guardedStep<WorkTableCreateError>(this, kWindow, QStringLiteral("Prt_DataSet"), kCreate, [this] {
         WaitCursor wait;
         // A preview reads only the rows of its first page.
         const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
@@ -472,7 +474,7 @@ bool F70_HC_DM::Prt_DataSet()
 
 bool F70_HC_DM::Prt_POST_DataSet()
 {
-    return guarded(this, kWindow, QStringLiteral("Prt_POST_DataSet"), [this] {
+    return guardedStep<WorkTableCreateError>(this, kWindow, QStringLiteral("Prt_POST_DataSet"), kCreate, [this] {
         WaitCursor wait;
         const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
         LabelPrintData::fillPostcards(
@@ -503,6 +505,9 @@ void F70_HC_DM::preview(SheetType type, bool filled)
         ARViewer21->setZoom(zoom);
         return;
     }
+    // The layout runs inside this handler without the event loop, so no click or key can come
+    // in meanwhile. The window is not disabled for it: that would take the focus from the box
+    // being typed in (the free-field text redraws on every character) and run its leave rule.
     guarded(this, kWindow, proc, [this, type, zoom] {
         std::shared_ptr<report::ReportBase> layout;
         if (type == Sheet10)
@@ -511,12 +516,6 @@ void F70_HC_DM::preview(SheetType type, bool filled)
             layout = std::make_shared<P02_DM_S_12>();
         else
             layout = std::make_shared<P02_DM_Post>();
-        struct Disabled
-        {
-            QWidget *w;
-            ~Disabled() { w->setEnabled(true); }
-        } disabled {this};
-        setEnabled(false);
         ARViewer21->setReport(layout);
         ARViewer21->setZoom(zoom);
     });

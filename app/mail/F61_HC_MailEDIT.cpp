@@ -369,7 +369,13 @@ void F61_HC_MailEDIT::Cmd_MData_Set_Click()
                 != QMessageBox::Yes)
                 return;
             n = selectedNumber();
-            MailTexts::update(n, Txt_MailTitle->text(), Txt_Mail->toPlainText(), now);
+            if (!MailTexts::update(n, Txt_MailTitle->text(), Txt_Mail->toPlainText(), now)) {
+                box.information(this, title,
+                    QStringLiteral("このメール本文は他のパソコンで削除されているため、更新できませんでした。"));
+                m_selMailNo = 1;
+                Mode_init();
+                return;
+            }
             box.information(this, title, QStringLiteral("メール本文、件名を更新しました。"));
         } else {
             if (box.show(this, QMessageBox::Information, title,
@@ -413,8 +419,10 @@ void F61_HC_MailEDIT::Cmd_Mail_DEL_Click()
     if (!box.askYesNo(this, title, text))
         return;
     guarded(this, kWindow, QStringLiteral("Cmd_Mail_DEL_Click"), [&] {
-        MailTexts::softDelete(no.toLong(), Clock::instance().now());
-        box.information(this, title, QStringLiteral("メール本文を削除しました。"));
+        box.information(this, title,
+            MailTexts::softDelete(no.toLong(), Clock::instance().now())
+                ? QStringLiteral("メール本文を削除しました。")
+                : QStringLiteral("このメール本文は他のパソコンで既に削除されています。"));
         m_selMailNo = 1;
         Mode_init();
     });

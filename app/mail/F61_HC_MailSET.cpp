@@ -52,6 +52,8 @@ FieldRow box(const char *name, QRect at, const char *caption, const char *captio
     s.options.maxLength = maxLength;
     s.options.ime = ImeMode::Off;
     s.options.kind = digits ? InputKind::Digits : InputKind::Any;
+    // Servers, addresses, accounts and passwords are used as typed; only the name is cleaned.
+    s.options.keepQuote = true;
     s.column = QLatin1String(name);
     s.toolTip = QString::fromUtf8(tip);
     return s;
@@ -124,6 +126,7 @@ void F61_HC_MailSET::buildUi()
     FieldRow name = box("Txt_Mail_Name", {2600, 1740, 3600, 330}, "送信元の名前", "Lbl_Mail_Name",
         {120, 1770, 2400, 300}, 30, "送信元の名前（メール送信元アドレスに表示されます）を入力します。");
     name.options.ime = ImeMode::On;
+    name.options.keepQuote = false;
     FieldRow sec = box(
         "txt_sec", {5300, 6170, 600, 330}, "", "", {}, 4, "送信間隔調整（待機時間）を指定します。", true);
     sec.captionLabels = {QStringLiteral("Lbl_Mail_Cnt")};

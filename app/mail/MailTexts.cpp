@@ -70,21 +70,23 @@ long MailTexts::add(const QString &title, const QString &body, const QString &ch
     return n;
 }
 
-void MailTexts::update(long number, const QString &title, const QString &body, const QDateTime &now)
+bool MailTexts::update(long number, const QString &title, const QString &body, const QDateTime &now)
 {
     Transaction tx;
-    db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
-                       " WHERE MAIL_R_No = ?",
+    const int n = db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
+                                     " WHERE MAIL_R_No = ? AND DelDate IS NULL",
         {stored(title), stored(body), timestampText(now), qlonglong(number)}));
     tx.commit();
+    return n > 0;
 }
 
-void MailTexts::softDelete(long number, const QDateTime &now)
+bool MailTexts::softDelete(long number, const QDateTime &now)
 {
     Transaction tx;
-    db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = ? WHERE MAIL_R_No = ?",
+    const int n = db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = ? WHERE MAIL_R_No = ? AND DelDate IS NULL",
         {timestampText(now), qlonglong(number)}));
     tx.commit();
+    return n > 0;
 }
 
 bool MailTexts::choose(long number)
@@ -105,7 +107,9 @@ void MailRunRows::insertRun(const Run &run, const QDateTime &now)
                  " ClickTrackID, LastUpdate, NewDate, DelDate) VALUES(?,?,?,?,?,NULL,?,?,?,?,?,?,?,NULL)",
             {qlonglong(run.runNo), MailTexts::stored(run.tplTitle.trimmed()),
                 MailTexts::stored(run.tplHonbun.trimmed()), ts, run.mailAddr.trimmed(),
-                chagValue(run.loginChagCD), run.port, run.count, run.seconds, run.clickTrackId, ts, ts}));
+                chagValue(run.loginChagCD), run.port, run.count, run.seconds,
+                // An untracked run stores an empty ID (a null text would bind as NULL).
+                run.clickTrackId.isNull() ? QString(QLatin1String("")) : run.clickTrackId, ts, ts}));
     tx.commit();
 }
 

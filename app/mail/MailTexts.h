@@ -28,8 +28,9 @@ public:
     // A new text; its number is MAX + 1 over every row (deleted ones too), taken inside the
     // write transaction, so two PCs never make the same number. Returns the number.
     static long add(const QString &title, const QString &body, const QString &chagCD, const QDateTime &now);
-    static void update(long number, const QString &title, const QString &body, const QDateTime &now);
-    static void softDelete(long number, const QDateTime &now);
+    // Both return false when the text was already deleted (by another PC): nothing written.
+    static bool update(long number, const QString &title, const QString &body, const QDateTime &now);
+    static bool softDelete(long number, const QDateTime &now);
     // Stores the text in use; false when there is no settings row to hold it.
     static bool choose(long number);
 

@@ -43,17 +43,29 @@ size_t discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-// Keeps the server's last reply line for the error text. Only incoming protocol lines are
-// looked at, so nothing the client sent (credentials) can end up here.
+// The server's replies kept for the error text: the last one, and the last refusal (SMTP 4xx
+// or 5xx, POP3 "-ERR"), which says why a command failed; the goodbye to the QUIT that follows a
+// failure would hide it.
+struct Replies
+{
+    QByteArray last;
+    QByteArray refusal;
+};
+
+// Only incoming protocol lines are looked at, so nothing the client sent (credentials) can end
+// up here.
 int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp)
 {
     if (type != CURLINFO_HEADER_IN)
         return 0;
-    auto *last = static_cast<QByteArray *>(userp);
+    auto *replies = static_cast<Replies *>(userp);
     QByteArray line(data, static_cast<qsizetype>(size));
     line = line.trimmed();
-    if (!line.isEmpty())
-        *last = line;
+    if (line.isEmpty())
+        return 0;
+    replies->last = line;
+    if (line.startsWith('4') || line.startsWith('5') || line.startsWith("-ERR"))
+        replies->refusal = line;
     return 0;
 }
 
@@ -119,7 +131,7 @@ public:
             curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.constData());
         curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errbuf);
         curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &recordReply);
-        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, &m_lastReply);
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, &m_replies);
         curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &discard);
     }
@@ -141,8 +153,8 @@ public:
             curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     }
 
-    // "" on success, else libcurl's text and the server's last reply, with every secret
-    // (the password) removed.
+    // "" on success, else libcurl's text and the server's refusal (else its last reply), with
+    // every secret (the password) removed.
     QString perform(const QStringList &secrets)
     {
         const CURLcode rc = curl_easy_perform(m_curl);
@@ -153,7 +165,8 @@ public:
         if (text.isEmpty())
             text = QString::fromUtf8(curl_easy_strerror(rc));
         text += QStringLiteral(" (curl %1)").arg(static_cast<int>(rc));
-        const QString reply = QString::fromUtf8(m_lastReply);
+        const QString reply
+            = QString::fromUtf8(m_replies.refusal.isEmpty() ? m_replies.last : m_replies.refusal);
         if (!reply.isEmpty())
             text += QStringLiteral(" [") + reply + QLatin1Char(']');
         for (const QString &s : secrets)
@@ -166,7 +179,7 @@ private:
     CURL *m_curl;
     CURLcode m_code = CURLE_OK;
     QByteArray caFile;
-    QByteArray m_lastReply;
+    Replies m_replies;
     char m_errbuf[CURL_ERROR_SIZE] = {};
 };
 

@@ -152,7 +152,7 @@ void F04_DBBack::Cmd_DBBack_Click()
     switch (result.outcome) {
     case DatabaseBackup::Outcome::Refused:
         boxes.critical(this, QStringLiteral("バックアップ実行エラー"),
-            QStringLiteral("バックアップを実行できません。\n他の端末で使用していないかご確認ください。"
+            QStringLiteral("バックアップを実行できません。\n他の端末で使用していないかご確認してください。"
                            "また、バックアップ先が書き込み可能かご確認ください。"));
         return;
     case DatabaseBackup::Outcome::Failed:

@@ -16,6 +16,7 @@
 #include "ui/WindowChrome.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -33,6 +34,7 @@ namespace {
 
 const QString kWindow = QStringLiteral("F52_Import");
 constexpr int kRowRole = Qt::UserRole + 1;
+constexpr qint64 kProgressRepaintMs = 50;
 
 // A label that opens an address when it is clicked.
 class LinkLabel : public QLabel
@@ -195,6 +197,7 @@ void F52_Import::SetImportHeader(int newLayout)
         {"誕生日", 1500, 1500, false}, {"ﾒｰﾙ送信", 1000, 0, true}, {"FAX送信", 1000, 0, true},
         {"DM送付", 1000, 0, true}, {"備考", 3000, 3000, false}, {nullptr, 2000, 2000, false}};
     Lsv_SRList->clear();
+    m_rows.clear();
     QStringList headers;
     for (const Col &c : cols)
         headers << (c.header ? QString::fromUtf8(c.header) : masterCache().freeItemLabel);
@@ -208,10 +211,10 @@ void F52_Import::SetImportHeader(int newLayout)
     }
 }
 
-void F52_Import::addRow(const ImportRow &row)
+QTreeWidgetItem *F52_Import::makeItem(const ImportRow &row, int index)
 {
     auto *item = new QTreeWidgetItem(row.cells);
-    item->setData(0, kRowRole, QVariant::fromValue(static_cast<int>(Lsv_SRList->topLevelItemCount())));
+    item->setData(0, kRowRole, QVariant::fromValue(index));
     if (row.verdict != ImportRow::Verdict::Ok) {
         QFont bold = item->font(1);
         bold.setBold(true);
@@ -220,13 +223,14 @@ void F52_Import::addRow(const ImportRow &row)
     }
     for (int c = 21; c <= 23; ++c)
         item->setTextAlignment(c, Qt::AlignCenter);
-    Lsv_SRList->addTopLevelItem(item);
+    return item;
 }
 
 void F52_Import::cmd_view_Click()
 {
     lbl_info3->clear();
     Lsv_SRList->clear();
+    m_rows.clear();
     lbl_SrCnt->clear();
     Cmd_ADD->setEnabled(false);
 
@@ -288,17 +292,23 @@ void F52_Import::readFile(const QString &path)
     SetImportHeader(newLayout ? 1 : 0);
     ImportChecks checks;
     const ImportFile::Records records = csv.records();
+    // The list takes its rows in one step: one insertion per row cost more than the checks.
+    QList<QTreeWidgetItem *> items;
+    items.reserve(records.rows.size());
+    m_rows.reserve(records.rows.size());
     int counter = 1;
     qsizetype nextOverlong = 0;
-    for (const QStringList &items : records.rows) {
-        ImportRow row = newLayout ? checks.checkNew(items, counter) : checks.checkOld(items, counter);
+    for (const QStringList &fields : records.rows) {
+        ImportRow row = newLayout ? checks.checkNew(fields, counter) : checks.checkOld(fields, counter);
         if (nextOverlong < records.overlong.size() && records.overlong.at(nextOverlong) == counter - 1) {
             checks.markTooManyItems(row);
             ++nextOverlong;
         }
-        addRow(row);
+        m_rows << row;
+        items << makeItem(m_rows.constLast(), int(m_rows.size()) - 1);
         ++counter;
     }
+    Lsv_SRList->addTopLevelItems(items);
     if (records.incomplete)
         throw std::runtime_error("the file ends inside a record");
     normalCursor();
@@ -311,14 +321,11 @@ void F52_Import::readFile(const QString &path)
 
 QList<ImportRow> F52_Import::rowsInListOrder() const
 {
+    // The list may have been sorted: its order decides the customer numbers.
     QList<ImportRow> rows;
-    for (int i = 0; i < Lsv_SRList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = Lsv_SRList->topLevelItem(i);
-        ImportRow row;
-        for (int c = 0; c < 26; ++c)
-            row.cells << item->text(c);
-        rows << row;
-    }
+    rows.reserve(Lsv_SRList->topLevelItemCount());
+    for (int i = 0; i < Lsv_SRList->topLevelItemCount(); ++i)
+        rows << m_rows.at(Lsv_SRList->topLevelItem(i)->data(0, kRowRole).toInt());
     return rows;
 }
 
@@ -340,11 +347,22 @@ void F52_Import::Cmd_ADD_Click()
     txt_importl_info->clear();
     txt_importl_info->show();
 
-    const auto result = ImportCommit::run(rowsInListOrder(), m_fileName, [this](int done, int total) {
+    // The progress repaints at most every 50 ms, and at the last row: painting after every row
+    // took most of an import's time, and the eye sees no more than this.
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    bool painted = false;
+    const auto progress = [&](int done, int total) {
+        if (done < total && painted && sinceRepaint.elapsed() < kProgressRepaintMs)
+            return;
         PB1->setValue(done);
         txt_importl_info->setText(QStringLiteral("顧客情報追加中(%1/%2)").arg(done).arg(total));
+        PB1->repaint();
         txt_importl_info->repaint();
-    });
+        sinceRepaint.restart();
+        painted = true;
+    };
+    const auto result = ImportCommit::run(rowsInListOrder(), m_fileName, progress);
     QApplication::restoreOverrideCursor();
     m_chrome->Cmd_Close->setEnabled(true);
     switch (result.outcome) {

@@ -8,6 +8,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tolva {
 
@@ -29,7 +30,7 @@ public:
 
 private:
     void readFile(const QString &path);
-    void addRow(const ImportRow &row);
+    QTreeWidgetItem *makeItem(const ImportRow &row, int index);
     QList<ImportRow> rowsInListOrder() const;
     void setInfo(const QString &text, bool blue);
 
@@ -43,6 +44,7 @@ private:
     QLineEdit *txt_importl_info = nullptr;
     QPushButton *Cmd_ADD = nullptr;
     QString m_fileName;
+    QList<ImportRow> m_rows; // as read; a list item keeps its index (the list may be sorted)
 };
 
 } // namespace tolva

@@ -19,11 +19,7 @@ std::optional<QVariantMap> CompStore::load()
     const RowSet rows = db().select(BoundSql(QStringLiteral("SELECT * FROM M_Comp LIMIT 1")));
     if (rows.isEmpty())
         return std::nullopt;
-    QVariantMap out;
-    const QSqlRecord &r = rows.row(0);
-    for (int i = 0; i < r.count(); ++i)
-        out.insert(r.fieldName(i), r.value(i));
-    return out;
+    return rows.row(0).toMap();
 }
 
 CheckFailure CompStore::check(const CompInput &in)
@@ -60,11 +56,15 @@ CheckFailure CompStore::check(const CompInput &in)
 void CompStore::save(const CompInput &in)
 {
     const auto c = [](const QString &t) { return QVariant(MasterChecks::cleaned(t)); };
-    // Every column but Keido, in the order of the UPDATE; the e-mail keeps its "'".
+    // The e-mail and web addresses keep their "'" (a "’" there reaches nothing).
+    const auto address = [](const QString &t) {
+        const QString a = t.trimmed();
+        return QVariant(a.isNull() ? QString(QLatin1String("")) : a);
+    };
+    // Every column but Keido, in the order of the UPDATE.
     const QVariantList values {c(in.compName), c(in.compNameKana), c(in.post), c(in.zipCD), in.todo, in.shiku,
-        c(in.address), c(in.telNo1), c(in.telNo2), c(in.freeNo), c(in.faxNo),
-        QVariant(in.emailPc.trimmed().isNull() ? QString(QLatin1String("")) : in.emailPc.trimmed()),
-        c(in.url), c(in.other), c(in.memo), c(in.chagName), c(in.dbTitle), c(in.freeItem)};
+        c(in.address), c(in.telNo1), c(in.telNo2), c(in.freeNo), c(in.faxNo), address(in.emailPc),
+        address(in.url), c(in.other), c(in.memo), c(in.chagName), c(in.dbTitle), c(in.freeItem)};
     db().connect();
     Transaction t;
     const int changed = db().exec(BoundSql(

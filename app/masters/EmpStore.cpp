@@ -94,11 +94,7 @@ std::optional<QVariantMap> EmpStore::row(qint64 chagCD)
         {chagCD}));
     if (rows.isEmpty())
         return std::nullopt;
-    QVariantMap out;
-    const QSqlRecord &r = rows.row(0);
-    for (int i = 0; i < r.count(); ++i)
-        out.insert(r.fieldName(i), r.value(i));
-    return out;
+    return rows.row(0).toMap();
 }
 
 qint64 EmpStore::proposedId()
@@ -182,7 +178,7 @@ void EmpStore::insert(const StaffInput &in, const QDateTime &now)
     t.commit();
 }
 
-void EmpStore::update(const QString &currentId, const StaffInput &in, const QDateTime &now)
+bool EmpStore::update(const QString &currentId, const StaffInput &in, const QDateTime &now)
 {
     BoundSql s(QStringLiteral("UPDATE M_Chag SET ChagCD = ?"), {in.chagCD.trimmed().toLongLong()});
     if (in.passChange) {
@@ -202,17 +198,20 @@ void EmpStore::update(const QString &currentId, const StaffInput &in, const QDat
             currentId.trimmed().toLongLong()});
     db().connect();
     Transaction t;
-    db().exec(s);
+    const bool changed = db().exec(s) > 0;
     t.commit();
+    return changed;
 }
 
-void EmpStore::remove(const QString &chagCD)
+bool EmpStore::remove(const QString &chagCD)
 {
     db().connect();
     Transaction t;
-    db().exec(
-        BoundSql(QStringLiteral("DELETE FROM M_Chag WHERE ChagCD = ?"), {chagCD.trimmed().toLongLong()}));
+    const bool removed = db().exec(BoundSql(QStringLiteral("DELETE FROM M_Chag WHERE ChagCD = ?"),
+                             {chagCD.trimmed().toLongLong()}))
+        > 0;
     t.commit();
+    return removed;
 }
 
 report::PageModel EmpStore::printList(const QList<qint64> &ids, report::ReportBase &layout)

@@ -67,8 +67,9 @@ public:
     static CheckFailure check(Mode mode, const QString &currentId, const StaffInput &in);
     // Writes the record in one transaction (now: LastUpdate and NewDate).
     static void insert(const StaffInput &in, const QDateTime &now);
-    static void update(const QString &currentId, const StaffInput &in, const QDateTime &now);
-    static void remove(const QString &chagCD);
+    // Both return false when the row was gone (another PC deleted it): nothing was written.
+    static bool update(const QString &currentId, const StaffInput &in, const QDateTime &now);
+    static bool remove(const QString &chagCD);
 
     // The staff list print: refills PRT_CHAG with the given IDs in this order and runs the
     // layout over it, all in one transaction, so another PC's print cannot swap the rows

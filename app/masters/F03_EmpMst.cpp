@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTreeWidget>
 
 namespace tolva {
@@ -91,6 +92,10 @@ F03_EmpMst::F03_EmpMst(QWidget *parent) : QWidget(parent)
     setBackground(record, vbColor(0xF5F5F5));
     buildList(Pic1);
     buildRecord(record);
+
+    // Cmd_Close is the window's cancel button: Esc presses it.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, m_chrome->Cmd_Close, &QPushButton::click);
 
     Chk_ExiStVew->setChecked(true);
     m_loaded = true;
@@ -300,7 +305,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
                 .caption = "E-Mail",
                 .captionName = "Lbl_EMAIL_PC",
                 .captionAt = rl(2),
-                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
                 .column = "EMAIL_PC",
                 .toolTip = "E-Mailを指定します。"},
             {.name = "Txt_EMAIL_Mov",
@@ -308,7 +313,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
                 .caption = "E-Mail（携帯）",
                 .captionName = "Lbl_EMAIL_Mov",
                 .captionAt = rl(3),
-                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
                 .column = "EMAIL_Mov",
                 .toolTip = "E-Mail（携帯）を指定します。"},
             {.name = "Txt_FAXNo",
@@ -555,6 +560,9 @@ void F03_EmpMst::showRow()
         if (!row) {
             Services::messages().information(this, globals().appTitle,
                 QStringLiteral("選択した社員情報が存在しません。\r\nシステム管理者に確認してください"));
+            // The list is read again, so the record another PC deleted is offered no more.
+            m_Str_ChagCD.clear();
+            InitEmpForm();
             return;
         }
         QVariantMap r = *row;
@@ -636,11 +644,15 @@ void F03_EmpMst::Cmd_New_Click()
         p->hide();
     }
     cbo_todo->setCurrentIndex(0);
+    Set_ShikuCombo(cbo_todo, cbo_Shiku); // also when the prefecture was blank already: no city chosen
     Cbo_EmpType->setCurrentIndex(0);
     m_mode->setMode(FormMode::Add);
     for (QRadioButton *o : m_fields->options(QStringLiteral("Opt_OUTDate")))
         o->setEnabled(true);
-    m_fields->get<QLineEdit>(QStringLiteral("Txt_ChagCD"))->setText(QString::number(EmpStore::proposedId()));
+    // A failed proposal has its own box and leaves 0 to be corrected by hand.
+    qint64 proposed = 0;
+    guarded(this, kWindow, QStringLiteral("Get_MAX_ChagID"), [&proposed] { proposed = EmpStore::proposedId(); });
+    m_fields->get<QLineEdit>(QStringLiteral("Txt_ChagCD"))->setText(QString::number(proposed));
     CtlSetFocus(m_fields->widget(QStringLiteral("Txt_LoginPass")));
 }
 
@@ -707,17 +719,27 @@ void F03_EmpMst::Cmd_Add_Click()
             QStringLiteral("社員番号：") + in.chagCD
                 + (isNew ? QStringLiteral(" のデータを追加します。")
                          : QStringLiteral(" のデータを更新します。"))
-                + QStringLiteral("\r\nよろしいですか？"),
-            QMessageBox::No))
+                + QStringLiteral("\r\nよろしいですか？")))
         return;
     const QDateTime now = Services::clock().now();
-    if (isNew)
+    if (isNew) {
         EmpStore::insert(in, now);
-    else
-        EmpStore::update(m_Str_ChagCD, in, now);
+    } else if (!EmpStore::update(m_Str_ChagCD, in, now)) {
+        goneElsewhere(QStringLiteral("更新"));
+        return;
+    }
     boxes.information(this, globals().appTitle,
         isNew ? QStringLiteral("社員情報を追加しました。") : QStringLiteral("社員情報を更新しました。"));
     m_Str_ChagCD = masters::MasterChecks::cleaned(in.chagCD);
+    InitEmpForm();
+}
+
+void F03_EmpMst::goneElsewhere(const QString &action)
+{
+    Services::messages().information(this, globals().appTitle,
+        QStringLiteral("社員番号：") + m_Str_ChagCD + QStringLiteral(" のデータは他のパソコンで削除されているため、")
+            + action + QStringLiteral("できませんでした。"));
+    m_Str_ChagCD.clear();
     InitEmpForm();
 }
 
@@ -730,10 +752,12 @@ void F03_EmpMst::Cmd_Del_Click()
     }
     if (!boxes.askYesNo(this, globals().appTitle,
             QStringLiteral("社員番号：") + m_Str_ChagCD
-                + QStringLiteral(" のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？"),
-            QMessageBox::No))
+                + QStringLiteral(" のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？")))
         return;
-    EmpStore::remove(m_Str_ChagCD);
+    if (!EmpStore::remove(m_Str_ChagCD)) {
+        goneElsewhere(QStringLiteral("削除"));
+        return;
+    }
     boxes.information(this, globals().appTitle, QStringLiteral("社員情報を削除しました。"));
     m_Str_ChagCD.clear();
     InitEmpForm();

@@ -38,6 +38,7 @@ private:
     void Cmd_Upd_Click();
     void Cmd_Add_Click();
     void Cmd_Del_Click();
+    void goneElsewhere(const QString &action); // the shown record was deleted by another PC
     void Cmd_EmpPrt_Click();
     void move(int step);
     void setDate(const QString &group, QDateEdit *picker, const QString &value);

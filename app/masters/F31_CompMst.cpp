@@ -190,7 +190,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
                 .caption = "E-Mail（ＰＣ）",
                 .captionName = "Lbl_EMAIL_PC",
                 .captionAt = cap(12),
-                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
                 .column = "EMAIL_PC",
                 .toolTip = "E-MAILアドレスを入力します。（50文字）"},
             {.name = "Txt_URL",
@@ -198,7 +198,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
                 .caption = "ホームページ",
                 .captionName = "Lbl_URL",
                 .captionAt = cap(13),
-                .options = {.ime = ImeMode::Off, .maxLength = 50},
+                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
                 .column = "URL",
                 .toolTip = "ホームページを入力します。（50文字）"},
             {.name = "Txt_ChagName",
@@ -393,8 +393,8 @@ void F31_CompMst::cmd_up_Click()
         CtlSetFocus(m_fields->widget(f.focus));
         return;
     }
-    if (!boxes.askYesNo(this, globals().appTitle,
-            QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::No))
+    if (!boxes.askYesNo(
+            this, globals().appTitle, QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")))
         return;
     try {
         CompStore::save(in);

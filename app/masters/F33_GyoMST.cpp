@@ -172,18 +172,24 @@ void F33_GyoMST::UpdateMasterData()
             QMessageBox::Ok, QMessageBox::Ok);
     };
     const QString folder = updateFolder();
-    QString page;
-    if (!folder.isEmpty()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            page = GetUrlText(folder + QStringLiteral("ver_info.html"));
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            boxE();
-            return;
-        }
-        QApplication::restoreOverrideCursor();
+    if (folder.isEmpty()) {
+        // Not a network failure: nothing names the server yet.
+        boxes.information(this, QStringLiteral("マスタデータ取得"),
+            QStringLiteral("更新サーバーが設定されていません。\n"
+                           "設定ファイルの [SETUP] UPDATE_URL に更新サーバーのアドレスを"
+                           "設定してから、再度実行してください。"));
+        return;
     }
+    QString page;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        page = GetUrlText(folder + QStringLiteral("ver_info.html"));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        boxE();
+        return;
+    }
+    QApplication::restoreOverrideCursor();
     if (page.isEmpty()) {
         boxes.critical(this, QStringLiteral("データ取得エラー"),
             QStringLiteral("ネットワークエラー。ネットワークが切断されている可能性があります。"));

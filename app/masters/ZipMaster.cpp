@@ -193,7 +193,7 @@ QVector<ZipMaster::Row> ZipMaster::list()
         " FROM M_ZipCode")));
     QVector<Row> out;
     out.reserve(rows.count());
-    for (const QSqlRecord &r : rows)
+    for (const RowView &r : rows)
         out.append(
             {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()});
     return out;

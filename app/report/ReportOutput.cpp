@@ -73,10 +73,16 @@ public:
     { }
 
     void begin(const PageModel &layout) override { ReportOutput::preparePrinter(m_printer, layout); }
+    bool wants(int pageNumber) const override
+    {
+        return pageNumber >= m_first && (m_last <= 0 || pageNumber <= m_last);
+    }
+    bool enough() const override { return m_last > 0 && m_done >= m_last - m_first + 1; }
     void page(const Page &page) override
     {
-        if (page.number < m_first || (m_last > 0 && page.number > m_last))
+        if (!wants(page.number))
             return;
+        ++m_done;
         if (!m_painter.isActive()) {
             if (!m_painter.begin(&m_printer))
                 throw failure(QStringLiteral("印刷を開始できません。"));
@@ -96,6 +102,7 @@ private:
     QPrinter &m_printer;
     int m_first;
     int m_last;
+    int m_done = 0;
     QPainter m_painter;
 };
 

@@ -16,7 +16,9 @@ class WindowPresenter : public ReportPresenter
 public:
     void present(QWidget *owner, ReportBase &report) override
     {
-        presentPages(owner, report, ReportRunner::run(report));
+        ReportWindow window(report, owner);
+        window.setWindowModality(Qt::ApplicationModal);
+        window.exec();
     }
     void presentPages(QWidget *owner, ReportBase &report, PageModel pages) override
     {

@@ -52,6 +52,16 @@ public:
             m_pendingBreak = true;
     }
 
+    // Ends a run whose sink has all it needs; returns the pages laid out so far.
+    int stop()
+    {
+        if (m_begun)
+            m_sink.end();
+        return m_pageCount;
+    }
+    // True when the run has handed every page its sink needs.
+    bool enough() const { return m_sink.enough(); }
+
     // Returns the page count.
     int finish()
     {
@@ -99,6 +109,7 @@ private:
             return;
         m_page = Page();
         m_page.number = ++m_pageCount;
+        m_wanted = m_sink.wants(m_page.number);
         m_open = true;
         m_y = m_report.pageSettings.topMargin;
         if (m_pageCount == 1 && m_report.reportHeader.visible) {
@@ -145,7 +156,8 @@ private:
             m_sink.begin(m_layout);
             m_begun = true;
         }
-        m_sink.page(m_page);
+        if (m_wanted)
+            m_sink.page(m_page);
         m_page = Page();
     }
 
@@ -195,6 +207,8 @@ private:
 
     void place(const Band &band, int x0, int y0, int width, int height)
     {
+        if (!m_wanted)
+            return; // a dropped page: only the position counts
         Page &page = m_page;
         if (band.backStyle == BackStyle::Opaque && height > 0) {
             PageElement fill;
@@ -266,6 +280,7 @@ private:
     int m_column = 0;
     int m_rowHeight = 0;
     bool m_open = false;
+    bool m_wanted = true; // the sink takes the page being laid out
     bool m_pendingBreak = false;
     Fields m_placedFields; // the fields as the last record was placed
     const Fields *m_footerFields = nullptr; // set while a page footer is placed
@@ -301,6 +316,8 @@ int ReportRunner::layOut(ReportBase &report, PageSink &sink, int pageCount)
         if (eof)
             break;
         layouter.detailRecord();
+        if (layouter.enough())
+            return layouter.stop();
     }
     return layouter.finish();
 }
@@ -320,6 +337,7 @@ class CountingSink : public PageSink
 public:
     void begin(const PageModel &) override { }
     void page(const Page &) override { }
+    bool wants(int) const override { return false; }
 };
 
 } // namespace
@@ -339,12 +357,18 @@ PageModel ReportRunner::run(ReportBase &report)
 
 int ReportRunner::run(ReportBase &report, PageSink &sink)
 {
-    int total = 0;
-    if (printsPageCount(report)) {
-        CountingSink counter;
-        total = layOut(report, counter, 0);
-    }
-    return layOut(report, sink, total);
+    return layOut(report, sink, printsPageCount(report) ? countPages(report) : 0);
+}
+
+int ReportRunner::runCounted(ReportBase &report, PageSink &sink, int pageCount)
+{
+    return layOut(report, sink, pageCount);
+}
+
+int ReportRunner::countPages(ReportBase &report)
+{
+    CountingSink counter;
+    return layOut(report, counter, 0);
 }
 
 } // namespace tolva::report

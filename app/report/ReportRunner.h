@@ -16,6 +16,14 @@ public:
     virtual void page(const Page &page) = 0;
     // After the last page of a run that did not throw.
     virtual void end() { }
+    // False for a page the sink drops: the runner then places nothing on it, only moves on.
+    virtual bool wants(int pageNumber) const
+    {
+        (void)pageNumber;
+        return true;
+    }
+    // True once the sink needs no further page: the run ends there (end() is called).
+    virtual bool enough() const { return false; }
 };
 
 // Runs a layout: calls its hooks in order and lays the bands out into pages. Page header
@@ -31,6 +39,11 @@ public:
     // A layout that prints the page count is run twice (hooks included): once to count
     // the pages, once to hand them out.
     static int run(ReportBase &report, PageSink &sink);
+    // A run of a layout whose page count is known from an earlier run: page-count boxes print
+    // `pageCount`, and the layout runs once.
+    static int runCounted(ReportBase &report, PageSink &sink, int pageCount);
+    // Counts the pages of a run without placing anything on them.
+    static int countPages(ReportBase &report);
 
 private:
     static int layOut(ReportBase &report, PageSink &sink, int pageCount);

@@ -1,6 +1,8 @@
 #include "report/ReportViewer.h"
 
 #include "common/AppGlobals.h"
+#include "report/PagePreview.h"
+#include "report/PageSource.h"
 #include "report/ReportOutput.h"
 #include "report/ReportRunner.h"
 #include "ui/ErrorBox.h"
@@ -8,11 +10,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -20,16 +24,30 @@ namespace tolva::report {
 
 namespace {
 const int kZoomSteps[] = {10, 25, 40, 50, 75, 80, 100, 125, 150, 200, 300, 400};
-}
 
-ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent), m_printer(QPrinter::HighResolution)
+// The file the print dialog proposes without a printer: the document title in the user's
+// documents folder, without the characters a file name cannot hold.
+QString defaultPdfPath(const QString &documentTitle)
+{
+    QString name = documentTitle.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("report"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+} // namespace
+
+ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("ReportToolBar"));
-    m_preview = new QPrintPreviewWidget(&m_printer, this);
+    m_preview = new PagePreview(this);
     m_preview->setObjectName(QStringLiteral("ReportPreview"));
     layout->addWidget(m_toolBar);
     layout->addWidget(m_preview, 1);
@@ -55,11 +73,11 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent), m_printer(QPrinte
         [this] { setCurrentPage(pageCount()); });
     separator();
     add(QStringLiteral("tool_SinglePage"), QStringLiteral("1ページ表示"),
-        [this] { m_preview->setSinglePageViewMode(); });
+        [this] { m_preview->setMode(PagePreview::Mode::Single); });
     add(QStringLiteral("tool_FacingPages"), QStringLiteral("見開き表示"),
-        [this] { m_preview->setFacingPagesViewMode(); });
+        [this] { m_preview->setMode(PagePreview::Mode::Facing); });
     add(QStringLiteral("tool_AllPages"), QStringLiteral("全ページ表示"),
-        [this] { m_preview->setAllPagesViewMode(); });
+        [this] { m_preview->setMode(PagePreview::Mode::All); });
     separator();
     add(QStringLiteral("tool_ZoomOut"), QStringLiteral("縮小"), [this] {
         const int z = zoom();
@@ -104,8 +122,7 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent), m_printer(QPrinte
     m_pageLabel->setObjectName(QStringLiteral("lbl_Page"));
     m_toolBar->addWidget(m_pageLabel);
 
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportViewer::paintRequested);
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] {
+    connect(m_preview, &PagePreview::previewChanged, this, [this] {
         updateZoomBox();
         updatePageLabel();
     });
@@ -139,28 +156,45 @@ void ReportViewer::setReport(std::shared_ptr<ReportBase> report)
 
 void ReportViewer::setPages(PageModel pages)
 {
+    setSource(std::make_unique<ModelPages>(std::move(pages)));
+}
+
+void ReportViewer::setStreamedReport(ReportBase &report)
+{
+    m_report.reset();
     const bool wasBusy = m_busy;
     setBusy(true);
-    m_pages = std::move(pages);
-    if (m_pages.pageCount() > 0)
-        ReportOutput::preparePrinter(m_printer, m_pages);
-    m_preview->updatePreview();
-    if (m_pages.pageCount() > 0)
-        m_preview->setCurrentPage(1);
+    try {
+        setSource(std::make_unique<StreamedPages>(report));
+    } catch (...) {
+        setPages(PageModel());
+        setBusy(wasBusy);
+        throw;
+    }
+    setBusy(wasBusy);
+}
+
+void ReportViewer::setSource(std::unique_ptr<PageSource> source)
+{
+    const bool wasBusy = m_busy;
+    setBusy(true);
+    m_preview->setSource(nullptr);
+    m_source = std::move(source);
+    m_preview->setSource(m_source.get());
     updatePageLabel();
     setBusy(wasBusy);
     emit pagesChanged();
 }
 
-void ReportViewer::paintRequested(QPrinter *printer)
+const PageModel &ReportViewer::pages() const
 {
-    if (m_pages.pageCount() == 0)
-        return;
-    try {
-        ReportOutput::print(m_pages, *printer);
-    } catch (const std::exception &) {
-        // The preview stays empty; printing reports its own failure.
-    }
+    static const PageModel none;
+    return m_source ? m_source->layout() : none;
+}
+
+int ReportViewer::pageCount() const
+{
+    return m_source ? m_source->pageCount() : 0;
 }
 
 int ReportViewer::zoom() const
@@ -170,7 +204,6 @@ int ReportViewer::zoom() const
 
 void ReportViewer::setZoom(int percent)
 {
-    m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
     m_preview->setZoomFactor(qBound(5, percent, 800) / 100.0);
     updateZoomBox();
 }
@@ -189,14 +222,14 @@ void ReportViewer::fitPage()
 
 int ReportViewer::currentPage() const
 {
-    return m_pages.pageCount() == 0 ? 0 : m_preview->currentPage();
+    return m_preview->currentPage();
 }
 
 void ReportViewer::setCurrentPage(int page)
 {
-    if (m_pages.pageCount() == 0)
+    if (pageCount() == 0)
         return;
-    m_preview->setCurrentPage(qBound(1, page, m_pages.pageCount()));
+    m_preview->setCurrentPage(qBound(1, page, pageCount()));
     updatePageLabel();
 }
 
@@ -227,28 +260,35 @@ void ReportViewer::updateZoomBox()
 
 void ReportViewer::updatePageLabel()
 {
-    m_pageLabel->setText(m_pages.pageCount() == 0
-            ? QString()
-            : QStringLiteral(" %1 / %2 ").arg(currentPage()).arg(m_pages.pageCount()));
+    m_pageLabel->setText(
+        pageCount() == 0 ? QString() : QStringLiteral(" %1 / %2 ").arg(currentPage()).arg(pageCount()));
 }
 
 void ReportViewer::print()
 {
-    if (m_pages.pageCount() == 0)
+    if (pageCount() == 0)
         return;
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        Services::messages().warning(this, globals().appTitle,
-            QStringLiteral("プリンターが見つかりません。プリンターの設定を確認してください。"));
-        return;
-    }
     QPrinter printer(QPrinter::HighResolution);
-    ReportOutput::preparePrinter(printer, m_pages);
+    ReportOutput::preparePrinter(printer, pages());
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // A PDF file is always a destination here: without a printer the dialog opens on it.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(defaultPdfPath(pages().documentTitle));
+    }
     QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, m_pages.pageCount());
+    dialog.setMinMax(1, pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    ReportOutput::print(m_pages, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    printTo(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+}
+
+void ReportViewer::printTo(QPrinter &printer, int fromPage, int toPage)
+{
+    if (pageCount() == 0)
+        return;
+    ReportOutput::preparePrinter(printer, pages());
+    m_source->print(printer, fromPage, toPage);
 }
 
 } // namespace tolva::report

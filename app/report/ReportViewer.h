@@ -10,10 +10,12 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QPrintPreviewWidget;
 class QToolBar;
 
 namespace tolva::report {
+
+class PagePreview;
+class PageSource;
 
 // The report viewer: shows the pages of a run with a toolbar of view tools. Embedded in a
 // window it previews a layout (setReport runs it); the layout's own window uses it too.
@@ -52,7 +54,12 @@ public:
     ReportBase *report() const { return m_report.get(); }
     // Shows pages laid out elsewhere.
     void setPages(PageModel pages);
-    const PageModel &pages() const { return m_pages; }
+    // Shows a long report: counts its pages, then lays out only the pages in sight and prints
+    // page by page (the layout must outlive the viewer's use of it). Throws what the run throws.
+    void setStreamedReport(ReportBase &report);
+    // Paper, orientation and title; the pages of setReport and setPages (a streamed report
+    // keeps none).
+    const PageModel &pages() const;
 
     bool busy() const { return m_busy; }
 
@@ -62,7 +69,7 @@ public:
     void fitPage();
 
     int currentPage() const; // 1-based, 0 when empty
-    int pageCount() const { return m_pages.pageCount(); }
+    int pageCount() const;
     void setCurrentPage(int page);
 
     QAction *tool(int index) const;
@@ -70,27 +77,31 @@ public:
     // Hides every tool not listed (separators included).
     void showOnlyTools(std::initializer_list<int> indexes);
     QToolBar *toolBar() const { return m_toolBar; }
-    QPrintPreviewWidget *previewWidget() const { return m_preview; }
+    PagePreview *previewWidget() const { return m_preview; }
 
-    // Asks for a printer and prints every page; warns when the PC has no printer.
+    // Asks for a printer and prints the chosen pages. Without a printer the dialog offers the
+    // PDF file output, on a file named after the document in the documents folder.
     void print();
+    // Prints pages fromPage..toPage (1-based, 0 = all) on that printer, page by page, as the
+    // print tool does once its dialog is accepted.
+    void printTo(QPrinter &printer, int fromPage = 0, int toPage = 0);
 
 signals:
     void busyChanged(bool busy);
     void pagesChanged();
 
 private:
-    void paintRequested(QPrinter *printer);
     void updateZoomBox();
     void updatePageLabel();
     void setBusy(bool busy);
 
+    void setSource(std::unique_ptr<PageSource> source);
+
     std::shared_ptr<ReportBase> m_report;
-    PageModel m_pages;
+    std::unique_ptr<PageSource> m_source;
     bool m_busy = false;
-    QPrinter m_printer;
     QToolBar *m_toolBar = nullptr;
-    QPrintPreviewWidget *m_preview = nullptr;
+    PagePreview *m_preview = nullptr;
     QComboBox *m_zoomBox = nullptr;
     QLabel *m_pageLabel = nullptr;
     QList<QAction *> m_tools;

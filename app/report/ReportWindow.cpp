@@ -1,5 +1,6 @@
 #include "report/ReportWindow.h"
 
+#include "report/ReportBase.h"
 #include "report/ReportViewer.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,20 @@ namespace tolva::report {
 
 ReportWindow::ReportWindow(PageModel pages, const QString &caption, QWidget *owner) : QDialog(owner)
 {
+    build(caption);
+    m_viewer->setPages(std::move(pages));
+    m_viewer->fitWidth();
+}
+
+ReportWindow::ReportWindow(ReportBase &report, QWidget *owner) : QDialog(owner)
+{
+    build(report.caption);
+    m_viewer->setStreamedReport(report);
+    m_viewer->fitWidth();
+}
+
+void ReportWindow::build(const QString &caption)
+{
     setObjectName(QStringLiteral("ReportWindow"));
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -17,10 +32,8 @@ ReportWindow::ReportWindow(PageModel pages, const QString &caption, QWidget *own
     layout->setContentsMargins(0, 0, 0, 0);
     m_viewer = new ReportViewer(this);
     layout->addWidget(m_viewer);
-    m_viewer->setPages(std::move(pages));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         resize(screen->availableSize() * 0.8);
-    m_viewer->fitWidth();
 }
 
 } // namespace tolva::report

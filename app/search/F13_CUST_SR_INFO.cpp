@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace tolva::search {
 
@@ -152,9 +153,11 @@ void F13_CUST_SR_INFO::buildUi()
         {u("業　種"), {"lbl_SRGyoDai_B"}},
         {u("備考"), {"Lbl_SRBiko_B"}},
         {u("メモ内容"), {"Lbl_SRmemo_B"}},
-        {u("誕生日"), {"Lbl_SRBirthday_MA", "Lbl_SRBirthday_DA", "Lbl_SRBirthday_MB", "Lbl_SRBirthday_DB"}},
-        {u("顧客登録日"), {"Lbl_SRcustdate_BA", "Lbl_SRcustdate_BB"}},
-        {u("メモ登録日"), {"Lbl_SRmemodate_BA", "Lbl_SRmemodate_BB"}},
+        {u("誕生日"),
+            {"Lbl_SRBirthday_MA", "月", "Lbl_SRBirthday_DA", "日", "～", "Lbl_SRBirthday_MB", "月",
+                "Lbl_SRBirthday_DB", "日"}},
+        {u("顧客登録日"), {"Lbl_SRcustdate_BA", "～", "Lbl_SRcustdate_BB"}},
+        {u("メモ登録日"), {"Lbl_SRmemodate_BA", "～", "Lbl_SRmemodate_BB"}},
         {QString(), {"Lbl_SRFree_B"}},
     };
     int i = 0;
@@ -166,11 +169,23 @@ void F13_CUST_SR_INFO::buildUi()
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
             Lbl_SRFree = c;
         }
-        const int w = 130 / int(r.second.size());
-        for (int k = 0; k < r.second.size(); ++k) {
-            QLabel *v = label(pane, r.second.at(k), QString(), QRect(x + 66 + k * w, y, w - 2, 17));
+        // A row holds value labels (by name) and fixed captions between them ("月", "～"; not ASCII).
+        const auto fixed = [](const char *part) { return static_cast<unsigned char>(*part) >= 0x80; };
+        const int fixedCount = int(std::count_if(r.second.begin(), r.second.end(), fixed));
+        const int fixedWidth = 13;
+        const int w = (130 - fixedCount * fixedWidth) / int(r.second.size() - fixedCount);
+        int px = x + 66;
+        for (const char *part : r.second) {
+            if (fixed(part)) {
+                QLabel *f = label(pane, nullptr, u(part), QRect(px, y, fixedWidth, 17));
+                f->setAlignment(Qt::AlignCenter);
+                px += fixedWidth;
+                continue;
+            }
+            QLabel *v = label(pane, part, QString(), QRect(px, y, w - 2, 17));
             v->setFrameShape(QFrame::Box);
             setBackground(v, vbColor(0xC0FFFF));
+            px += w;
         }
         ++i;
     }
@@ -223,6 +238,7 @@ void F13_CUST_SR_INFO::buildUi()
     histories->setGeometry(708, rt, 281, 400);
     setBackground(histories, vbColor(0xFED8C9));
     const char *const headings[] = {" メール送信履歴", " DM送付履歴", " FAX送信履歴"};
+    const char *const headingNames[] = {"Lbl_MAILRList", "Lbl_DMRList", "Lbl_FAXRList"};
     const char *const counts[] = {"lbl_MailRCnt", "lbl_DMRCnt", "lbl_FAXRCnt"};
     const char *const dets[] = {"Cmd_Mail_det", "Cmd_DM_det", "Cmd_FAX_det"};
     const char *const tips[]
@@ -234,7 +250,7 @@ void F13_CUST_SR_INFO::buildUi()
     QTreeWidget **listPtrs[] = {&Lsv_MailRList, &Lsv_DMRList, &Lsv_FAXRList};
     for (int k = 0; k < 3; ++k) {
         const int y = k * 133;
-        QLabel *h = label(histories, nullptr, u(headings[k]), QRect(2, y, 200, 18));
+        QLabel *h = label(histories, headingNames[k], u(headings[k]), QRect(2, y, 200, 18));
         setBackground(h, vbColor(colours[k]));
         *countLabels[k] = label(histories, counts[k], QString(), QRect(150, y, 50, 18));
         (*countLabels[k])->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -385,7 +401,7 @@ void F13_CUST_SR_INFO::SR_List_View(const BoundSql &sql)
     const QString wanted = QStringLiteral("%1").arg(numberOf(m_Str_CurCustNo), 6, 10, QLatin1Char('0'));
     int pick = 0;
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        if (m_model->texts(r).at(2).trimmed() == wanted) {
+        if (m_model->text(r, 2).trimmed() == wanted) {
             pick = r;
             break;
         }
@@ -418,7 +434,7 @@ void F13_CUST_SR_INFO::Lsv_SRList_ItemClick()
     const int r = currentRow();
     if (r < 0)
         return;
-    const qint64 custNo = numberOf(m_model->texts(r).at(2));
+    const qint64 custNo = numberOf(m_model->text(r, 2));
     m_Str_CurCustNo = QString::number(custNo);
     clearHistories();
     for (int kind = 0; kind < 3; ++kind)
@@ -476,7 +492,7 @@ void F13_CUST_SR_INFO::cmd_det_Click()
     const int r = currentRow();
     if (r < 0)
         return;
-    const QString no = m_model->texts(r).at(2).trimmed();
+    const QString no = m_model->text(r, 2).trimmed();
     m_Str_CurCustNo = no;
     globals().custUpdFlg = 0;
     const WindowResult result = WindowOpener::instance().open(QStringLiteral("F01_CUST_MAIN"),
@@ -493,7 +509,7 @@ void F13_CUST_SR_INFO::openHistory(int kind)
     WindowOpener::instance().open(QStringLiteral("F01_Rireki_List"),
         {.modal = true,
             .parent = this,
-            .selCustNo = long(numberOf(m_model->texts(r).at(2))),
+            .selCustNo = long(numberOf(m_model->text(r, 2))),
             .rirekiKind = kind});
 }
 
@@ -528,7 +544,7 @@ void F13_CUST_SR_INFO::cmd_del_Click()
     const int r = currentRow();
     const bool deleted = guarded(this, kWin, QStringLiteral("cmd_del"), [&] {
         if (r >= 0)
-            m_Str_CurCustNo = m_model->texts(r).at(2).trimmed();
+            m_Str_CurCustNo = m_model->text(r, 2).trimmed();
         WaitCursor wait;
         deleteCustomers(numbers);
     });
@@ -607,8 +623,7 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         try {
             {
                 WaitCursor wait;
-                for (const QStringList &row : ticked)
-                    HitListExport::insertCustListRow(globals().custPrtDB, row);
+                HitListExport::insertCustListRows(globals().custPrtDB, ticked);
             }
             P01_CustList report;
             report::ReportServices::presenter().present(this, report);

@@ -6,7 +6,6 @@
 #include "common/WorkTables.h"
 
 #include <QSaveFile>
-#include <QSqlRecord>
 
 #include <stdexcept>
 
@@ -35,23 +34,43 @@ QByteArray HitListExport::csv(const RowSet &rows, const QString &freeItemLabel)
         "部署", "担当者", "郵便番号", "都道府県", "市区町村", "町大字、番地", "ビル名など", "電話番号(1)",
         "電話番号(2)", "メールアドレス", "FAX番号", "ホームページ", "業種", "性別", "誕生日", "ﾒｰﾙ送信",
         "FAX送信", "DM送付", "備考"};
-    QString text;
+    QString header;
     for (const char *t : kTitles) {
-        appendQuoted(text, QString::fromUtf8(t));
-        text += QLatin1Char(',');
+        appendQuoted(header, QString::fromUtf8(t));
+        header += QLatin1Char(',');
     }
-    appendQuoted(text, freeItemLabel);
-    text += QStringLiteral("\r\n");
-    for (const QSqlRecord &r : rows) {
-        for (int i = 0; i < r.count(); ++i) {
-            if (i > 0)
-                text += QLatin1Char(',');
-            const QVariant v = r.value(i);
-            appendQuoted(text, v.isNull() ? QString() : v.toString());
+    appendQuoted(header, freeItemLabel);
+    header += QStringLiteral("\r\n");
+    QByteArray out = Cp932Codec::fromUnicode(header);
+    // The rows go from their UTF-8 straight into CP932, a value at a time.
+    const auto quoted = [&out](QByteArrayView utf8) {
+        out += '"';
+        for (qsizetype q; (q = utf8.indexOf('"')) >= 0; utf8 = utf8.sliced(q + 1)) {
+            Cp932Codec::appendUtf8(out, utf8.first(q));
+            out += "\"\"";
         }
-        text += QStringLiteral("\r\n");
+        Cp932Codec::appendUtf8(out, utf8);
+        out += '"';
+    };
+    const int columns = rows.columnCount();
+    for (int r = 0; r < rows.count(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                out += ',';
+            switch (rows.type(r, c)) {
+            case RowSet::Type::Text:
+                quoted(rows.utf8(r, c));
+                break;
+            case RowSet::Type::Null:
+                out += "\"\"";
+                break;
+            default:
+                quoted(rows.text(r, c).toUtf8());
+            }
+        }
+        out += "\r\n";
     }
-    return Cp932Codec::fromUnicode(text);
+    return out;
 }
 
 QString HitListExport::defaultCsvName(const QDateTime &now)
@@ -83,7 +102,7 @@ QString HitListExport::freeCustListName(const QDateTime &now)
     throw DbError(QStringLiteral("顧客一覧の作業テーブル名が空いていません。"));
 }
 
-void HitListExport::insertCustListRow(const QString &table, const QStringList &t)
+void HitListExport::insertCustListRows(const QString &table, const QList<QStringList> &rows)
 {
     if (!isWorkTableName(table))
         throw DbError(QStringLiteral("作業テーブル名が正しくありません: ") + table);
@@ -92,13 +111,16 @@ void HitListExport::insertCustListRow(const QString &table, const QStringList &t
                          "[電話番号2],[メールアドレス],[ＦＡＸ番号],[郵便番号],[住所],[備考])"
                          " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
               .arg(table);
-    QVariantList values;
-    for (int p = 2; p <= 12; ++p)
-        values << t.at(p);
-    values << t.at(13) + t.at(14) + t.at(15) + t.at(16) << t.at(23);
     db().connect();
     Transaction tr;
-    db().exec(BoundSql(sql, values));
+    QVariantList values;
+    for (const QStringList &t : rows) {
+        values.clear();
+        for (int p = 2; p <= 12; ++p)
+            values << t.at(p);
+        values << t.at(13) + t.at(14) + t.at(15) + t.at(16) << t.at(23);
+        db().execRow(BoundSql(sql, values));
+    }
     tr.commit();
 }
 

@@ -25,9 +25,10 @@ public:
     // A customer-list work-table name for `now`, the next free second when that name is still
     // taken on this connection.
     static QString freeCustListName(const QDateTime &now);
-    // One row of the work table from a hit-list row (SelCustList positions), in its own
-    // transaction. Throws DbError.
-    static void insertCustListRow(const QString &table, const QStringList &texts);
+    // The rows of the work table from hit-list rows (SelCustList positions), in the given order
+    // and in one transaction: the table is this connection's own, so all or none of the rows
+    // arrive. Throws DbError.
+    static void insertCustListRows(const QString &table, const QList<QStringList> &rows);
 };
 
 } // namespace tolva::search

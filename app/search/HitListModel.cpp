@@ -3,9 +3,9 @@
 #include "common/VbColor.h"
 
 #include <QFont>
-#include <QSqlRecord>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tolva::search {
 
@@ -17,11 +17,6 @@ const char *const kAliases[HitListModel::kColumns]
         "tel21", "email1", "fax1", nullptr, "Todo1", "addr11", "addr21", "addr31", "GyoDai1", "sex1",
         "birthday1", "MailNo_Flg1", "FAXNo_Flg1", "DMNo_Flg1", "biko1", "GyoSho1"};
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 } // namespace
 
 HitListModel::HitListModel(QObject *parent) : QAbstractTableModel(parent)
@@ -32,43 +27,61 @@ HitListModel::HitListModel(QObject *parent) : QAbstractTableModel(parent)
 void HitListModel::fill(const RowSet &rows)
 {
     beginResetModel();
-    m_rows.clear(); // before the new rows are made: two lists of 50,000 rows at once cost 75 MB
-    m_rows.reserve(rows.count());
-    if (!rows.isEmpty()) {
-        const QSqlRecord &first = rows.row(0);
-        int index[kColumns];
-        for (int c = 0; c < kColumns; ++c)
-            index[c] = kAliases[c] ? first.indexOf(QString::fromLatin1(kAliases[c])) : -1;
-        const int custNo = first.indexOf(QStringLiteral("CustNo1"));
-        const int zip = first.indexOf(QStringLiteral("ZipCD1"));
-        const QString mark = QStringLiteral("〒");
-        int n = 0;
-        for (const QSqlRecord &r : rows) {
-            Row row;
-            row.texts.resize(kColumns);
-            QString *t = row.texts.data();
-            t[1] = QString::number(++n);
-            t[2] = QString::number(r.value(custNo).toLongLong()).rightJustified(6, QLatin1Char('0'));
-            for (int c = 3; c < kColumns; ++c) {
-                if (c == 12) {
-                    const QString code = textOf(r.value(zip));
-                    if (!code.isEmpty())
-                        t[c] = mark + code;
-                } else if (index[c] >= 0) {
-                    t[c] = textOf(r.value(index[c]));
-                }
-            }
-            m_rows.append(std::move(row));
-        }
-    }
+    m_rows = RowSet(); // the old rows go before the new ones are kept
+    m_order.clear();
+    m_ticked.clear();
+    m_rows = rows;
+    for (int c = 0; c < kColumns; ++c)
+        m_index[c] = kAliases[c] ? rows.indexOf(QString::fromLatin1(kAliases[c])) : -1;
+    m_custNo = rows.indexOf(QStringLiteral("CustNo1"));
+    m_zip = rows.indexOf(QStringLiteral("ZipCD1"));
+    m_order.resize(size_t(rows.count()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_ticked.assign(size_t(rows.count()), 0);
     endResetModel();
 }
 
 void HitListModel::clear()
 {
     beginResetModel();
-    m_rows.clear();
+    m_rows = RowSet();
+    m_order = {};
+    m_ticked = {};
     endResetModel();
+}
+
+QString HitListModel::textOf(size_t s, int column) const
+{
+    switch (column) {
+    case 0:
+        return m_ticked[s] ? QStringLiteral("*") : QString();
+    case 1:
+        return QString::number(s + 1);
+    case 2:
+        return QString::number(m_custNo < 0 ? 0 : m_rows.value(int(s), m_custNo).toLongLong())
+            .rightJustified(6, QLatin1Char('0'));
+    case 12: {
+        const QString code = m_zip < 0 ? QString() : m_rows.text(int(s), m_zip);
+        return code.isEmpty() ? code : QStringLiteral("〒") + code;
+    }
+    default:
+        return m_index[column] < 0 ? QString() : m_rows.text(int(s), m_index[column]);
+    }
+}
+
+QString HitListModel::text(int row, int column) const
+{
+    return textOf(statementRow(row), column);
+}
+
+QStringList HitListModel::texts(int row) const
+{
+    const size_t s = statementRow(row);
+    QStringList out;
+    out.reserve(kColumns);
+    for (int c = 0; c < kColumns; ++c)
+        out << textOf(s, c);
+    return out;
 }
 
 void HitListModel::setHeaders(const QStringList &headers)
@@ -80,7 +93,7 @@ void HitListModel::setHeaders(const QStringList &headers)
 
 int HitListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_order.size());
 }
 
 int HitListModel::columnCount(const QModelIndex &parent) const
@@ -90,23 +103,24 @@ int HitListModel::columnCount(const QModelIndex &parent) const
 
 QVariant HitListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || size_t(index.row()) >= m_order.size())
         return {};
-    const Row &r = m_rows.at(index.row());
+    const size_t s = statementRow(index.row());
+    const bool ticked = m_ticked[s] != 0;
     switch (role) {
     case Qt::DisplayRole:
-        return r.texts.at(index.column());
+        return textOf(s, index.column());
     case Qt::CheckStateRole:
-        return index.column() == 0 ? QVariant(r.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return index.column() == 0 ? QVariant(ticked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::FontRole:
-        if (r.ticked && index.column() > 0) {
+        if (ticked && index.column() > 0) {
             QFont f;
             f.setBold(true);
             return f;
         }
         return {};
     case Qt::ForegroundRole:
-        return index.column() > 0 ? QVariant(vbColor(r.ticked ? 0xC00000 : 0x000000)) : QVariant();
+        return index.column() > 0 ? QVariant(vbColor(ticked ? 0xC00000 : 0x000000)) : QVariant();
     case Qt::TextAlignmentRole:
         return (index.column() >= 20 && index.column() <= 22) ? QVariant(Qt::AlignCenter) : QVariant();
     default:
@@ -143,51 +157,49 @@ void HitListModel::sort(int column, Qt::SortOrder order)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    QList<int> positions(m_rows.size());
-    for (int i = 0; i < positions.size(); ++i)
-        positions[i] = i;
-    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-        const int c = m_rows.at(a).texts.at(column).compare(m_rows.at(b).texts.at(column));
+    // Keys per statement row, so that each text is made once.
+    std::vector<QString> keys(m_order.size());
+    for (size_t s = 0; s < keys.size(); ++s)
+        keys[s] = textOf(s, column);
+    std::vector<int> sorted = m_order;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    QList<Row> sorted;
-    sorted.reserve(m_rows.size());
-    QList<int> newRowOf(m_rows.size());
-    for (int i = 0; i < positions.size(); ++i) {
-        newRowOf[positions.at(i)] = i;
-        sorted << std::move(m_rows[positions.at(i)]);
-    }
-    m_rows = std::move(sorted);
+    keys = {};
+    std::vector<int> shownRowOf(m_order.size()); // per statement row
+    for (size_t i = 0; i < sorted.size(); ++i)
+        shownRowOf[size_t(sorted[i])] = int(i);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &i : before)
-        after << index(newRowOf.at(i.row()), i.column());
+        after << index(shownRowOf[statementRow(i.row())], i.column());
+    m_order = std::move(sorted);
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void HitListModel::setTicked(int row, bool ticked)
 {
-    Row &r = m_rows[row];
-    if (r.ticked == ticked && r.texts.at(0) == (ticked ? QStringLiteral("*") : QString()))
+    char &t = m_ticked[statementRow(row)];
+    if ((t != 0) == ticked)
         return;
-    r.ticked = ticked;
-    r.texts[0] = ticked ? QStringLiteral("*") : QString();
+    t = ticked ? 1 : 0;
     emit dataChanged(index(row, 0), index(row, kColumns - 1));
 }
 
 QList<QStringList> HitListModel::tickedRows() const
 {
     QList<QStringList> out;
-    for (const Row &r : m_rows)
-        if (r.ticked)
-            out << r.texts;
+    for (int r = 0; r < int(m_order.size()); ++r)
+        if (isTicked(r))
+            out << texts(r);
     return out;
 }
 
 int HitListModel::tickedCount() const
 {
-    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row &r) { return r.ticked; }));
+    return int(std::count(m_ticked.begin(), m_ticked.end(), char(1)));
 }
 
 } // namespace tolva::search

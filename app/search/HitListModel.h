@@ -4,9 +4,11 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <vector>
+
 // The workbench's hit list: one row per customer of the search, 25 texts per row in the column
 // order the mail, label and FAX windows read (SelCustList), and the row's tick. Sorting moves
-// each tick with its row.
+// each tick with its row. The model keeps the rows as read and makes a text when it is asked for.
 namespace tolva::search {
 
 class HitListModel : public QAbstractTableModel
@@ -31,8 +33,10 @@ public:
     // By the text of the column; rows of equal text keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    const QStringList &texts(int row) const { return m_rows.at(row).texts; }
-    bool isTicked(int row) const { return m_rows.at(row).ticked; }
+    // The 25 texts of a shown row, or one of them.
+    QStringList texts(int row) const;
+    QString text(int row, int column) const;
+    bool isTicked(int row) const { return m_ticked[statementRow(row)] != 0; }
     // A tick with its look: "*" in column 0 and the sub-items bold in &HC00000, or neither.
     void setTicked(int row, bool ticked);
     // The ticked rows in display order, each its 25 texts.
@@ -40,12 +44,15 @@ public:
     int tickedCount() const;
 
 private:
-    struct Row
-    {
-        QStringList texts;
-        bool ticked = false;
-    };
-    QList<Row> m_rows;
+    size_t statementRow(int row) const { return size_t(m_order.at(size_t(row))); }
+    QString textOf(size_t statementRow, int column) const;
+
+    RowSet m_rows;
+    int m_index[kColumns] {}; // the SELECT's column of each list column, -1 for none
+    int m_custNo = -1;
+    int m_zip = -1;
+    std::vector<int> m_order; // the statement row of each shown row
+    std::vector<char> m_ticked; // per statement row
     QStringList m_headers;
 };
 

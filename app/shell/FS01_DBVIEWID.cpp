@@ -59,7 +59,7 @@ FS01_DBVIEWID::FS01_DBVIEWID(QWidget *parent) : QDialog(parent)
     setBackground(notes, Qt::white);
     notes->setText(
         QStringLiteral("<b>共有機能をご利用される前に、必ずご確認ください。</b><br><font color=\"#0000ff\">"
-                       "１．Windowsユーザーは管理者権限でご利用ください。<br>"
+                       "１．データベースファイルへの書き込み権限があるか確認してください。<br>"
                        "２．参照先のフォルダが、書き込み可能に設定されているかを確認してください。<br>"
                        "３．ネットワークで参照される場合は、パソコンからネットワーク共有フォルダが参照できる"
                        "かを確認してください。"

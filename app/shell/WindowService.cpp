@@ -80,8 +80,8 @@ WindowResult WindowService::open(const QString &name, const WindowRequest &reque
 
 QWidget *WindowService::create(const QString &name, QWidget *parent)
 {
-    // The business windows come with their own subsystems; until each is built, the registry
-    // gives a placeholder that keeps its open/close contract.
+    // Every library registers its windows; a name nobody registered gets a placeholder that keeps
+    // the open/close contract.
     registerAll();
     return WindowRegistry::create(name, parent);
 }

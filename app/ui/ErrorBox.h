@@ -29,4 +29,22 @@ bool guarded(QWidget *parent, const QString &windowName, const QString &procName
     }
 }
 
+// As guarded, but a failure of type Step (thrown by a step the body calls, such as the creation
+// of a work table) is reported under that step's procedure name.
+template <typename Step, typename F>
+bool guardedStep(QWidget *parent, const QString &windowName, const QString &procName, const QString &stepProc,
+    F &&body)
+{
+    try {
+        std::forward<F>(body)();
+        return true;
+    } catch (const Step &) {
+        showStandardError(parent, windowName, stepProc, describeException(std::current_exception()));
+        return false;
+    } catch (...) {
+        showStandardError(parent, windowName, procName, describeException(std::current_exception()));
+        return false;
+    }
+}
+
 } // namespace tolva

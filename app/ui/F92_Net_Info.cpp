@@ -154,7 +154,7 @@ void F92_Net_Info::buildUi()
                 .caption = "プロキシサーバ名",
                 .captionName = "Lbl_Pro_Name",
                 .captionAt = {225, 3750, 1650, 360},
-                .options = {.maxLength = 50},
+                .options = {.maxLength = 50, .keepQuote = true},
                 .column = QString::fromLatin1(kKeyNetProxy),
                 .toolTip = "プロキシサーバを指定します。"},
             {.name = "Lbl_Pro_INFO",

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -124,10 +125,12 @@ bool isEnterKey(const QKeyEvent *e)
 }
 
 // The Enter of the data-entry windows: the window gets a Tab key and moves to the next control.
+// A date or time picker would spend that Tab on its next section (year, month, day), so the
+// window itself takes it.
 void moveOn(QWidget *w)
 {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &tab);
+    QCoreApplication::sendEvent(qobject_cast<QDateTimeEdit *>(w) ? w->window() : w, &tab);
 }
 
 // Focus that leaves for another application or a context menu is no field change.
@@ -162,7 +165,7 @@ bool TxtIsEditable(const QWidget *box)
     return box && box->isEnabled() && !box->property("readOnly").toBool();
 }
 
-QString cleanFieldText(const QString &text)
+QString cleanFieldText(const QString &text, bool keepQuote)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -171,7 +174,8 @@ QString cleanFieldText(const QString &text)
     while (end > begin && text.at(end - 1) == QLatin1Char(' '))
         --end;
     QString out = text.mid(begin, end - begin);
-    out.replace(QLatin1Char('\''), QChar(0x2019));
+    if (!keepQuote)
+        out.replace(QLatin1Char('\''), QChar(0x2019));
     return out;
 }
 
@@ -430,11 +434,11 @@ void FieldBehaviour::focusOut(QWidget *w)
     }
     if (m_options.ime == ImeMode::HalfKana && isTextBox(w) && TxtIsEditable(w))
         setBoxText(w, TextWidth::halfKana(boxText(w)));
-    if (m_options.focusLook && m_options.cleanOnLeave) {
+    if (m_options.focusLook && m_options.cleanOnLeave && !m_options.keepQuote) {
         CtlLostFocus(w);
     } else if (isTextBox(w) && TxtIsEditable(w)) {
         if (m_options.cleanOnLeave)
-            setBoxText(w, cleanFieldText(boxText(w)));
+            setBoxText(w, cleanFieldText(boxText(w), m_options.keepQuote));
         if (m_options.focusLook)
             setBack(w, vbcolors::White, QPalette::Base);
     } else if (m_options.focusLook) {

@@ -56,6 +56,8 @@ struct FieldOptions
                               // multi-line boxes or on buttons
     bool focusLook = true; // focus colours and select-all of CtlGotFocus/CtlLostFocus
     bool cleanOnLeave = true; // the cleaning of CtlLostFocus: trim half-width blanks, "'" -> "’"
+    bool keepQuote = false; // the box holds an e-mail address, a web address or a file path:
+                            // leaving it trims but keeps "'" (a "’" there reaches nothing)
     QWidget *captionLabel = nullptr; // red while the field has the focus and takes input (a label,
                                      // or a check box that names its row)
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
@@ -119,8 +121,9 @@ void CtlGotFocus(QWidget *control);
 // Focus-out: an editable text box is cleaned (outer half-width blanks, "'" -> "’") and turns
 // white; a push button turns &HE0E0E0; anything else is left alone.
 void CtlLostFocus(QWidget *control);
-// The cleaning CtlLostFocus applies: only U+0020 is trimmed, then "'" becomes "’".
-QString cleanFieldText(const QString &text);
+// The cleaning CtlLostFocus applies: only U+0020 is trimmed, then "'" becomes "’" (unless
+// keepQuote: addresses and paths).
+QString cleanFieldText(const QString &text, bool keepQuote = false);
 // Caption label colour of a field: red (&HFF) when focused, dark grey (&H404040) otherwise.
 void setCaptionFocused(QWidget *label, bool focused);
 

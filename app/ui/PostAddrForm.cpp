@@ -1,8 +1,10 @@
 #include "ui/PostAddrForm.h"
 
+#include "common/AppGlobals.h"
 #include "common/ZipLookup.h"
 #include "ui/ErrorBox.h"
 #include "ui/ScreenRoutines.h"
+#include "ui/Services.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +12,21 @@
 namespace tolva {
 
 namespace {
+const char *const kZipMissingSaid = "tolvaZipMissingSaid";
+
+// A fresh install has an empty postal master: every look-up would silently find nothing. Each
+// window says so once, with the place to load the data.
+void sayZipMasterMissing(QWidget *window)
+{
+    if (window->property(kZipMissingSaid).toBool() || !zipMasterIsEmpty())
+        return;
+    window->setProperty(kZipMissingSaid, true);
+    Services::messages().information(window, globals().appTitle,
+        QStringLiteral("郵便番号データがまだ読み込まれていません。\n"
+                       "メインメニューの「環境設定」→「郵便番号管理」で郵便番号辞書ファイルから"
+                       "読み込んでください。"));
+}
+
 void selectFirstEqual(QComboBox *combo, const QString &text)
 {
     if (text.isEmpty())
@@ -36,8 +53,10 @@ void Set_PostAddr(
     const QString proc = open < 0 ? QString() : errorTitle.mid(open + 1).chopped(1);
     guarded(zip->window(), window, proc, [&] {
         const std::optional<ZipAddress> found = findZipAddress(code);
-        if (!found)
+        if (!found) {
+            sayZipMasterMissing(zip->window());
             return;
+        }
         selectFirstEqual(todo, found->todofuken); // the prefecture refills the cities
         selectFirstEqual(shiku, found->shicho);
         const QString town = zipTownText(found->choumei);

@@ -163,12 +163,15 @@ void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku, const MasterList<ShikuRec
         return;
     shiku->clear();
     shiku->addItem(QString(), 0);
-    if (todo->currentIndex() > 0) {
-        const QString name = todo->currentText();
-        for (const ShikuRec &r : shikuList) {
-            if (r.TodoName == name)
-                shiku->addItem(r.ShikuName);
-        }
+    if (todo->currentIndex() <= 0) {
+        // No prefecture: no city entry is chosen either (a save stores no city, not an empty one).
+        shiku->setCurrentIndex(-1);
+        return;
+    }
+    const QString name = todo->currentText();
+    for (const ShikuRec &r : shikuList) {
+        if (r.TodoName == name)
+            shiku->addItem(r.ShikuName);
     }
     shiku->setCurrentIndex(0);
 }

@@ -117,6 +117,24 @@ private slots:
         const auto lenient = Cp932Codec::decode(bytes, Cp932Codec::Mode::Lenient);
         QCOMPARE(lenient.text, QStringLiteral("A・ B・"));
     }
+
+    // Straight from UTF-8 the bytes are those of the lenient UTF-16 path, for every basic-plane
+    // character and beyond it; a malformed sequence becomes "?" a byte and the rest survives.
+    void cp932FromUtf8()
+    {
+        QString all;
+        for (char32_t u = 1; u < 0x10000; ++u)
+            if (u < 0xD800 || u > 0xDFFF)
+                all += QChar(char16_t(u));
+        all += QStringLiteral("a鷗b😀c");
+        QByteArray out("kept");
+        Cp932Codec::appendUtf8(out, all.toUtf8());
+        QCOMPARE(out, QByteArray("kept") + Cp932Codec::fromUnicode(all));
+
+        QByteArray bad;
+        Cp932Codec::appendUtf8(bad, QByteArrayView("A\xFF\xC0\x80\xE5\xB1" "B\xF0\x9F" "C\xE5"));
+        QCOMPARE(bad, QByteArray("A????" "?B??" "C?"));
+    }
 };
 
 TOLVA_TEST_MAIN(TestCp932)

@@ -228,6 +228,92 @@ private slots:
         DBOpen();
         QCOMPARE(db().execRow(BoundSql(none.sql, {8})).toString(), QStringLiteral("c"));
     }
+
+    // select reads SQLite itself into the light row form: every value must read as Qt's driver
+    // gave it (type and content), names as a record found them, and a row outlive its set.
+    void selectReadsAsTheQtDriver()
+    {
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("rows.mdb"));
+        DBOpen();
+        db().exec(BoundSql(QStringLiteral("CREATE TABLE R (k INTEGER, t TEXT, r REAL, b BLOB, d TEXT)")));
+        const QVariant null(QMetaType::fromType<QString>());
+        const QList<QVariantList> stored {{1, QStringLiteral("髙橋①ｶﾅ \"x\""), 2.5, QByteArray("\0\1z", 3), null},
+            {-9007199254740993LL, QString(""), -0.1, null, QStringLiteral("123")},
+            {null, QStringLiteral("a\nb"), null, QByteArray(), 7}, {0, null, 1e300, null, 0.5}};
+        for (const QVariantList &v : stored)
+            db().exec(BoundSql(QStringLiteral("INSERT INTO R VALUES (?,?,?,?,?)"), v));
+        const QString sql = QStringLiteral("SELECT k, t AS Text1, r, b, d, k * 2 FROM R WHERE k IS NULL OR k < ?"
+                                           " ORDER BY rowid");
+        const RowSet rows = db().select(BoundSql(sql, {2}));
+        QSqlQuery q(db().handle());
+        QVERIFY(q.prepare(sql));
+        q.addBindValue(2);
+        QVERIFY(q.exec());
+        int n = 0;
+        for (; q.next(); ++n) {
+            QCOMPARE(rows.columnCount(), q.record().count());
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant want = q.value(c);
+                const QVariant got = rows.value(n, c);
+                QCOMPARE(got.typeId(), want.typeId());
+                QCOMPARE(got.isNull(), want.isNull());
+                QCOMPARE(got, want);
+                QCOMPARE(rows.text(n, c), want.isNull() ? QString() : want.toString());
+                QCOMPARE(rows.row(n).fieldName(c), q.record().fieldName(c));
+            }
+        }
+        q.finish();
+        QCOMPARE(rows.count(), n);
+        QCOMPARE(n, 4);
+
+        // Names without regard to case; an unknown one reads invalid and null.
+        QCOMPARE(rows.text(0, QStringLiteral("TEXT1")), QStringLiteral("髙橋①ｶﾅ \"x\""));
+        QCOMPARE(rows.utf8(0, rows.indexOf(QStringLiteral("text1"))), QByteArrayView("髙橋①ｶﾅ \"x\""));
+        QVERIFY(!rows.value(0, QStringLiteral("missing")).isValid());
+        QVERIFY(rows.isNull(0, QStringLiteral("missing")));
+        QVERIFY(rows.isNull(0, QStringLiteral("d")) && !rows.isNull(1, QStringLiteral("d")));
+        QCOMPARE(rows.integer(1, 0), -9007199254740993LL);
+
+        // A row keeps its values after its set is gone; a copy shares them.
+        const RowView first = db().select(BoundSql(sql, {2})).row(0);
+        QCOMPARE(first.value(QStringLiteral("k")), QVariant(qint64(1)));
+        QCOMPARE(first.toMap().value(QStringLiteral("Text1")), rows.value(0, 1));
+
+        // No row: the header is still there.
+        const QString none1 = QStringLiteral("SELECT k, t AS Text1, r, b, d, k * 2 FROM R WHERE k < ?");
+        const RowSet none = db().select(BoundSql(none1, {-1e19}));
+        QVERIFY(none.isEmpty());
+        QCOMPARE(none.columnCount(), 6);
+        QCOMPARE(none.indexOf(QStringLiteral("r")), 2);
+        QVERIFY(db().scalar(BoundSql(none1, {-1e19})).isNull());
+    }
+
+    // A failing read throws and leaves the connection usable; two statements in one call are
+    // refused, never half run.
+    void selectFailuresThrow_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("no table") << "SELECT * FROM Missing";
+        QTest::newRow("two statements") << "SELECT 1; DELETE FROM R";
+        QTest::newRow("only a comment") << "-- nothing";
+        QTest::newRow("fails mid-way") << "SELECT abs(-9223372036854775807 - (k - 1)) FROM R ORDER BY k";
+    }
+    void selectFailuresThrow()
+    {
+        QFETCH(QString, sql);
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("fail.mdb"));
+        DBOpen();
+        db().exec(BoundSql(QStringLiteral("CREATE TABLE IF NOT EXISTS R (k INTEGER)")));
+        for (int k : {1, 2})
+            db().exec(BoundSql(QStringLiteral("INSERT INTO R VALUES (?)"), {k}));
+        QVERIFY_THROWS_EXCEPTION(DbError, db().select(BoundSql(sql)));
+        QVERIFY_THROWS_EXCEPTION(DbError, db().select(BoundSql(sql))); // the cached statement again
+        QCOMPARE(db().select(BoundSql(QStringLiteral("SELECT count(*) FROM R"))).value(0, 0).toInt(), 2);
+        QVERIFY(!db().inTransaction());
+        db().exec(BoundSql(QStringLiteral("DELETE FROM R"))); // no statement keeps a read lock
+    }
 };
 
 TOLVA_TEST_MAIN(TestDatabase)

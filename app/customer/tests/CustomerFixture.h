@@ -1,5 +1,6 @@
 #pragma once
 #include "common/Database.h"
+#include "testsupport/OtherPc.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -43,34 +44,6 @@ inline qint64 count(const QString &table)
     return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))).toLongLong();
 }
 
-// A second connection to the same file: another PC.
-class OtherPc
-{
-public:
-    explicit OtherPc(const QString &path)
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherPc"));
-        m_db.setDatabaseName(path);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
-        m_db.open();
-    }
-    ~OtherPc()
-    {
-        m_db.close();
-        m_db = {};
-        QSqlDatabase::removeDatabase(QStringLiteral("otherPc"));
-    }
-    bool exec(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q(m_db);
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return q.exec();
-    }
-
-private:
-    QSqlDatabase m_db;
-};
+using tolva::test::OtherPc;
 
 } // namespace tolva::customer::test

@@ -64,6 +64,8 @@ private slots:
                                          << "山田\r\n商店" << QVariant(u"山田商店"_qs);
         QTest::newRow("mail apostrophe") << "email"
                                          << " o'neil@b.jp " << QVariant("o'neil@b.jp");
+        QTest::newRow("web address apostrophe") << "url"
+                                                << " http://b.jp/o'neil " << QVariant("http://b.jp/o'neil");
         QTest::newRow("remarks keep lines") << "biko"
                                             << "a'\r\nb" << QVariant(u"a’\r\nb"_qs);
         QTest::newRow("phone digits") << "tel1_SR"
@@ -82,6 +84,8 @@ private slots:
             e.kanji = typed;
         else if (column == QLatin1String("email"))
             e.email = typed;
+        else if (column == QLatin1String("url"))
+            e.url = typed;
         else if (column == QLatin1String("biko"))
             e.biko = typed;
         else
@@ -178,6 +182,23 @@ private slots:
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Cust_Op"), QStringLiteral("abc"));
         QVERIFY(!defaultProspect());
         QVERIFY(defaultPerson());
+    }
+
+    // Unset, the look-ups go to the public map and search service whose addresses have exactly
+    // these paths and keys, so they work on a fresh install.
+    void linksDefaultToThePublicService()
+    {
+        AppSettings::remove(QStringLiteral("SETUP"), QStringLiteral("MAP_URL"));
+        AppSettings::remove(QStringLiteral("SETUP"), QStringLiteral("SEARCH_URL"));
+        QCOMPARE(
+            mapAddress(QStringLiteral("東京都"), QStringLiteral("港区"), QStringLiteral("1"), true, true),
+            QStringLiteral("https://www.google.co.jp/maps?sourceid=navclient&ie=UTF-8&hl=ja&rlz=&q=")
+                + QStringLiteral("%E6%9D%B1%E4%BA%AC%E9%83%BD%E6%B8%AF%E5%8C%BA1"));
+        QVERIFY(
+            routeAddress(QStringLiteral("A"), QStringLiteral("B"), QDateTime(QDate(2024, 3, 9), QTime(14, 5)))
+                .startsWith(QStringLiteral("https://www.google.co.jp/maps?ie=UTF8&f=d&dirflg=r&saddr=A")));
+        QCOMPARE(webSearchAddress(QStringLiteral("ab")),
+            QStringLiteral("https://www.google.co.jp/search?hl=ja&source=hp&q=ab"));
     }
 
     void links()

@@ -52,7 +52,7 @@ private slots:
         tolva::test::FixtureDb fx;
         insertCustomer(5, QStringLiteral("旧名"),
             {{"NewDate", "2020/01/02 03:04:05"}, {"CSV_Date", "2021/05/06 07:08:09"},
-                {"CSV_FileName", "a.csv"}, {"ido", "35.1"}, {"keido", "139.2"}, {"Lock_ChagCD", 3},
+                {"CSV_FileName", "a.csv"}, {"ido", "35.1"}, {"keido", "139.2"}, {"Lock_ChagCD", 1},
                 {"Lock_Date", "2026/03/31 10:00:00"}, {"Scoop_Date", "2026/03/30 10:00:00"},
                 {"Last_Chag", 9}});
         CustomerEntry e;
@@ -60,8 +60,7 @@ private slots:
         e.todo = QString();
         e.tel1 = QStringLiteral("03-1111-2222");
 
-        const auto kept = KeptValues::of(*loadCustomer(5));
-        replaceCustomer(5, e, kept, kNow, QStringLiteral("1"));
+        QCOMPARE(replaceCustomer(5, e, *loadCustomer(5), kNow, QStringLiteral("1")), ReplaceOutcome::Saved);
         QCOMPARE(col(5, "CompName_Kanji").toString(), QStringLiteral("新名"));
         QCOMPARE(col(5, "NewDate").toString(), QStringLiteral("2020/01/02 03:04:05"));
         QCOMPARE(col(5, "CSV_Date").toString(), QStringLiteral("2021/05/06 07:08:09"));
@@ -146,10 +145,22 @@ private slots:
             "UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 10:00:00', Lock_ChagCD = 3 WHERE CustNo = 6"));
         QVERIFY(other.exec(
             "UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 10:00:00', Lock_ChagCD = 4 WHERE CustNo = 7"));
-        clearCustLock(5);
+        // A release leaves another holder's lock alone.
+        clearCustLock(5, QStringLiteral("1"));
+        QCOMPARE(col(5, "Lock_ChagCD").toLongLong(), 3);
+        clearCustLock(5, QStringLiteral("3"));
         QVERIFY(col(5, "Lock_Date").isNull());
         QVERIFY(col(5, "Lock_ChagCD").isNull());
-        setCustLock(5, kNow, QStringLiteral("3"));
+        // Taking the lock: free or the staff code's own succeeds; another holder is reported.
+        QVERIFY(takeCustLock(5, kNow, QStringLiteral("3")).taken);
+        QVERIFY(takeCustLock(5, kNow, QStringLiteral("3")).taken);
+        const LockAttempt held = takeCustLock(7, kNow, QStringLiteral("3"));
+        QVERIFY(!held.taken);
+        QVERIFY(held.exists);
+        QCOMPARE(held.holder, 4);
+        QCOMPARE(held.lockDate, QStringLiteral("2026/04/01 10:00:00"));
+        QCOMPARE(col(7, "Lock_ChagCD").toLongLong(), 4);
+        QVERIFY(!takeCustLock(99, kNow, QStringLiteral("3")).exists);
         clearMyCustLocks(QStringLiteral("3"));
         QVERIFY(col(5, "Lock_ChagCD").isNull());
         QVERIFY(col(6, "Lock_ChagCD").isNull());

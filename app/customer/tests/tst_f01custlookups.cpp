@@ -171,6 +171,35 @@ private slots:
         }
     }
 
+    // A fresh install has no postal data: the look-up says so once per window, and names the
+    // place that loads it; a loaded master that lacks the code stays silent.
+    void emptyPostalMasterSaysSoOnce()
+    {
+        WindowFixture fx;
+        QVERIFY(db().select(BoundSql("SELECT 1 FROM M_ZipCode")).isEmpty());
+        auto w = fx.full();
+        QVERIFY(activate(w.get()));
+        click(w.get(), "cmd_cust_add");
+        edit(w.get(), "txt_ZipCD")->setText(QStringLiteral("100-0001"));
+        click(w.get(), "Cmd_PostAddr");
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Information);
+        QVERIFY(fx.services.messages.last().text.contains(
+            QStringLiteral("郵便番号データがまだ読み込まれていません。")));
+        QVERIFY(fx.services.messages.last().text.contains(QStringLiteral("「郵便番号管理」")));
+        click(w.get(), "Cmd_PostAddr");
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+
+        w.reset();
+        insertRow("M_ZipCode", {{"PostNo", "1000002"}, {"Todofuken", "東京都"}, {"Shicho", "千代田区"}});
+        auto other = fx.full();
+        QVERIFY(activate(other.get()));
+        click(other.get(), "cmd_cust_add");
+        edit(other.get(), "txt_ZipCD")->setText(QStringLiteral("100-0001"));
+        click(other.get(), "Cmd_PostAddr");
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+    }
+
     void postalLookupEdges()
     {
         WindowFixture fx;

@@ -475,6 +475,42 @@ private slots:
         QVERIFY(!indate->hasFocus());
     }
 
+    // Enter follows the record's fields, never onto a look-up button beside them (a second
+    // Enter would open a map or the mail program); a picker is left at once.
+    void enterOrder_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("street to building") << false << "txt_Addr2"
+                                            << "txt_Addr3";
+        QTest::newRow("building to phone") << false << "txt_Addr3"
+                                           << "Txt_tel1";
+        QTest::newRow("e-mail to home page") << false << "txt_email"
+                                             << "txt_url";
+        QTest::newRow("home page to free item") << false << "txt_url"
+                                                << "Txt_Free";
+        QTest::newRow("memo date to memo time") << true << "DTP_MEMO_date"
+                                                << "DTP_MEMO_time";
+    }
+    void enterOrder()
+    {
+        QFETCH(bool, memo);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto w = memo ? fx.one(5) : fx.full();
+        QVERIFY(activate(w.get()));
+        click(w.get(), memo ? "cmd_MEMO_add" : "cmd_cust_add");
+        QWidget *field = child(w.get(), from.toLatin1().constData());
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), to);
+        QVERIFY(fx.services.urls.opened.isEmpty());
+    }
+
     void longStoredNameKeptWhole()
     {
         WindowFixture fx;

@@ -203,6 +203,129 @@ private slots:
         QCOMPARE(count("T_CUST_MAIN"), 1);
     }
 
+    void secondEditorGetsTheLockQuestion()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        OtherPc other(fx.db.path());
+        auto w = fx.one(5);
+        QVERIFY(!child<QLabel>(w.get(), "Lbl_Lock_Info")->isVisibleTo(w.get()));
+        // The other PC enters edit mode after this window loaded the row.
+        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 3"
+                           " WHERE CustNo = 5 AND (Lock_ChagCD IS NULL OR Lock_ChagCD = 0 OR Lock_ChagCD = 3)"));
+        fx.services.messages.answers << QMessageBox::No;
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(fx.services.messages.last().text,
+            u"現在このお客様は、[2026/04/01 09:00:00]より、鈴木さんが編集中です。"
+            u"編集ロックを強制解除して編集モードに移行しますか？"_qs);
+        QCOMPARE(w->custMode(), 0);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 3);
+        QCOMPARE(child<QLabel>(w.get(), "Lbl_Lock_Info")->text(), u"鈴木さんが編集中"_qs);
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(w->custMode(), 2);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
+
+        // A lock released since the load, or one of this staff code, is taken without a question.
+        click(w.get(), "cmd_cust_cancel");
+        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:10:00', Lock_ChagCD = 1"
+                           " WHERE CustNo = 5"));
+        const auto boxes = fx.services.messages.shown.size();
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(w->custMode(), 2);
+        QCOMPARE(fx.services.messages.shown.size(), boxes);
+    }
+
+    void staleSaveKeepsTypedValues_data()
+    {
+        QTest::addColumn<QString>("otherPc");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<qint64>("rowsLeft");
+        QTest::newRow("lock taken over")
+            << u"UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:40:00', Lock_ChagCD = 3 WHERE CustNo = 5"_qs
+            << u"編集ロックが解除され、現在鈴木さんが編集中のため、更新できませんでした。"_qs << qint64(1);
+        QTest::newRow("saved by the other PC")
+            << u"UPDATE T_CUST_MAIN SET addr3 = '他', LastUpdate = '2026/04/01 09:40:00' WHERE CustNo = 5"_qs
+            << u"このお客様の情報は、表示した後に他のパソコンで更新されたため、更新できませんでした。"_qs
+            << qint64(1);
+        QTest::newRow("deleted by the other PC") << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs
+                                                 << u"このお客様の情報は他のパソコンで削除されたため、更新できませんでした。"_qs
+                                                 << qint64(0);
+    }
+
+    void staleSaveKeepsTypedValues()
+    {
+        QFETCH(QString, otherPc);
+        QFETCH(QString, box);
+        QFETCH(qint64, rowsLeft);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        OtherPc other(fx.db.path());
+        auto w = fx.one(5);
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(w->custMode(), 2);
+        edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        QVERIFY(other.exec(otherPc));
+        const QVariant stored = cell("T_CUST_MAIN", "addr3", "CustNo", 5);
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_Set");
+        QVERIFY2(fx.services.messages.last().text.startsWith(box), qPrintable(fx.services.messages.last().text));
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
+        QCOMPARE(w->custMode(), 2);
+        QCOMPARE(edit(w.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
+        QCOMPARE(count("T_CUST_MAIN"), rowsLeft);
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5), stored);
+        // Cancel releases only this window's own lock.
+        const QVariant holder = cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5);
+        click(w.get(), "cmd_cust_cancel");
+        QCOMPARE(w->custMode(), 0);
+        if (holder.toLongLong() == 3)
+            QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 3);
+    }
+
+    // A customer or memo that another PC deleted is reported as such, never as done, and the
+    // window goes back to view mode without it.
+    void rowDeletedElsewhere_data()
+    {
+        QTest::addColumn<QString>("otherPc");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("customer delete")
+            << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs << "cmd_cust_Del"
+            << u"この顧客情報は他のパソコンで既に削除されています。"_qs;
+        QTest::newRow("memo update") << u"UPDATE T_MEMO SET DelDate = '2026/04/01 09:00:00'"_qs << "cmd_MEMO_set"
+                                     << u"このメモは他のパソコンで削除されたため、更新できませんでした。"_qs;
+        QTest::newRow("memo delete") << u"DELETE FROM T_MEMO"_qs << "cmd_MEMO_Del"
+                                     << u"このメモは他のパソコンで既に削除されています。"_qs;
+    }
+
+    void rowDeletedElsewhere()
+    {
+        QFETCH(QString, otherPc);
+        QFETCH(QString, button);
+        QFETCH(QString, box);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        insertCustomer(6, QStringLiteral("六"));
+        insertRow("T_MEMO", {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "元"}});
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        if (button == QLatin1String("cmd_MEMO_set")) {
+            click(w.get(), "cmd_MEMO_upd");
+            child<QPlainTextEdit>(w.get(), "txt_MEMO_Memo")->setPlainText(QStringLiteral("書き換え"));
+        }
+        OtherPc other(fx.db.path());
+        QVERIFY(other.exec(otherPc));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), button.toLatin1().constData());
+        QCOMPARE(fx.services.messages.last().text, box);
+        QCOMPARE(w->custMode(), 0);
+        QCOMPARE(w->memoMode(), 0);
+        QVERIFY(db().scalar(BoundSql("SELECT COUNT(*) FROM T_MEMO WHERE ST_MEMO = '書き換え'")).toInt() == 0);
+        QCOMPARE(child<QTreeWidget>(w.get(), "Lsv_MEMO_List")->topLevelItemCount(), 0);
+    }
+
     void lockFailureStaysInViewMode()
     {
         WindowFixture fx;

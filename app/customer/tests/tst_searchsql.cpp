@@ -329,7 +329,7 @@ private slots:
             const RowSet rows = db().select(
                 SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench));
             QCOMPARE(rows.count(), 1);
-            const QSqlRecord &r = rows.row(0);
+            const RowView r = rows.row(0);
             QCOMPARE(r.count(), 25);
             const QStringList aliases {"CustNo1", "CustType1", "CustClass1", "CompName_Kana1",
                 "CompName_Kanji1", "Post1", "Tanto1", "ZipCD1", "Todo1", "addr11", "addr21", "addr31",

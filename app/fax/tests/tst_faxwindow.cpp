@@ -6,6 +6,7 @@
 #include "common/WindowOpener.h"
 #include "fax/F80_HC_FAX.h"
 #include "fax/F80_HC_FAXEDIT.h"
+#include "testsupport/OtherPc.h"
 #include "fax/FaxPrint.h"
 #include "fax/FaxWindows.h"
 #include "report/ReportPresenter.h"
@@ -263,7 +264,7 @@ private slots:
             QVERIFY(shown->presenter.shown.isEmpty()); // no cover, no question
             QCOMPARE(services.messages.shown.size(), 1);
             QCOMPARE(services.messages.last().title,
-                how == "fill" ? QStringLiteral("F80_HC_FAX(Prt_DataSet)") : globals().appTitle);
+                how == "fill" ? QStringLiteral("F80_HC_FAX(Set_FAXPRTDB_CREATE)") : globals().appTitle);
         }
         if (how == "title")
             QCOMPARE(services.messages.last().text,
@@ -397,6 +398,37 @@ private slots:
         QCOMPARE(r.text(0, "FAXHonbun1"), QStringLiteral("挨拶"));
         QCOMPARE(r.text(0, "FAXSendChag"), QStringLiteral("1"));
         QCOMPARE(child<QTreeWidget>(&e, "Lsv_FAXList")->currentItem()->text(0), QStringLiteral("3"));
+    }
+
+    // A template another PC deleted meanwhile: said so, never success, the list read again.
+    void templateDeletedElsewhere_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("update") << "Cmd_MData_Set"
+                                << QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。");
+        QTest::newRow("delete") << "Cmd_FAX_DEL" << QStringLiteral("このFAX本文は他のパソコンで既に削除されています。");
+    }
+    void templateDeletedElsewhere()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, box);
+        F80_HC_FAXEDIT e;
+        auto *list = child<QTreeWidget>(&e, "Lsv_FAXList");
+        list->setCurrentItem(list->topLevelItem(1)); // template 2
+        if (button == QLatin1String("Cmd_MData_Set")) {
+            child<QPushButton>(&e, "Cmd_FAX_UPD")->click();
+            child<QLineEdit>(&e, "Txt_FAXTitle")->setText(QStringLiteral("書き換え"));
+        }
+        test::OtherPc other(fx->path());
+        QVERIFY(other.exec(
+            QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE FAX_R_No = 2")));
+        services.messages.answers.enqueue(QMessageBox::Yes);
+        child<QPushButton>(&e, button.toLatin1().constData())->click();
+        QCOMPARE(services.messages.last().text, box);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM M_FAX_SEND_EDIT WHERE FAXTitle = '書き換え'"), 0);
+        QVERIFY(child<QPushButton>(&e, "Cmd_FAX_UPD")->isVisibleTo(&e));
     }
 
     void saveRefusals()

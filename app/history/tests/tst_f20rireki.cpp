@@ -4,6 +4,7 @@
 #include "common/NetSettings.h"
 #include "common/SettingKeys.h"
 #include "history/F20_RIREKI.h"
+#include "history/F21_MailDetA.h"
 #include "history/HistoryWindows.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/HttpTestServer.h"
@@ -161,6 +162,12 @@ private slots:
         w.Cmd_LW_Get_Click();
         QCOMPARE(server.requestCount(), requests);
         QCOMPARE(services.messages.last().title, QStringLiteral("クリック追跡情報の取得"));
+    }
+
+    void detailCaption()
+    {
+        F21_MailDetA w(0, QStringList(30));
+        QVERIFY2(w.windowTitle().contains(QStringLiteral(" -履歴一覧詳細-")), qPrintable(w.windowTitle()));
     }
 
     void escapeCloses()

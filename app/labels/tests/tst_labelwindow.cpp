@@ -184,6 +184,32 @@ private slots:
         w->close();
     }
 
+    // Keys go to whatever holds the focus, as from a keyboard: each character redraws the preview,
+    // and the box must keep the focus through it.
+    void freeFieldTakesTypedText()
+    {
+        F70_HC_DM *w = open(3);
+        child<QRadioButton>(w, "Opt_PRT_2")->click();
+        child<QCheckBox>(w, "Chk_POST_Limit")->click();
+        auto *box = child<QLineEdit>(w, "Txt_Limit");
+        box->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitFor([box] { return box->hasFocus(); }));
+        const QString typed = QStringLiteral(" O'k A ");
+        for (QChar c : typed) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY2(focused == box, "the free-field box lost the focus while typing");
+            QTest::keyClick(focused, c.toLatin1());
+        }
+        QCOMPARE(box->text(), typed);
+        QCOMPARE(dmPrtSet().Limit_Text, typed);
+        child(w, "Txt_Title")->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        // The leave rule: outer blanks trimmed, "'" as "’", and the preview data follows.
+        QCOMPARE(box->text(), QStringLiteral("O’k A"));
+        QCOMPARE(dmPrtSet().Limit_Text, QStringLiteral("O’k A"));
+        w->close();
+    }
+
     void substituteAndTitleFields()
     {
         F70_HC_DM *w = open(3);
@@ -295,7 +321,7 @@ private slots:
         db().exec(BoundSql(QStringLiteral("ALTER TABLE PRT_DM_Y RENAME TO PRT_DM_Y_gone")));
         child<QPushButton>(w, "cmd_DM_PRT")->click();
         QCOMPARE(services.messages.shown.size(), 1);
-        QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(Prt_DataSet)"));
+        QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(Set_DMPRTDB_CREATE)"));
         QVERIFY(shown->presenter.shown.isEmpty()); // no layout, no question
         // A preview after a failed fill: an empty page, and the window stays usable.
         services.messages.clear();

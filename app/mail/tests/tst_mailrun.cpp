@@ -138,7 +138,7 @@ private slots:
                                           << "";
         QTest::newRow("one exact link")
             << QStringLiteral("東京都") << QStringLiteral("港区") << QStringLiteral("芝 1-1")
-            << QStringLiteral("https://maps.tolva.example/maps?ie=UTF8&f=d&dirflg=r&saddr="
+            << QStringLiteral("https://www.google.co.jp/maps?ie=UTF8&f=d&dirflg=r&saddr="
                               "%E6%9D%B1%E4%BA%AC%E9%83%BD%E6%B8%AF%E5%8C%BA%E8%8A%9D+1-1"
                               "&daddr=%E5%A4%A7%E9%98%AA%E5%BA%9C%E5%8C%97%E5%8C%BA1-2&ttype=dep&sort=time");
     }
@@ -206,7 +206,9 @@ private slots:
         QCOMPARE(view.eventsProcessed, 10);
 
         QVERIFY(view.results.value(2).first.startsWith(QStringLiteral("送信エラー : ")));
-        QVERIFY(view.results.value(2).first.contains("550"));
+        // The reason is the server's answer to the refused recipient, not its goodbye.
+        QVERIFY2(view.results.value(2).first.contains(QStringLiteral("Recipient address rejected]")),
+            qPrintable(view.results.value(2).first));
         QCOMPARE(view.results.value(0), qMakePair(QStringLiteral("送信OK"), true));
 
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA WHERE MAIL_Send_D_No = 41"), 1);
@@ -216,7 +218,11 @@ private slots:
             count("SELECT COUNT(*) FROM T_MAIL_R WHERE CustNo = 7 AND MailAddrTo = '<c7@example.jp>'"), 1);
         QCOMPARE(db().scalar(BoundSql("SELECT MAIL_Send_Title FROM T_MAIL_R WHERE CustNo = 1")).toString(),
             QStringLiteral("顧客1様 ’ご案内’"));
-        QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(), QString(""));
+        // Untracked: an empty text, not NULL.
+        QCOMPARE(db().scalar(BoundSql("SELECT typeof(ClickTrackID) || ':' || COALESCE(ClickTrackID, '-') "
+                                      "FROM T_MAIL_SEND_DATA"))
+                     .toString(),
+            QString("text:"));
         QCOMPARE(m_smtp->received().size(), 24);
         // The sent subject keeps its "'"; the customer's own number went into the body.
         QVERIFY(m_smtp->received().at(0).rcptTos == QStringList {"c1@example.jp"});

@@ -32,13 +32,7 @@ MailSetForm validForm()
 QVariantMap storedRow()
 {
     const RowSet r = db().select(BoundSql("SELECT * FROM M_MailSet"));
-    QVariantMap m;
-    if (r.isEmpty())
-        return m;
-    const QSqlRecord &rec = r.row(0);
-    for (int i = 0; i < rec.count(); ++i)
-        m.insert(rec.fieldName(i), rec.value(i));
-    return m;
+    return r.isEmpty() ? QVariantMap() : r.row(0).toMap();
 }
 
 int rowCount()

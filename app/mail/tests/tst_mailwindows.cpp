@@ -3,6 +3,7 @@
 #include "common/SelCustList.h"
 #include "mail/F60_HC_Mail.h"
 #include "mail/F61_HC_MailEDIT.h"
+#include "testsupport/OtherPc.h"
 #include "mail/F63_LW_IN.h"
 #include "mail/MailTexts.h"
 #include "mail/MailWindows.h"
@@ -418,6 +419,41 @@ private slots:
         e.cmd_OK_Click();
         QCOMPARE(e.result(), int(QDialog::Accepted));
         QCOMPARE(db().scalar(BoundSql("SELECT MAIL_R_No FROM M_MailSet")).toInt(), 2);
+    }
+
+    // A text another PC deleted meanwhile: said so, never success, the list read again.
+    void editorTextDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("update") << true
+                                << QStringLiteral("このメール本文は他のパソコンで削除されているため、更新できませんでした。");
+        QTest::newRow("delete") << false << QStringLiteral("このメール本文は他のパソコンで既に削除されています。");
+    }
+    void editorTextDeletedElsewhere()
+    {
+        QFETCH(bool, update);
+        QFETCH(QString, box);
+        FixtureDb fx;
+        ScopedServices services;
+        MailTexts::add("t2", "b2", "1", QDateTime::currentDateTime());
+        F61_HC_MailEDIT e("2");
+        auto *list = child<QTreeWidget>(&e, "Lsv_MailList");
+        QCOMPARE(list->currentItem()->text(0), QString("2"));
+        if (update) {
+            e.Cmd_Mail_UPD_Click();
+            child<QLineEdit>(&e, "Txt_MailTitle")->setText("書き換え");
+        }
+        tolva::test::OtherPc other(fx.path());
+        QVERIFY(other.exec("UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE MAIL_R_No = 2"));
+        answer(services, {QMessageBox::Yes, QMessageBox::Yes});
+        if (update)
+            e.Cmd_MData_Set_Click();
+        else
+            e.Cmd_Mail_DEL_Click();
+        QCOMPARE(services.messages.last().text, box);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT WHERE MailTitle = '書き換え'"), 0);
     }
 
     void editorSelectionRule()

@@ -92,6 +92,9 @@ private slots:
         s.messages.answers << QMessageBox::Yes;
         start->click();
         QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ実行エラー"));
+        QCOMPARE(s.messages.last().text,
+            QStringLiteral("バックアップを実行できません。\n他の端末で使用していないかご確認してください。"
+                           "また、バックアップ先が書き込み可能かご確認ください。"));
         QVERIFY(!AppSettings::contains(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH")));
         QVERIFY(!db().isOpen());
 

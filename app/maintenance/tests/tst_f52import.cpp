@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -175,6 +176,7 @@ private slots:
         QVERIFY(h.w.findChild<QPushButton *>("Cmd_Close")->isEnabled());
         QCOMPARE(
             h.w.findChild<QLineEdit *>("txt_importl_info")->text(), QStringLiteral("顧客情報追加完了(2/2)"));
+        QCOMPARE(h.w.findChild<QProgressBar *>("PB1")->value(), 2); // the last row always shows
     }
 };
 

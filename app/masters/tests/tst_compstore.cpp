@@ -126,12 +126,14 @@ private slots:
         CompInput in = valid();
         in.post = QStringLiteral(" 営業'部 ");
         in.emailPc = QStringLiteral("o'neil@a.jp");
+        in.url = QStringLiteral(" http://a.jp/o'neil ");
         in.dbTitle = QStringLiteral("本社");
         in.freeItem = QStringLiteral(" ");
         CompStore::save(in);
         const QVariantMap r = compRow();
         QCOMPARE(r.value("Post").toString(), QStringLiteral("営業’部"));
         QCOMPARE(r.value("EMAIL_PC").toString(), QStringLiteral("o'neil@a.jp"));
+        QCOMPARE(r.value("URL").toString(), QStringLiteral("http://a.jp/o'neil"));
         QCOMPARE(r.value("ZipCD").toString(), QStringLiteral("100-0001"));
         QCOMPARE(r.value("initFlg").toInt(), 1);
         QCOMPARE(r.value("Keido").toString(), QStringLiteral("139.7"));

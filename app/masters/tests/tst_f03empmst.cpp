@@ -7,6 +7,7 @@
 #include "report/ReportPresenter.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/TestMain.h"
 
@@ -142,6 +143,82 @@ private slots:
         QCOMPARE(h.services.messages.last().text, QStringLiteral("社員情報を削除しました。"));
         QVERIFY(test::FixtureDb::row("M_Chag", "ChagCD", 16).isEmpty());
         QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("1"));
+        w->close();
+    }
+
+    void newRecordWithoutCityOrProposal()
+    {
+        test::FixtureDb fx;
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        // No city chosen: ShikuName is stored as NULL; the blank prefecture as an empty text.
+        QVERIFY(h.click("Cmd_New"));
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("2"));
+        QVERIFY(h.type("Txt_ChagName_Kanji", "佐藤"));
+        h.get<QLineEdit>("Txt_ChagName_Kana")->setText(QStringLiteral("ｻﾄｳ"));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Add"));
+        QVERIFY(h.expectBox(QStringLiteral("社員番号：2 のデータを追加します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("社員情報を追加しました。")));
+        const RowSet r = db().select(BoundSql(QStringLiteral("SELECT TodoName, ShikuName FROM M_Chag WHERE ChagCD = 2")));
+        QCOMPARE(r.count(), 1);
+        QCOMPARE(r.value(0, QStringLiteral("TodoName")).toString(), QString());
+        QVERIFY(!r.value(0, QStringLiteral("TodoName")).isNull());
+        QVERIFY(r.value(0, QStringLiteral("ShikuName")).isNull());
+
+        // The ID proposal fails: its own box, and 0 in the ID box of the new record.
+        db().exec(BoundSql(QStringLiteral("ALTER TABLE M_Chag RENAME TO M_Chag_gone")));
+        QVERIFY(h.click("Cmd_New"));
+        QCOMPARE(h.services.messages.shown.size(), 3);
+        QCOMPARE(h.services.messages.last().title, QStringLiteral("F03_EmpMst(Get_MAX_ChagID)"));
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("0"));
+        QCOMPARE(w->editMode(), 1);
+        db().exec(BoundSql(QStringLiteral("ALTER TABLE M_Chag_gone RENAME TO M_Chag")));
+        w->close();
+    }
+
+    void recordDeletedElsewhere_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("update")
+            << "Cmd_Upd" << QStringLiteral("社員番号：5 のデータは他のパソコンで削除されているため、更新できませんでした。");
+        QTest::newRow("delete")
+            << "Cmd_Del" << QStringLiteral("社員番号：5 のデータは他のパソコンで削除されているため、削除できませんでした。");
+        QTest::newRow("select") << "cmd_down"
+                                << QStringLiteral("選択した社員情報が存在しません。\r\nシステム管理者に確認してください");
+    }
+
+    void recordDeletedElsewhere()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, box);
+        test::FixtureDb fx;
+        addStaff(5, QStringLiteral("鈴木"));
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        if (button != QLatin1String("cmd_down"))
+            QVERIFY(h.click("cmd_down"));
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM M_Chag WHERE ChagCD = 5")));
+        if (button == QLatin1String("Cmd_Upd")) {
+            QVERIFY(h.click("Cmd_Upd"));
+            QVERIFY(h.type("Txt_ChagName_Kanji", "佐藤"));
+            h.answerNext(QMessageBox::Yes);
+            QVERIFY(h.click("Cmd_Add"));
+        } else {
+            h.answerNext(QMessageBox::Yes);
+            QVERIFY(h.click(button.toLatin1().constData()));
+        }
+        QCOMPARE(h.services.messages.last().text, box);
+        QVERIFY(h.services.messages.last().text != QStringLiteral("社員情報を更新しました。"));
+        // A clean window: view mode, the list read again without the record.
+        QCOMPARE(w->editMode(), 0);
+        QCOMPARE(ids(h.get<QTreeWidget>("Lsv_EmpList")), (QStringList {"    1"}));
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("1"));
+        QVERIFY(test::FixtureDb::row("M_Chag", "ChagCD", 5).isEmpty());
         w->close();
     }
 

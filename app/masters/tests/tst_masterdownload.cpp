@@ -20,7 +20,7 @@ namespace {
 QStringList rows(const QString &table)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().select(BoundSql(QStringLiteral("SELECT * FROM ") + table))) {
+    for (const RowView &r : db().select(BoundSql(QStringLiteral("SELECT * FROM ") + table))) {
         QStringList f;
         for (int i = 0; i < r.count(); ++i)
             f << r.value(i).toString();
@@ -194,6 +194,25 @@ private slots:
         store({v, v, v, v, v});
         QVERIFY(h.click("Cmd_DATAGet"));
         QVERIFY(h.expectBox(QStringLiteral("現在、データベースには最新のデータが登録されています。")));
+    }
+
+    // A fresh install has no update server: the user is told which setting names it, no fetch
+    // is tried and no row is marked as failed.
+    void noUpdateServerSaysSo()
+    {
+        test::FixtureDb fx;
+        test::FormHarness h;
+        AppSettings::save(QStringLiteral("SETUP"), QString::fromLatin1(settingkey::kUpdateUrl), QString());
+        F33_GyoMST w;
+        QVERIFY(h.open(&w));
+        QVERIFY(h.click("Cmd_DATAGet"));
+        QVERIFY(h.expectBox(QStringLiteral("更新サーバーが設定されていません。\n"
+                                           "設定ファイルの [SETUP] UPDATE_URL に更新サーバーのアドレスを"
+                                           "設定してから、再度実行してください。"),
+            QMessageBox::Information));
+        QVERIFY(h.expectNoBox());
+        QCOMPARE(h.text("lbl_state_0"), QString());
+        QVERIFY(h.get<QPushButton>("Cmd_DATAGet")->isEnabled());
     }
 };
 

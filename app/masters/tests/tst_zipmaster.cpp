@@ -32,7 +32,7 @@ QString sample()
 QStringList tableRows(const char *sql)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().select(BoundSql(QString::fromUtf8(sql)))) {
+    for (const RowView &r : db().select(BoundSql(QString::fromUtf8(sql)))) {
         QStringList f;
         for (int i = 0; i < r.count(); ++i)
             f << r.value(i).toString();

@@ -76,7 +76,7 @@ QList<int> run(const BoundSql &condition)
     BoundSql q(QStringLiteral("SELECT CustNo FROM T_CUST_MAIN WHERE DelDate IS NULL"));
     q.append(condition).append(QStringLiteral(" ORDER BY CustNo"));
     QList<int> out;
-    for (const QSqlRecord &r : db().select(q))
+    for (const RowView &r : db().select(q))
         out << r.value(0).toInt();
     return out;
 }

@@ -1,15 +1,22 @@
 #include "common/DbError.h"
+#include "report/PageSource.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportRunner.h"
 #include "report/ReportViewer.h"
 #include "report/ReportWindow.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace tolva;
 using namespace tolva::report;
@@ -20,7 +27,7 @@ namespace {
 class PagesReport : public ReportBase
 {
 public:
-    explicit PagesReport(int n, bool fail = false) : m_n(n), m_fail(fail)
+    explicit PagesReport(int n, bool fail = false, bool counted = false) : m_n(n), m_fail(fail)
     {
         pageSettings = {QPageSize::Postcard, QPageLayout::Portrait, 0, 0, 0, 0};
         printWidth = 5600;
@@ -28,12 +35,18 @@ public:
         detail.height = 7695;
         detail.newPageAfter = true;
         detail.addText(QStringLiteral("txt_No"), {1000, 1000, 2000, 300}).bind(QStringLiteral("No"));
+        if (counted) {
+            pageFooter.height = 400;
+            pageFooter.addPageCount(QStringLiteral("txt_Count"), {1000, 0, 2000, 300});
+        }
     }
+    int runs = 0;
     void ActiveReport_DataInitialize() override
     {
         documentTitle = tag;
         fields.add(QStringLiteral("No"));
         m_i = 0;
+        ++runs;
         if (m_fail)
             throw DbError(QStringLiteral("no such table: PRT_DM_Y20260401093000"));
     }
@@ -124,17 +137,94 @@ private slots:
         QVERIFY(w.findChild<QAction *>("tool_Print")->isVisible());
     }
 
-    void printWithoutAPrinterSaysSo()
+    // A long report's window lays its pages out where they are shown and prints page by page.
+    void streamedWindowShowsAndPrintsEveryPage()
+    {
+        PagesReport r(30, false, true);
+        const PageModel all = ReportRunner::run(r);
+        {
+            StreamedPages pages(r);
+            QCOMPARE(pages.pageCount(), 30);
+            for (int i : {29, 0, 14, 15}) {
+                QCOMPARE(pages.page(i).number, i + 1);
+                QCOMPARE(pages.page(i).texts("txt_No"), all.page(i).texts("txt_No"));
+                QCOMPARE(pages.page(i).texts("txt_Count"), QStringList {"30"});
+            }
+        }
+
+        r.runs = 0;
+        ReportWindow w(r);
+        ReportViewer *v = w.viewer();
+        QCOMPARE(r.runs, 1); // counted, nothing laid out
+        QCOMPARE(v->pageCount(), 30);
+        QVERIFY(v->pages().pages.empty());
+        w.show();
+        v->setCurrentPage(30);
+        QCOMPARE(v->currentPage(), 30);
+        QVERIFY(!w.grab().isNull());
+        QCOMPARE(r.runs, 2); // the pages in sight, in one run
+
+        const QString pdf = test::isolatedRoot() + QStringLiteral("/streamed.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        v->printTo(printer, 3, 4);
+        QList<test::PdfPage> printed = test::readPdfWords(pdf);
+        QCOMPARE(printed.size(), 2);
+        QVERIFY(printed.at(0).find("3") && printed.at(1).find("4"));
+        QVERIFY(printed.at(1).find("30"));
+        QFile::remove(pdf);
+        QPrinter whole(QPrinter::HighResolution);
+        whole.setOutputFormat(QPrinter::PdfFormat);
+        whole.setOutputFileName(pdf);
+        v->printTo(whole);
+        printed = test::readPdfWords(pdf);
+        QCOMPARE(printed.size(), 30);
+        QVERIFY(printed.at(29).find("30"));
+    }
+
+    // With no printer installed the print step opens Qt's print dialog on the PDF file output,
+    // and accepting it writes the pages to that file.
+    void printWithoutAPrinterOffersThePdfFile()
     {
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has a printer");
         test::ScopedServices services;
-        PagesReport r(1);
+        PagesReport r(2);
+        r.tag = QStringLiteral("ＤＭはがき出力 -案内/1-");
         ReportWindow w(ReportRunner::run(r), r.caption);
+        const QString target = test::isolatedRoot() + QStringLiteral("/printed.pdf");
+        QString offeredFile;
+        int offeredFormat = -1;
+        bool answered = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            offeredFormat = int(dialog->printer()->outputFormat());
+            offeredFile = dialog->printer()->outputFileName();
+            // The user names another file in the dialog's file box.
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!box) {
+                dialog->reject(); // never print into the user's own documents folder
+                return;
+            }
+            box->setText(target);
+            dialog->accept();
+        });
+        poll.start(20);
         w.findChild<QAction *>("tool_Print")->trigger();
-        QCOMPARE(services.messages.shown.size(), 1);
-        QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
-        QVERIFY(services.messages.last().text.contains(QStringLiteral("プリンター")));
+        poll.stop();
+        QVERIFY(answered);
+        QVERIFY(services.messages.shown.isEmpty());
+        QCOMPARE(offeredFormat, int(QPrinter::PdfFormat));
+        QVERIFY2(
+            offeredFile.endsWith(QStringLiteral("/ＤＭはがき出力 -案内_1-.pdf")), qPrintable(offeredFile));
+        const QList<test::PdfPage> pages = test::readPdfWords(target);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages.at(1).find(QStringLiteral("2")));
     }
 
     void presenterWritesAPdfInTests()

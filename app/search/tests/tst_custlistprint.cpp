@@ -1,3 +1,4 @@
+#include "common/DbError.h"
 #include "common/WorkTables.h"
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
@@ -127,6 +128,32 @@ private slots:
         QCOMPARE(fx->services.messages.last().title, QStringLiteral("F13_CUST_SR_INFO(Cmd_Print_Click)"));
         QVERIFY(globals().custPrtDB.isEmpty());
         QVERIFY(!tableExists(QStringLiteral("PRT_CustList20260304100905")));
+    }
+
+    // The work table fills in one transaction: a row that fails leaves none of the earlier ones.
+    void fillsAllRowsOrNone()
+    {
+        const QString table = QStringLiteral("PRT_CustList20260304100905");
+        db().exec(BoundSql(QStringLiteral("CREATE TEMP TABLE \"%1\" (顧客番号, 区分, 種別, 会社名 CHECK (会社名 <> "
+                                          "'NG'), 部署, 担当者, 電話番号1, 電話番号2, メールアドレス, ＦＡＸ番号, "
+                                          "郵便番号, 住所, 備考)")
+                               .arg(table)));
+        const auto row = [](const QString &no, const QString &name) {
+            QStringList r(25);
+            r[2] = no;
+            r[5] = name;
+            return r;
+        };
+        const auto count = [&] {
+            return db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))).toInt();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError,
+            HitListExport::insertCustListRows(table, {row("000001", "A"), row("000002", "NG")}));
+        QCOMPARE(count(), 0);
+        QVERIFY(!db().inTransaction());
+        HitListExport::insertCustListRows(table, {row("000001", "A"), row("000002", "B")});
+        QCOMPARE(count(), 2);
+        dropWorkTable(table);
     }
 };
 

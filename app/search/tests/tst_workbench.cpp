@@ -16,7 +16,6 @@
 
 #include <QFile>
 #include <QHeaderView>
-#include <QSqlRecord>
 #include <QLabel>
 #include <QTreeView>
 
@@ -279,6 +278,45 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // The summary reads "3月1日～4月30日" and "from～to"; the history headings carry their names.
+    void summaryCaptionsAndHeadings()
+    {
+        F13_CUST_SR_INFO w;
+        const auto rowText = [&w](const char *first) {
+            auto *v = w.findChild<QLabel *>(QLatin1String(first));
+            QList<QLabel *> row;
+            for (QLabel *l : v->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                if (l->y() == v->y() && l->x() >= v->x() && l->x() < v->x() + 130)
+                    row << l;
+            std::sort(row.begin(), row.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+            QString text;
+            for (QLabel *l : row)
+                text += l->text();
+            return text;
+        };
+        const auto set = [&w](const char *name, const char *text) {
+            w.findChild<QLabel *>(QLatin1String(name))->setText(QString::fromUtf8(text));
+        };
+        set("Lbl_SRBirthday_MA", "3");
+        set("Lbl_SRBirthday_DA", "1");
+        set("Lbl_SRBirthday_MB", "4");
+        set("Lbl_SRBirthday_DB", "30");
+        set("Lbl_SRcustdate_BA", "2026/01/01");
+        set("Lbl_SRcustdate_BB", "2026/03/31");
+        set("Lbl_SRmemodate_BA", "2026/02/01");
+        set("Lbl_SRmemodate_BB", "2026/02/28");
+        QCOMPARE(rowText("Lbl_SRBirthday_MA"), u("3月1日～4月30日"));
+        QCOMPARE(rowText("Lbl_SRcustdate_BA"), u("2026/01/01～2026/03/31"));
+        QCOMPARE(rowText("Lbl_SRmemodate_BA"), u("2026/02/01～2026/02/28"));
+        const std::pair<const char *, const char *> headings[]
+            = {{"Lbl_MAILRList", " メール送信履歴"}, {"Lbl_DMRList", " DM送付履歴"}, {"Lbl_FAXRList", " FAX送信履歴"}};
+        for (const auto &[name, text] : headings) {
+            auto *l = w.findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(l, name);
+            QCOMPARE(l->text(), u(text));
+        }
+    }
+
     void failingHistoryLoader()
     {
         F13_CUST_SR_INFO w;
@@ -420,7 +458,7 @@ private slots:
         QVERIFY(!records.incomplete);
         QCOMPARE(records.rows.size(), exported.count());
         for (int r = 0; r < exported.count(); ++r) {
-            const QSqlRecord &rec = exported.row(r);
+            const RowView rec = exported.row(r);
             QCOMPARE(records.rows.at(r).size(), rec.count());
             // As CP932 holds the value (鷗 of the fixture turns "?"), then cleaned as every item is.
             for (int k = 0; k < rec.count(); ++k)

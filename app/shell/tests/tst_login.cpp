@@ -372,6 +372,15 @@ private slots:
         QCOMPARE(labelText(&prompt, "Lbl_Info"), info);
     }
 
+    // The first note speaks of this platform's concern: write permission on the database file.
+    void adminIdPromptNotes()
+    {
+        FS01_DBVIEWID prompt;
+        const QString notes = labelText(&prompt, "lbl_Notes");
+        QVERIFY(notes.contains(QStringLiteral("１．データベースファイルへの書き込み権限があるか確認してください。")));
+        QVERIFY(!notes.contains(QStringLiteral("Windows")));
+    }
+
     // The prompt's box: yellow (&HFFFF) with a red caption while focused, white and dark grey
     // after; Enter moves on without touching the text.
     void adminIdPromptFocusLook()

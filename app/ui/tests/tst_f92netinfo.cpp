@@ -267,7 +267,7 @@ private slots:
         c.box->setText(QStringLiteral("  o'proxy  "));
         QTest::keyClick(c.box, Qt::Key_Return);
         QTRY_VERIFY(!c.box->hasFocus());
-        QCOMPARE(c.box->text(), QStringLiteral("o’proxy"));
+        QCOMPARE(c.box->text(), QStringLiteral("o'proxy")); // trimmed; an address keeps its "'"
         QCOMPARE(c.proName->palette().color(QPalette::WindowText), grey);
         QCOMPARE(c.boxBack(), vbColor(0xFFFFFF));
 
@@ -276,7 +276,7 @@ private slots:
         QTest::keyClick(c.save, Qt::Key_Return);
         QCOMPARE(m_services->messages.shown.size(), 1);
         QCOMPARE(m_services->messages.last().text, QStringLiteral("通信設定を保存しました。"));
-        QCOMPARE(stored(kKeyNetProxy), QStringLiteral("o’proxy"));
+        QCOMPARE(stored(kKeyNetProxy), QStringLiteral("o'proxy"));
     }
 
     void escAndCloseSaveNothing()

@@ -3,6 +3,7 @@
 #include "ui/FieldBehaviour.h"
 
 #include <QClipboard>
+#include <QDateEdit>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -240,6 +242,42 @@ private slots:
         QTest::keyClick(f.box, Qt::Key_Return);
         QVERIFY(f.next->hasFocus());
         QCOMPARE(okClicked.count(), 0);
+    }
+
+    // A picker takes Tab for its next section (year, month, day); Enter leaves it at once,
+    // from whichever section the caret is in, and keeps what was typed.
+    void enterLeavesADateOrTimePicker_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("popup");
+        QTest::addColumn<int>("section");
+        QTest::newRow("date, first section") << "date" << false << 0;
+        QTest::newRow("date with calendar, middle section") << "date" << true << 1;
+        QTest::newRow("time, first section") << "time" << false << 0;
+        QTest::newRow("date and time, last section") << "datetime" << false << 4;
+    }
+    void enterLeavesADateOrTimePicker()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, popup);
+        QFETCH(int, section);
+        Form f;
+        QDateTimeEdit *picker = kind == QLatin1String("date") ? new QDateEdit(&f.dlg)
+            : kind == QLatin1String("time")                   ? new QTimeEdit(&f.dlg)
+                                                              : new QDateTimeEdit(&f.dlg);
+        picker->setDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 30)));
+        picker->setCalendarPopup(popup);
+        f.dlg.layout()->addWidget(picker);
+        QWidget::setTabOrder(picker, f.next);
+        FieldBehaviour::attach(picker, {});
+        QVERIFY(f.show());
+        picker->setFocus();
+        picker->setCurrentSectionIndex(section);
+        QSignalSpy okClicked(f.ok, &QPushButton::clicked);
+        QTest::keyClick(picker, Qt::Key_Return);
+        QVERIFY(f.next->hasFocus());
+        QCOMPARE(okClicked.count(), 0);
+        QCOMPARE(picker->time(), QTime(9, 30));
     }
 
     void escWithoutCancelButtonRejectsTheDialog()

@@ -105,9 +105,9 @@ private slots:
         QCOMPARE(items(shiku), QStringList({""}));
         todo.setCurrentIndex(1);
         QCOMPARE(items(shiku), QStringList({"", "札幌市"}));
-        todo.setCurrentIndex(0); // the empty first item
+        todo.setCurrentIndex(0); // the empty first item: no city entry chosen
         QCOMPARE(items(shiku), QStringList({""}));
-        QCOMPARE(shiku.currentIndex(), 0);
+        QCOMPARE(shiku.currentIndex(), -1);
     }
 
     void formReadOnlyAndDisableAll()

@@ -1,0 +1,322 @@
+// The layout check over every window of the program in the states users meet: captions and
+// values fit their boxes, controls lie inside their parents, siblings do not overlap, and texts
+// stand out 3:1 from what they are drawn on. Runs with the IPA fonts the windows set, at the
+// pixel ratio of the program (96 dpi, ratio 1). Prints one line per finding.
+#include "TestWindows.h"
+
+#include "common/AppSettings.h"
+#include "common/Database.h"
+#include "common/SelCustList.h"
+#include "common/SettingKeys.h"
+#include "customer/F01_CUST_SR.h"
+#include "customer/F11_Cust_Check.h"
+#include "customer/F93_CTI_Window.h"
+#include "customer/SearchSql.h"
+#include "customer/tests/CustomerRows.h"
+#include "customer/tests/WindowFixture.h"
+#include "history/F20_RIREKI.h"
+#include "history/F21_MailDetA.h"
+#include "launcher/PATRONAGATE_Main.h"
+#include "mail/F61_HC_MailEDIT.h"
+#include "masters/F33_GyoMST.h"
+#include "search/F13_CUST_SR_INFO.h"
+#include "search/HitListModel.h"
+#include "shell/F00_Login.h"
+#include "shell/F02_MainMenu.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/LayoutCheck.h"
+#include "testsupport/TestMain.h"
+
+#include <QFontDatabase>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace tolva;
+
+namespace {
+
+// Deliberate overlaps: a count or caption drawn on a bar of its own is checked against the
+// bar's text instead (see LayoutCheck); these lie over another control on purpose.
+const QList<test::AllowedOverlap> kAllowed = {};
+
+// While the windows are being mended the check reports its findings without failing.
+constexpr bool kReportOnly = true;
+
+} // namespace
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<customer::test::WindowFixture> fx;
+    std::unique_ptr<test::RecordingOpener> opener;
+    QSet<QString> m_windows;
+    int m_states = 0;
+    QStringList m_all;
+
+    // Shows the window, checks it and prints its findings; true when it has none.
+    QStringList check(QWidget *w, const QString &state)
+    {
+        if (!w->isVisible())
+            w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            qWarning("not exposed: %s", qPrintable(w->objectName()));
+        QApplication::processEvents();
+        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        m_windows.insert(name);
+        ++m_states;
+        const QString where = state.isEmpty() ? name : name + QLatin1Char('/') + state;
+        if (!qEnvironmentVariableIsEmpty("TOLVA_LAYOUT_PICTURES")) {
+            QDir().mkpath(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES"));
+            w->grab().save(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES") + QLatin1Char('/') + QString(where).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png"));
+        }
+        QStringList findings = test::LayoutCheck(kAllowed).check(w);
+        for (QString &f : findings) {
+            f.prepend(where + QStringLiteral(": "));
+            qInfo().noquote() << "LAYOUT" << f;
+        }
+        m_all << findings;
+        return findings;
+    }
+
+    void verify(const QStringList &findings)
+    {
+        if (kReportOnly)
+            return;
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+    }
+
+    void fillCustomers()
+    {
+        test::addCustomer(7,
+            {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", QStringLiteral("山田商店")},
+                {"CompName_Kana", QStringLiteral("ﾔﾏﾀﾞｼｮｳﾃﾝ")}, {"Post", QStringLiteral("営業部")},
+                {"Tanto", QStringLiteral("山田")}, {"ZipCD", "100-0001"}, {"Todo", QStringLiteral("東京都")},
+                {"addr1", QStringLiteral("千代田区")}, {"addr2", "1-1"}, {"email", "a@example.jp"},
+                {"tel1", "03-1234-5678"}, {"fax", "03-1111-2222"}, {"GyoDai", QStringLiteral("小売業")},
+                {"sex", 1}, {"biko", QStringLiteral("備考")}, {"NewDate", "2024/01/05 10:20:30"},
+                {"LastUpdate", "2024/01/05 10:20:30"}});
+        test::addCustomer(45, {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kanji", QStringLiteral("田中")},
+                                  {"Todo", QStringLiteral("大阪府")}, {"fax", "06-2222"}, {"sex", 1}});
+        test::addMemo(1, 7, QStringLiteral("打ち合わせの記録"), {{"Memo_Date", "2024/01/05 10:20:30"}});
+        test::insertInto("T_MAIL_R", {{"CustNo", 7}, {"MAIL_Send_D_No", 9}, {"MAIL_Send_Title", QStringLiteral("案内")},
+                                         {"MailSendDate", "2024/03/01 10:20:30"}});
+        test::insertInto("T_DM_R", {{"CustNo", 7}, {"DMPrtTitle", QStringLiteral("年賀")}, {"DMPrtDate", "2024/03/01 10:20:30"}});
+        test::insertInto("T_FAX_R", {{"CustNo", 7}, {"FAXName", QStringLiteral("FAX案内")}, {"FAXDate", "2024/03/01 10:20:30"}});
+        const qint32 mail = test::FixtureDb::addMailRun();
+        test::FixtureDb::addMailRecipient(mail, 7);
+        const qint32 dm = test::FixtureDb::addDmRun();
+        test::FixtureDb::addDmRecipient(dm, 7);
+        const qint32 fax = test::FixtureDb::addFaxRun();
+        test::FixtureDb::addFaxRecipient(fax, 7);
+    }
+
+    std::unique_ptr<search::F13_CUST_SR_INFO> workbenchWithHits()
+    {
+        auto w = std::make_unique<search::F13_CUST_SR_INFO>();
+        SearchConditions c;
+        c.ticked[CondAddress] = true;
+        w->m_STR_SR_SQL = SearchSql::select(
+            SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+        w->SR_List_View(w->m_STR_SR_SQL);
+        for (int r = 0; r < w->model()->rowCount(); ++r)
+            w->model()->setData(w->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+        QVERIFY2(japanese.contains(QStringLiteral("IPAPGothic")), "the IPA fonts are not installed");
+        // Every window registered, as the shell does at start.
+        delete shell::WindowService().create(QStringLiteral("F30_SYSTEM_MENU"), nullptr);
+    }
+
+    void init()
+    {
+        fx = std::make_unique<customer::test::WindowFixture>();
+        opener = std::make_unique<test::RecordingOpener>();
+        fillCustomers();
+        globals().loginChagCD = QStringLiteral("1");
+        globals().loginChagName = QStringLiteral("管理者");
+    }
+
+    void cleanup()
+    {
+        test::closeTopLevelWindows();
+        opener.reset();
+        fx.reset();
+        SelCustList::set(nullptr);
+    }
+
+    void cleanupTestCase()
+    {
+        qInfo().noquote() << QStringLiteral("LAYOUT CHECK: %1 windows, %2 states opened, %3 findings")
+                                 .arg(m_windows.size())
+                                 .arg(m_states)
+                                 .arg(m_all.size());
+    }
+
+    // Windows opened by name in the state they open in.
+    void plainWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *n : {"F30_SYSTEM_MENU", "F91_Login_Info", "FS01_DBVIEWID", "F92_Net_Info",
+                 "F12_MEMO_SR", "F06_Schedule", "F40_Note", "F41_Note_IN", "F31_CompMst", "F04_DBBack",
+                 "F32_ZIPMST", "F52_Import", "F61_HC_MailSET", "F63_LW_IN", "F01_Rireki_List"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+    void plainWindow()
+    {
+        QFETCH(QString, name);
+        globals().selCustNo = 7;
+        globals().rirekiKind = 0;
+        std::unique_ptr<QWidget> w(WindowRegistry::create(name, nullptr));
+        QVERIFY(w);
+        w->setObjectName(name);
+        verify(check(w.get(), {}));
+    }
+
+    void mainMenu()
+    {
+        db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET initFlg = 1")));
+        shell::F02_MainMenu w;
+        QVERIFY(w.load());
+        verify(check(&w, {}));
+    }
+
+    void login()
+    {
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("DBPATH"), fx->db.path());
+        shell::F00_Login w;
+        verify(check(&w, {}));
+    }
+
+    void launcher()
+    {
+        launcher::PATRONAGATE_Main w;
+        w.setObjectName(QStringLiteral("PATRONAGATE_Main"));
+        verify(check(&w, {}));
+    }
+
+    void customerWindow()
+    {
+        QStringList f;
+        {
+            auto w = fx->one(7);
+            f << check(w.get(), QStringLiteral("view"));
+        }
+        {
+            auto w = fx->full();
+            f << check(w.get(), QStringLiteral("full"));
+            if (auto *add = w->findChild<QPushButton *>(QStringLiteral("cmd_cust_add"))) {
+                add->click();
+                f << check(w.get(), QStringLiteral("add"));
+            }
+        }
+        verify(f);
+    }
+
+    void conditionDialog()
+    {
+        QStringList f;
+        for (auto target : {SearchTarget::CustomerMain, SearchTarget::Workbench}) {
+            customer::F01_CUST_SR d(target);
+            d.prepare();
+            f << check(&d, target == SearchTarget::Workbench ? QStringLiteral("workbench") : QStringLiteral("customer"));
+        }
+        verify(f);
+    }
+
+    void workbenchAndRuns()
+    {
+        QStringList f;
+        auto w = workbenchWithHits();
+        f << check(w.get(), QStringLiteral("hits"));
+        for (const char *n : {"F60_HC_Mail", "F80_HC_FAX", "F80_HC_FAXEDIT"}) {
+            QWidget *run = WindowRegistry::create(QString::fromLatin1(n), nullptr);
+            run->setObjectName(QString::fromLatin1(n));
+            f << check(run, {});
+            delete run;
+        }
+        {
+            mail::F61_HC_MailEDIT e(QString{});
+            f << check(&e, {});
+        }
+        QWidget *labels = WindowRegistry::create(QStringLiteral("F70_HC_DM"), nullptr);
+        labels->setObjectName(QStringLiteral("F70_HC_DM"));
+        f << check(labels, QStringLiteral("sheet"));
+        for (const char *opt : {"Opt_PRT_2"}) {
+            if (auto *o = labels->findChild<QRadioButton *>(QString::fromLatin1(opt)))
+                o->click();
+            if (auto *free = labels->findChild<QAbstractButton *>(QStringLiteral("Chk_POST_Limit")))
+                free->click();
+            f << check(labels, QStringLiteral("postcard"));
+        }
+        labels->close();
+        delete labels;
+        {
+            customer::F11_Cust_Check c(customer::test::allCustomers());
+            f << check(&c, {});
+        }
+        verify(f);
+    }
+
+    void historyWindow()
+    {
+        QStringList f;
+        history::F20_RIREKI w;
+        for (int mode = 0; mode < 3; ++mode) {
+            w.Opt_Sel_Click(mode);
+            f << check(&w, QStringLiteral("mode %1").arg(mode));
+        }
+        for (int mode = 0; mode < 3; ++mode) {
+            QStringList row;
+            for (int i = 0; i < 12; ++i)
+                row << QStringLiteral("2024/03/01 10:20:30");
+            history::F21_MailDetA d(mode, row);
+            f << check(&d, QStringLiteral("mode %1").arg(mode));
+        }
+        verify(f);
+    }
+
+    void staffWindow()
+    {
+        QStringList f;
+        QWidget *w = WindowRegistry::create(QStringLiteral("F03_EmpMst"), nullptr);
+        w->setObjectName(QStringLiteral("F03_EmpMst"));
+        f << check(w, QStringLiteral("view"));
+        for (const char *b : {"Cmd_New", "Cmd_Cancel", "Cmd_Upd"}) {
+            if (auto *button = w->findChild<QPushButton *>(QString::fromLatin1(b)))
+                button->click();
+            if (QLatin1String(b) != QLatin1String("Cmd_Cancel"))
+                f << check(w, QLatin1String(b) == QLatin1String("Cmd_New") ? QStringLiteral("add") : QStringLiteral("edit"));
+        }
+        fx->services.messages.answers.clear();
+        delete w;
+        verify(f);
+    }
+
+    void masterDownload()
+    {
+        test::HttpTestServer http;
+        AppSettings::save(QStringLiteral("SETUP"), QString::fromLatin1(settingkey::kUpdateUrl), http.url("/m/"));
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("NET_Mode"), 1);
+        F33_GyoMST w;
+        w.show();
+        w.GetMstData(0);
+        verify(check(&w, QStringLiteral("failed row")));
+    }
+
+    void incomingCall()
+    {
+        customer::F93_CTI_Window w;
+        w.setObjectName(QStringLiteral("F93_CTI_Window"));
+        verify(check(&w, {}));
+    }
+};
+
+TOLVA_TEST_MAIN(TestLayout)
+#include "tst_layout.moc"

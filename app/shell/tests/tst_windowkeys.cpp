@@ -1,0 +1,162 @@
+// Keys and question boxes across the windows: Esc presses each window's cancel button, and
+// every question box offers the button its window names as the default, which Enter presses.
+#include "customer/tests/WindowFixture.h"
+#include "masters/F03_EmpMst.h"
+#include "masters/F31_CompMst.h"
+#include "shell/WindowService.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/WindowHelpers.h"
+
+#include <QPlainTextEdit>
+
+using namespace tolva;
+using namespace tolva::customer::test;
+
+namespace {
+
+void setText(QWidget *w, const char *name, const QString &text)
+{
+    child<QLineEdit>(w, name)->setText(text);
+}
+
+// The first question box shown, or an empty one.
+tolva::test::ShownBox firstQuestion(const tolva::test::ScriptedMessages &messages)
+{
+    for (const auto &box : messages.shown)
+        if (box.icon == QMessageBox::Question)
+            return box;
+    return {};
+}
+
+} // namespace
+
+class TestWindowKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void cleanup() { tolva::test::closeTopLevelWindows(); }
+
+    void escClosesTheWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("from"); // the control Esc is pressed in; empty: the focused one
+        QTest::newRow("staff") << "F03_EmpMst" << "";
+        QTest::newRow("staff, from the name box") << "F03_EmpMst" << "Txt_ChagName_Kanji";
+        QTest::newRow("staff, from the staff list") << "F03_EmpMst" << "Lsv_EmpList";
+        QTest::newRow("history") << "F20_RIREKI" << "";
+        QTest::newRow("notice board") << "F40_Note" << "";
+        QTest::newRow("memo search") << "F12_MEMO_SR" << "";
+        QTest::newRow("own company") << "F31_CompMst" << "";
+        QTest::newRow("backup") << "F04_DBBack" << "";
+    }
+    void escClosesTheWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, from);
+        WindowFixture fx;
+        globals().compInitMode = 0;
+        QPointer<QWidget> w = shell::WindowService::instance().create(window, nullptr);
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(activate(w));
+        if (!from.isEmpty()) {
+            QWidget *control = w->findChild<QWidget *>(from);
+            QVERIFY(control);
+            control->setFocus();
+            QVERIFY(control->hasFocus());
+        }
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : w.data();
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_VERIFY(!w || !w->isVisible());
+        QVERIFY(fx.services.messages.shown.isEmpty());
+    }
+
+    void questionDefaults_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("defaultButton");
+        const int yes = QMessageBox::Yes;
+        QTest::newRow("customer save") << "customer save"
+                                       << "名前・会社名：山田 様を登録します。\r\nよろしいですか？" << yes;
+        QTest::newRow("customer delete")
+            << "customer delete"
+            << "名前・会社名：五 様のデータを削除します。\r\nよろしいですか？" << yes;
+        QTest::newRow("memo save") << "memo save"
+                                   << "メモを登録します。\r\nよろしいですか？" << yes;
+        QTest::newRow("staff save") << "staff save"
+                                    << "社員番号：16 のデータを追加します。\r\nよろしいですか？" << yes;
+        QTest::newRow("staff delete")
+            << "staff delete"
+            << "社員番号：16 のデータを削除します。\r\n元に戻せませんが、削除してよろしいですか？" << yes;
+        QTest::newRow("own-company save") << "own-company save"
+                                          << "自社・自店舗情報を更新します。\r\nよろしいですか？" << yes;
+    }
+    void questionDefaults()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, question);
+        QFETCH(int, defaultButton);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        std::unique_ptr<QWidget> w;
+        if (action == QLatin1String("customer save")) {
+            w = fx.full();
+            QVERIFY(activate(w.get()));
+            click(w.get(), "cmd_cust_add");
+            setText(w.get(), "txt_CompName_Kanji", QStringLiteral("山田"));
+            click(w.get(), "cmd_cust_Set");
+        } else if (action == QLatin1String("customer delete")) {
+            w = fx.one(5);
+            QVERIFY(activate(w.get()));
+            click(w.get(), "cmd_cust_Del");
+        } else if (action == QLatin1String("memo save")) {
+            w = fx.one(5);
+            QVERIFY(activate(w.get()));
+            click(w.get(), "cmd_MEMO_add");
+            child<QPlainTextEdit>(w.get(), "txt_MEMO_Memo")->setPlainText(QStringLiteral("見積"));
+            click(w.get(), "cmd_MEMO_set");
+        } else if (action.startsWith(QLatin1String("staff"))) {
+            if (action == QLatin1String("staff delete"))
+                tolva::test::FixtureDb::insert(QStringLiteral("M_Chag"),
+                    {{"ChagCD", 16}, {"ChagName_Kanji", QStringLiteral("山田")}, {"ChagName_Kana", "ﾔﾏﾀﾞ"},
+                        {"Sex", 1}});
+            w = std::make_unique<F03_EmpMst>();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            QVERIFY(activate(w.get()));
+            if (action == QLatin1String("staff save")) {
+                click(w.get(), "Cmd_New");
+                setText(w.get(), "Txt_ChagCD", QStringLiteral("16"));
+                setText(w.get(), "Txt_ChagName_Kanji", QStringLiteral("山田"));
+                setText(w.get(), "Txt_ChagName_Kana", QStringLiteral("ﾔﾏﾀﾞ"));
+                click(w.get(), "Cmd_Add");
+            } else {
+                auto *list = child<QTreeWidget>(w.get(), "Lsv_EmpList");
+                const auto rows = list->findItems(QStringLiteral("16"), Qt::MatchEndsWith, 1);
+                QCOMPARE(rows.size(), 1);
+                list->setCurrentItem(rows.first());
+                emit list->itemClicked(rows.first(), 1);
+                click(w.get(), "Cmd_Del");
+            }
+        } else {
+            globals().compInitMode = 0;
+            w = std::make_unique<F31_CompMst>();
+            QVERIFY(activate(w.get()));
+            setText(w.get(), "Txt_CompName", QStringLiteral("トルバ商事"));
+            setText(w.get(), "Txt_CompNameKana", QStringLiteral("ﾄﾙﾊﾞ"));
+            setText(w.get(), "Txt_ZipCD", QStringLiteral("100-0001"));
+            child<QComboBox>(w.get(), "cbo_todo")->setCurrentText(QStringLiteral("東京都"));
+            child<QComboBox>(w.get(), "cbo_Shiku")->setCurrentText(QStringLiteral("千代田区"));
+            setText(w.get(), "Txt_Address", QStringLiteral("本町1-1"));
+            click(w.get(), "Cmd_Up");
+        }
+        const tolva::test::ShownBox box = firstQuestion(fx.services.messages);
+        QCOMPARE(box.text, question);
+        QCOMPARE(int(box.defaultButton), defaultButton);
+    }
+};
+
+TOLVA_TEST_MAIN(TestWindowKeys)
+#include "tst_windowkeys.moc"

@@ -1,0 +1,447 @@
+#include "testsupport/LayoutCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace tolva::test {
+
+namespace {
+
+// Vertical slack of a line: the lowest pixel of the line height is leading, never ink.
+constexpr int kSlack = 1;
+
+QString nameOf(const QWidget *w)
+{
+    QString n = w->objectName();
+    if (n.isEmpty() || n.startsWith(QLatin1String("qt_"))) {
+        n = QString::fromLatin1(w->metaObject()->className());
+        if (const auto *l = qobject_cast<const QLabel *>(w))
+            n += QStringLiteral("\"%1\"").arg(l->text().left(20));
+        else if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+            n += QStringLiteral("\"%1\"").arg(b->text().left(20));
+        if (w->parentWidget() && !w->parentWidget()->isWindow())
+            n = nameOf(w->parentWidget()) + QLatin1Char('/') + n;
+    }
+    return n;
+}
+
+QString plain(QString text)
+{
+    // Mnemonics: "&&" is one ampersand, a lone "&" marks the next letter.
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(1), QLatin1Char('&'));
+    return text;
+}
+
+QString size(const QSize &need, const QSize &have)
+{
+    return QStringLiteral("needs %1x%2, has %3x%4").arg(need.width()).arg(need.height()).arg(have.width()).arg(have.height());
+}
+
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The colour a control's text is drawn on: its own face where it paints one, else the face of
+// the nearest ancestor that paints its background.
+QColor backgroundOf(const QWidget *w, QPalette::ColorRole ownFace)
+{
+    const QPalette::ColorGroup g = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    if (ownFace != QPalette::NoRole)
+        return w->palette().color(g, ownFace);
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (p->autoFillBackground() || p->isWindow())
+            return p->palette().color(g, p->backgroundRole());
+        // A sibling lower in the stack that paints under the whole control, e.g. a bar.
+        if (const QWidget *parent = p->parentWidget()) {
+            const QObjectList &siblings = parent->children();
+            for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(p)) - 1; i >= 0; --i) {
+                const auto *s = qobject_cast<const QWidget *>(siblings.at(i));
+                if (s && s->isVisible() && !s->isWindow() && s->autoFillBackground() && s->geometry().contains(p->geometry()))
+                    return s->palette().color(g, s->backgroundRole());
+            }
+        }
+    }
+    return Qt::white;
+}
+
+bool isLeaf(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QCalendarWidget *>(w)
+        || qobject_cast<const QProgressBar *>(w) || qobject_cast<const QLabel *>(w)
+        || qobject_cast<const QTabBar *>(w);
+}
+
+// A panel other controls may lie on: a plain widget, frame or group box without text of its own.
+bool isPanel(const QWidget *w)
+{
+    if (isLeaf(w) && !qobject_cast<const QLabel *>(w))
+        return false;
+    return true;
+}
+
+// The rectangle a label's text takes inside its contents.
+QRect labelTextRect(const QLabel *l)
+{
+    const QRect cr = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    if (l->text().isEmpty())
+        return {};
+    const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+    return l->fontMetrics().boundingRect(cr, flags, l->text()).intersected(l->rect());
+}
+
+// Numbers, dates and times in a list must show whole; long free texts may be cut by design.
+bool mustShowWhole(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9０-９/:.,\\-\\s¥円件%()]+$"));
+    return !text.trimmed().isEmpty() && re.match(text).hasMatch();
+}
+
+class Checker
+{
+public:
+    Checker(QWidget *window, const LayoutCheck &owner, QStringList &out) : m_window(window), m_owner(owner), m_out(out) {}
+
+    void visit(QWidget *parent)
+    {
+        QList<QWidget *> kids;
+        for (QObject *o : parent->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w || w->isWindow() || !w->isVisible())
+                continue;
+            kids << w;
+        }
+        for (QWidget *w : kids) {
+            checkInside(parent, w);
+            checkText(w);
+            if (!isLeaf(w))
+                visit(w);
+        }
+        // QStatusBar lays out its own children.
+        if (qobject_cast<QStatusBar *>(parent))
+            return;
+        for (int i = 0; i < kids.size(); ++i)
+            for (int j = i + 1; j < kids.size(); ++j)
+                checkOverlap(kids.at(i), kids.at(j));
+    }
+
+private:
+    void add(const QWidget *w, const QString &what) { m_out << nameOf(w) + QStringLiteral(": ") + what; }
+
+    void checkInside(QWidget *parent, QWidget *w)
+    {
+        if (!parent->rect().contains(w->geometry()))
+            add(w, QStringLiteral("reaches outside %1 (%2,%3 %4x%5 in %6x%7)")
+                       .arg(nameOf(parent))
+                       .arg(w->x())
+                       .arg(w->y())
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(parent->width())
+                       .arg(parent->height()));
+    }
+
+    void checkOverlap(QWidget *a, QWidget *b)
+    {
+        const QRect common = a->geometry().intersected(b->geometry());
+        // Edges sharing one pixel come from rounding twips of controls laid edge to edge.
+        if (common.width() <= 1 || common.height() <= 1)
+            return;
+        if (m_owner.allowedPair(a->objectName(), b->objectName()))
+            return;
+        // One lying on the other: fine where the lower one is a panel and, for a label bar or a
+        // frame with a title, the upper one leaves its text free.
+        QWidget *lower = a, *upper = b; // children() order is the stacking order
+        if (lower->geometry().contains(upper->geometry()) && isPanel(lower)) {
+            const QRect onLower = upper->geometry().translated(-lower->pos());
+            if (auto *l = qobject_cast<QLabel *>(lower)) {
+                if (l->text().isEmpty() || !labelTextRect(l).intersects(onLower))
+                    return;
+                add(upper, QStringLiteral("covers the text of %1").arg(nameOf(lower)));
+                return;
+            }
+            if (auto *g = qobject_cast<QGroupBox *>(lower)) {
+                QStyleOptionGroupBox o;
+                o.initFrom(g);
+                o.text = g->title();
+                o.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+                const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
+                if (!g->title().isEmpty() && title.intersects(onLower)) {
+                    add(upper, QStringLiteral("covers the title of %1").arg(nameOf(lower)));
+                    return;
+                }
+            }
+            return;
+        }
+        if (upper->geometry().contains(lower->geometry()) && isPanel(upper) && !upper->autoFillBackground()
+            && !qobject_cast<QLabel *>(upper) && !qobject_cast<QGroupBox *>(upper)
+            && !(qobject_cast<QFrame *>(upper) && static_cast<QFrame *>(upper)->frameShape() != QFrame::NoFrame))
+            return; // a bare container above without a face of its own hides nothing
+        add(b, QStringLiteral("overlaps %1 (%2x%3 at %4,%5)")
+                   .arg(nameOf(a))
+                   .arg(common.width())
+                   .arg(common.height())
+                   .arg(common.x())
+                   .arg(common.y()));
+    }
+
+    void checkContrast(const QWidget *w, QPalette::ColorRole text, QPalette::ColorRole ownFace)
+    {
+        if (!w->isEnabled())
+            return; // a disabled control's grey is the style's
+        const QColor fg = w->palette().color(QPalette::Active, text);
+        const QColor bg = backgroundOf(w, ownFace);
+        const double ratio = LayoutCheck::contrast(fg, bg);
+        if (ratio < 3.0)
+            add(w, QStringLiteral("text %1 on %2, contrast %3:1")
+                       .arg(fg.name(), bg.name())
+                       .arg(ratio, 0, 'f', 2));
+    }
+
+    void fits(const QWidget *w, const QString &what, const QSize &need, const QSize &have)
+    {
+        if (need.width() > have.width() || need.height() > have.height() + kSlack)
+            add(w, QStringLiteral("%1 does not fit (%2)").arg(what, size(need, have)));
+    }
+
+    void checkText(QWidget *w)
+    {
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text().isEmpty() || !l->pixmap().isNull())
+                return;
+            const QRect cr = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+            QSize need;
+            const bool rich = l->textFormat() == Qt::RichText
+                || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+            if (rich) {
+                QTextDocument doc;
+                doc.setDefaultFont(l->font());
+                doc.setDocumentMargin(0);
+                doc.setHtml(l->text());
+                if (l->wordWrap())
+                    doc.setTextWidth(cr.width());
+                need = QSize(int(std::ceil(l->wordWrap() ? doc.idealWidth() : doc.size().width())),
+                    int(std::ceil(doc.size().height())));
+            } else {
+                const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+                const QFontMetrics fm = l->fontMetrics();
+                need = fm.boundingRect(QRect(0, 0, cr.width(), 100000), flags, l->text()).size();
+                // Height by ink: the block of lines placed as the label aligns it, then the
+                // glyphs' own top and bottom around the first and last baseline.
+                const QRect block = QStyle::alignedRect(l->layoutDirection(), l->alignment(), need, cr);
+                const QRect ink = fm.tightBoundingRect(l->text());
+                const int inkTop = block.top() + fm.ascent() + ink.top();
+                const int inkBottom = block.top() + (need.height() / qMax(1, fm.lineSpacing()) - 1) * fm.lineSpacing()
+                    + fm.ascent() + ink.bottom();
+                if (inkTop < cr.top() - kSlack || inkBottom > cr.bottom() + kSlack)
+                    add(l, QStringLiteral("text \"%1\" cut at the %2 (%3 px high, ink %4..%5)")
+                               .arg(l->text(), inkTop < cr.top() ? QStringLiteral("top") : QStringLiteral("bottom"))
+                               .arg(cr.height())
+                               .arg(inkTop)
+                               .arg(inkBottom));
+                need.setHeight(cr.height()); // judged by ink above
+            }
+            fits(l, QStringLiteral("text \"%1\"").arg(l->text()), need, cr.size());
+            checkContrast(l, l->foregroundRole(), l->autoFillBackground() ? l->backgroundRole() : QPalette::NoRole);
+            return;
+        }
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            const QString text = plain(b->text());
+            if (text.isEmpty())
+                return;
+            const QFontMetrics fm = b->fontMetrics();
+            const QSize textSize = fm.size(Qt::TextShowMnemonic, text);
+            const int iconW = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+            QStyle *s = b->style();
+            if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) {
+                const bool check = qobject_cast<QCheckBox *>(b);
+                const int ind = s->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b);
+                const int gap = s->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+                fits(b, QStringLiteral("text \"%1\"").arg(text), QSize(ind + gap + iconW + textSize.width(), textSize.height()), b->size());
+                checkContrast(b, b->foregroundRole(), b->autoFillBackground() ? b->backgroundRole() : QPalette::NoRole);
+                return;
+            }
+            const int fw = s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            fits(b, QStringLiteral("caption \"%1\"").arg(text), QSize(textSize.width() + iconW, textSize.height()),
+                b->rect().adjusted(fw, fw, -fw, -fw).size());
+            checkContrast(b, QPalette::ButtonText, QPalette::Button);
+            return;
+        }
+        if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            if (g->title().isEmpty())
+                return;
+            QFont bold = g->font();
+            bold.setBold(true);
+            const QFontMetrics fm(bold);
+            const QString t = plain(g->title());
+            fits(g, QStringLiteral("title \"%1\"").arg(t), QSize(fm.horizontalAdvance(t) + 16, fm.height()), QSize(g->width(), g->height()));
+            checkContrast(g, QPalette::WindowText, QPalette::NoRole);
+            return;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            const QString shown = e->displayText().isEmpty() ? e->placeholderText() : e->displayText();
+            const int fw = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+            const QMargins m = e->textMargins();
+            const QSize have(e->width() - 2 * fw - m.left() - m.right() - 4, e->height() - 2 * fw - m.top() - m.bottom());
+            const QFontMetrics fm = e->fontMetrics();
+            fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(fm.horizontalAdvance(shown), fm.height()), have);
+            checkContrast(e, QPalette::Text, QPalette::Base);
+            return;
+        }
+        if (auto *sb = qobject_cast<QAbstractSpinBox *>(w)) {
+            auto *edit = sb->findChild<QLineEdit *>();
+            if (!edit)
+                return;
+            QStringList samples{edit->displayText()};
+            if (auto *dt = qobject_cast<QDateTimeEdit *>(sb))
+                samples << QDateTime(QDate(2026, 12, 12), QTime(20, 35)).toString(dt->displayFormat());
+            if (auto *spin = qobject_cast<QSpinBox *>(sb))
+                samples << spin->prefix() + spin->locale().toString(spin->maximum()) + spin->suffix();
+            if (auto *spin = qobject_cast<QDoubleSpinBox *>(sb))
+                samples << spin->prefix() + spin->locale().toString(spin->maximum(), 'f', spin->decimals()) + spin->suffix();
+            const QFontMetrics fm = sb->fontMetrics();
+            for (const QString &t : samples)
+                fits(sb, QStringLiteral("value \"%1\"").arg(t), QSize(fm.horizontalAdvance(t), fm.height()),
+                    QSize(edit->width() - 4, edit->height()));
+            // The arrow buttons need room for both arrows.
+            QStyleOptionSpinBox o;
+            o.initFrom(sb);
+            o.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+            o.buttonSymbols = sb->buttonSymbols();
+            o.frame = sb->hasFrame();
+            if (sb->buttonSymbols() != QAbstractSpinBox::NoButtons) {
+                const QRect up = sb->style()->subControlRect(QStyle::CC_SpinBox, &o, QStyle::SC_SpinBoxUp, sb);
+                if (up.height() < 7 || up.width() < 9)
+                    add(sb, QStringLiteral("arrow buttons cut (%1x%2)").arg(up.width()).arg(up.height()));
+            }
+            checkContrast(sb, QPalette::Text, QPalette::Base);
+            return;
+        }
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            QStyleOptionComboBox o;
+            o.initFrom(c);
+            o.editable = c->isEditable();
+            o.frame = c->hasFrame();
+            o.subControls = QStyle::SC_All;
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+            const QFontMetrics fm = c->fontMetrics();
+            const QString t = c->currentText();
+            fits(c, QStringLiteral("value \"%1\"").arg(t), QSize(fm.horizontalAdvance(t) + 4, fm.height()), field.size());
+            checkContrast(c, c->isEditable() ? QPalette::Text : QPalette::ButtonText, c->isEditable() ? QPalette::Base : QPalette::Button);
+            return;
+        }
+        if (auto *v = qobject_cast<QAbstractItemView *>(w))
+            checkList(v);
+    }
+
+    void checkHeader(QHeaderView *h)
+    {
+        if (!h || !h->isVisible() || !h->model())
+            return;
+        const QFontMetrics fm(h->font());
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int s = 0; s < h->count(); ++s) {
+            if (h->isSectionHidden(s) || h->sectionSize(s) == 0)
+                continue;
+            const QString t = h->model()->headerData(s, h->orientation()).toString();
+            if (t.isEmpty())
+                continue;
+            const int need = fm.horizontalAdvance(t) + 2 * margin;
+            if (h->orientation() == Qt::Horizontal && need > h->sectionSize(s))
+                add(h, QStringLiteral("heading \"%1\" does not fit (needs %2, has %3)").arg(t).arg(need).arg(h->sectionSize(s)));
+        }
+    }
+
+    void checkList(QAbstractItemView *v)
+    {
+        QAbstractItemModel *m = v->model();
+        if (!m)
+            return;
+        if (auto *t = qobject_cast<QTreeView *>(v))
+            checkHeader(t->isHeaderHidden() ? nullptr : t->header());
+        if (auto *t = qobject_cast<QTableView *>(v))
+            checkHeader(t->horizontalHeader());
+        const int margin = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+        for (int r = 0; r < qMin(m->rowCount(), 30); ++r)
+            for (int col = 0; col < m->columnCount(); ++col) {
+                const QModelIndex i = m->index(r, col);
+                const QRect cell = v->visualRect(i);
+                if (cell.width() <= 0)
+                    continue;
+                const QString t = i.data(Qt::DisplayRole).toString();
+                if (!mustShowWhole(t))
+                    continue;
+                QFont f = v->font();
+                if (const QVariant fv = i.data(Qt::FontRole); fv.isValid())
+                    f = fv.value<QFont>();
+                int need = QFontMetrics(f).horizontalAdvance(t) + margin;
+                if (i.data(Qt::CheckStateRole).isValid())
+                    need += v->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, v) + margin;
+                if (need > cell.width())
+                    add(v, QStringLiteral("row %1 column %2 \"%3\" does not fit (needs %4, has %5)")
+                               .arg(r)
+                               .arg(col)
+                               .arg(t)
+                               .arg(need)
+                               .arg(cell.width()));
+            }
+    }
+
+    QWidget *m_window;
+    const LayoutCheck &m_owner;
+    QStringList &m_out;
+};
+
+} // namespace
+
+double LayoutCheck::contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+bool LayoutCheck::allowedPair(const QString &a, const QString &b) const
+{
+    for (const AllowedOverlap &o : m_allowed)
+        if ((o.first == a && o.second == b) || (o.first == b && o.second == a))
+            return true;
+    return false;
+}
+
+QStringList LayoutCheck::check(QWidget *window) const
+{
+    QStringList out;
+    Checker(window, *this, out).visit(window);
+    return out;
+}
+
+} // namespace tolva::test
