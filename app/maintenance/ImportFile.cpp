@@ -51,7 +51,9 @@ bool cleansToEmpty(QStringView item)
 class ItemReader
 {
 public:
-    ItemReader(const QString &text, qsizetype pos) : m_text(&text), m_pos(pos) { }
+    ItemReader(const QString &text, qsizetype pos, const ImportFile::Progress *progress = nullptr)
+        : m_text(&text), m_pos(pos), m_progress(progress && *progress ? progress : nullptr)
+    { }
 
     bool atEnd() const { return m_pos >= m_text->size() && !m_emptyLast; }
 
@@ -76,6 +78,10 @@ public:
             if (c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
                 break;
             ++m_pos;
+        }
+        if (m_progress && m_pos >= m_nextReport) {
+            m_nextReport = m_pos + kReportStep;
+            (*m_progress)(m_pos, n);
         }
         const QStringView item = QStringView(t).mid(start, m_pos - start);
         if (m_pos >= n) {
@@ -111,8 +117,11 @@ public:
     }
 
 private:
+    static constexpr qsizetype kReportStep = 1 << 20;
     const QString *m_text;
     qsizetype m_pos;
+    const ImportFile::Progress *m_progress;
+    qsizetype m_nextReport = 0;
     bool m_emptyLast = false;
 };
 
@@ -206,11 +215,11 @@ int ImportFile::headerMismatch() const
     return matched ? 0 : column;
 }
 
-ImportFile::Records ImportFile::records() const
+ImportFile::Records ImportFile::records(const Progress &progress) const
 {
     Records out;
     const int n = m_fieldCount;
-    ItemReader in(m_text, m_bodyStart);
+    ItemReader in(m_text, m_bodyStart, &progress);
     QList<QStringView> pending; // the record being read
     std::optional<QStringList> held; // a record complete before its line ended
     int lineItems = 0; // items of the current line so far

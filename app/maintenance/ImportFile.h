@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tolva {
 
 // Header titles of the two import layouts, in field order (the free item's title is free).
@@ -40,7 +42,9 @@ public:
     // read whole, also when its first item is empty. A line that reaches a 26th item is not split
     // further: its first record (padded to N) is listed in overlong and reading goes on with the
     // next line. Memory grows with the records read, not with the items of a line.
-    Records records() const;
+    // progress, when given, hears now and then how far the reading is (characters of the text).
+    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+    Records records(const Progress &progress = {}) const;
 
 private:
     QString m_text;

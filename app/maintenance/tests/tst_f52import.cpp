@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace tolva;
@@ -138,6 +139,26 @@ private slots:
         QCOMPARE(h.list()->topLevelItem(1)->text(5), QStringLiteral("B社"));
         QCOMPARE(h.list()->topLevelItem(1)->text(1), QStringLiteral("チェックＯＫ"));
         QVERIFY(!h.add()->isEnabled());
+    }
+
+    // A long file keeps the window painting while it is read; a close asked meanwhile is refused.
+    void longFileKeepsTheWindowAlive()
+    {
+        Harness h;
+        h.w.show();
+        bool closeAsked = false;
+        QTimer::singleShot(0, &h.w, [&] {
+            closeAsked = true;
+            h.w.close();
+        });
+        h.read(writeFile(h.dir, "long.csv",
+            Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + QString(3 << 20, QLatin1Char(','))
+                + "\r\n" + row("2", "B社") + "\r\n")));
+        QVERIFY(closeAsked);
+        QVERIFY(h.w.isVisible());
+        QCOMPARE(h.count(), QStringLiteral("2件"));
+        h.w.close();
+        QVERIFY(!h.w.isVisible());
     }
 
     // The export layout (every value quoted, the free-item caption as 25th title) reads back.
