@@ -19,7 +19,6 @@
 
 #include <QFile>
 #include <QHeaderView>
-#include <QSqlRecord>
 #include <QLabel>
 #include <QTreeView>
 
