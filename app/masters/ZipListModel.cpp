@@ -50,18 +50,14 @@ bool ZipListModel::sameAsAbove(const QModelIndex &index) const
     return text(index.row(), index.column()) == text(index.row() - 1, index.column());
 }
 
-void ZipMergeDelegate::paint(
-    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ZipMergeDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
+    QStyledItemDelegate::initStyleOption(option, index);
     const auto *model = qobject_cast<const ZipListModel *>(index.model());
     if (model && model->sameAsAbove(index)) {
-        QStyleOptionViewItem blank = option;
-        initStyleOption(&blank, index);
-        blank.text.clear();
-        QStyledItemDelegate::paint(painter, blank, QModelIndex());
-        return;
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
     }
-    QStyledItemDelegate::paint(painter, option, index);
 }
 
 } // namespace tolva

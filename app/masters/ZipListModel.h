@@ -32,8 +32,11 @@ class ZipMergeDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(
-        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    // The repeat's text is left out of the option the cell is painted from (blanking it in
+    // paint() had no effect on Qt 6.4).
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 } // namespace tolva
