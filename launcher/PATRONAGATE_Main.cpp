@@ -6,6 +6,7 @@
 #include "common/VbColor.h"
 #include "launcher/MainProgramStart.h"
 #include "launcher/UpdateCheck.h"
+#include "ui/Look.h"
 #include "ui/Services.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
 
     Pict_TOP = new QWidget(this);
     Pict_TOP->setObjectName(QStringLiteral("Pict_TOP"));
-    Pict_TOP->setGeometry(0, 0, px(8715), px(2175));
+    Pict_TOP->setGeometry(0, 0, px(8700), px(2175));
     setColors(Pict_TOP, 0xFFFFFF, 0x593B0C);
 
     ImgRobo = new QLabel(Pict_TOP);
@@ -123,6 +124,7 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 bool PATRONAGATE_Main::eventFilter(QObject *watched, QEvent *event)

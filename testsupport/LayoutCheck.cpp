@@ -129,7 +129,7 @@ bool mustShowWhole(const QString &text)
 class Checker
 {
 public:
-    Checker(QWidget *window, const LayoutCheck &owner, QStringList &out) : m_window(window), m_owner(owner), m_out(out) {}
+    explicit Checker(QStringList &out) : m_out(out) {}
 
     void visit(QWidget *parent)
     {
@@ -175,8 +175,6 @@ private:
         const QRect common = a->geometry().intersected(b->geometry());
         // Edges sharing one pixel come from rounding twips of controls laid edge to edge.
         if (common.width() <= 1 || common.height() <= 1)
-            return;
-        if (m_owner.allowedPair(a->objectName(), b->objectName()))
             return;
         // One lying on the other: fine where the lower one is a panel and, for a label bar or a
         // frame with a title, the upper one leaves its text free.
@@ -416,8 +414,6 @@ private:
             }
     }
 
-    QWidget *m_window;
-    const LayoutCheck &m_owner;
     QStringList &m_out;
 };
 
@@ -429,18 +425,10 @@ double LayoutCheck::contrast(const QColor &a, const QColor &b)
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
-bool LayoutCheck::allowedPair(const QString &a, const QString &b) const
-{
-    for (const AllowedOverlap &o : m_allowed)
-        if ((o.first == a && o.second == b) || (o.first == b && o.second == a))
-            return true;
-    return false;
-}
-
 QStringList LayoutCheck::check(QWidget *window) const
 {
     QStringList out;
-    Checker(window, *this, out).visit(window);
+    Checker(out).visit(window);
     return out;
 }
 

@@ -11,30 +11,14 @@ class QWidget;
 
 namespace tolva::test {
 
-// A deliberate overlap of two sibling controls (object names), e.g. a count drawn on a bar.
-struct AllowedOverlap
-{
-    QString first;
-    QString second;
-    QString why;
-};
-
 class LayoutCheck
 {
 public:
-    explicit LayoutCheck(QList<AllowedOverlap> allowed = {}) : m_allowed(std::move(allowed)) {}
-
     // The findings of one shown window, each "control: what".
     QStringList check(QWidget *window) const;
 
     // WCAG contrast ratio (1 to 21) of two colours.
     static double contrast(const QColor &a, const QColor &b);
-
-    // Whether two sibling controls may overlap.
-    bool allowedPair(const QString &a, const QString &b) const;
-
-private:
-    QList<AllowedOverlap> m_allowed;
 };
 
 } // namespace tolva::test

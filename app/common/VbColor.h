@@ -17,7 +17,9 @@ inline constexpr std::uint32_t FocusBack = 0x9CFFFF; // focused text box or butt
 inline constexpr std::uint32_t White = 0xFFFFFF; // text box after leaving
 inline constexpr std::uint32_t ButtonBack = 0xE0E0E0; // button after leaving
 inline constexpr std::uint32_t ReadOnlyBack = 0xC0FFFF; // FormReadOnly
-inline constexpr std::uint32_t CaptionFocus = 0x0000FF; // caption label of the focused field
+// Caption label of the focused field: a darker red than &H0000FF, which stands out less than
+// 3:1 on the light window colours.
+inline constexpr std::uint32_t CaptionFocus = 0x0000C0;
 inline constexpr std::uint32_t CaptionNormal = 0x404040;
 } // namespace vbcolors
 

@@ -15,6 +15,7 @@
 #include "customer/F11_Cust_Check.h"
 #include "customer/ResultListModel.h"
 #include "customer/SearchSummaryLabels.h"
+#include "ui/Look.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
@@ -516,7 +517,9 @@ void F01_CUST_MAIN::buildRecordPane()
             text("Txt_Free", T(fx, 410, 200, 22), QStringLiteral("フリー項目"), "lbl_Free",
                 T(cx, 410, 124, 22), {.maxLength = 25})});
     lbl_Free_Info_Sale2 = makeLabel(p, "lbl_Free_Info_Sale2",
-        QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"), QRect(fx + 204, 410, 220, 22));
+        QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"), QRect(fx + 204, 407, 222, 27));
+    // Two lines in the small type of a note, between the row above and the one below.
+    lbl_Free_Info_Sale2->setFont(tolva::uiFont(8));
     lbl_Free_Info_Sale2->setWordWrap(true);
 
     Lbl_fuyo = caption(p, "Lbl_fuyo", QStringLiteral("不要事項"), QRect(cx, 436, 124, 22));
@@ -671,20 +674,21 @@ void F01_CUST_MAIN::buildMemoPane()
     Lsv_MEMO_List = listView(p, "Lsv_MEMO_List", QRect(4, 26, 324, 230));
     cmd_up2 = button(p, "cmd_up2", QStringLiteral("▲"), QRect(4, 260, 160, 24));
     cmd_down2 = button(p, "cmd_down2", QStringLiteral("▼"), QRect(168, 260, 160, 24));
-    lbl_Memo_Info = makeLabel(p, "lbl_Memo_Info", QString(), QRect(4, 290, 120, 22));
+    lbl_Memo_Info = makeLabel(p, "lbl_Memo_Info", QString(), QRect(4, 290, 100, 22));
     setBack(lbl_Memo_Info, 0x9CFFFF);
     setFore(lbl_Memo_Info, 0x0000FF);
-    Pic_MemoD = panel(p, "Pic_MemoD", QRect(128, 288, 200, 26));
-    lbl_MEMO_date = caption(Pic_MemoD, "lbl_MEMO_date", QStringLiteral("登録日時"), QRect(0, 2, 56, 22));
+    // The date and time boxes show "2026/12/12" and "20:35" whole.
+    Pic_MemoD = panel(p, "Pic_MemoD", QRect(106, 288, 222, 26));
+    lbl_MEMO_date = caption(Pic_MemoD, "lbl_MEMO_date", QStringLiteral("登録日時"), QRect(0, 2, 54, 22));
     DTP_MEMO_date = new QDateEdit(Pic_MemoD);
     DTP_MEMO_date->setObjectName(QStringLiteral("DTP_MEMO_date"));
     DTP_MEMO_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTP_MEMO_date->setCalendarPopup(true);
-    DTP_MEMO_date->setGeometry(58, 2, 86, 22);
+    DTP_MEMO_date->setGeometry(56, 2, 100, 22);
     DTP_MEMO_time = new QTimeEdit(Pic_MemoD);
     DTP_MEMO_time->setObjectName(QStringLiteral("DTP_MEMO_time"));
     DTP_MEMO_time->setDisplayFormat(QStringLiteral("HH:mm"));
-    DTP_MEMO_time->setGeometry(146, 2, 54, 22);
+    DTP_MEMO_time->setGeometry(158, 2, 64, 22);
     lbl_MEMO_Memo_Bar = makeLabel(p, "lbl_MEMO_Memo_Bar", QString(), QRect(2, 318, 326, 20));
     setBack(lbl_MEMO_Memo_Bar, 0x808000);
     setFore(lbl_MEMO_Memo_Bar, 0xFFFFFF);
@@ -720,8 +724,10 @@ void F01_CUST_MAIN::buildMemoPane()
 
 void F01_CUST_MAIN::attachFields()
 {
-    FieldBehaviour::attach(
-        txt_MEMO_Memo, {.ime = ImeMode::On, .enterMovesOn = false, .captionLabel = lbl_MEMO_Memo_Bar});
+    // The memo bar keeps its white on teal and shows the focus in yellow: the focus look's red
+    // and its grey caption colour stand out less than 3:1 on the teal bar.
+    FieldBehaviour::attach(txt_MEMO_Memo, {.ime = ImeMode::On, .enterMovesOn = false});
+    txt_MEMO_Memo->installEventFilter(this);
     FieldBehaviour::attach(DTP_MEMO_date, {.captionLabel = lbl_MEMO_date});
     FieldBehaviour::attach(DTP_MEMO_time, {.captionLabel = lbl_MEMO_date});
     // The street box puts the caret after its text on entry (the postal look-up fills the town
@@ -731,7 +737,10 @@ void F01_CUST_MAIN::attachFields()
 
 bool F01_CUST_MAIN::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txt_Addr2 && event->type() == QEvent::FocusIn) {
+    if (watched == txt_MEMO_Memo && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        setFore(lbl_MEMO_Memo_Bar,
+            event->type() == QEvent::FocusIn && !txt_MEMO_Memo->isReadOnly() ? 0x00FFFF : 0xFFFFFF);
+    } else if (watched == txt_Addr2 && event->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, this, [this] {
             if (txt_Addr2->hasFocus() && TxtIsEditable(txt_Addr2)) {
                 txt_Addr2->deselect();
@@ -872,7 +881,7 @@ void F01_CUST_MAIN::CUST_init()
         DTP_BirthDay->setDate(QDate(1980, 1, 1));
         lbl_Memo_Info->hide();
         setColumns(Lsv_MEMO_List,
-            {{QStringLiteral("knrNo"), 0}, {QStringLiteral("日時"), 1600}, {QStringLiteral("内容"), 2300}});
+            {{QStringLiteral("knrNo"), 0}, {QStringLiteral("日時"), 1750}, {QStringLiteral("内容"), 2150}});
         lbl_MEMO_Cnt->clear();
         const QDateTime now = Services::clock().now();
         DTP_MEMO_date->setDate(now.date());

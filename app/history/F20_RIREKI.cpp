@@ -174,7 +174,8 @@ void F20_RIREKI::buildUi()
         connect(Opt_Sel[i], &QPushButton::clicked, this, [this, i] { Opt_Sel_Click(i); });
     }
 
-    Lbl_MailList = bar(Pic_SR, "Lbl_MailList", twr(180, 540, 13815, 255));
+    // The bar ends where 詳細を表示 begins, so the button never lies over it.
+    Lbl_MailList = bar(Pic_SR, "Lbl_MailList", twr(180, 540, 12330, 255));
     lbl_Cnt = new QLabel(Pic_SR);
     lbl_Cnt->setObjectName(QStringLiteral("lbl_Cnt"));
     lbl_Cnt->setGeometry(twr(10380, 540, 1815, 255));

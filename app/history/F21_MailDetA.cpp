@@ -83,7 +83,7 @@ F21_MailDetA::F21_MailDetA(int mode, const QStringList &row, QWidget *parent) : 
     QHash<QString, QString> extra;
     QWidget *mail = panel(this, "Pic_Mail_Main", 0xF0E5BA, "Lbl_Mail_Info",
         QStringLiteral("メール送信情報詳細"), 0x000040,
-        {{"Lbl_Mail_SDATE", "メール送信日時", "Txt_Mail_SDATE", QRect(1680, 420, 1875, 270), 2},
+        {{"Lbl_Mail_SDATE", "メール送信日時", "Txt_Mail_SDATE", QRect(1680, 420, 2160, 270), 2},
             {"Lbl_Mail_Name", "送信元ﾒｰﾙｱﾄﾞﾚｽ", "Txt_Mail_Name", QRect(1680, 720, 6975, 270), 4},
             {"Lbl_Mail_Title", "メール件名", "Txt_Mail_Title", QRect(1680, 1110, 8475, 270), 3},
             {"Lbl_Mail_Honbun", "メール本文", "Txt_Mail_Honbun", QRect(1680, 1440, 8475, 4530), 6, true},
@@ -97,6 +97,11 @@ F21_MailDetA::F21_MailDetA(int mode, const QStringList &row, QWidget *parent) : 
                 {"Lbl_DM_Tanto", "担当者が空欄の場合の代替", "Txt_DM_Tanto", QRect(1680, 1260, 2415, 270), 6},
                 {"Lbl_DM_Type", "用紙タイプ", "Txt_DM_Type", QRect(1680, 1890, 2055, 270), -1}},
             v, 180, extra);
+    // The substitute's caption takes two lines, as the layout draws it.
+    if (auto *tanto = dm->findChild<QLabel *>(QStringLiteral("Lbl_DM_Tanto"))) {
+        tanto->setWordWrap(true);
+        tanto->resize(tanto->width(), tw(540));
+    }
     auto *sama = new QLabel(QStringLiteral("様"), dm);
     sama->setObjectName(QStringLiteral("Lbl_DM_Tanto_E"));
     sama->setGeometry(twr(4140, 1260, 300, 270));

@@ -5,8 +5,8 @@
 #include "common/Counters.h"
 #include "common/SelCustList.h"
 #include "common/WebLinks.h"
-#include "common/WorkTables.h"
 #include "common/WindowCaption.h"
+#include "common/WorkTables.h"
 #include "labels/P02_DM_Post.h"
 #include "labels/P02_DM_S_10.h"
 #include "labels/P02_DM_S_12.h"
@@ -98,6 +98,7 @@ F70_HC_DM::F70_HC_DM(QWidget *parent) : QDialog(parent)
     ALL_init();
     Get_DMList();
     cmd_pre_view_Click();
+    centreOnScreen(this);
 }
 
 void F70_HC_DM::buildUi()
@@ -172,16 +173,17 @@ void F70_HC_DM::buildUi()
     // The settings panels share one place.
     Pic_DM = new QWidget(this);
     Pic_DM->setObjectName(QStringLiteral("Pic_DM"));
-    Pic_DM->setGeometry(tw(120), tw(5900), tw(6900), tw(2700));
+    Pic_DM->setGeometry(tw(120), tw(5900), tw(6900), tw(2780));
     Pic_Post = new QWidget(this);
     Pic_Post->setObjectName(QStringLiteral("Pic_Post"));
-    Pic_Post->setGeometry(tw(120), tw(5900), tw(6900), tw(2700));
+    Pic_Post->setGeometry(tw(120), tw(5900), tw(6900), tw(2780));
     Pic_Limit = new QWidget(Pic_Post);
     Pic_Limit->setObjectName(QStringLiteral("Pic_Limit"));
-    Pic_Limit->setGeometry(0, tw(1980), tw(6900), tw(700));
+    Pic_Limit->setGeometry(0, tw(2100), tw(6900), tw(680));
 
     // A position group: its caption, then per field the item caption, the box (key kind 3), and
-    // beside it the spinner pair and the range text; 2300 twips a field. Both captions turn red.
+    // beside it the spinner pair and the range text; 2500 twips a field, so the range text ends
+    // before the next caption. Both captions turn red.
     struct Group
     {
         const char *name, *caption;
@@ -208,7 +210,7 @@ void F70_HC_DM::buildUi()
                 .captionAt = {x, g.top + 270, labelWidth, 260},
                 .options = {.kind = InputKind::Decimal, .ime = ImeMode::Off, .maxLength = rule.maxLength},
                 .captionLabels = {QString::fromLatin1(g.name)}};
-            x += 2300;
+            x += 2500;
         }
         return rows;
     };
@@ -238,7 +240,7 @@ void F70_HC_DM::buildUi()
             if (*g.infos[i]) {
                 QLabel *info = new QLabel(QString::fromUtf8(g.infos[i]), panel);
                 info->setObjectName(QString::fromLatin1(rule.itemCaption) + QStringLiteral("_info"));
-                info->setGeometry(at.right() + 2 + tw(260), at.top() + 1, tw(1000), at.height());
+                info->setGeometry(at.right() + 2 + tw(260), at.top() + 1, tw(1150), at.height());
             }
         }
         setTextColor(table->get<QLabel>(QString::fromLatin1(g.name)), vbColor(0x404040));
@@ -281,7 +283,7 @@ void F70_HC_DM::buildUi()
     const Group postGroup {
         "Lbl_POST_Prt_Pos", "宛名位置調整", 960, {TxtPostLeft, TxtPostTop}, {"(1～40mm)", "(20～90mm)"}};
     const Group zipGroup {
-        "Lbl_Zip_Prt_Pos", "郵便番号位置調整", 1470, {TxtZipLeft, TxtZipTop}, {"(1～50mm)", "(1～30mm)"}};
+        "Lbl_Zip_Prt_Pos", "郵便番号位置調整", 1530, {TxtZipLeft, TxtZipTop}, {"(1～50mm)", "(1～30mm)"}};
     QList<FieldRow> postRows {
         {.name = "Chk_Post_Line",
             .kind = FieldKind::Check,
@@ -314,7 +316,8 @@ void F70_HC_DM::buildUi()
     Chk_CustID_POST = post->get<QCheckBox>(QStringLiteral("Chk_CustID_POST"));
     Txt_Limit = post->get<QLineEdit>(QStringLiteral("Txt_Limit"));
 
-    const Group limitGroup {"Lbl_LIMIT_Prt_Pos", "自由欄位置調整", 0,
+    // 40 twips down, so the reset button above the row leaves the boxes free.
+    const Group limitGroup {"Lbl_LIMIT_Prt_Pos", "自由欄位置調整", 40,
         {TxtLimitLeft, TxtLimitTop, TxtLimitSize}, {"(1～40㎜)", "(1～99㎜)", ""}};
     auto *limit = new FieldTable(Pic_Limit, groupRows(limitGroup));
     groupExtras(Pic_Limit, limit, limitGroup, "cmd_LIMIT_reset");
@@ -474,12 +477,13 @@ bool F70_HC_DM::Prt_DataSet()
 
 bool F70_HC_DM::Prt_POST_DataSet()
 {
-    return guardedStep<WorkTableCreateError>(this, kWindow, QStringLiteral("Prt_POST_DataSet"), kCreate, [this] {
-        WaitCursor wait;
-        const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
-        LabelPrintData::fillPostcards(
-            recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(), m_Int_view_Flg == 1);
-    });
+    return guardedStep<WorkTableCreateError>(
+        this, kWindow, QStringLiteral("Prt_POST_DataSet"), kCreate, [this] {
+            WaitCursor wait;
+            const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
+            LabelPrintData::fillPostcards(
+                recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(), m_Int_view_Flg == 1);
+        });
 }
 
 void F70_HC_DM::preview(SheetType type, bool filled)

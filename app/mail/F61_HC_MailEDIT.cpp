@@ -101,8 +101,8 @@ void F61_HC_MailEDIT::buildUi()
     Lsv_MailList->setHeaderLabels(
         {QStringLiteral("No."), QStringLiteral("件名"), QStringLiteral("更新日"), QStringLiteral("本文")});
     Lsv_MailList->setColumnWidth(0, tw(800));
-    Lsv_MailList->setColumnWidth(1, tw(5500));
-    Lsv_MailList->setColumnWidth(2, tw(1500));
+    Lsv_MailList->setColumnWidth(1, tw(4900));
+    Lsv_MailList->setColumnWidth(2, tw(2100));
     Lsv_MailList->setColumnHidden(3, true);
     enableLsvSort(Lsv_MailList);
     connect(Lsv_MailList, &QTreeWidget::itemClicked, this, [this] { rowClick(); });
@@ -171,7 +171,7 @@ void F61_HC_MailEDIT::buildUi()
     auto *note = new QLabel(QStringLiteral("※お客様の住所が設定されている場合のみ表示されます。"), this);
     note->setObjectName(QStringLiteral("Label1"));
     note->setGeometry(330, 540, w - 340, 18);
-    setTextColor(note, vbColor(0xFF));
+    setTextColor(note, vbColor(0xC0)); // &HFF stands out less than 3:1 on the window
 
     lbl_Mode_Info = new QLabel(this);
     lbl_Mode_Info->setObjectName(QStringLiteral("lbl_Mode_Info"));

@@ -68,7 +68,11 @@ F61_HC_MailSET::F61_HC_MailSET(QWidget *parent) : QDialog(parent)
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(windowCaption(QStringLiteral("メール送信設定")));
     setFont(uiFont());
-    setBackground(this, vbColor(kBack));
+    // The dialog's colour only: its text boxes stay white (Base) from the start.
+    QPalette look = palette();
+    look.setColor(QPalette::Window, vbColor(kBack));
+    setPalette(look);
+    setAutoFillBackground(true);
     setFixedSize(tw(9100), tw(8100));
     buildUi();
     // The check box starts unticked.
@@ -87,15 +91,16 @@ void F61_HC_MailSET::buildUi()
     setBackground(info2, vbColor(kInfoBack));
     info2->setFont(uiFont(9, true));
 
-    // The frames lie under the boxes the table makes afterwards.
+    // The frames lie under the boxes the table makes afterwards; their top line runs just
+    // below the option captions, never through them.
     Frm_Pop = new QFrame(this);
     Frm_Pop->setObjectName(QStringLiteral("Frm_Pop"));
     Frm_Pop->setFrameShape(QFrame::Box);
-    Frm_Pop->setGeometry(tw(120), tw(2760), tw(4350), tw(2840));
+    Frm_Pop->setGeometry(tw(120), tw(2940), tw(4350), tw(2660));
     Frm_SMTP = new QFrame(this);
     Frm_SMTP->setObjectName(QStringLiteral("Frm_SMTP"));
     Frm_SMTP->setFrameShape(QFrame::Box);
-    Frm_SMTP->setGeometry(tw(4600), tw(2760), tw(4380), tw(2840));
+    Frm_SMTP->setGeometry(tw(4600), tw(2940), tw(4380), tw(2660));
     auto *pic = new QWidget(this);
     pic->setObjectName(QStringLiteral("Pic_AuthType"));
     pic->setGeometry(tw(5900), tw(4260), tw(2900), tw(1260));
@@ -156,8 +161,8 @@ void F61_HC_MailSET::buildUi()
                 {240, 3510, 1700, 300}, 50, "POPアカウントＩＤを指定します。"),
             box("Txt_Mail_pop_pass", {2000, 3900, 2300, 330}, "パスワード", "Lbl_Mail_pop_pass",
                 {240, 3930, 1700, 300}, 50, "ＰＯＰパスワードを指定します。", false, FieldKind::Password),
-            box("Txt_Mail_pop_port", {2000, 4320, 900, 330}, "受信サーバポート番号(POP)", "Lbl_Mail_pop_port",
-                {240, 4320, 1700, 520}, 5,
+            box("Txt_Mail_pop_port", {2520, 4320, 700, 330}, "受信サーバポート番号(POP)", "Lbl_Mail_pop_port",
+                {240, 4350, 2250, 300}, 5,
                 "送信サーバポート番号を指定します。プロバイダなどにご確認ください。", true),
             box("Txt_Mail_smpt_id", {6200, 3060, 2600, 330}, "アカウント(ID)", "Lbl_Mail_smpt_id",
                 {4720, 3090, 1400, 300}, 50, "SMPTアカウントＩＤを指定します。"),
@@ -183,7 +188,7 @@ void F61_HC_MailSET::buildUi()
     makeLabel(this, "Lbl_SMTP_INFO",
         QStringLiteral("（認証の方式などは、プロバイダ、レンタルサーバなどに確認してください）"),
         {2900, 2250, 6100, 300});
-    makeLabel(this, "Label1", QStringLiteral("例：110"), {3000, 4350, 1000, 300});
+    makeLabel(this, "Label1", QStringLiteral("例：110"), {3300, 4350, 1000, 300});
     QLabel *l2 = makeLabel(this, "Label2",
         QStringLiteral("※受信用のアカウントとパスワードを指定してください。"), {4720, 3900, 4200, 300});
     l2->setWordWrap(true);

@@ -204,7 +204,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
                 .toolTip = "社員番号を指定します。（ログインID、8文字)"},
             {.name = "Txt_LoginPass",
                 .kind = FieldKind::Password,
-                .at = lc(1, 1300),
+                .at = lc(1, 1000),
                 .caption = "パスワード",
                 .captionName = "Lbl_LoginPass",
                 .captionAt = ll(1),
@@ -212,7 +212,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
                 .toolTip = "ログインパスワードを指定します。（空欄可、8文字）"},
             {.name = "Chk_PassChange",
                 .kind = FieldKind::Check,
-                .at = {3000, kTop + kStep, 1600, 330},
+                .at = {2700, kTop + kStep, 1950, 330},
                 .text = "パスワードを変更する",
                 .editIn = FormMode::Edit},
             {.name = "Txt_ChagName_Kanji",
@@ -250,7 +250,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
                 .column = "PostName",
                 .toolTip = "部署、所属を入力します。(50文字)"},
             {.name = "Txt_ZipCD",
-                .at = lc(6, 1100),
+                .at = lc(6, 1000),
                 .caption = "郵便番号",
                 .captionName = "Lbl_ZipCD",
                 .captionAt = ll(6),
@@ -259,7 +259,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
                 .toolTip = "郵便番号を指定します。"},
             {.name = "Cmd_PostAddr",
                 .kind = FieldKind::Button,
-                .at = {2800, kTop + 6 * kStep - 15, 1800, 360},
+                .at = {2680, kTop + 6 * kStep - 15, 1965, 360},
                 .text = "郵便番号から住所を検索",
                 .toolTip = "郵便番号から住所を検索し表示します。"},
             {.name = "cbo_todo",
@@ -651,7 +651,8 @@ void F03_EmpMst::Cmd_New_Click()
         o->setEnabled(true);
     // A failed proposal has its own box and leaves 0 to be corrected by hand.
     qint64 proposed = 0;
-    guarded(this, kWindow, QStringLiteral("Get_MAX_ChagID"), [&proposed] { proposed = EmpStore::proposedId(); });
+    guarded(
+        this, kWindow, QStringLiteral("Get_MAX_ChagID"), [&proposed] { proposed = EmpStore::proposedId(); });
     m_fields->get<QLineEdit>(QStringLiteral("Txt_ChagCD"))->setText(QString::number(proposed));
     CtlSetFocus(m_fields->widget(QStringLiteral("Txt_LoginPass")));
 }

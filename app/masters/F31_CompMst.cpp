@@ -32,14 +32,15 @@ const QString kWindow = QStringLiteral("F31_CompMst");
 // Twips of the field rows: labels at the left, controls beside them.
 constexpr int kLabelX = 300;
 constexpr int kCtlX = 2700;
-constexpr int kTop = 600;
+constexpr int kTop = 690; // below the first-registration hint
 constexpr int kStep = 405;
 
 QRect ctl(int row, int width, int height = 330)
 {
     return {kCtlX, kTop + row * kStep, width, height};
 }
-QRect cap(int row, int x = kLabelX, int width = 2300)
+// Captions end before the 必須 marks at the controls' left.
+QRect cap(int row, int x = kLabelX, int width = 1800)
 {
     return {x, kTop + row * kStep, width, 330};
 }
@@ -116,7 +117,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
                 .at = ctl(4, 1300),
                 .caption = "郵便番号",
                 .captionName = "Lbl_ZipCD",
-                .captionAt = cap(4, 1100, 1300),
+                .captionAt = cap(4, 1100, 1000),
                 .options = {.ime = ImeMode::Off, .maxLength = 8},
                 .column = "ZipCD",
                 .toolTip = "郵便番号を入力します。（8文字）",
@@ -131,7 +132,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
                 .at = ctl(5, 2400),
                 .caption = "都道府県",
                 .captionName = "Lbl_TodoName",
-                .captionAt = cap(5, 1100, 1300),
+                .captionAt = cap(5, 1100, 1000),
                 .column = "Todo",
                 .toolTip = "都道府県を指定します。",
                 .captionLabels = address},
@@ -140,7 +141,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
                 .at = ctl(6, 3600),
                 .caption = "市区町村",
                 .captionName = "Lbl_ShikuName",
-                .captionAt = cap(6, 1100, 1300),
+                .captionAt = cap(6, 1100, 1000),
                 .column = "Shiku",
                 .toolTip = "市区町村を指定します。",
                 .captionLabels = address},
@@ -148,7 +149,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
                 .at = ctl(7, 7000),
                 .caption = "町大字以下",
                 .captionName = "Lbl_Address",
-                .captionAt = cap(7, 1100, 1300),
+                .captionAt = cap(7, 1100, 1000),
                 .options = {.ime = ImeMode::On, .maxLength = 120},
                 .column = "Address",
                 .toolTip = "町大字以下を入力します。（120文字）",
@@ -284,7 +285,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     lbl_init_mes = new QLabel(
         QStringLiteral("自社・自店舗情報を入力して「更新する」ボタンで登録してください。"), panel);
     lbl_init_mes->setObjectName(QStringLiteral("lbl_init_mes"));
-    lbl_init_mes->setGeometry(10, 26, panel->width() - 20, 20);
+    lbl_init_mes->setGeometry(10, 25, panel->width() - 20, 20);
     setTextColor(lbl_init_mes, Qt::red);
     lbl_init_mes->setFont(uiFont(9, true));
 

@@ -106,6 +106,9 @@ F33_GyoMST::F33_GyoMST(QWidget *parent) : QDialog(parent)
 void F33_GyoMST::setState(int row, const QString &text)
 {
     lbl_state.at(row)->setText(text);
+    // The error text takes the whole cell: a bar left from the failed fetch would lie over it.
+    if (text == kError)
+        PB1.at(row)->hide();
     lbl_state.at(row)->repaint();
 }
 

@@ -41,12 +41,14 @@ QVector<CalendarCell> CalendarMonth::build(int year, int month, const DayCounter
 
 quint32 CalendarMonth::dayColor(const CalendarCell &cell)
 {
+    // Days of the neighbouring months are paler, yet still 3:1 on the white cell (the
+    // layout's &HC0C0FF, &HFFC0C0 and &HC0C0C0 reached less than 2:1).
     const bool shown = cell.MonthKind == 0;
     if (cell.HolidayFlg == 1 || cell.Weekday == 1)
-        return shown ? 0xFF : 0xC0C0FF;
+        return shown ? 0xFF : 0x6060D0;
     if (cell.Weekday == 7)
-        return shown ? 0xFF0000 : 0xFFC0C0;
-    return shown ? 0x404040 : 0xC0C0C0;
+        return shown ? 0xFF0000 : 0xD06060;
+    return shown ? 0x404040 : 0x8C8C8C;
 }
 
 quint32 CalendarMonth::holidayColor(const CalendarCell &cell)

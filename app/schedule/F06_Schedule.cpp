@@ -208,7 +208,8 @@ void F06_Schedule::buildCalendar(QWidget *panel)
         w->setObjectName(QStringLiteral("lbl_week%1").arg(c + 1));
         w->setAlignment(Qt::AlignCenter);
         w->setFont(uiFont(24));
-        setTextColor(w, vbColor(c == 0 ? 0xFF : c == 6 ? 0xFF0000 : 0x404040));
+        // Sunday in a darker red than &H0000FF, which stands out less than 3:1 on the window.
+        setTextColor(w, vbColor(c == 0 ? 0xC0 : c == 6 ? 0xFF0000 : 0x404040));
     }
     for (int i = 1; i <= 42; ++i) {
         auto *c = new DayCell(i, panel);
@@ -266,9 +267,10 @@ void F06_Schedule::buildDayPanel(QWidget *panel)
 
     Pic_SCMAIN = new QWidget(panel);
     Pic_SCMAIN->setObjectName(QStringLiteral("Pic_SCMAIN"));
-    Pic_SCMAIN->setGeometry(10, 294, 405, 250);
+    // Tall enough for 登録する and 取消 at the layout's place.
+    Pic_SCMAIN->setGeometry(10, 294, 405, 262);
     Lbl_New = label(Pic_SCMAIN, "Lbl_New", QString(), {5, 2, 200, 20});
-    setTextColor(Lbl_New, Qt::red);
+    setTextColor(Lbl_New, vbColor(vbcolors::CaptionFocus)); // pure red is lost on the panel
     // Twips of the entry panel.
     m_fields = new FieldTable(Pic_SCMAIN,
         {
@@ -290,13 +292,13 @@ void F06_Schedule::buildDayPanel(QWidget *panel)
                 .toolTip = "この予定を登録した担当者を指定します。"},
             {.name = "Opt_Time",
                 .kind = FieldKind::Options,
-                .at = {750, 2430, 900, 330},
+                .at = {750, 2430, 1050, 330},
                 .caption = "時間",
                 .captionName = "Lbl_Time",
                 .captionAt = {75, 2430, 600, 330},
                 .column = "No_Flg",
                 .items = {"終日", "時間指定"},
-                .itemStep = {975, 0}},
+                .itemStep = {1050, 0}},
             {.name = "DTP_NomalDay",
                 .kind = FieldKind::Date,
                 .at = {1950, 2910, 1950, 390},

@@ -150,7 +150,7 @@ F40_Note::F40_Note(QWidget *parent) : QWidget(parent)
     auto *hint = new QLabel(QStringLiteral("※連絡メモは登録者のみ削除できます。"), this);
     hint->setObjectName(QStringLiteral("lbl_del_info"));
     hint->setGeometry(400, y + 8, 300, 22);
-    setTextColor(hint, Qt::red);
+    setTextColor(hint, vbColor(0xC0)); // pure red stands out less than 3:1 on the window
 
     // Esc closes the board as its close button does.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -98,6 +98,7 @@ F12_MEMO_SR::F12_MEMO_SR(QWidget *parent) : QWidget(parent)
     setTextColor(bar, vbColor(0xE0E0E0));
     lbl_SrCnt = make<QLabel>(this, "lbl_SrCnt", QRect(600, lt, 100, 20));
     lbl_SrCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColor(lbl_SrCnt, vbColor(0xE0E0E0)); // the bar's light grey: black is lost on the dark green
     cmd_det = button(this, "cmd_det", u("顧客情報を表示する"), QRect(710, lt - 2, 160, 24));
     cmd_det->setToolTip(u("選択されている顧客の詳細情報を表示します。"));
     cmd_up = button(this, "cmd_up", u("▲"), QRect(874, lt - 2, 54, 24));
@@ -141,6 +142,7 @@ F12_MEMO_SR::F12_MEMO_SR(QWidget *parent) : QWidget(parent)
 
     // Load.
     Opt_Memo[0]->setChecked(true);
+    centreOnScreen(this);
 }
 
 void F12_MEMO_SR::Cmd_SR_Click()

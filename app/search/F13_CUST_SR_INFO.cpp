@@ -108,6 +108,7 @@ F13_CUST_SR_INFO::F13_CUST_SR_INFO(QWidget *parent) : QWidget(parent)
     Lbl_SRFree->setText(masterCache().freeItemLabel);
     SR_init();
     SelCustList::set(this);
+    centreOnScreen(this);
 }
 
 F13_CUST_SR_INFO::~F13_CUST_SR_INFO()
@@ -142,7 +143,9 @@ void F13_CUST_SR_INFO::buildUi()
     pane->setObjectName(QStringLiteral("Pic_SR"));
     pane->setGeometry(4, top, 985, 96);
     setBackground(pane, vbColor(0xE4DCCB));
-    label(pane, nullptr, u(" 検索条件"), QRect(0, 0, 985, 16));
+    QLabel *srTitle = label(pane, nullptr, u(" 検索条件"), QRect(0, 0, 985, 16));
+    setBackground(srTitle, vbColor(0x800000));
+    setTextColor(srTitle, vbColor(0xE0E0E0));
     const QList<std::pair<QString, QList<const char *>>> rows = {
         {u("区分"), {"lbl_SRkubun_B"}},
         {u("種別"), {"lbl_SRClass_B"}},
@@ -162,28 +165,42 @@ void F13_CUST_SR_INFO::buildUi()
     };
     int i = 0;
     for (const auto &r : rows) {
-        const int x = 4 + (i % 4) * 200;
+        // The last column starts a little further right: its dates need the room.
+        const int x = 4 + (i % 4) * 200 + (i % 4 == 3 ? 14 : 0);
         const int y = 18 + (i / 4) * 19;
-        QLabel *c = label(pane, nullptr, r.first, QRect(x, y, 64, 17));
+        // A row holds value labels (by name) and fixed captions between them ("月", "～"; not ASCII).
+        // The boxes show a date ("2024/01/05") or a city ("千代田区") whole in the smaller type;
+        // the address splits by what its parts hold, a row of two dates takes a narrower caption.
+        const auto fixed = [](const char *part) { return static_cast<unsigned char>(*part) >= 0x80; };
+        const int fixedCount = int(std::count_if(r.second.begin(), r.second.end(), fixed));
+        const int values = int(r.second.size()) - fixedCount;
+        const bool dates = values == 2;
+        const int captionWidth = dates ? 60 : 66;
+        QLabel *c = label(pane, nullptr, r.first, QRect(x, y, captionWidth, 17));
         if (r.first.isEmpty()) {
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
             Lbl_SRFree = c;
         }
-        // A row holds value labels (by name) and fixed captions between them ("月", "～"; not ASCII).
-        const auto fixed = [](const char *part) { return static_cast<unsigned char>(*part) >= 0x80; };
-        const int fixedCount = int(std::count_if(r.second.begin(), r.second.end(), fixed));
-        const int fixedWidth = 13;
-        const int w = (130 - fixedCount * fixedWidth) / int(r.second.size() - fixedCount);
-        int px = x + 66;
+        const auto fixedWidth = [](const char *part) { return QString::fromUtf8(part) == QStringLiteral("～") ? 13 : 12; };
+        int fixedTotal = 0;
+        for (const char *part : r.second)
+            fixedTotal += fixed(part) ? fixedWidth(part) : 0;
+        const QList<int> widths = values == 3 ? QList<int> {38, 50, 42}
+            : dates                           ? QList<int> {70, 70}
+                                              : QList<int>(values, (130 - fixedTotal) / values);
+        int px = x + captionWidth;
+        int k = 0;
         for (const char *part : r.second) {
             if (fixed(part)) {
-                QLabel *f = label(pane, nullptr, u(part), QRect(px, y, fixedWidth, 17));
+                QLabel *f = label(pane, nullptr, u(part), QRect(px, y, fixedWidth(part), 17));
                 f->setAlignment(Qt::AlignCenter);
-                px += fixedWidth;
+                px += fixedWidth(part);
                 continue;
             }
-            QLabel *v = label(pane, part, QString(), QRect(px, y, w - 2, 17));
+            const int w = widths.at(k++);
+            QLabel *v = label(pane, part, QString(), QRect(px, y, w - 1, 17));
             v->setFrameShape(QFrame::Box);
+            v->setFont(uiFont(8));
             setBackground(v, vbColor(0xC0FFFF));
             px += w;
         }
@@ -193,15 +210,18 @@ void F13_CUST_SR_INFO::buildUi()
         = label(pane, "Lbl_MailSR", u("ﾒｰﾙｱﾄﾞﾚｽ有り、メール送信可の顧客のみ"), QRect(204, 75, 220, 17));
     Lbl_FAXSR = label(pane, "Lbl_FAXSR", u("FAX番号有り、FAX送信可の顧客のみ"), QRect(428, 75, 200, 17));
     Lbl_DMSR = label(pane, "Lbl_DMSR", u("DM送付可の顧客のみ"), QRect(632, 75, 150, 17));
-    Cmd_SR = button(pane, "Cmd_SR", u("検　索（条件指定)"), QRect(810, 18, 170, 36), 0x58DEFE,
+    Cmd_SR = button(pane, "Cmd_SR", u("検　索（条件指定)"), QRect(834, 18, 146, 36), 0x58DEFE,
         u("検索条件指定画面を表示します。"));
     Cmd_SRCLS
-        = button(pane, "Cmd_SRCLS", u("クリア"), QRect(810, 58, 170, 22), 0xE0FEFE, u("初期化します。"));
+        = button(pane, "Cmd_SRCLS", u("クリア"), QRect(834, 58, 146, 22), 0xE0FEFE, u("初期化します。"));
 
     // Result pane.
     const int rt = top + 100;
-    label(this, "Lbl_SRList", u(" 顧客検索一覧"), QRect(4, rt, 700, 18));
+    QLabel *listTitle = label(this, "Lbl_SRList", u(" 顧客検索一覧"), QRect(4, rt, 700, 18));
+    setBackground(listTitle, vbColor(0x404040));
+    setTextColor(listTitle, vbColor(0xE0E0E0));
     lbl_SrCnt = label(this, "lbl_SrCnt", QString(), QRect(600, rt, 100, 18));
+    setTextColor(lbl_SrCnt, vbColor(0xE0E0E0)); // on the heading's dark grey
     lbl_SrCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cmd_det = button(this, "cmd_det", u("顧客情報を表示"), QRect(4, rt + 20, 110, 24), 0xE0E0E0,
         u("反転選択された顧客の詳細情報を表示します。"));
@@ -342,8 +362,8 @@ void F13_CUST_SR_INFO::SR_init()
             l->clear();
             l->setHeaderLabels({u("knrNo"), u("送信日時"), u("件名")});
             l->setColumnHidden(0, true);
-            l->setColumnWidth(1, tw(1600));
-            l->setColumnWidth(2, tw(1750));
+            l->setColumnWidth(1, tw(1800));
+            l->setColumnWidth(2, tw(1550));
         }
         for (QLabel *l : {lbl_MailRCnt, lbl_DMRCnt, lbl_FAXRCnt})
             l->clear();
@@ -542,17 +562,25 @@ void F13_CUST_SR_INFO::cmd_del_Click()
         return;
     const QString before = m_Str_CurCustNo;
     const int r = currentRow();
+    int removed = 0;
     const bool deleted = guarded(this, kWin, QStringLiteral("cmd_del"), [&] {
         if (r >= 0)
             m_Str_CurCustNo = m_model->text(r, 2).trimmed();
         WaitCursor wait;
-        deleteCustomers(numbers);
+        removed = deleteCustomers(numbers);
     });
     if (!deleted) {
         m_Str_CurCustNo = before; // rows, ticks and highlight stay as they were
         return;
     }
-    Services::messages().information(this, globals().appTitle, u("顧客情報を削除しました。"));
+    // Customers another PC deleted first are not reported as deleted here.
+    QString done = u("顧客情報を削除しました。");
+    if (removed == 0)
+        done = u("選択された顧客情報は他のパソコンで既に削除されています。");
+    else if (removed < numbers.size())
+        done += kCrLf + u("（") + QString::number(numbers.size() - removed)
+            + u("件は他のパソコンで既に削除されていました。）");
+    Services::messages().information(this, globals().appTitle, done);
     SR_List_View(m_STR_SR_SQL);
 }
 

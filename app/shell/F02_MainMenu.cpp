@@ -66,7 +66,7 @@ void F02_MainMenu::buildUi()
     setBackground(top, Qt::white);
     Image2 = new QLabel(globals().appTitle, top);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(10, 4, 300, 30);
+    Image2->setGeometry(10, 4, 288, 30);
     Image2->setFont(uiFont(15, true));
     setTextColor(Image2, vbColor(0x5A3A10));
     Image2->setCursor(Qt::PointingHandCursor);
@@ -101,7 +101,7 @@ void F02_MainMenu::buildUi()
     lbl_infomation->setGeometry(10, 88, kWidth - 20, 22);
     lbl_infomation->setAlignment(Qt::AlignCenter);
     lbl_infomation->setFont(uiFont(10, true));
-    setTextColor(lbl_infomation, Qt::red);
+    setTextColor(lbl_infomation, vbColor(0xC0)); // pure red stands out less than 3:1 on the window
     lbl_infomation->hide();
 
     const int colW = 180, rowH = 64, x0 = 15, y0 = 116, gap = 15;

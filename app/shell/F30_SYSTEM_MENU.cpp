@@ -67,7 +67,7 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     notice->setGeometry(4, 84, kWidth - 8, 38);
     notice->setAlignment(Qt::AlignCenter);
     notice->setFont(uiFont(9, true));
-    setTextColor(notice, Qt::red);
+    setTextColor(notice, vbColor(0xC0)); // pure red stands out less than 3:1 on the window
 
     struct Entry
     {

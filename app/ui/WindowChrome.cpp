@@ -27,21 +27,21 @@ WindowChrome::WindowChrome(QWidget *window, const ChromeLayout &layout)
     setBackground(top, Qt::white);
     Image1 = new QLabel(globals().appTitle, top);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(10, 6, 320, 40);
+    Image1->setGeometry(10, 3, 320, kTopHeight - 6);
     Image1->setFont(uiFont(14, true));
     setTextColor(Image1, vbColor(0x5A3A10));
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     Cmd_Close = new QPushButton(QStringLiteral("閉じる"), top);
     Cmd_Close->setObjectName(QStringLiteral("Cmd_Close"));
-    Cmd_Close->setGeometry(layout.width - 96, 8, 86, 36);
+    Cmd_Close->setGeometry(layout.width - 96, 4, 86, kTopHeight - 8);
     Cmd_Close->setToolTip(layout.closeTip);
     Cmd_Close->setAutoDefault(false);
     connect(Cmd_Close, &QPushButton::clicked, window, &QWidget::close);
 
     Picture1 = new QWidget(window);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(0, kTopHeight, layout.width, kTitleHeight);
+    Picture1->setGeometry(0, kTitleTop, layout.width, kTitleHeight);
     setBackground(Picture1, vbColor(0x004000));
     lbl_Title = new QLabel(layout.title, Picture1);
     lbl_Title->setObjectName(QStringLiteral("lbl_Title"));
@@ -50,7 +50,7 @@ WindowChrome::WindowChrome(QWidget *window, const ChromeLayout &layout)
     setTextColor(lbl_Title, Qt::white);
     Cmd_HELP = new QPushButton(QStringLiteral("ヘルプ"), Picture1);
     Cmd_HELP->setObjectName(QStringLiteral("Cmd_HELP"));
-    Cmd_HELP->setGeometry(layout.width - 78, 3, 70, kTitleHeight - 6);
+    Cmd_HELP->setGeometry(layout.width - 82, 0, 81, kTitleHeight);
     Cmd_HELP->setFont(uiFont(9));
     Cmd_HELP->setAutoDefault(false);
     setTextColor(Cmd_HELP, Qt::black);
@@ -63,13 +63,13 @@ WindowChrome::WindowChrome(QWidget *window, const ChromeLayout &layout)
         StatusBar1->setSizeGripEnabled(false);
         StatusBar1->addWidget(new QLabel(versionText(), StatusBar1), 1);
         StatusBar1->addWidget(new QLabel(layout.screenName, StatusBar1), 0);
-        StatusBar1->setGeometry(0, layout.height - 24, layout.width, 24);
+        StatusBar1->setGeometry(0, layout.height - kStatusHeight, layout.width, kStatusHeight);
     }
 }
 
 int WindowChrome::contentBottom() const
 {
-    return m_layout.statusBar ? m_layout.height - 24 : m_layout.height;
+    return m_layout.statusBar ? m_layout.height - kStatusHeight : m_layout.height;
 }
 
 bool WindowChrome::eventFilter(QObject *watched, QEvent *event)

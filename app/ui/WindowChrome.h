@@ -40,15 +40,19 @@ public:
     QPushButton *Cmd_HELP = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
-    int contentTop() const { return kTopHeight + kTitleHeight; }
+    int contentTop() const { return kTitleTop + kTitleHeight; }
     int contentBottom() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static constexpr int kTopHeight = 52;
-    static constexpr int kTitleHeight = 30;
+    // The bands as the window layouts draw them (675, 660 + 315 and 315 twips), so the
+    // content keeps the layouts' positions and ends above the status bar.
+    static constexpr int kTopHeight = 45;
+    static constexpr int kTitleTop = 44;
+    static constexpr int kTitleHeight = 21;
+    static constexpr int kStatusHeight = 21;
     QWidget *m_window;
     ChromeLayout m_layout;
 };

@@ -218,7 +218,7 @@ private slots:
         QSignalSpy redraws(viewer(w), &report::ReportViewer::pagesChanged);
         tanto->setFocus();
         QApplication::processEvents();
-        QCOMPARE(child<QLabel>(w, "Lbl_DM_Tanto")->palette().color(QPalette::WindowText), vbColor(0x0000FF));
+        QCOMPARE(child<QLabel>(w, "Lbl_DM_Tanto")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
         tanto->setText(QStringLiteral("   "));
         title->setFocus();
         QApplication::processEvents();
@@ -420,11 +420,11 @@ private slots:
             QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->groupCaption))
                          ->palette()
                          .color(QPalette::WindowText),
-                vbColor(0x0000FF));
+                vbColor(vbcolors::CaptionFocus));
             QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->itemCaption))
                          ->palette()
                          .color(QPalette::WindowText),
-                vbColor(0x0000FF));
+                vbColor(vbcolors::CaptionFocus));
             leave(w, box);
             QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(rule->groupCaption))
                          ->palette()
@@ -444,6 +444,33 @@ private slots:
         w->close();
         // Closing stores the texts as they stand.
         QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QString::fromLatin1(rule->key)), after);
+    }
+
+    // A spinner click keeps the keyboard focus in the field: the digits typed next go there.
+    void spinnerKeepsTheFocusInTheField()
+    {
+        F70_HC_DM *w = open(1);
+        auto *box = child<QLineEdit>(w, "txt_left");
+        box->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(box->hasFocus());
+        const QString before = box->text();
+        QTest::mouseClick(child<QToolButton>(w, "UpD_Left_Up"), Qt::LeftButton);
+        QVERIFY(box->text() != before);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->palette().color(QPalette::Base), vbColor(0x9CFFFF));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("25"));
+        QCOMPARE(box->text(), QStringLiteral("25"));
+        w->close();
+    }
+
+    // The label window opens centred on the screen.
+    void opensCentred()
+    {
+        F70_HC_DM *w = open(1);
+        const QPoint off = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        w->close();
     }
 
     void storedPositionsLoad()

@@ -41,7 +41,7 @@ bool fillRequired(test::FormHarness &h, QString *todo = nullptr)
 }
 bool red(const QLabel *l)
 {
-    return l->palette().color(QPalette::WindowText) == vbColor(0xFF);
+    return l->palette().color(QPalette::WindowText) == vbColor(vbcolors::CaptionFocus);
 }
 } // namespace
 

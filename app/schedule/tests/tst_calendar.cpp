@@ -72,9 +72,9 @@ private slots:
             }
         // Pale colours outside the shown month.
         const auto oct = CalendarMonth::build(2022, 10);
-        QCOMPARE(CalendarMonth::dayColor(oct[0]), 0xC0C0FFu); // Sunday 25 September
-        QCOMPARE(CalendarMonth::dayColor(oct[1]), 0xC0C0C0u);
-        QCOMPARE(CalendarMonth::dayColor(oct[41]), 0xFFC0C0u); // Saturday 5 November
+        QCOMPARE(CalendarMonth::dayColor(oct[0]), 0x6060D0u); // Sunday 25 September
+        QCOMPARE(CalendarMonth::dayColor(oct[1]), 0x8C8C8Cu);
+        QCOMPARE(CalendarMonth::dayColor(oct[41]), 0xD06060u); // Saturday 5 November
     }
 
     void captions()

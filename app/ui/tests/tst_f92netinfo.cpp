@@ -254,7 +254,7 @@ private slots:
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         Controls c(&w);
-        const QColor red = vbColor(0x0000FF), grey = vbColor(0x404040);
+        const QColor red = vbColor(vbcolors::CaptionFocus), grey = vbColor(0x404040);
 
         c.type[0]->setFocus();
         QTRY_COMPARE(c.typeCaption->palette().color(QPalette::WindowText), red);

@@ -317,7 +317,7 @@ private slots:
         QVERIFY(f.show()); // the first control gets the focus as the window opens
         QVERIFY(f.box->hasFocus());
         QCOMPARE(base(f.box), QColor(255, 255, 156));
-        QCOMPARE(textColour(f.label), QColor(255, 0, 0));
+        QCOMPARE(textColour(f.label), vbColor(vbcolors::CaptionFocus));
         QCOMPARE(f.box->selectedText(), QStringLiteral("  O'Neil  "));
 
         f.ok->setFocus(Qt::TabFocusReason);
@@ -336,7 +336,7 @@ private slots:
         FieldBehaviour::attach(f.box, {.captionLabel = f.label});
         QVERIFY(f.show());
         QVERIFY(f.box->hasFocus());
-        QCOMPARE(textColour(f.label), QColor(255, 0, 0));
+        QCOMPARE(textColour(f.label), vbColor(vbcolors::CaptionFocus));
         f.box->setReadOnly(true); // the window locks its fields, e.g. after a save by shortcut
         f.next->setFocus(Qt::TabFocusReason);
         QCOMPARE(textColour(f.label), QColor(0x40, 0x40, 0x40));
