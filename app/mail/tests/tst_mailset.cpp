@@ -421,14 +421,19 @@ int main(int argc, char *argv[])
     if (!racePath.isEmpty()) {
         QCoreApplication app(argc, argv);
         globals().dbPath = racePath;
+        // The connection is closed before the exit, so the helper ends with nothing left behind
+        // (the leak checker reports whatever a process leaves).
+        int rc = 0;
         try {
             if (db().connect() != DbOpenStatus::Opened)
-                return 1;
-            MailSetStore::save(validForm());
+                rc = 1;
+            else
+                MailSetStore::save(validForm());
         } catch (...) {
-            return 1;
+            rc = 1;
         }
-        return 0;
+        db().close();
+        return rc;
     }
     tolva::test::isolateEnvironment();
     QApplication app(argc, argv);
