@@ -1,5 +1,7 @@
 // Counter allocations per second, for one process and for two processes that allocate
-// from the same file at the same time. Run on demand: ./build/bench/bench_counters [count]
+// from the same file at the same time; the RESULT line counts the numbers the two lost or
+// handed out twice (the counter must move by exactly the allocations made).
+// Run on demand: ./build/bench/bench_counters [count]
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/Database.h"
@@ -14,6 +16,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace tolva;
@@ -61,6 +64,10 @@ int main(int argc, char *argv[])
     std::printf("1 process : %d allocations in %lld ms, %.0f per second, %d failed\n", count,
         static_cast<long long>(t.elapsed()), one, failed);
 
+    const auto counter = [] {
+        return db().scalar(BoundSql(QStringLiteral("SELECT MEMO_KnrNo_MAX FROM T_MAX_MEMO_KnrNo"))).toLongLong();
+    };
+    const qint64 before = counter();
     db().close();
     const QString go = fx.folder() + QStringLiteral("/go");
     QProcess a, b;
@@ -77,5 +84,10 @@ int main(int argc, char *argv[])
     const qint64 ms = std::max<qint64>(1, t.elapsed());
     std::printf("2 processes: %d allocations in %lld ms, %.0f per second, exit codes %d %d\n", 2 * count,
         static_cast<long long>(ms), 2 * count * 1000.0 / ms, a.exitCode(), b.exitCode());
+    db().open();
+    const qint64 moved = counter() - before;
+    const bool allMade = a.exitCode() == 0 && b.exitCode() == 0;
+    std::printf("RESULT counters_two_process_mismatch %lld goal <= 0\n",
+        static_cast<long long>(allMade ? std::llabs(moved - 2 * count) : 2 * count));
     return 0;
 }

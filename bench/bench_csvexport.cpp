@@ -1,6 +1,9 @@
-// The workbench's CSV export over 50,000 generated customers: the search read into a RowSet
-// (baseline) beside the whole export (the search again, CP932 text, file written and renamed).
+// The workbench's CSV export over 50,000 generated customers, as its button runs it once the
+// file is chosen (the search again, CP932 text, file written and renamed), beside the sqlite3
+// shell writing the same SELECT with -csv -header to a file. The search read into a RowSet is
+// shown as well, with the former goal against it.
 // Run: build/bench/bench_csvexport [customers]
+#include "SqliteCli.h"
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/ProcessSettings.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -64,25 +68,30 @@ int main(int argc, char **argv)
         = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
     const QString out = dir.path() + QStringLiteral("/export.csv");
     db().select(sql); // warm the page cache
-    std::vector<double> base, whole;
+    const QString cliOut = dir.path() + QStringLiteral("/cli.csv");
+    std::vector<double> base, whole, cli;
     qsizetype bytes = 0;
     int hits = 0;
     for (int round = 0; round < 5; ++round) {
+        cli.push_back(bench::cliMs(path, sql, {QStringLiteral("-csv"), QStringLiteral("-header")}, cliOut));
         QElapsedTimer t;
         t.start();
         hits = db().select(sql).count(); // the rows are freed again, as the export frees its own
         base.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
+        // The body of the button's handler after the confirmation.
+        db().connect();
         const QByteArray csv = search::HitListExport::csv(db().select(sql), QStringLiteral("フリー項目"));
         search::HitListExport::writeFile(out, csv);
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
         bytes = csv.size();
     }
-    std::sort(base.begin(), base.end());
-    std::sort(whole.begin(), whole.end());
-    std::printf(
-        "customers: %d, rows: %d, file: %lld bytes\nSELECT into RowSet: %8.2f ms\nwhole export: %8.2f ms\n",
-        customers, hits, static_cast<long long>(bytes), base[2], whole[2]);
-    std::printf("RESULT bench_csvexport_ratio %.2f goal <= 2\n", whole[2] / base[2]);
+    const double b = bench::median(base), w = bench::median(whole), shell = bench::median(cli);
+    std::printf("customers: %d, rows: %d, file: %lld bytes (sqlite3: %lld bytes)\n", customers, hits,
+        static_cast<long long>(bytes), static_cast<long long>(QFileInfo(cliOut).size()));
+    std::printf("sqlite3 -csv -header to a file: %8.2f ms\nSELECT into RowSet: %8.2f ms\nwhole export: %8.2f ms\n",
+        shell, b, w);
+    std::printf("RESULT csvexport_cli_ratio %.2f goal <= 1.5\n", w / shell);
+    std::printf("RESULT bench_csvexport_ratio %.2f goal <= 2\n", w / b);
     return 0;
 }

@@ -8,14 +8,13 @@
 #include "customer/SearchSql.h"
 #include "report/ReportPresenter.h"
 #include "search/F13_CUST_SR_INFO.h"
-#include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
+
+#include "BenchCustomers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,29 +24,6 @@
 using namespace tolva;
 
 namespace {
-
-void generate(const QString &path, int customers)
-{
-    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
-    d.setDatabaseName(path);
-    d.open();
-    QSqlQuery q(d);
-    d.transaction();
-    q.prepare(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo, CustType, CustClass, CompName_Kanji, Post, Tanto,"
-                             " ZipCD, Todo, addr1, addr2, tel1, email, biko) VALUES"
-                             " (?,0,0,?,'営業部','山田',?,'東京都','千代田区',?,?,?,'備考です')"));
-    for (int i = 1; i <= customers; ++i) {
-        q.addBindValue(i);
-        q.addBindValue(QStringLiteral("株式会社テスト商事%1").arg(i));
-        q.addBindValue(QStringLiteral("100-%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("%1-%2").arg(i % 9 + 1).arg(i % 30 + 1));
-        q.addBindValue(QStringLiteral("03-%1").arg(i, 8, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("c%1@example.jp").arg(i));
-        q.exec();
-    }
-    d.commit();
-    d.close();
-}
 
 // Stands where the report window opens: notes the time and the rows the report would read.
 class StopPresenter : public report::ReportPresenter
@@ -76,9 +52,7 @@ int main(int argc, char **argv)
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/CORA-CustData.mdb");
-    test::FixtureDb::makeFile(path, 5);
-    generate(path, customers);
-    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+    makeCustomerFile(path, customers);
     test::ScopedServices services;
     globals().dbPath = path;
     if (db().open() != DbOpenStatus::Opened)

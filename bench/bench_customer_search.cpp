@@ -2,7 +2,9 @@
 //  1. the workbench's 25-column SELECT with a name (kanji variants), a street and an any-word memo
 //     condition, beside the same statement with a plain LIKE name test;
 //  2. the customer window's result list filling 5,000 rows (SR_List_View), beside reading the
-//     same rows into a RowSet alone.
+//     same rows into a RowSet alone;
+//  3. the customer window's full list (a search without conditions, all customers) through
+//     SR_List_View, beside the sqlite3 shell running the same SELECT.
 // Run: build/bench/bench_customer_search [customers]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
@@ -13,6 +15,8 @@
 #include "namematch/KanjiTbl.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
+
+#include "SqliteCli.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,19 +39,6 @@ namespace {
 QString pick(QRandomGenerator &rng, const QStringList &from)
 {
     return from.at(int(rng.bounded(qsizetype(from.size()))));
-}
-
-double medianMs(const std::function<void()> &run, int rounds = 7)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 bool generate(const QString &path, int customers)
@@ -164,8 +155,8 @@ int main(int argc, char **argv)
 
     int plainHits = 0, fullHits = 0;
     db().select(plain); // warm the page cache
-    const double tPlain = medianMs([&] { plainHits = db().select(plain).count(); });
-    const double tFull = medianMs([&] { fullHits = db().select(full).count(); });
+    const double tPlain = bench::medianMs([&] { plainHits = db().select(plain).count(); }, 7);
+    const double tFull = bench::medianMs([&] { fullHits = db().select(full).count(); }, 7);
     std::printf("customers: %d, memos: %d\n", customers, customers * 3);
     std::printf("plain LIKE name, street, memo words: %8.2f ms (%d hits)\n", tPlain, plainHits);
     std::printf("variant name, street, memo words:    %8.2f ms (%d hits)\n", tFull, fullHits);
@@ -177,14 +168,33 @@ int main(int argc, char **argv)
     globals().custSubWinFlg = 0;
     customer::F01_CUST_MAIN window;
     int listed = 0;
-    const double tRead = medianMs([&] { listed = db().select(list).count(); });
-    const double tFill = medianMs([&] { window.SR_List_View(list); });
+    const double tRead = bench::medianMs([&] { listed = db().select(list).count(); }, 7);
+    const double tFill = bench::medianMs([&] { window.SR_List_View(list); }, 7);
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
     std::printf("SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill,
         window.Lsv_SRList->model()->rowCount());
     if (!services.messages.shown.isEmpty())
         std::printf("box shown: %s\n", qPrintable(services.messages.last().text));
 
+    // 3. The full list, from where the search dialog closes.
+    const BoundSql all
+        = SearchSql::select(SearchSql::tail(SearchConditions(), SearchTarget::CustomerMain), SearchTarget::CustomerMain);
+    std::vector<double> cli, fullList;
+    for (int round = 0; round < 5; ++round) {
+        cli.push_back(bench::cliMs(path, all, {}));
+        QElapsedTimer t;
+        t.start();
+        window.SR_List_View(all);
+        window.Lsv_SRList->doItemsLayout();
+        QCoreApplication::processEvents();
+        fullList.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double tCli = bench::median(cli), tAll = bench::median(fullList);
+    std::printf("sqlite3 shell, full list SELECT:    %8.2f ms\n", tCli);
+    std::printf("SR_List_View, full list:            %8.2f ms (%d listed)\n", tAll,
+        window.Lsv_SRList->model()->rowCount());
+
+    std::printf("RESULT customer_search_cli_ratio %.2f goal <= 2\n", tAll / tCli);
     std::printf(
         "RESULT bench_customer_search_select_ratio %.2f goal <= 8\n", tPlain > 0 ? tFull / tPlain : 0.0);
     std::printf(

@@ -1,6 +1,9 @@
-// The workbench hit list over 50,000 generated customers: the workbench SELECT read into a RowSet
-// (baseline), then the model and view filled from it, then one header sort.
+// The workbench hit list over 100,000 generated customers, from where the user's search ends: the
+// window's SR_List_View (read, fill, show) beside the sqlite3 shell running the same SELECT, and
+// the whole process's memory once the hits are shown. Then, as before, the model fill and one
+// header sort beside the SELECT read into a RowSet.
 // Run: build/bench/bench_hitlist [customers]
+#include "SqliteCli.h"
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
@@ -77,7 +80,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
-    const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/CORA-CustData.mdb");
     test::FixtureDb::makeFile(path, 5);
@@ -97,6 +100,20 @@ int main(int argc, char **argv)
     w.show();
     db().select(sql); // warm the page cache
 
+    // The user's path: the search's rows listed and shown, beside the shell.
+    std::vector<double> cli, click;
+    for (int round = 0; round < 5; ++round) {
+        cli.push_back(bench::cliMs(path, sql, {}));
+        QElapsedTimer t;
+        t.start();
+        w.SR_List_View(sql);
+        w.Lsv_SRList->doItemsLayout();
+        QCoreApplication::processEvents();
+        click.push_back(ms(t));
+    }
+    const double rssShown = bench::rssMib();
+    const int shown = w.model()->rowCount();
+
     std::vector<double> base, fill, sort;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
@@ -114,15 +131,26 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         sort.push_back(ms(t));
     }
-    for (auto *v : {&base, &fill, &sort})
-        std::sort(v->begin(), v->end());
-    const double b = base[2], f = fill[2], s = sort[2];
+    // A refill with a few hits gives the memory of the large list back.
+    SearchConditions few;
+    few.ticked[CondCustNo] = true;
+    few.custNo = QStringLiteral("1");
+    w.SR_List_View(SearchSql::select(SearchSql::tail(few, SearchTarget::Workbench), SearchTarget::Workbench));
+    QCoreApplication::processEvents();
+    const double rssRefilled = bench::rssMib();
+
+    const double shell = bench::median(cli), k = bench::median(click);
+    const double b = bench::median(base), f = bench::median(fill), s = bench::median(sort);
     rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
+    std::printf("customers: %d, hits shown: %d\n", customers, shown);
+    std::printf("sqlite3 shell, same SELECT: %8.2f ms\nSR_List_View (read, fill, show): %8.2f ms\n", shell, k);
     std::printf(
-        "customers: %d\nSELECT into RowSet: %8.2f ms\nfill model and view: %8.2f ms\nheader sort: %8.2f ms\n",
-        customers, b, f, s);
-    std::printf("peak memory: %.1f MB\n", double(ru.ru_maxrss) / 1024.0);
+        "SELECT into RowSet: %8.2f ms\nfill model and view: %8.2f ms\nheader sort: %8.2f ms\n", b, f, s);
+    std::printf("memory: %.1f MiB with the hits shown, %.1f MiB after a refill of one hit, peak %.1f MiB\n",
+        rssShown, rssRefilled, double(ru.ru_maxrss) / 1024.0);
+    std::printf("RESULT workbench_rss_100k_mib %.1f goal <= 150\n", rssShown);
+    std::printf("RESULT hitlist_fill_cli_ratio %.2f goal <= 2\n", k / shell);
     std::printf("RESULT bench_hitlist_fill_ratio %.2f goal <= 1.5\n", f / b);
     std::printf("RESULT bench_hitlist_sort_ratio %.2f goal <= 0.5\n", s / b);
     return 0;

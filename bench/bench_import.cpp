@@ -1,6 +1,8 @@
 // Customer import of generated rows beside the sqlite3 command line's .import of the same rows,
 // in one run: once through the import classes (read, checked, committed), once through the import
 // window's own handlers as a user meets them (file read and listed, then added), offscreen.
+// Then the peak memory of reading two hostile 100 MB files through the import window's button,
+// each in a child process of its own (the baseline: the same child reading a header-only file).
 // Run on demand: ./build/bench/bench_import [rows]
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
@@ -15,6 +17,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -25,9 +28,95 @@
 
 using namespace tolva;
 
+namespace {
+
+const char kHostileChild[] = "--hostile-child";
+
+const char kHeader[] = "顧客番号,区分,種別,名前・会社名カナ,名前・会社名,部署,担当者,郵便番号,都道府県,市区町村,"
+                       "町大字、番地,ビル名など,電話番号(1),電話番号(2),メールアドレス,FAX番号,ホームページ,業種,性別,"
+                       "誕生日,ﾒｰﾙ送信,FAX送信,DM送付,備考,フリー\r\n";
+
+// The peak resident memory of this process so far, in MiB.
+double peakRssMib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Child: reads one file as the user does (the button, the file dialog, Yes) and prints its peak.
+int hostileChild(int argc, char *argv[], const QString &path)
+{
+    QApplication app(argc, argv);
+    test::FixtureDb fx;
+    test::ScopedServices services;
+    F52_Import w;
+    w.show();
+    services.files.answers << path;
+    services.messages.answers << QMessageBox::Yes;
+    QElapsedTimer timer;
+    timer.start();
+    w.findChild<QPushButton *>(QStringLiteral("cmd_view"))->click();
+    std::printf("%.1f %lld\n", peakRssMib(), static_cast<long long>(timer.elapsed()));
+    return 0;
+}
+
+// Runs the child on a file; its peak in MiB, or -1.
+double childPeak(const QString &self, const QString &path, qint64 *ms)
+{
+    QProcess child;
+    child.start(self, {QString::fromLatin1(kHostileChild), path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+    *ms = out.value(1).toLongLong();
+    return child.exitCode() == 0 && !out.value(0).isEmpty() ? out.value(0).toDouble() : -1;
+}
+
+int hostileFiles(const QString &self)
+{
+    QTemporaryDir dir;
+    const qsizetype size = 100 * 1024 * 1024;
+    const QByteArray header = Cp932Codec::fromUnicode(QString::fromUtf8(kHeader));
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+    };
+    const Case cases[] = {{"header only", {}}, {"one line of commas", QByteArray(size, ',')},
+        {"one long item", QByteArray(size, 'x')}};
+    double peak = 0;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_') + ".csv");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(header) != header.size() || f.write(c.body) != c.body.size())
+            return 1;
+        f.close();
+        qint64 ms = 0;
+        const double mib = childPeak(self, path, &ms);
+        std::printf("%s (%lld MB): peak %.0f MiB, %lld ms\n", c.name, static_cast<long long>(f.size() >> 20),
+            mib, static_cast<long long>(ms));
+        if (mib < 0)
+            return 1;
+        if (!c.body.isEmpty())
+            peak = std::max(peak, mib);
+    }
+    std::printf("RESULT import_hostile_peak_rss_mib %.0f goal <= 400\n", peak);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     test::isolateEnvironment();
+    if (argc > 2 && QByteArray(argv[1]) == kHostileChild) {
+        applyProcessSettings();
+        return hostileChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    }
     applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -123,5 +212,5 @@ int main(int argc, char *argv[])
     std::printf("import window %.0f ms (file read and listed %.0f ms)\n", window[2], windowRead[2]);
     std::printf("RESULT import_ratio %.2f goal <= 5\n", importMs / cliMs);
     std::printf("RESULT import_window_ratio %.2f goal <= 6\n", window[2] / cliMs);
-    return 0;
+    return hostileFiles(QCoreApplication::applicationFilePath());
 }

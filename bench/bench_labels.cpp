@@ -1,25 +1,39 @@
 // 1,000 address labels on the 10-up sheet against the customer list of the same 1,000 rows:
 // each layout is run and written to PDF several times in the same process. The labels carry
-// fewer controls per record than the list, so they must not take longer.
+// fewer controls per record than the list, so they must not take longer. Then the same from the
+// user's click: the label window's print button (work table filled from the ticked hit-list
+// rows, labels written to PDF) against the workbench's list print button for the same 1,000
+// ticked customers.
 // Run: build/bench/bench_labels [rounds]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/ProcessSettings.h"
 #include "fax/P01_CustList.h"
+#include "customer/SearchSql.h"
 #include "labels/DMPrtSet.h"
+#include "labels/LabelWindows.h"
 #include "labels/P02_DM_S_10.h"
 #include "report/ReportOutput.h"
+#include "report/ReportPresenter.h"
 #include "report/ReportRunner.h"
+#include "search/F13_CUST_SR_INFO.h"
 #include "testsupport/ScriptedServices.h"
+#include "ui/WindowRegistry.h"
+
+#include "BenchCustomers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace tolva;
 
@@ -72,6 +86,76 @@ Timing measure(report::ReportBase &(*make)(), int rounds, const QString &pdf)
     }
     t.seconds /= rounds;
     return t;
+}
+
+// The report window as a PDF: the layout written page by page as it is laid out.
+class PdfWindowPresenter : public report::ReportPresenter
+{
+public:
+    QString path;
+    int pagesShown = 0; // of every report shown
+    void present(QWidget *, report::ReportBase &report) override
+    {
+        pagesShown += report::ReportOutput::writePdf(report, path);
+    }
+    void presentPages(QWidget *, report::ReportBase &, report::PageModel pages) override
+    {
+        report::ReportOutput::writePdf(pages, path);
+    }
+};
+
+double medianMs(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Both print buttons over the same ticked customers; returns labels over list.
+double printButtons(test::ScopedServices &services, int rows, int rounds, const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/CORA-CustData.mdb");
+    makeCustomerFile(path, rows);
+    globals().dbPath = path;
+    globals().loginChagCD = QStringLiteral("1");
+    globals().custPrtDB.clear(); // the work tables of the layout runs above are gone
+    labels::dmPrtDB().clear();
+    db().open();
+    search::F13_CUST_SR_INFO workbench;
+    SearchConditions c;
+    c.ticked[CondAddress] = true;
+    workbench.m_STR_SR_SQL
+        = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+    workbench.SR_List_View(workbench.m_STR_SR_SQL);
+    workbench.cmd_ALL_CHK->click();
+    labels::registerWindows();
+    QWidget *labelWindow = WindowRegistry::create(QStringLiteral("F70_HC_DM"), nullptr);
+    labelWindow->show();
+    QCoreApplication::processEvents();
+    auto *labelPrint = labelWindow->findChild<QPushButton *>(QStringLiteral("cmd_DM_PRT"));
+    labelWindow->findChild<QLineEdit *>(QStringLiteral("Txt_Title"))->setText(QStringLiteral("春の案内"));
+
+    PdfWindowPresenter pdf;
+    pdf.path = folder + QStringLiteral("/shown.pdf");
+    report::ReportServices::setPresenter(&pdf);
+    std::vector<double> list, labels;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        workbench.cmd_PRINT->click();
+        list.push_back(t.nsecsElapsed() / 1e6);
+        services.messages.answers.enqueue(QMessageBox::No); // no print history
+        t.restart();
+        labelPrint->click();
+        labels.push_back(t.nsecsElapsed() / 1e6);
+    }
+    report::ReportServices::setPresenter(nullptr);
+    delete labelWindow;
+    if (pdf.pagesShown != rounds * (143 + 100) * rows / 1000)
+        std::printf("the print buttons made %d pages (last box: %s)\n", pdf.pagesShown,
+            services.messages.shown.isEmpty() ? "" : qPrintable(services.messages.last().text));
+    const double listMs = medianMs(list), labelMs = medianMs(labels);
+    std::printf("print buttons, %d ticked: customer list %.1f ms, labels 10-up %.1f ms\n", rows, listMs, labelMs);
+    return labelMs / listMs;
 }
 
 } // namespace
@@ -143,7 +227,11 @@ int main(int argc, char *argv[])
     std::printf("customer list (run + PDF): %8.1f ms, %d pages\n", list.seconds * 1000, list.pages);
     std::printf("labels 10-up (run + PDF):  %8.1f ms, %d pages\n", labels.seconds * 1000, labels.pages);
     std::printf("peak memory:               %8.1f MB (ru_maxrss)\n", ru.ru_maxrss / 1024.0);
-    std::printf("RESULT bench_labels_time_ratio %.3f goal <= 1.0\n", labels.seconds / list.seconds);
     db().close();
+    QTemporaryDir clicks;
+    const double buttons = printButtons(services, rows, rounds, clicks.path());
+    db().close();
+    std::printf("RESULT bench_labels_time_ratio %.3f goal <= 1.0\n", labels.seconds / list.seconds);
+    std::printf("RESULT labels_print_button_ratio %.3f goal <= 1.0\n", buttons);
     return 0;
 }

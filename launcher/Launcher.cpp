@@ -3,6 +3,7 @@
 #include "common/InstanceLock.h"
 #include "launcher/PATRONAGATE_Main.h"
 #include "launcher/UpdateCheck.h"
+#include "ui/JapaneseLocale.h"
 #include "ui/PrevInstance.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ namespace tolva::launcher {
 
 int runLauncher()
 {
+    // Japanese like the main program, whatever the session's language.
+    installJapaneseLocale();
     InstanceLock lock(InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")));
     if (checkPrevInstance(lock, QString::fromUtf8(kAppTitle)))
         return 0;

@@ -6,6 +6,7 @@
 #include "common/VbColor.h"
 #include "launcher/MainProgramStart.h"
 #include "launcher/UpdateCheck.h"
+#include "ui/Look.h"
 #include "ui/Services.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 bool PATRONAGATE_Main::eventFilter(QObject *watched, QEvent *event)

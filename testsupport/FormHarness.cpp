@@ -74,7 +74,13 @@ bool FormHarness::type(const QString &name, const QString &text)
             ++j;
         const QString run = text.mid(i, j - i);
         if (ascii) {
-            QTest::keyClicks(w, run);
+            // Key by key to the focus, as a keyboard sends them: a box that loses the focus
+            // while it is typed in (a redraw disabling the window) fails here.
+            for (QChar c : run) {
+                if (QApplication::focusWidget() != w)
+                    return fail(name + QStringLiteral(" lost the focus while typing"));
+                QTest::keyClick(w, c.toLatin1());
+            }
         } else {
             QInputMethodEvent commit;
             commit.setCommitString(run);

@@ -1,11 +1,24 @@
 #include "testsupport/ScriptedServices.h"
 
+#include <QTest>
+#include <QWidget>
+
 namespace tolva::test {
 
 QMessageBox::StandardButton ScriptedMessages::show(QWidget *, QMessageBox::Icon icon, const QString &title,
     const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     shown.append({icon, title, text, buttons, defaultButton});
+    if (takesFocus) {
+        QWidget box(nullptr, Qt::Dialog);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        box.activateWindow();
+        if (!QTest::qWaitForWindowActive(&box))
+            qWarning("ScriptedMessages: the stand-in box did not become active");
+        box.hide();
+        QTest::qWait(20); // no window becomes active again by itself
+    }
     if (!answers.isEmpty())
         return answers.dequeue();
     return defaultButton == QMessageBox::NoButton ? QMessageBox::Ok : defaultButton;

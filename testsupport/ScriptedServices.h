@@ -29,6 +29,9 @@ public:
     // button (Ok for a plain box).
     QQueue<QMessageBox::StandardButton> answers;
     QList<ShownBox> shown;
+    // Each box takes the activation from the window under it while it is open and, like a
+    // real box here, leaves no window active when it closes.
+    bool takesFocus = false;
 
     void clear()
     {

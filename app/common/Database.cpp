@@ -5,6 +5,7 @@
 #include "common/NameLikeFunction.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 namespace tolva {
 
@@ -55,6 +57,41 @@ sqlite3 *nativeHandle(const QSqlDatabase &connection)
 
 constexpr int kCachedStatements = 200;
 
+Database::LockWaitListener &lockWaitListener()
+{
+    static Database::LockWaitListener listener;
+    return listener;
+}
+
+int g_noLockWait = 0;
+
+// SQLite's busy handler: waits in short sleeps up to the busy time-out, telling the listener
+// once per wait that it started. count is 0 at the first retry of a lock.
+int busyHandler(void *timeoutMs, int count)
+{
+    if (g_noLockWait > 0)
+        return 0;
+    static QElapsedTimer since;
+    if (count == 0) {
+        since.start();
+        if (const auto &listener = lockWaitListener()) {
+            try {
+                listener();
+            } catch (...) { }
+        }
+    }
+    const qint64 left = *static_cast<const int *>(timeoutMs) - since.elapsed();
+    if (left <= 0)
+        return 0;
+    sqlite3_sleep(int(qMin<qint64>(left, count < 10 ? 5 * (count + 1) : 50)));
+    return 1;
+}
+
+bool isBusyError(const QSqlError &e)
+{
+    return e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6");
+}
+
 bool bindAndRun(QSqlQuery &query, const BoundSql &q)
 {
     for (int i = 0; i < q.values.size(); ++i)
@@ -70,6 +107,10 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
         std::shared_ptr<QSqlQuery> query = *it;
         if (bindAndRun(*query, q))
             return query;
+        // A statement that waited the whole time-out for another PC is not run again: that
+        // would wait a second time.
+        if (isBusyError(query->lastError()))
+            throw DbError(query->lastError().text(), true);
         cache.remove(q.sql); // compile it anew below, which reports a real failure
     }
     auto query = std::make_shared<QSqlQuery>(Database::instance().handle());
@@ -77,7 +118,7 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
     if (!query->prepare(q.sql))
         throw DbError(query->lastError().text() + QStringLiteral(" [") + q.sql + QLatin1Char(']'));
     if (!bindAndRun(*query, q))
-        throw DbError(query->lastError().text());
+        throw DbError(query->lastError().text(), isBusyError(query->lastError()));
     if (cache.size() >= kCachedStatements)
         cache.clear();
     cache.insert(q.sql, query);
@@ -85,6 +126,21 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
 }
 
 } // namespace
+
+Database::LockWaitListener Database::setLockWaitListener(LockWaitListener listener)
+{
+    return std::exchange(lockWaitListener(), std::move(listener));
+}
+
+Database::NoLockWait::NoLockWait()
+{
+    ++g_noLockWait;
+}
+
+Database::NoLockWait::~NoLockWait()
+{
+    --g_noLockWait;
+}
 
 Database &Database::instance()
 {
@@ -184,6 +240,8 @@ DbOpenStatus Database::open()
     }
     m_nameLike = NameLikeFunction::install(h);
     m_native = nativeHandle(h);
+    // Waits for another PC's lock as the time-out above does, telling the listener.
+    sqlite3_busy_handler(static_cast<sqlite3 *>(m_native), busyHandler, &m_busyTimeoutMs);
     return DbOpenStatus::Opened;
 }
 
@@ -299,7 +357,7 @@ void finishNative(sqlite3 *conn, sqlite3_stmt *stmt, int rc)
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (!error.isEmpty())
-        throw DbError(error);
+        throw DbError(error, rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
 }
 
 } // namespace

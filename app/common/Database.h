@@ -63,6 +63,24 @@ public:
     static QString connectionName() { return QStringLiteral("DBConn"); }
     // How long a statement waits for another PC's lock (30 s; tests shorten it).
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
+    int busyTimeoutMs() const { return m_busyTimeoutMs; }
+
+    // Told when a statement finds the file locked by another PC and starts waiting for it, so
+    // the window can show that it waits. Called on the statement's thread, inside the statement:
+    // it must not use the connection. The previous listener is returned.
+    using LockWaitListener = std::function<void()>;
+    static LockWaitListener setLockWaitListener(LockWaitListener listener);
+
+    // While one is alive, a statement that finds the file locked fails at once with a busy
+    // DbError instead of waiting: for callers that wait in steps of their own.
+    class NoLockWait
+    {
+    public:
+        NoLockWait();
+        ~NoLockWait();
+        NoLockWait(const NoLockWait &) = delete;
+        NoLockWait &operator=(const NoLockWait &) = delete;
+    };
 
 private:
     Database() = default;

@@ -37,8 +37,13 @@ int RowSet::indexOf(const QString &name) const
 {
     if (!m_data)
         return -1;
-    const auto it = m_data->byName.constFind(name.toLower());
-    return it == m_data->byName.constEnd() ? -1 : *it;
+    const auto it = m_data->byName.constFind(name);
+    if (it != m_data->byName.constEnd())
+        return *it;
+    for (int c = 0; c < int(m_data->names.size()); ++c) // another case: as a record compared
+        if (m_data->names.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
 }
 
 qsizetype RowSet::cell(int i, int column) const
@@ -126,7 +131,7 @@ RowSet::Builder::Builder(const QStringList &names) : m_data(std::make_shared<Row
 {
     m_data->names = names;
     for (int c = int(names.size()) - 1; c >= 0; --c)
-        m_data->byName.insert(names.at(c).toLower(), c); // the first of equal names wins
+        m_data->byName.insert(names.at(c), c); // the first of equal names wins
 }
 
 void RowSet::Builder::add(Type type, const char *bytes, qsizetype size)

@@ -20,7 +20,7 @@ struct RowSetData;
 struct RowSetData
 {
     QStringList names;
-    QHash<QString, int> byName; // folded to lower case
+    QHash<QString, int> byName; // as the statement spelt them
     int rows = 0;
     QByteArray values; // every value, row after row, column after column
     QList<quint32> ends; // per value: where it ends in `values`

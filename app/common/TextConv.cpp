@@ -63,7 +63,7 @@ QString GetCsvItem(const QString &line, const QString &delimiter, int n)
     return item;
 }
 
-int CsvItemCount(const QString &line)
+int CsvItemCount(QStringView line)
 {
     if (line.isEmpty())
         return 0;

@@ -16,7 +16,7 @@ QString CsvItemClean(const QString &value);
 QString GetCsvItem(const QString &line, const QString &delimiter, int n);
 // Number of comma-separated fields, quotes paired from the left; 0 for an empty line or an
 // unclosed quote.
-int CsvItemCount(const QString &line);
+int CsvItemCount(QStringView line);
 // Percent-encoding of link parameters as UTF-8: blank -> "+", A-Z a-z 0-9 @ * - . _ kept.
 QString UrlEncodeUTF8(const QString &text);
 

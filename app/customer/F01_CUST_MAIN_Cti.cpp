@@ -194,12 +194,14 @@ void F01_CUST_MAIN::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
         if (!failure.isEmpty())
             showStandardError(this, kWin, QStringLiteral("ringa_OnPhoneDetect"), failure);
         if (match) {
+            pop->Cmd_CustView->setEnabled(true);
             pop->Cmd_CustView->show();
             pop->Lbl_Cust_No->setText(QString::number(match->custNo));
             pop->Lbl_Name->setText(match->kanji);
         } else {
             pop->Lbl_Cust_No->clear();
             pop->Lbl_Name->setText(QStringLiteral("(該当なし)"));
+            pop->Cmd_CustNew->setEnabled(true);
             pop->Cmd_CustNew->show();
         }
         pop->Lbl_Cust_No_T->show();

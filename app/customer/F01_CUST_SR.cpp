@@ -130,6 +130,7 @@ F01_CUST_SR::F01_CUST_SR(SearchTarget target, QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(uiFont(9));
     buildUi();
+    centreOnScreen(this);
 }
 
 QString F01_CUST_SR::windowName() const
@@ -466,7 +467,13 @@ void F01_CUST_SR::Chk_SR_Click(int i, bool ticked, bool byUser)
         rest = kMemoRowBack;
     else if (i >= CondMail)
         rest = kFilterRowBack;
-    setBackground(chk, vbColor(ticked ? kTickedBack : rest));
+    // The row colour behind the caption; the tick box itself stays white (the style fills it
+    // with Base), so an unticked box never looks ticked.
+    QPalette look = chk->palette();
+    look.setColor(QPalette::Window, vbColor(ticked ? kTickedBack : rest));
+    look.setColor(QPalette::Base, vbColor(vbcolors::White));
+    chk->setPalette(look);
+    chk->setAutoFillBackground(true);
     for (QWidget *w : rowControls(i)) {
         w->setEnabled(ticked);
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))

@@ -6,6 +6,7 @@
 #include "customer/CustomerRules.h"
 #include "customer/CustomerStore.h"
 #include "ui/ErrorBox.h"
+#include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 
 #include <QGuiApplication>
@@ -74,6 +75,7 @@ F01_Rireki_List::F01_Rireki_List(QWidget *parent) : QDialog(parent)
         move(r.topLeft());
     }
     Load_Rireki();
+    centreOnScreen(this);
 }
 
 void F01_Rireki_List::Load_Rireki()

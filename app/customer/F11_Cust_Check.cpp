@@ -5,6 +5,7 @@
 #include "customer/CustomerOpen.h"
 #include "customer/CustomerStore.h"
 #include "ui/ErrorBox.h"
+#include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 
 #include <QKeyEvent>
@@ -79,6 +80,7 @@ F11_Cust_Check::F11_Cust_Check(BoundSql checkSql, QWidget *parent)
             Lsv_CustList->setColumnWidth(i, tw(cols[i].second));
     }
     Load_Rireki();
+    centreOnScreen(this);
 }
 
 void F11_Cust_Check::Load_Rireki()

@@ -86,6 +86,14 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     BlinkTimer->setInterval(kBlinkMs);
     connect(BlinkTimer, &QTimer::timeout, this, [this] { BlinkTimer_Timer(); });
     centreOnScreen(this);
+    // Until the caller is known neither customer button is offered: hidden and disabled, so the
+    // one under the other can never take the focus.
+    for (QPushButton *b : {Cmd_CustView, Cmd_CustNew}) {
+        b->hide();
+        b->setEnabled(false);
+    }
+    for (QLabel *l : {Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
+        l->hide();
 
     // Load: the blinking starts before the pop-up is filled and shown.
     DetectedLabel->show();

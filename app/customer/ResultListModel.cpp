@@ -18,13 +18,12 @@ void ResultListModel::fill(RowSet rows)
     m_order.clear();
     if (!m_rows.isEmpty()) {
         // Columns by index, looked up once: by name per row costs more than reading the rows.
-        const RowView first = m_rows.row(0);
-        const int custNo = first.indexOf(QStringLiteral("CustNo1"));
-        m_kanjiColumn = first.indexOf(QStringLiteral("CompName_Kanji1"));
-        m_kanaColumn = first.indexOf(QStringLiteral("CompName_Kana1"));
+        const int custNo = m_rows.indexOf(QStringLiteral("CustNo1"));
+        m_kanjiColumn = m_rows.indexOf(QStringLiteral("CompName_Kanji1"));
+        m_kanaColumn = m_rows.indexOf(QStringLiteral("CompName_Kana1"));
         m_custNo.reserve(size_t(m_rows.count()));
-        for (const RowView &r : m_rows)
-            m_custNo.push_back(r.value(custNo).toLongLong());
+        for (int r = 0; r < m_rows.count(); ++r)
+            m_custNo.push_back(custNo < 0 ? 0 : m_rows.value(r, custNo).toLongLong());
         m_order.resize(m_custNo.size());
         std::iota(m_order.begin(), m_order.end(), 0);
     }
@@ -59,10 +58,8 @@ QString ResultListModel::textOf(int statementRow, int column) const
         return QString::number(statementRow + 1);
     case ColCustNo:
         return resultNumberText(m_custNo[size_t(statementRow)]);
-    default: {
-        const QVariant v = m_rows.value(statementRow, column == ColKanji ? m_kanjiColumn : m_kanaColumn);
-        return v.isNull() ? QString() : v.toString();
-    }
+    default:
+        return m_rows.text(statementRow, column == ColKanji ? m_kanjiColumn : m_kanaColumn);
     }
 }
 

@@ -4,9 +4,9 @@
 #include "common/Counters.h"
 #include "common/SelCustList.h"
 #include "common/WebLinks.h"
-#include "common/WorkTables.h"
 #include "common/WindowCaption.h"
 #include "common/WindowOpener.h"
+#include "common/WorkTables.h"
 #include "fax/FaxPrint.h"
 #include "fax/FaxTemplates.h"
 #include "fax/P30_FAX_TYPEA.h"
@@ -87,6 +87,7 @@ F80_HC_FAX::F80_HC_FAX(QWidget *parent) : QDialog(parent)
     Get_FAX_Data();
     Get_FAXList();
     cmd_pre_view_Click();
+    centreOnScreen(this);
 }
 
 void F80_HC_FAX::buildUi()
@@ -281,13 +282,13 @@ bool F80_HC_FAX::Prt_DataSet_One()
         return false;
     return guardedStep<WorkTableCreateError>(
         this, kWindow, QStringLiteral("Prt_DataSet_One"), QStringLiteral("Set_FAXPRTDB_CREATE"), [this] {
-        const QTreeWidgetItem *it
-            = Lsv_FAXList->currentItem() ? Lsv_FAXList->currentItem() : Lsv_FAXList->topLevelItem(0);
-        const FaxRecipient r {it->text(1), it->text(2), it->text(3), it->text(4), it->text(5), it->text(6),
-            it->text(7), it->text(8), it->text(9)};
-        WaitCursor wait;
-        FaxPrintData::fillOne(r, m_texts);
-    });
+            const QTreeWidgetItem *it
+                = Lsv_FAXList->currentItem() ? Lsv_FAXList->currentItem() : Lsv_FAXList->topLevelItem(0);
+            const FaxRecipient r {it->text(1), it->text(2), it->text(3), it->text(4), it->text(5),
+                it->text(6), it->text(7), it->text(8), it->text(9)};
+            WaitCursor wait;
+            FaxPrintData::fillOne(r, m_texts);
+        });
 }
 
 void F80_HC_FAX::Report_view_TypeA()
@@ -325,9 +326,9 @@ void F80_HC_FAX::cmd_FAX_PRT_Click()
         }
         const bool filled = guardedStep<WorkTableCreateError>(
             this, kWindow, QStringLiteral("Prt_DataSet"), QStringLiteral("Set_FAXPRTDB_CREATE"), [this] {
-            WaitCursor wait;
-            FaxPrintData::fillAll(recipients(), m_texts);
-        });
+                WaitCursor wait;
+                FaxPrintData::fillAll(recipients(), m_texts);
+            });
         if (!filled)
             return; // its box was shown: no cover and no question
         const int k = paperType();

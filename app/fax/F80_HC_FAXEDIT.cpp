@@ -75,6 +75,7 @@ F80_HC_FAXEDIT::F80_HC_FAXEDIT(QWidget *parent) : QDialog(parent)
         if (const auto *no = parent->findChild<QLabel *>(QStringLiteral("lbl_FAX_Honbun_No")))
             m_Lng_Sel_No = no->text().trimmed().toLongLong();
     Mode_init();
+    centreOnScreen(this);
 }
 
 void F80_HC_FAXEDIT::buildUi()

@@ -4,6 +4,7 @@
 #include "common/WorkTables.h"
 #include "ui/Services.h"
 
+#include <iterator>
 #include <stdexcept>
 
 namespace tolva {
@@ -64,8 +65,18 @@ P01_CustList::P01_CustList()
     pageHeader.height = 1170;
     pageHeader.backStyle = BackStyle::Opaque;
     pageHeader.backColor = vbColor(0xC0FFFF);
+    // Each caption's box spans its row between the rules (the last row ends with the band, which
+    // cut 備考's box at 1207) and the text is centred in it: at 10 pt the text is as tall as the
+    // layout's boxes and sat on the rule below.
     auto heading = [this](const char *name, QRect r, const char *text) {
-        pageHeader.addLabel(u(name), r, u(text)).boldFace().colour(kNavy);
+        static constexpr int rules[] = {0, 253, 477, 715, 954, 1170};
+        for (int i = 0; i + 1 < int(std::size(rules)); ++i) {
+            if (r.top() >= rules[i] && r.top() < rules[i + 1]) {
+                r.setTop(rules[i] + 8);
+                r.setBottom(rules[i + 1] - 8);
+            }
+        }
+        pageHeader.addLabel(u(name), r, u(text)).boldFace().colour(kNavy).align(Qt::AlignLeft, Qt::AlignVCenter);
     };
     heading("lbl_CustNo", {57, 27, 907, 226}, "顧客番号");
     heading("lbl_CompName", {60, 270, 6060, 195}, "会社名");

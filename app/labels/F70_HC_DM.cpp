@@ -5,8 +5,8 @@
 #include "common/Counters.h"
 #include "common/SelCustList.h"
 #include "common/WebLinks.h"
-#include "common/WorkTables.h"
 #include "common/WindowCaption.h"
+#include "common/WorkTables.h"
 #include "labels/P02_DM_Post.h"
 #include "labels/P02_DM_S_10.h"
 #include "labels/P02_DM_S_12.h"
@@ -98,6 +98,7 @@ F70_HC_DM::F70_HC_DM(QWidget *parent) : QDialog(parent)
     ALL_init();
     Get_DMList();
     cmd_pre_view_Click();
+    centreOnScreen(this);
 }
 
 void F70_HC_DM::buildUi()
@@ -476,12 +477,13 @@ bool F70_HC_DM::Prt_DataSet()
 
 bool F70_HC_DM::Prt_POST_DataSet()
 {
-    return guardedStep<WorkTableCreateError>(this, kWindow, QStringLiteral("Prt_POST_DataSet"), kCreate, [this] {
-        WaitCursor wait;
-        const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
-        LabelPrintData::fillPostcards(
-            recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(), m_Int_view_Flg == 1);
-    });
+    return guardedStep<WorkTableCreateError>(
+        this, kWindow, QStringLiteral("Prt_POST_DataSet"), kCreate, [this] {
+            WaitCursor wait;
+            const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
+            LabelPrintData::fillPostcards(
+                recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(), m_Int_view_Flg == 1);
+        });
 }
 
 void F70_HC_DM::preview(SheetType type, bool filled)

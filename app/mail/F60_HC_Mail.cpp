@@ -457,11 +457,21 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
 
     lockForRun(true);
     m_MailCancelFlg = 0;
+    // Every row starts blank, so a row this run never reaches shows no result of an earlier run.
+    for (int i = 0; i < Lsv_MailList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = Lsv_MailList->topLevelItem(i);
+        item->setText(RcResult, QString());
+        for (int c = 1; c < RcColumnCount; ++c)
+            item->setData(c, Qt::ForegroundRole, QVariant());
+    }
     txt_mail_info->setText(QStringLiteral("準備中です。。。"));
     txt_mail_info->show();
     PB1->setRange(0, int(m_rows.size()));
     PB1->setValue(0);
     PB1->show();
+    // The run keeps the event loop until its first pause: the place of the closed prompt and
+    // question is painted now, not then.
+    repaint();
 
     guarded(this, kWindow, QStringLiteral("cmd_MAIL_Send_Click"), [&] {
         qint32 runNo = 0;
@@ -482,8 +492,16 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
 
         const QString counts
             = QStringLiteral("送信済件数：%1件\r\nエラー件数：%2件").arg(r.sent).arg(r.errors);
-        if (!r.historyError.isEmpty())
-            showStandardError(this, kWindow, QStringLiteral("cmd_MAIL_Send_Click"), r.historyError);
+        if (!r.historyError.isEmpty()) {
+            // Stopped, not completed: the counts say what went out and what did not.
+            showInfo(QStringLiteral("メール送信中止"));
+            box.critical(this, title,
+                QStringLiteral("送信履歴を記録できなかったため、メールの送信を中止しました。\r\n"
+                               "（他のパソコンがデータベースを使用中の可能性があります。）\r\n\r\n")
+                    + counts + QStringLiteral("\r\n未送信件数：%1件\r\n\r\n【").arg(r.notReached)
+                    + r.historyError + QStringLiteral("】"));
+            return;
+        }
         if (r.passwordRefused) {
             showInfo(QStringLiteral("メール送信中断"));
             box.warning(this, title,

@@ -68,7 +68,11 @@ F61_HC_MailSET::F61_HC_MailSET(QWidget *parent) : QDialog(parent)
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(windowCaption(QStringLiteral("メール送信設定")));
     setFont(uiFont());
-    setBackground(this, vbColor(kBack));
+    // The dialog's colour only: its text boxes stay white (Base) from the start.
+    QPalette look = palette();
+    look.setColor(QPalette::Window, vbColor(kBack));
+    setPalette(look);
+    setAutoFillBackground(true);
     setFixedSize(tw(9100), tw(8100));
     buildUi();
     // The check box starts unticked.

@@ -1,9 +1,13 @@
 #include "mail/MailSendRun.h"
 
 #include "common/Clock.h"
+#include "common/Database.h"
 #include "common/DbError.h"
 #include "mail/MailRecipients.h"
 #include "mail/MailTexts.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace tolva::mail {
 
@@ -19,6 +23,29 @@ void MailSendRun::pause(MailSendRunView &view) const
             + QString::number(k) + QStringLiteral("秒)"));
         Clock::instance().sleepMs(1000);
         view.processEvents();
+    }
+}
+
+void MailSendRun::writeHistory(
+    MailSendRunView &view, const QStringList &row, const QString &subject, const QString &recipient) const
+{
+    // Another PC holding the file is waited for in short steps with the window's events in
+    // between, so the cancel button answers during the wait; the wait ends where a statement's
+    // own wait would.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            Database::NoLockWait noWait;
+            MailRunRows::insertRecipient(
+                m_in.runNo, row.value(RcCustNo), subject, recipient, m_in.loginChagCD, Clock::instance().now());
+            return;
+        } catch (const DbError &e) {
+            if (!e.isBusy() || waited.elapsed() >= db().busyTimeoutMs())
+                throw;
+        }
+        view.processEvents();
+        QThread::msleep(50);
     }
 }
 
@@ -58,14 +85,14 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
         if (out.sent) {
             ++result.sent;
             try {
-                MailRunRows::insertRecipient(m_in.runNo, row.value(RcCustNo), subject, recipient,
-                    m_in.loginChagCD, Clock::instance().now());
+                writeHistory(view, row, subject, recipient);
                 view.showRowResult(r, out.resultText, true);
             } catch (const DbError &e) {
                 // The mail went out: it counts as sent, and the run stops here.
                 view.showRowResult(r, QString::fromUtf8(kSentWithoutHistory), true);
                 view.showProgress(r + 1);
                 result.historyError = e.message();
+                result.notReached = n - (r + 1);
                 return result;
             }
         } else {

@@ -40,6 +40,7 @@ struct MailRunResult
     int errors = 0;
     bool cancelled = false;
     QString historyError; // a history row failed: the run stopped after that mail
+    int notReached = 0; // rows the run never came to (after a stop)
     bool passwordRefused = false; // stopped: the password would have gone out unencrypted
 };
 
@@ -55,6 +56,8 @@ public:
 
 private:
     void pause(MailSendRunView &view) const;
+    void writeHistory(MailSendRunView &view, const QStringList &row, const QString &subject,
+        const QString &recipient) const;
 
     MailRunInput m_in;
     MailSender m_sender;

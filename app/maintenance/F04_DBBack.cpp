@@ -6,6 +6,7 @@
 #include "maintenance/DatabaseBackup.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
+#include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
@@ -146,7 +147,8 @@ void F04_DBBack::Cmd_DBBack_Click()
         return;
 
     const QDateTime when = Services::clock().now();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The copy may wait for another PC's lock: the answered question goes from the window first.
+    showLockWaitStarting();
     const auto result = DatabaseBackup::run(globals().dbPath, folder, when, m_waitMs);
     QApplication::restoreOverrideCursor();
     switch (result.outcome) {

@@ -16,6 +16,7 @@
 #include "ui/WindowChrome.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -291,14 +292,29 @@ void F52_Import::readFile(const QString &path)
     const bool newLayout = csv.isNewLayout();
     SetImportHeader(newLayout ? 1 : 0);
     ImportChecks checks;
-    const ImportFile::Records records = csv.records();
+    // A long file keeps the window painted; input waits until the reading is over.
+    QElapsedTimer sincePaint;
+    m_reading = true;
+    const auto readingOver = qScopeGuard([this] { m_reading = false; });
+    const ImportFile::Records records = csv.records([&sincePaint](qsizetype, qsizetype) {
+        if (sincePaint.isValid() && sincePaint.elapsed() < 50)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sincePaint.start();
+    });
     // The list takes its rows in one step: one insertion per row cost more than the checks.
     QList<QTreeWidgetItem *> items;
     items.reserve(records.rows.size());
     m_rows.reserve(records.rows.size());
     int counter = 1;
+    qsizetype nextOverlong = 0;
     for (const QStringList &fields : records.rows) {
-        m_rows << (newLayout ? checks.checkNew(fields, counter) : checks.checkOld(fields, counter));
+        ImportRow row = newLayout ? checks.checkNew(fields, counter) : checks.checkOld(fields, counter);
+        if (nextOverlong < records.overlong.size() && records.overlong.at(nextOverlong) == counter - 1) {
+            checks.markTooManyItems(row);
+            ++nextOverlong;
+        }
+        m_rows << row;
         items << makeItem(m_rows.constLast(), int(m_rows.size()) - 1);
         ++counter;
     }
@@ -311,6 +327,15 @@ void F52_Import::readFile(const QString &path)
     lbl_SrCnt->setText(s.countText);
     setInfo(s.infoText, s.infoBlue);
     Cmd_ADD->setEnabled(s.canCommit);
+}
+
+void F52_Import::closeEvent(QCloseEvent *event)
+{
+    if (m_reading) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 QList<ImportRow> F52_Import::rowsInListOrder() const

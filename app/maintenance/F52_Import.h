@@ -28,6 +28,9 @@ public:
 
     QString importFileName() const { return m_fileName; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void readFile(const QString &path);
     QTreeWidgetItem *makeItem(const ImportRow &row, int index);
@@ -45,6 +48,7 @@ private:
     QPushButton *Cmd_ADD = nullptr;
     QString m_fileName;
     QList<ImportRow> m_rows; // as read; a list item keeps its index (the list may be sorted)
+    bool m_reading = false; // a file is being read: the window paints but does not close
 };
 
 } // namespace tolva

@@ -345,6 +345,20 @@ ImportRow ImportChecks::checkOld(const QStringList &g0, int rowCounter)
     return row;
 }
 
+void ImportChecks::markTooManyItems(ImportRow &row)
+{
+    const QString message = QStringLiteral("[項目数オーバー] ");
+    if (row.verdict == ImportRow::Verdict::Ng) {
+        row.cells[1] += message;
+        return;
+    }
+    if (row.verdict == ImportRow::Verdict::Warning)
+        --m_warn;
+    ++m_ng;
+    row.verdict = ImportRow::Verdict::Ng;
+    row.cells[1] = QStringLiteral("エラーあり ") + message;
+}
+
 ImportSummary ImportChecks::summary(int rows) const
 {
     ImportSummary s;

@@ -30,6 +30,8 @@ public:
     // items: 25 (new) or 17 (old) cleaned items, the free item empty when the file has none.
     ImportRow checkNew(const QStringList &items, int rowCounter);
     ImportRow checkOld(const QStringList &items, int rowCounter);
+    // A record whose line held more items than any layout: NG whatever its items say.
+    void markTooManyItems(ImportRow &row);
     ImportSummary summary(int rows) const;
 
     int ngCount() const { return m_ng; }

@@ -3,15 +3,11 @@
 #include "common/Cp932Codec.h"
 #include "common/TextConv.h"
 
+#include <optional>
+
 namespace tolva {
 
 namespace {
-
-struct Item
-{
-    QString text;
-    bool endsLine = false;
-};
 
 // The closing quote of a quoted item whose opening quote is at open: a doubled quote inside
 // stands for one quote (as the export writes it); -1 when the text ends first.
@@ -26,46 +22,111 @@ qsizetype closingQuote(const QString &text, qsizetype open)
     }
 }
 
-// Splits the records part into items: an item ends at a comma or a line end (CR LF, CR or LF);
-// one that starts with a double quote runs to its closing quote first.
-QList<Item> splitItems(const QString &text, qsizetype pos)
+// True when CsvItemClean makes the item empty: after its quotes are gone, nothing but blanks at
+// both ends around CR, LF and the character of code 128.
+bool cleansToEmpty(QStringView item)
 {
-    QList<Item> items;
-    const qsizetype n = text.size();
-    while (pos < n) {
-        Item item;
-        if (text.at(pos) == QLatin1Char('"')) {
-            const qsizetype close = closingQuote(text, pos);
-            const qsizetype end = close < 0 ? n : close;
-            item.text = text.mid(pos + 1, end - pos - 1);
-            pos = close < 0 ? n : close + 1;
+    int stage = 0; // 0 leading blanks, 1 removed characters, 2 trailing blanks
+    for (const QChar c : item) {
+        const char16_t u = c.unicode();
+        if (u == u'"')
+            continue;
+        if (u == u' ') {
+            if (stage == 1)
+                stage = 2;
+        } else if (u == u'\r' || u == u'\n' || u == 0x0080) {
+            if (stage == 2)
+                return false; // a blank between them stays
+            stage = 1;
+        } else {
+            return false;
         }
-        while (pos < n) {
-            const QChar c = text.at(pos);
+    }
+    return true;
+}
+
+// Reads the records part item by item, without keeping what it has read. An item ends at a comma
+// or a line end (CR LF, CR or LF); one that starts with a double quote runs to its closing quote
+// first. Items are given as they stand in the text, quotes included: cleaning removes them.
+class ItemReader
+{
+public:
+    ItemReader(const QString &text, qsizetype pos, const ImportFile::Progress *progress = nullptr)
+        : m_text(&text), m_pos(pos), m_progress(progress && *progress ? progress : nullptr)
+    { }
+
+    bool atEnd() const { return m_pos >= m_text->size() && !m_emptyLast; }
+
+    // The next item; endsLine: a line end or the end of the text follows it.
+    QStringView next(bool &endsLine)
+    {
+        const QString &t = *m_text;
+        const qsizetype n = t.size();
+        endsLine = false;
+        if (m_emptyLast) { // a trailing comma leaves one more empty item
+            m_emptyLast = false;
+            endsLine = true;
+            return {};
+        }
+        const qsizetype start = m_pos;
+        if (m_pos < n && t.at(m_pos) == QLatin1Char('"')) {
+            const qsizetype close = closingQuote(t, m_pos);
+            m_pos = close < 0 ? n : close + 1;
+        }
+        while (m_pos < n) {
+            const QChar c = t.at(m_pos);
             if (c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
                 break;
-            item.text += c;
-            ++pos;
+            ++m_pos;
         }
-        if (pos >= n) {
-            item.endsLine = true;
-        } else if (text.at(pos) == QLatin1Char(',')) {
-            ++pos;
-            if (pos >= n) { // a trailing comma leaves one more empty item
-                items.append(item);
-                items.append(Item {QString(), true});
-                break;
-            }
+        if (m_progress && m_pos >= m_nextReport) {
+            m_nextReport = m_pos + kReportStep;
+            (*m_progress)(m_pos, n);
+        }
+        const QStringView item = QStringView(t).mid(start, m_pos - start);
+        if (m_pos >= n) {
+            endsLine = true;
+        } else if (t.at(m_pos) == QLatin1Char(',')) {
+            ++m_pos;
+            m_emptyLast = m_pos >= n;
         } else {
-            if (text.at(pos) == QLatin1Char('\r') && pos + 1 < n && text.at(pos + 1) == QLatin1Char('\n'))
-                ++pos;
-            ++pos;
-            item.endsLine = true;
+            if (t.at(m_pos) == QLatin1Char('\r') && m_pos + 1 < n && t.at(m_pos + 1) == QLatin1Char('\n'))
+                ++m_pos;
+            ++m_pos;
+            endsLine = true;
         }
-        items.append(item);
+        return item;
     }
-    return items;
-}
+
+    void skipLine()
+    {
+        bool endsLine = false;
+        while (!atEnd() && !endsLine)
+            next(endsLine);
+    }
+
+    // True when every item up to the line end cleans to nothing.
+    bool restOfLineBlank() const
+    {
+        ItemReader ahead = *this;
+        bool endsLine = false;
+        while (!ahead.atEnd() && !endsLine)
+            if (!cleansToEmpty(ahead.next(endsLine)))
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kReportStep = 1 << 20;
+    const QString *m_text;
+    qsizetype m_pos;
+    const ImportFile::Progress *m_progress;
+    qsizetype m_nextReport = 0;
+    bool m_emptyLast = false;
+};
+
+// No layout holds more items than this; a line that goes on past it is known bad.
+constexpr int kMostItems = 25;
 
 void checkTitles(const QStringList &titles, const QStringList &items, int &column, bool &matched)
 {
@@ -120,7 +181,7 @@ ImportFile::ImportFile(const QByteArray &bytes) : m_text(Cp932Codec::toUnicode(b
     qsizetype end = 0;
     while (end < m_text.size() && m_text.at(end) != QLatin1Char('\r') && m_text.at(end) != QLatin1Char('\n'))
         ++end;
-    m_firstLine = m_text.left(end);
+
     m_bodyStart = end;
     if (end < m_text.size()) {
         m_bodyStart = end + 1;
@@ -128,7 +189,10 @@ ImportFile::ImportFile(const QByteArray &bytes) : m_text(Cp932Codec::toUnicode(b
             && m_text.at(m_bodyStart) == QLatin1Char('\n'))
             ++m_bodyStart;
     }
-    m_fieldCount = CsvItemCount(m_firstLine);
+    m_fieldCount = CsvItemCount(QStringView(m_text).left(end));
+    // Only a header of a known layout is looked at further; a long line of another is not copied.
+    if (isKnownLayout())
+        m_firstLine = m_text.left(end);
 }
 
 bool ImportFile::isKnownLayout() const
@@ -151,36 +215,70 @@ int ImportFile::headerMismatch() const
     return matched ? 0 : column;
 }
 
-ImportFile::Records ImportFile::records() const
+ImportFile::Records ImportFile::records(const Progress &progress) const
 {
     Records out;
-    const QList<Item> items = splitItems(m_text, m_bodyStart);
     const int n = m_fieldCount;
-    qsizetype i = 0;
-    while (i < items.size()) {
-        qsizetype lineEnd = i;
-        bool blank = true;
-        for (; lineEnd < items.size(); ++lineEnd) {
-            if (!CsvItemClean(items.at(lineEnd).text).isEmpty())
-                blank = false;
-            if (items.at(lineEnd).endsLine)
+    ItemReader in(m_text, m_bodyStart, &progress);
+    QList<QStringView> pending; // the record being read
+    std::optional<QStringList> held; // a record complete before its line ended
+    int lineItems = 0; // items of the current line so far
+    const auto cleaned = [n](const QList<QStringView> &items) {
+        QStringList row;
+        row.reserve(n);
+        for (const QStringView item : items)
+            row << CsvItemClean(item.toString());
+        while (row.size() < n)
+            row << QString();
+        return row;
+    };
+    const auto flushHeld = [&] {
+        if (held)
+            out.rows.append(std::move(*held));
+        held.reset();
+    };
+    for (;;) {
+        if (pending.isEmpty()) {
+            if (in.atEnd())
                 break;
+            // Where a record would start, a line that holds nothing but blanks or commas is
+            // passed over.
+            if (in.restOfLineBlank()) {
+                in.skipLine();
+                flushHeld();
+                lineItems = 0;
+                continue;
+            }
         }
-        if (blank) {
-            i = lineEnd + 1;
-            continue;
-        }
-        if (items.size() - i < n) {
+        if (in.atEnd()) {
             out.incomplete = true;
             break;
         }
-        QStringList row;
-        row.reserve(n);
-        for (int k = 0; k < n; ++k)
-            row << CsvItemClean(items.at(i + k).text);
-        out.rows.append(row);
-        i += n;
+        bool endsLine = false;
+        const QStringView item = in.next(endsLine);
+        if (++lineItems > kMostItems) {
+            // Known bad: the rest of the line is not split, and the record stands for it.
+            if (!endsLine)
+                in.skipLine();
+            out.overlong.append(out.rows.size());
+            out.rows.append(held ? std::move(*held) : cleaned(pending));
+            held.reset();
+            pending.clear();
+            lineItems = 0;
+            continue;
+        }
+        pending.append(item);
+        if (pending.size() == n) {
+            flushHeld();
+            held = cleaned(pending);
+            pending.clear();
+        }
+        if (endsLine) {
+            flushHeld();
+            lineItems = 0;
+        }
     }
+    flushHeld();
     return out;
 }
 

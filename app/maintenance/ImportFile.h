@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tolva {
 
 // Header titles of the two import layouts, in field order (the free item's title is free).
@@ -21,7 +23,7 @@ public:
     explicit ImportFile(const QByteArray &bytes);
 
     bool isEmpty() const { return m_text.isEmpty(); }
-    QString firstLine() const { return m_firstLine; }
+    QString firstLine() const { return m_firstLine; } // empty unless the layout is known
     // Fields of line 1 (quotes paired); 0 for an empty line or an unclosed quote.
     int fieldCount() const { return m_fieldCount; }
     bool isKnownLayout() const;
@@ -33,11 +35,16 @@ public:
     {
         QList<QStringList> rows; // each with the layout's full item count, cleaned
         bool incomplete = false; // the file ended inside a record
+        QList<qsizetype> overlong; // rows (ascending) whose line held more items than any layout
     };
     // Items run across line ends inside quotes; a record takes exactly N items. A line that holds
     // nothing but blanks or commas where a record would start is passed over; any other line is
-    // read whole, also when its first item is empty.
-    Records records() const;
+    // read whole, also when its first item is empty. A line that reaches a 26th item is not split
+    // further: its first record (padded to N) is listed in overlong and reading goes on with the
+    // next line. Memory grows with the records read, not with the items of a line.
+    // progress, when given, hears now and then how far the reading is (characters of the text).
+    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+    Records records(const Progress &progress = {}) const;
 
 private:
     QString m_text;

@@ -651,7 +651,8 @@ void F03_EmpMst::Cmd_New_Click()
         o->setEnabled(true);
     // A failed proposal has its own box and leaves 0 to be corrected by hand.
     qint64 proposed = 0;
-    guarded(this, kWindow, QStringLiteral("Get_MAX_ChagID"), [&proposed] { proposed = EmpStore::proposedId(); });
+    guarded(
+        this, kWindow, QStringLiteral("Get_MAX_ChagID"), [&proposed] { proposed = EmpStore::proposedId(); });
     m_fields->get<QLineEdit>(QStringLiteral("Txt_ChagCD"))->setText(QString::number(proposed));
     CtlSetFocus(m_fields->widget(QStringLiteral("Txt_LoginPass")));
 }

@@ -140,7 +140,7 @@ F32_ZIPMST::F32_ZIPMST(QWidget *parent) : QDialog(parent)
 void F32_ZIPMST::Cmd_HSO_MST_POST_VIEW_Click()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QVector<ZipMaster::Row> rows;
+    RowSet rows;
     try {
         rows = ZipMaster::list();
     } catch (...) {

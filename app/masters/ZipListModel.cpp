@@ -2,7 +2,7 @@
 
 namespace tolva {
 
-void ZipListModel::setRows(QVector<ZipMaster::Row> rows)
+void ZipListModel::setRows(RowSet rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -11,7 +11,7 @@ void ZipListModel::setRows(QVector<ZipMaster::Row> rows)
 
 int ZipListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows.count();
 }
 
 int ZipListModel::columnCount(const QModelIndex &parent) const
@@ -21,17 +21,11 @@ int ZipListModel::columnCount(const QModelIndex &parent) const
 
 QString ZipListModel::text(int row, int column) const
 {
-    const ZipMaster::Row &r = m_rows.at(row);
-    switch (column) {
-    case 0:
-        return QStringLiteral("〒") + r.postNo.left(3) + QLatin1Char('-') + r.postNo.right(4);
-    case 1:
-        return r.todofuken;
-    case 2:
-        return r.shicho;
-    default:
-        return r.choumei;
+    if (column == 0) {
+        const QString postNo = m_rows.text(row, 0);
+        return QStringLiteral("〒") + postNo.left(3) + QLatin1Char('-') + postNo.right(4);
     }
+    return m_rows.text(row, column);
 }
 
 QVariant ZipListModel::data(const QModelIndex &index, int role) const
@@ -56,18 +50,14 @@ bool ZipListModel::sameAsAbove(const QModelIndex &index) const
     return text(index.row(), index.column()) == text(index.row() - 1, index.column());
 }
 
-void ZipMergeDelegate::paint(
-    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ZipMergeDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
+    QStyledItemDelegate::initStyleOption(option, index);
     const auto *model = qobject_cast<const ZipListModel *>(index.model());
     if (model && model->sameAsAbove(index)) {
-        QStyleOptionViewItem blank = option;
-        initStyleOption(&blank, index);
-        blank.text.clear();
-        QStyledItemDelegate::paint(painter, blank, QModelIndex());
-        return;
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
     }
-    QStyledItemDelegate::paint(painter, option, index);
 }
 
 } // namespace tolva

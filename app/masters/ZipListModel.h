@@ -13,7 +13,7 @@ class ZipListModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(QVector<ZipMaster::Row> rows);
+    void setRows(RowSet rows); // ZipMaster::list(), kept as read
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -24,7 +24,7 @@ public:
 
 private:
     QString text(int row, int column) const;
-    QVector<ZipMaster::Row> m_rows;
+    RowSet m_rows;
 };
 
 // Blanks a cell of the first three columns that repeats the cell above it.
@@ -32,8 +32,11 @@ class ZipMergeDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(
-        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    // The repeat's text is left out of the option the cell is painted from (blanking it in
+    // paint() had no effect on Qt 6.4).
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 } // namespace tolva

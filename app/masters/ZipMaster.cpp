@@ -185,18 +185,12 @@ void ZipMaster::rebuild(const QVector<ZipLine> &lines)
     t.commit();
 }
 
-QVector<ZipMaster::Row> ZipMaster::list()
+RowSet ZipMaster::list()
 {
     db().connect();
-    const RowSet rows = db().select(BoundSql(QStringLiteral(
+    return db().select(BoundSql(QStringLiteral(
         "SELECT PostNo, COALESCE(Todofuken,'') AS T, COALESCE(Shicho,'') AS S, COALESCE(Choumei,'') AS C"
         " FROM M_ZipCode")));
-    QVector<Row> out;
-    out.reserve(rows.count());
-    for (const RowView &r : rows)
-        out.append(
-            {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()});
-    return out;
 }
 
 } // namespace tolva

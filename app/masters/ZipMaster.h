@@ -1,4 +1,5 @@
 #pragma once
+#include "common/RowSet.h"
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -39,12 +40,8 @@ public:
     // QRX_SUB_CID row per distinct (code, prefecture, city). Throws DbError; nothing changes then.
     static void rebuild(const QVector<ZipLine> &lines);
 
-    struct Row
-    {
-        QString postNo, todofuken, shicho, choumei;
-    };
-    // Every row of M_ZipCode in stored order, NULL as empty.
-    static QVector<Row> list();
+    // Every row of M_ZipCode in stored order, NULL as empty: the code, prefecture, city and town.
+    static RowSet list();
 };
 
 } // namespace tolva

@@ -17,6 +17,8 @@ PagePreview::PagePreview(QWidget *parent) : QAbstractScrollArea(parent)
 {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
+    // A scroll bar that came and went would change the width a fitted zoom is taken from.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     updateScrollBars();
 }
 
@@ -96,6 +98,12 @@ void PagePreview::updateScrollBars()
 
 void PagePreview::setZoomFactor(double zoom)
 {
+    m_fit = Fit::None;
+    applyZoom(zoom);
+}
+
+void PagePreview::applyZoom(double zoom)
+{
     // The page at the top stays in sight.
     const int page = currentPage();
     m_zoom = qBound(0.05, zoom, 8.0);
@@ -112,8 +120,9 @@ void PagePreview::fitToWidth()
     if (one.isEmpty())
         return;
     const int cols = m_mode == Mode::Facing ? 2 : 1;
-    const int room = viewport()->width() - (cols + 1) * kGap - verticalScrollBar()->sizeHint().width();
-    setZoomFactor(qMax(1, room) / (cols * one.width()));
+    const int room = viewport()->width() - (cols + 1) * kGap;
+    applyZoom(qMax(1, room) / (cols * one.width()));
+    m_fit = Fit::Width;
 }
 
 void PagePreview::fitInView()
@@ -124,13 +133,18 @@ void PagePreview::fitInView()
     const int cols = m_mode == Mode::Facing ? 2 : 1;
     const double byWidth = qMax(1, viewport()->width() - (cols + 1) * kGap) / (cols * one.width());
     const double byHeight = qMax(1, viewport()->height() - 2 * kGap) / one.height();
-    setZoomFactor(qMin(byWidth, byHeight));
+    applyZoom(qMin(byWidth, byHeight));
+    m_fit = Fit::Page;
 }
 
 void PagePreview::setMode(Mode mode)
 {
     const int page = currentPage();
     m_mode = mode;
+    if (m_fit == Fit::Width)
+        fitToWidth();
+    else if (m_fit == Fit::Page)
+        fitInView();
     updateScrollBars();
     if (page > 0)
         setCurrentPage(page);
@@ -212,6 +226,11 @@ void PagePreview::paintEvent(QPaintEvent *event)
 void PagePreview::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // A fitted zoom follows the window's size.
+    if (m_fit == Fit::Width)
+        fitToWidth();
+    else if (m_fit == Fit::Page)
+        fitInView();
     updateScrollBars();
     emit previewChanged();
 }

@@ -23,6 +23,7 @@ public:
 
     double zoomFactor() const { return m_zoom; } // 1.0 = paper size on the screen
     void setZoomFactor(double zoom);
+    // The zoom that fits the page's width (or the whole page), kept while the view is resized.
     void fitToWidth();
     void fitInView();
     void setMode(Mode mode);
@@ -46,11 +47,14 @@ private:
     int rows() const;
     QRect pageRect(int index) const; // in content coordinates
     void updateScrollBars();
+    void applyZoom(double zoom);
     int pageInSight() const;
 
     PageSource *m_source = nullptr;
     double m_zoom = 1.0;
     Mode m_mode = Mode::Single;
+    enum class Fit { None, Width, Page };
+    Fit m_fit = Fit::None;
     int m_current = 1;
     bool m_turning = false; // scrolling to a page set from outside
 };

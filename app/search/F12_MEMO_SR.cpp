@@ -142,6 +142,7 @@ F12_MEMO_SR::F12_MEMO_SR(QWidget *parent) : QWidget(parent)
 
     // Load.
     Opt_Memo[0]->setChecked(true);
+    centreOnScreen(this);
 }
 
 void F12_MEMO_SR::Cmd_SR_Click()

@@ -108,6 +108,7 @@ F13_CUST_SR_INFO::F13_CUST_SR_INFO(QWidget *parent) : QWidget(parent)
     Lbl_SRFree->setText(masterCache().freeItemLabel);
     SR_init();
     SelCustList::set(this);
+    centreOnScreen(this);
 }
 
 F13_CUST_SR_INFO::~F13_CUST_SR_INFO()
@@ -142,7 +143,9 @@ void F13_CUST_SR_INFO::buildUi()
     pane->setObjectName(QStringLiteral("Pic_SR"));
     pane->setGeometry(4, top, 985, 96);
     setBackground(pane, vbColor(0xE4DCCB));
-    label(pane, nullptr, u(" 検索条件"), QRect(0, 0, 985, 16));
+    QLabel *srTitle = label(pane, nullptr, u(" 検索条件"), QRect(0, 0, 985, 16));
+    setBackground(srTitle, vbColor(0x800000));
+    setTextColor(srTitle, vbColor(0xE0E0E0));
     const QList<std::pair<QString, QList<const char *>>> rows = {
         {u("区分"), {"lbl_SRkubun_B"}},
         {u("種別"), {"lbl_SRClass_B"}},
@@ -214,8 +217,11 @@ void F13_CUST_SR_INFO::buildUi()
 
     // Result pane.
     const int rt = top + 100;
-    label(this, "Lbl_SRList", u(" 顧客検索一覧"), QRect(4, rt, 700, 18));
+    QLabel *listTitle = label(this, "Lbl_SRList", u(" 顧客検索一覧"), QRect(4, rt, 700, 18));
+    setBackground(listTitle, vbColor(0x404040));
+    setTextColor(listTitle, vbColor(0xE0E0E0));
     lbl_SrCnt = label(this, "lbl_SrCnt", QString(), QRect(600, rt, 100, 18));
+    setTextColor(lbl_SrCnt, vbColor(0xE0E0E0)); // on the heading's dark grey
     lbl_SrCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cmd_det = button(this, "cmd_det", u("顧客情報を表示"), QRect(4, rt + 20, 110, 24), 0xE0E0E0,
         u("反転選択された顧客の詳細情報を表示します。"));
@@ -556,17 +562,25 @@ void F13_CUST_SR_INFO::cmd_del_Click()
         return;
     const QString before = m_Str_CurCustNo;
     const int r = currentRow();
+    int removed = 0;
     const bool deleted = guarded(this, kWin, QStringLiteral("cmd_del"), [&] {
         if (r >= 0)
             m_Str_CurCustNo = m_model->text(r, 2).trimmed();
         WaitCursor wait;
-        deleteCustomers(numbers);
+        removed = deleteCustomers(numbers);
     });
     if (!deleted) {
         m_Str_CurCustNo = before; // rows, ticks and highlight stay as they were
         return;
     }
-    Services::messages().information(this, globals().appTitle, u("顧客情報を削除しました。"));
+    // Customers another PC deleted first are not reported as deleted here.
+    QString done = u("顧客情報を削除しました。");
+    if (removed == 0)
+        done = u("選択された顧客情報は他のパソコンで既に削除されています。");
+    else if (removed < numbers.size())
+        done += kCrLf + u("（") + QString::number(numbers.size() - removed)
+            + u("件は他のパソコンで既に削除されていました。）");
+    Services::messages().information(this, globals().appTitle, done);
     SR_List_View(m_STR_SR_SQL);
 }
 

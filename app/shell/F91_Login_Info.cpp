@@ -64,6 +64,7 @@ F91_Login_Info::F91_Login_Info(QWidget *parent) : QDialog(parent)
     cmd_Close->setDefault(true);
     connect(cmd_Close, &QPushButton::clicked, this, &F91_Login_Info::cmd_Close_Click);
     setFixedSize(520, 364);
+    centreOnScreen(this);
 }
 
 QString F91_Login_Info::instructions()

@@ -72,6 +72,7 @@ FS01_DBVIEWID::FS01_DBVIEWID(QWidget *parent) : QDialog(parent)
 
     connect(Cmd_OK, &QPushButton::clicked, this, &FS01_DBVIEWID::Cmd_OK_Click);
     connect(Cmd_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    centreOnScreen(this);
 }
 
 void FS01_DBVIEWID::Cmd_OK_Click()

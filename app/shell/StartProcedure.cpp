@@ -8,8 +8,9 @@
 #include "shell/CommandLine.h"
 #include "shell/F00_Login.h"
 #include "shell/MessageLog.h"
-#include "shell/QtTranslation.h"
 #include "shell/WindowService.h"
+#include "ui/JapaneseLocale.h"
+#include "ui/LockWaitFeedback.h"
 #include "ui/PrevInstance.h"
 #include "ui/Services.h"
 
@@ -34,7 +35,7 @@ int runMain(int argc, char **argv)
     // Windows are hidden and shown again between the menus: only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
     installMessageLogFromEnvironment();
-    installQtTranslation();
+    installJapaneseLocale();
     // Windows and reports name Windows fonts; map them to the installed Japanese fonts.
     report::installReportFonts();
 
@@ -56,6 +57,7 @@ int runMain(int argc, char **argv)
     }
 
     installWindowService();
+    installLockWaitFeedback();
     auto *login = new F00_Login();
     login->load();
     login->show();

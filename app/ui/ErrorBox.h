@@ -32,8 +32,8 @@ bool guarded(QWidget *parent, const QString &windowName, const QString &procName
 // As guarded, but a failure of type Step (thrown by a step the body calls, such as the creation
 // of a work table) is reported under that step's procedure name.
 template <typename Step, typename F>
-bool guardedStep(QWidget *parent, const QString &windowName, const QString &procName, const QString &stepProc,
-    F &&body)
+bool guardedStep(
+    QWidget *parent, const QString &windowName, const QString &procName, const QString &stepProc, F &&body)
 {
     try {
         std::forward<F>(body)();

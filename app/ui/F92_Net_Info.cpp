@@ -7,6 +7,7 @@
 #include "common/WindowCaption.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldTable.h"
+#include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
 
@@ -69,6 +70,7 @@ F92_Net_Info::F92_Net_Info(QWidget *parent) : QWidget(parent)
     m_fields->clear();
     setProxyBox(false, QString());
     ShowNetSettings();
+    centreOnScreen(this);
 }
 
 void F92_Net_Info::buildUi()

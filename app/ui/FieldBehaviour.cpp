@@ -13,6 +13,7 @@
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -137,6 +138,15 @@ void moveOn(QWidget *w)
 bool isFieldChange(const QFocusEvent *e)
 {
     return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
+// The field each window's user is in. A box takes the focus away without a field change; when
+// code then moves the focus on, the field left behind gets no focus event of its own, so the
+// next entry in the same window leaves it.
+QHash<const QWidget *, QPointer<FieldBehaviour>> &fieldInWindow()
+{
+    static QHash<const QWidget *, QPointer<FieldBehaviour>> fields;
+    return fields;
 }
 
 } // namespace
@@ -397,6 +407,14 @@ bool FieldBehaviour::handleInputMethod(QWidget *w, QInputMethodEvent *e)
 
 void FieldBehaviour::focusIn(QWidget *w)
 {
+    const QPointer<FieldBehaviour> previous = fieldInWindow().value(w->window());
+    if (previous && previous != this && previous->m_inField) {
+        if (auto *left = qobject_cast<QWidget *>(previous->parent())) {
+            previous->m_inField = false;
+            previous->focusOut(left);
+        }
+    }
+    fieldInWindow().insert(w->window(), this);
     switch (m_options.ime) {
     case ImeMode::NoControl:
         break;
@@ -422,6 +440,9 @@ void FieldBehaviour::focusIn(QWidget *w)
 
 void FieldBehaviour::focusOut(QWidget *w)
 {
+    const auto entry = fieldInWindow().constFind(w->window());
+    if (entry != fieldInWindow().constEnd() && entry.value() == this)
+        fieldInWindow().erase(entry);
     if (m_capturing) {
         m_capturing = false;
         // Another window's name box may hold the capture: then what this field had read.

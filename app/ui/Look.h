@@ -34,15 +34,9 @@ inline void setTextColor(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-// Fixed-size windows open centred on the screen.
-inline void centreOnScreen(QWidget *w)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect r = w->frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        w->move(r.topLeft());
-    }
-}
+// Fixed-size windows open centred on the screen: now, and again when first shown, when the size
+// is final and before a dialog would place itself over its parent.
+void centreOnScreen(QWidget *w);
 
 // The Japanese UI font (IPA Gothic from Debian), so captions never depend on fallback.
 inline QFont uiFont(double pointSize = 9, bool bold = false)

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -104,8 +105,13 @@ void FormReadOnly(QWidget *window)
 
 void CtlSetFocus(QWidget *control)
 {
-    if (control && control->isVisible() && control->isEnabled())
-        control->setFocus(Qt::OtherFocusReason);
+    if (!control || !control->isVisible() || !control->isEnabled())
+        return;
+    // A box just closed may leave no window active (the desktop gives it back later, or not at
+    // all): the field is entered once its window is active again.
+    if (!QApplication::activeWindow())
+        control->window()->activateWindow();
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

@@ -1,7 +1,14 @@
 #include "ui/Services.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace tolva {
 
@@ -29,6 +36,51 @@ bool MessageService::askYesNo(
 
 namespace {
 
+// Qt wraps a box's text at half the screen's width, and a Japanese line anywhere in it
+// ("必要で" / "す。"). The texts carry their own line breaks: the box keeps only those and is as
+// wide as the longest line.
+class UnwrappedBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        unwrap();
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::LayoutRequest)
+            return QMessageBox::event(event);
+        // QMessageBox would wrap the text again here.
+        const bool done = QDialog::event(event);
+        unwrap();
+        return done;
+    }
+
+private:
+    void unwrap()
+    {
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout() || !isVisible())
+            return;
+        label->setWordWrap(false);
+        layout()->activate();
+        QSize size = layout()->totalMinimumSize();
+        // Only a line wider than the screen (a long error description) is wrapped after all.
+        const int room = screen() ? screen()->availableGeometry().width() - 40 : size.width();
+        if (size.width() > room) {
+            label->setWordWrap(true);
+            layout()->activate();
+            size = QSize(room, layout()->totalHeightForWidth(room));
+        }
+        setFixedSize(size);
+        QApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+};
+
 class QtMessageService : public MessageService
 {
 public:
@@ -36,9 +88,13 @@ public:
         const QString &text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton) override
     {
-        QMessageBox box(icon, title, text, buttons, parent);
+        UnwrappedBox box(icon, title, text, buttons, parent);
         box.setDefaultButton(defaultButton);
-        return static_cast<QMessageBox::StandardButton>(box.exec());
+        const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+        // The window under the box gets the activation back, as a desktop would give it.
+        if (parent && !QApplication::activeWindow() && parent->window()->isVisible())
+            parent->window()->activateWindow();
+        return answer;
     }
 };
 
@@ -66,10 +122,39 @@ public:
     }
 };
 
+// Runs the desktop's opener (xdg-open) and reads its exit status: QDesktopServices starts it
+// detached and reports success even when no browser or handler is there. An opener that has
+// not ended after a short wait is taken as having opened (some run the browser in the
+// foreground); it is left running, also past the program's end.
 class DesktopUrlOpener : public UrlOpener
 {
 public:
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url) override
+    {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty())
+            return false;
+        auto *p = new QProcess;
+        p->setProgram(opener);
+        p->setArguments({url.toString(QUrl::FullyEncoded)});
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start();
+        if (!p->waitForStarted(kWaitMs)) {
+            delete p;
+            return false;
+        }
+        if (!p->waitForFinished(kWaitMs)) {
+            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+            return true;
+        }
+        const bool ok = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+        delete p;
+        return ok;
+    }
+
+private:
+    static constexpr int kWaitMs = 3000;
 };
 
 QtMessageService g_defaultMessages;

@@ -13,12 +13,15 @@
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace tolva;
@@ -139,6 +142,32 @@ private slots:
         QCOMPARE(m_services->messages.last().title, QStringLiteral("TOLVA 顧客管理システム"));
         QCOMPARE(
             m_services->messages.last().text, QStringLiteral("このアプリケーションはすでに開かれています。"));
+    }
+
+    // The launcher speaks Japanese as the main program does: its update question offers
+    // "はい" and "いいえ", whatever the session's language.
+    void questionInJapanese()
+    {
+        InstanceLock first(InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")));
+        QVERIFY(first.acquire());
+        QCOMPARE(runLauncher(), 0); // refused, after its start-up
+        m_services.reset(); // the real boxes
+        QStringList buttons;
+        QTimer::singleShot(0, [&buttons] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text().remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)$")));
+            box->button(QMessageBox::No)->click();
+        });
+        auto w = makeWindow();
+        w->show();
+        QCOMPARE(Services::messages().show(w.get(), QMessageBox::Warning, QStringLiteral("TOLVA 顧客管理システム"),
+                     QStringLiteral("最新版が見つかりました。(Ver 2.0.0.0)\n\n最新版にバージョンアップを行ないますか？"),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+            QMessageBox::No);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList {QStringLiteral("いいえ"), QStringLiteral("はい")}));
     }
 
     // A network error during the check shows its box and ends the launcher; the start button

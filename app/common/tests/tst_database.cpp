@@ -1,6 +1,7 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/DbError.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 #include "ui/DbBoxes.h"
@@ -192,6 +193,45 @@ private slots:
             QFAIL("no error");
         } catch (const DbError &) { }
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT count(*) FROM T"))).toInt(), 0);
+    }
+
+    // A statement that waits for another PC tells the listener once and, past the time-out,
+    // fails as busy after one wait, also when it was compiled before; without a wait it fails
+    // at once.
+    void waitForAnotherPc()
+    {
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("wait.mdb"));
+        DBOpen();
+        const BoundSql insert(QStringLiteral("INSERT INTO T (v) VALUES (?)"), {QStringLiteral("a")});
+        db().exec(insert); // compiled and kept
+        test::OtherPc other(globals().dbPath);
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        int waits = 0;
+        const auto previous = Database::setLockWaitListener([&waits] { ++waits; });
+        db().setBusyTimeoutMs(100);
+        bool busy = false;
+        try {
+            db().exec(insert);
+        } catch (const DbError &e) {
+            busy = e.isBusy();
+        }
+        QVERIFY(busy);
+        QCOMPARE(waits, 1);
+        busy = false;
+        try {
+            Database::NoLockWait noWait;
+            db().exec(insert);
+        } catch (const DbError &e) {
+            busy = e.isBusy();
+        }
+        QVERIFY(busy);
+        QCOMPARE(waits, 1);
+        other.exec(QStringLiteral("COMMIT"));
+        db().exec(insert);
+        Database::setLockWaitListener(previous);
+        db().setBusyTimeoutMs(30000);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT count(*) FROM T"))).toInt(), 2);
     }
 
     // Statements run through SQLite's own interface: values and the first returned column keep

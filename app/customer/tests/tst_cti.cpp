@@ -196,6 +196,8 @@ private slots:
         QCOMPARE(labelText(unknown, "Lbl_Name"), QStringLiteral("(該当なし)"));
         QCOMPARE(labelText(unknown, "Lbl_Cust_No"), QString());
         QVERIFY(!shown(unknown, "Cmd_CustView") && shown(unknown, "Cmd_CustNew"));
+        // The button under the shown one is out of the way: hidden and disabled.
+        QVERIFY(!child(unknown, "Cmd_CustView")->isEnabled() && child(unknown, "Cmd_CustNew")->isEnabled());
         click(unknown, "Cmd_CustNew");
         QTRY_COMPARE(popups().size(), 0);
         F01_CUST_MAIN *added = nullptr;

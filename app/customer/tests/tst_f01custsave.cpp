@@ -1,7 +1,9 @@
 #include "WindowFixture.h"
 #include "customer/CustomerStore.h"
 #include "customer/F11_Cust_Check.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
+#include "ui/LockWaitFeedback.h"
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -324,6 +326,45 @@ private slots:
         QCOMPARE(w->memoMode(), 0);
         QVERIFY(db().scalar(BoundSql("SELECT COUNT(*) FROM T_MEMO WHERE ST_MEMO = '書き換え'")).toInt() == 0);
         QCOMPARE(child<QTreeWidget>(w.get(), "Lsv_MEMO_List")->topLevelItemCount(), 0);
+    }
+
+    // A save or a close in edit mode that waits for another PC paints the window (the answered
+    // question goes) with the wait cursor showing.
+    void waitForAnotherPcShows_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save") << true;
+        QTest::newRow("close in edit mode") << false;
+    }
+    void waitForAnotherPcShows()
+    {
+        QFETCH(bool, save);
+        WindowFixture fx;
+        installLockWaitFeedback();
+        insertCustomer(5, QStringLiteral("五"));
+        auto w = fx.one(5);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        click(w.get(), "cmd_cust_upd");
+        edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        QCoreApplication::processEvents();
+        tolva::test::PaintLog log(w.get());
+        OtherPc other(fx.db.path());
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        tolva::test::ReleaseOnWait release(other);
+        fx.services.messages.answers << QMessageBox::Yes;
+        if (save)
+            click(w.get(), "cmd_cust_Set");
+        else
+            QVERIFY(w->close());
+        QVERIFY(release.waits >= 1);
+        QVERIFY(log.paintedWaiting());
+        if (save)
+            QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("打ち込み"));
+        else
+            QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).isNull());
+        QCoreApplication::processEvents();
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void lockFailureStaysInViewMode()

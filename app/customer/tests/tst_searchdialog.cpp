@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace tolva;
 using namespace tolva::customer;
@@ -124,6 +126,14 @@ private slots:
         QCOMPARE(d->Lbl_ClassCnt1->text(), u("1件"));
         QCOMPARE(d->Lbl_ClassCnt2->text(), u("1件"));
         QCOMPARE(d->Chk_SR[12]->text(), u("フリー項目"));
+        // The unticked boxes of the memo rows are drawn white inside, not in the row colour.
+        for (int i : {9, 11}) {
+            QCheckBox *chk = d->Chk_SR[size_t(i)];
+            QStyleOptionButton opt;
+            opt.initFrom(chk);
+            const QPoint inside = chk->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, chk).center();
+            QCOMPARE(QColor(chk->grab().toImage().pixel(inside)), QColor(Qt::white));
+        }
         QVERIFY(!d->Cmd_SR->autoDefault() && !d->Cmd_Cancel->autoDefault());
     }
 

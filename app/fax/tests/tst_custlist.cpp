@@ -129,6 +129,10 @@ private slots:
             qPrintable(QString::number(title->xMinMm())));
         QVERIFY2(
             test::nearMm(title->yMinMm(), twipsToMm(800 + 83)), qPrintable(QString::number(title->yMinMm())));
+        // The last caption lies whole inside the page header, clear of the first row's rule.
+        const test::PdfWord *biko = pages[0].find(QStringLiteral("備考"));
+        QVERIFY(biko);
+        QVERIFY(biko->yMax * 25.4 / 72.0 <= twipsToMm(800 + 555 + 1170));
         const test::PdfWord *seventh = pages[1].find(company(7));
         QVERIFY2(seventh, qPrintable(pages[1].allText()));
         QVERIFY(test::nearMm(seventh->xMinMm(), twipsToMm(800 + 57)));

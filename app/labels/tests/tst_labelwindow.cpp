@@ -446,6 +446,33 @@ private slots:
         QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QString::fromLatin1(rule->key)), after);
     }
 
+    // A spinner click keeps the keyboard focus in the field: the digits typed next go there.
+    void spinnerKeepsTheFocusInTheField()
+    {
+        F70_HC_DM *w = open(1);
+        auto *box = child<QLineEdit>(w, "txt_left");
+        box->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(box->hasFocus());
+        const QString before = box->text();
+        QTest::mouseClick(child<QToolButton>(w, "UpD_Left_Up"), Qt::LeftButton);
+        QVERIFY(box->text() != before);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->palette().color(QPalette::Base), vbColor(0x9CFFFF));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("25"));
+        QCOMPARE(box->text(), QStringLiteral("25"));
+        w->close();
+    }
+
+    // The label window opens centred on the screen.
+    void opensCentred()
+    {
+        F70_HC_DM *w = open(1);
+        const QPoint off = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        w->close();
+    }
+
     void storedPositionsLoad()
     {
         AppSettings::save(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LEFT"), QStringLiteral("50"));

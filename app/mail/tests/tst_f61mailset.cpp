@@ -49,6 +49,9 @@ private slots:
         F61_HC_MailSET w;
         w.fill(MailSetInfo::noRow());
         QCOMPARE(text(&w, "Txt_Mail_Port"), QString("587"));
+        // Text boxes are white before they are first entered, not in the dialog's colour.
+        for (const char *box : {"Txt_Mail_SV", "Txt_Mail_Name", "txt_cnt"})
+            QCOMPARE(child<QLineEdit>(&w, box)->palette().color(QPalette::Base), QColor(Qt::white));
         QCOMPARE(text(&w, "txt_cnt"), QString("100"));
         QCOMPARE(text(&w, "txt_sec"), QString("10"));
         QVERIFY(child<QCheckBox>(&w, "Chk_Smtp")->isChecked());

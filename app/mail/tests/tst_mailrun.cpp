@@ -5,6 +5,7 @@
 #include "mail/MailTexts.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/MailTestServers.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -42,13 +43,22 @@ public:
     int eventsProcessed = 0;
     bool cancel = false;
     int cancelAtEvent = -1; // the user confirms the cancel while this pending-event turn runs
-    void showInfo(const QString &t) override { infos << t; }
+    std::function<void(const QString &)> onInfo; // what another PC does as a line is shown
+    std::function<void(int)> onEvents; // … and during a pending-event turn
+    void showInfo(const QString &t) override
+    {
+        infos << t;
+        if (onInfo)
+            onInfo(t);
+    }
     void showProgress(int v) override { progress = v; }
     void showRowResult(int row, const QString &t, bool sent) override { results[row] = {t, sent}; }
     void processEvents() override
     {
         if (++eventsProcessed == cancelAtEvent)
             cancel = true;
+        if (onEvents)
+            onEvents(eventsProcessed);
     }
     bool cancelRequested() const override { return cancel; }
 };
@@ -318,6 +328,55 @@ private slots:
         QVERIFY(r.historyError.contains("disk full"));
         QCOMPARE(view.results.value(1).first, QStringLiteral("送信OK（履歴記録エラー）"));
         QCOMPARE(m_smtp->received().size(), 2); // the run stopped after the mail whose row failed
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), 1);
+    }
+
+    // Another PC holds the file while a history row is due: the run waits in steps with the
+    // window's events in between (the cancel button answers), and goes on when the PC lets go,
+    // or stops after the wait with the rows it never reached counted.
+    void historyWaitsForAnotherPc_data()
+    {
+        QTest::addColumn<bool>("released");
+        QTest::newRow("released during the wait") << true;
+        QTest::newRow("held past the wait") << false;
+    }
+    void historyWaitsForAnotherPc()
+    {
+        QFETCH(bool, released);
+        FixtureDb fx;
+        ScopedServices services;
+        db().setBusyTimeoutMs(600);
+        MailRunInput in;
+        in.runNo = 9;
+        in.settings = settings("10", "5");
+        in.tplTitle = "s";
+        in.tplHonbun = "b";
+        in.rows = recipientRows({hitRow(1, "h1@example.jp"), hitRow(2, "h2@example.jp"),
+            hitRow(3, "h3@example.jp"), hitRow(4, "h4@example.jp")});
+        OtherPc other(fx.path());
+        RecordingView view;
+        view.onInfo = [&](const QString &t) {
+            if (t == QStringLiteral("メール送信中(2/4)"))
+                QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        };
+        view.onEvents = [&](int turn) {
+            if (released && turn == 3)
+                QVERIFY(other.exec("COMMIT"));
+        };
+        const MailRunResult r = MailSendRun(in, quick()).run(view);
+        if (!released)
+            other.exec("COMMIT");
+        db().setBusyTimeoutMs(30000);
+        QVERIFY(view.eventsProcessed >= 3);
+        if (released) {
+            QVERIFY(r.historyError.isEmpty());
+            QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), 4);
+            return;
+        }
+        QVERIFY(!r.historyError.isEmpty());
+        QCOMPARE(r.sent, 2);
+        QCOMPARE(r.notReached, 2);
+        QCOMPARE(m_smtp->received().size(), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), 1);
     }
 

@@ -224,6 +224,40 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 1);
     }
 
+    // A history row that cannot be written stops the run: no completion box, the counts with
+    // the rows never reached, and those rows blank though the earlier run had marked them.
+    void historyFailureStopsTheRun()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1);
+        m_rows.list = {hitRow(1, "s1@example.jp"), hitRow(2, "s2@example.jp"), hitRow(3, "s3@example.jp")};
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        auto *list = child<QTreeWidget>(&w, "Lsv_MailList");
+        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("送信OK"));
+
+        db().exec(BoundSql("CREATE TRIGGER held BEFORE INSERT ON T_MAIL_R WHEN NEW.CustNo = 2"
+                           " BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
+        services.messages.clear();
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        const ShownBox &last = services.messages.last();
+        QCOMPARE(last.icon, QMessageBox::Critical);
+        QVERIFY2(last.text.startsWith(QStringLiteral(
+                     "送信履歴を記録できなかったため、メールの送信を中止しました。")),
+            qPrintable(last.text));
+        QVERIFY(last.text.contains(QStringLiteral("送信済件数：2件\r\nエラー件数：0件\r\n未送信件数：1件")));
+        for (const ShownBox &b : services.messages.shown)
+            QVERIFY(!b.text.contains(QStringLiteral("完了")));
+        QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(), QStringLiteral("メール送信中止"));
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("送信OK"));
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("送信OK（履歴記録エラー）"));
+        QCOMPARE(list->topLevelItem(2)->text(1), QString());
+        QVERIFY(!w.isRunning());
+    }
+
     void passwordWithoutTlsStopsTheRunWithABox()
     {
         FixtureDb fx;
@@ -345,15 +379,30 @@ private slots:
         settingsRow(m_smtp->portText(), 1);
         m_rows.list = {hitRow(1, "f1@example.jp")};
         F60_HC_Mail w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         child<QCheckBox>(&w, "Chk_LW")->setChecked(true);
         answer(services, {QMessageBox::Ok});
+        // The window is painted again once the prompt has closed, before the run's first pause.
+        struct PaintCount : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } painted;
         QTimer::singleShot(0, &w, [&] {
             auto *prompt = qobject_cast<F63_LW_IN *>(QApplication::activeModalWidget());
             QVERIFY(prompt);
             child<QLineEdit>(prompt, "Txt_LWID")->setText("  p2026abc ");
             prompt->cmd_OK_Click();
+            w.installEventFilter(&painted);
         });
         w.cmd_MAIL_Send_Click();
+        w.removeEventFilter(&painted);
+        QVERIFY(painted.paints >= 1);
         QCOMPARE(db().scalar(BoundSql("SELECT ClickTrackID FROM T_MAIL_SEND_DATA")).toString(),
             QString("p2026abc"));
         QCOMPARE(m_smtp->received().size(), 1);

@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "maintenance/F04_DBBack.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -23,6 +24,31 @@ class TestF04DBBack : public QObject
     Q_OBJECT
 
 private slots:
+    // The copy waits for another PC's lock: the window is painted with the wait cursor
+    // showing before the wait, and the cursor goes with it.
+    void waitForAnotherPcShows()
+    {
+        test::FixtureDb fx;
+        test::ScopedServices s;
+        QTemporaryDir out;
+        F04_DBBack w;
+        w.setLockWaitMs(200);
+        w.show();
+        s.files.answers << out.path();
+        w.findChild<QPushButton *>("Cmd_DBLook")->click();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        test::PaintLog log(&w);
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        s.messages.answers << QMessageBox::Yes;
+        w.findChild<QPushButton *>("Cmd_DBBack")->click();
+        other.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ実行エラー"));
+        QVERIFY(log.paintedWaiting());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void init() { AppSettings::remove(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH")); }
 
     void backupAndChooser()

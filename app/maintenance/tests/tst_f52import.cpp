@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace tolva;
@@ -123,6 +124,41 @@ private slots:
         QCOMPARE(h.count(), QStringLiteral("1件(NG数 1件)"));
         QVERIFY(!h.add()->isEnabled());
         QCOMPARE(h.list()->topLevelItem(0)->foreground(1).color(), QColor(Qt::red));
+    }
+
+    // A line with more items than any layout is one NG row; the next line reads as before.
+    void overlongLineIsOneNgRow()
+    {
+        Harness h;
+        h.read(writeFile(h.dir, "o.csv",
+            Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + QString(40, QLatin1Char(',')) + "z\r\n"
+                + row("2", "B社") + "\r\n")));
+        QCOMPARE(h.count(), QStringLiteral("2件(NG数 1件)"));
+        QCOMPARE(h.list()->topLevelItem(0)->text(1), QStringLiteral("エラーあり [項目数オーバー] "));
+        QCOMPARE(h.list()->topLevelItem(0)->text(5), QStringLiteral("A社"));
+        QCOMPARE(h.list()->topLevelItem(1)->text(5), QStringLiteral("B社"));
+        QCOMPARE(h.list()->topLevelItem(1)->text(1), QStringLiteral("チェックＯＫ"));
+        QVERIFY(!h.add()->isEnabled());
+    }
+
+    // A long file keeps the window painting while it is read; a close asked meanwhile is refused.
+    void longFileKeepsTheWindowAlive()
+    {
+        Harness h;
+        h.w.show();
+        bool closeAsked = false;
+        QTimer::singleShot(0, &h.w, [&] {
+            closeAsked = true;
+            h.w.close();
+        });
+        h.read(writeFile(h.dir, "long.csv",
+            Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + QString(3 << 20, QLatin1Char(','))
+                + "\r\n" + row("2", "B社") + "\r\n")));
+        QVERIFY(closeAsked);
+        QVERIFY(h.w.isVisible());
+        QCOMPARE(h.count(), QStringLiteral("2件"));
+        h.w.close();
+        QVERIFY(!h.w.isVisible());
     }
 
     // The export layout (every value quoted, the free-item caption as 25th title) reads back.

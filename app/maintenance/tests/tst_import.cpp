@@ -134,6 +134,46 @@ private slots:
         QVERIFY(ImportFile(QByteArray()).isEmpty());
     }
 
+    // A line with more items than any layout holds is one bad record: the items after the 26th
+    // are not split, and the next line is read as its own record.
+    void overlongLinesAreMarked()
+    {
+        QString text = QString::fromUtf8(kNewHeader) + QStringLiteral(",フリー\r\n");
+        QStringList wide {"1", "顧客", "企業", "ｶﾅ", "A社"};
+        while (wide.size() < 30)
+            wide << QStringLiteral("x");
+        text += wide.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += newRow({"2", "顧客", "企業", "", "B社"}) + QStringLiteral("\r\n");
+        text += QStringLiteral("3") + QString(30, QLatin1Char(',')) + QStringLiteral("x")
+            + QString(200000, QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += QString(200000, QLatin1Char(',')) + QStringLiteral("\r\n"); // blank: passed over
+        // Blank items after a record are passed over as before, however many.
+        text += newRow({"4", "顧客", "企業", "", "D社"}) + QString(100, QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += newRow({"5", "顧客", "企業", "", "\"E社,\"\"\r\n\"\"\""}) + QStringLiteral("\r\n");
+        const auto r = ImportFile(cp932(text)).records();
+        QVERIFY(!r.incomplete);
+        QCOMPARE(r.rows.size(), 5);
+        QCOMPARE(r.overlong, (QList<qsizetype> {0, 2}));
+        QCOMPARE(r.rows[0].size(), 25);
+        QCOMPARE(r.rows[0][4], QStringLiteral("A社"));
+        QCOMPARE(r.rows[1][0], QStringLiteral("2"));
+        QCOMPARE(r.rows[1][4], QStringLiteral("B社"));
+        QCOMPARE(r.rows[2][0], QStringLiteral("3"));
+        QCOMPARE(r.rows[2].size(), 25);
+        QCOMPARE(r.rows[3][4], QStringLiteral("D社"));
+        QCOMPARE(r.rows[4][4], QStringLiteral("E社，"));
+        QCOMPARE(r.rows[4][5], QString());
+
+        // The old layout is bounded the same way.
+        QString old = QString::fromUtf8(kOldHeader) + QStringLiteral("\r\n");
+        old += QStringLiteral("1,0,ｶﾅ,C社") + QString(30, QLatin1Char(',')) + QStringLiteral("y\r\n");
+        old += QStringLiteral("1,0,ｶﾅ,D社") + QString(12, QLatin1Char(',')) + QStringLiteral("\r\n");
+        const auto o = ImportFile(cp932(old)).records();
+        QCOMPARE(o.rows.size(), 2);
+        QCOMPARE(o.overlong, QList<qsizetype> {0});
+        QCOMPARE(o.rows[1][3], QStringLiteral("D社"));
+    }
+
     void newLayoutMessages()
     {
         ImportChecks checks;

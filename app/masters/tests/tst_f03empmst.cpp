@@ -2,6 +2,7 @@
 #include "common/Database.h"
 #include "common/MasterCache.h"
 #include "common/MasterReaders.h"
+#include "common/VbColor.h"
 #include "masters/F03_EmpMst.h"
 #include "masters/tests/LoginCheck.h"
 #include "report/ReportPresenter.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -76,6 +78,31 @@ private slots:
         QCOMPARE(list->currentItem()->text(1), QStringLiteral("   12"));
         w->close();
         QVERIFY(h.expectNoBox());
+    }
+
+    // A refusal box hands the focus back to the field it names: the field shows its focus look
+    // (colour, red caption) and the clicked button loses its own, although the box took the
+    // activation and none came back by itself.
+    void focusLookAfterARefusalBox()
+    {
+        test::FixtureDb fx;
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        QVERIFY(h.click("Cmd_New"));
+        QVERIFY(h.type("Txt_LoginPass", "abc"));
+        h.services.messages.takesFocus = true;
+        auto *save = h.get<QPushButton>("Cmd_Add");
+        QTest::mouseClick(save, Qt::LeftButton); // a click takes the focus
+        QCOMPARE(h.services.messages.shown.size(), 1);
+        QVERIFY(h.services.messages.last().text.startsWith(QStringLiteral("社員名が入力されていません。")));
+        auto *name = h.get<QLineEdit>("Txt_ChagName_Kanji");
+        QTRY_VERIFY(name->hasFocus());
+        QCOMPARE(name->palette().color(QPalette::Base), vbColor(vbcolors::FocusBack));
+        QCOMPARE(h.get<QLabel>("Lbl_ChagName_Kanji")->palette().color(QPalette::WindowText),
+            vbColor(vbcolors::CaptionFocus));
+        QCOMPARE(save->palette().color(QPalette::Button), vbColor(vbcolors::ButtonBack));
+        delete w;
     }
 
     void newEditDeleteAndPasswords()
@@ -161,7 +188,8 @@ private slots:
         QVERIFY(h.click("Cmd_Add"));
         QVERIFY(h.expectBox(QStringLiteral("社員番号：2 のデータを追加します。\r\nよろしいですか？")));
         QVERIFY(h.expectBox(QStringLiteral("社員情報を追加しました。")));
-        const RowSet r = db().select(BoundSql(QStringLiteral("SELECT TodoName, ShikuName FROM M_Chag WHERE ChagCD = 2")));
+        const RowSet r = db().select(
+            BoundSql(QStringLiteral("SELECT TodoName, ShikuName FROM M_Chag WHERE ChagCD = 2")));
         QCOMPARE(r.count(), 1);
         QCOMPARE(r.value(0, QStringLiteral("TodoName")).toString(), QString());
         QVERIFY(!r.value(0, QStringLiteral("TodoName")).isNull());

@@ -7,6 +7,8 @@
 #include "testsupport/FormHarness.h"
 #include "testsupport/TestMain.h"
 
+#include <QTableView>
+
 using namespace tolva;
 
 namespace {
@@ -138,6 +140,34 @@ private slots:
         QCOMPARE(w.model()->index(0, 0).data().toString(), QStringLiteral("〒060-0000"));
         QVERIFY(w.model()->sameAsAbove(w.model()->index(1, 1)));
         QVERIFY(!w.model()->sameAsAbove(w.model()->index(1, 3)));
+    }
+
+    // Equal cells of the first three columns are merged on screen: the repeat is drawn blank,
+    // the town column never is.
+    void mergedCellsRendered()
+    {
+        test::FixtureDb fx;
+        ZipMaster::rebuild(ZipMaster::read(Cp932Codec::fromUnicode(sample())));
+        test::FormHarness h;
+        F32_ZIPMST w;
+        QVERIFY(h.open(&w));
+        QVERIFY(h.click("Cmd_HSO_MST_POST_VIEW"));
+        auto *grid = h.get<QTableView>("VSFlexGrid1");
+        const QImage shot = grid->viewport()->grab().toImage();
+        // Whether text is drawn inside the cell (its grid lines left out).
+        const auto inked = [&](int row, int column) {
+            const QRect r = grid->visualRect(grid->model()->index(row, column)).adjusted(3, 3, -3, -3);
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(2, 0) && inked(2, 1) && inked(2, 2)); // 〒105-0011 東京都 港区: new values
+        QVERIFY(!inked(3, 0) && !inked(3, 1) && !inked(3, 2)); // the same again: merged
+        QVERIFY(inked(3, 3)); // the town is always shown
+        QVERIFY(inked(4, 0) && !inked(4, 1) && !inked(4, 2)); // a new code, same prefecture and city
+        QVERIFY(!inked(1, 1) && !inked(1, 2) && inked(1, 0));
     }
 };
 

@@ -159,10 +159,16 @@ private slots:
         QCOMPARE(v->pageCount(), 30);
         QVERIFY(v->pages().pages.empty());
         w.show();
+        QApplication::processEvents();
+        const int fitted = v->zoom(); // the page's width fills the view, and follows it
+        w.resize(w.width() / 2, w.height());
+        QApplication::processEvents();
+        QVERIFY2(v->zoom() < fitted * 0.7, qPrintable(QStringLiteral("%1 %2").arg(fitted).arg(v->zoom())));
         v->setCurrentPage(30);
         QCOMPARE(v->currentPage(), 30);
+        const int runs = r.runs;
         QVERIFY(!w.grab().isNull());
-        QCOMPARE(r.runs, 2); // the pages in sight, in one run
+        QCOMPARE(r.runs, runs + 1); // the pages in sight, in one run
 
         const QString pdf = test::isolatedRoot() + QStringLiteral("/streamed.pdf");
         QPrinter printer(QPrinter::HighResolution);

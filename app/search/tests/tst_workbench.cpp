@@ -2,11 +2,14 @@
 #include "common/Cp932Codec.h"
 #include "common/TextConv.h"
 #include "common/SelCustList.h"
+#include "common/VbColor.h"
 #include "common/WebLinks.h"
+#include "customer/F01_CUST_SR.h"
 #include "customer/SearchSql.h"
 #include "customer/tests/CustomerRows.h"
 #include "customer/tests/WindowFixture.h"
 #include "maintenance/ImportFile.h"
+#include "search/F12_MEMO_SR.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListExport.h"
 #include "search/HitListModel.h"
@@ -16,7 +19,6 @@
 
 #include <QFile>
 #include <QHeaderView>
-#include <QSqlRecord>
 #include <QLabel>
 #include <QTreeView>
 
@@ -92,6 +94,44 @@ private slots:
     {
         fx.reset();
         SelCustList::set(nullptr);
+    }
+
+    // The workbench, its condition dialog and the memo search open centred on the screen, the
+    // dialog too although the workbench is its parent.
+    void opensCentred()
+    {
+        const auto centred = [](QWidget *w) {
+            w->show();
+            return (w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength() <= 4;
+        };
+        F13_CUST_SR_INFO w;
+        w.move(0, 0);
+        QVERIFY(centred(&w));
+        w.move(0, 0);
+        customer::F01_CUST_SR dialog(SearchTarget::Workbench, &w);
+        QVERIFY(centred(&dialog));
+        F12_MEMO_SR memo;
+        QVERIFY(centred(&memo));
+    }
+
+    // The pane headings are drawn in their colours: light grey text on dark blue and dark grey.
+    void headingColours()
+    {
+        F13_CUST_SR_INFO w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QImage shot = w.grab().toImage();
+        const auto at = [&](QWidget *heading) {
+            const QRect r(heading->mapTo(&w, QPoint(0, 0)), heading->size());
+            return QColor(shot.pixel(r.right() - 2, r.center().y()));
+        };
+        QCOMPARE(at(w.findChild<QLabel *>(QStringLiteral("Lbl_SRList"))), vbColor(0x404040));
+        QLabel *conditions = nullptr;
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text() == u(" 検索条件"))
+                conditions = l;
+        QVERIFY(conditions);
+        QCOMPARE(at(conditions), vbColor(0x800000));
     }
 
     void positionsThroughSelCustList()
@@ -374,6 +414,30 @@ private slots:
         QCOMPARE(w.lbl_SrCnt->text(), u("0件"));
         QCOMPARE(w.m_Str_CurCustNo, QStringLiteral("0"));
         QVERIFY(w.cmd_del->isHidden());
+    }
+
+    void deletionOfCustomersDeletedElsewhere()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        handTick(w, rowOf(w, "000045"));
+        handTick(w, rowOf(w, "000123"));
+        tolva::test::OtherPc other(fx->db.path());
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM T_CUST_MAIN WHERE CustNo = 45")));
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.last().text,
+            u("顧客情報を削除しました。\r\n（1件は他のパソコンで既に削除されていました。）"));
+
+        handTick(w, rowOf(w, "000007"));
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM T_CUST_MAIN WHERE CustNo = 7")));
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        const auto &shown = fx->services.messages.shown;
+        QCOMPARE(shown.at(shown.size() - 2).text, u("選択された顧客情報は他のパソコンで既に削除されています。"));
+        QCOMPARE(shown.last().text, u("検索結果は０件です")); // the list read again
+        QCOMPARE(w.model()->rowCount(), 0);
     }
 
     void csvExport()

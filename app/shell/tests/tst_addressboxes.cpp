@@ -30,8 +30,8 @@ private slots:
         const QString url = QStringLiteral("http://x.jp/o'b");
         const QString name = QStringLiteral("O'Brien ");
         const QString cleaned = QStringLiteral("O’Brien");
-        auto row = [](const char *tag, const char *w, const char *prepare, const char *box, const QString &typed,
-                       const QString &left) {
+        auto row = [](const char *tag, const char *w, const char *prepare, const char *box,
+                       const QString &typed, const QString &left) {
             QTest::newRow(tag) << QString::fromLatin1(w) << QString::fromLatin1(prepare)
                                << QString::fromLatin1(box) << typed << left;
         };

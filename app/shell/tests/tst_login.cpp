@@ -377,7 +377,8 @@ private slots:
     {
         FS01_DBVIEWID prompt;
         const QString notes = labelText(&prompt, "lbl_Notes");
-        QVERIFY(notes.contains(QStringLiteral("１．データベースファイルへの書き込み権限があるか確認してください。")));
+        QVERIFY(notes.contains(
+            QStringLiteral("１．データベースファイルへの書き込み権限があるか確認してください。")));
         QVERIFY(!notes.contains(QStringLiteral("Windows")));
     }
 

@@ -7,7 +7,7 @@
 #include "common/MasterCache.h"
 #include "shell/F02_MainMenu.h"
 #include "shell/F30_SYSTEM_MENU.h"
-#include "shell/QtTranslation.h"
+#include "ui/JapaneseLocale.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
@@ -328,7 +328,7 @@ private slots:
     // in Japanese.
     void standardDialogsInJapanese()
     {
-        QVERIFY(installQtTranslation());
+        QVERIFY(installJapaneseLocale());
         test::TestWindows windows;
         F02_MainMenu menu;
         QVERIFY(menu.load());

@@ -1,5 +1,6 @@
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/Services.h"
 #include "ui/ShellRoutines.h"
 
 #include <QDir>
@@ -50,6 +51,47 @@ private slots:
             QVERIFY(s.messages.shown.isEmpty());
             QCOMPARE(s.urls.opened.size(), 1);
             QCOMPARE(s.urls.opened.first().toString(), opened);
+        }
+    }
+
+    // The desktop's own opener (xdg-open on PATH): its exit status decides, so a missing browser
+    // gives the box too.
+    void desktopOpenerFailureShowsTheBox_data()
+    {
+        QTest::addColumn<QString>("script"); // empty: no opener on PATH
+        QTest::addColumn<bool>("box");
+        QTest::newRow("opened") << "echo \"$1\" > \"${0%/*}/opened\"" << false;
+        QTest::newRow("opener fails") << "echo 'no method available' >&2; exit 3" << true;
+        QTest::newRow("no opener") << "" << true;
+    }
+    void desktopOpenerFailureShowsTheBox()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, box);
+        const QString bin = test::isolatedRoot() + QStringLiteral("/bin-") + QTest::currentDataTag();
+        QVERIFY(QDir().mkpath(bin));
+        if (!script.isEmpty()) {
+            QFile f(bin + QStringLiteral("/xdg-open"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+            f.close();
+            QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8());
+        test::ScopedServices s;
+        Services::setUrls(nullptr); // the desktop opener itself
+        OpenWebPage(QStringLiteral("https://example.test/help"));
+        qputenv("PATH", path);
+        if (box) {
+            QCOMPARE(s.messages.shown.size(), 1);
+            QCOMPARE(s.messages.last().text, QStringLiteral("ホームページがオープンできませんでした。"));
+        } else {
+            QVERIFY(s.messages.shown.isEmpty());
+            QFile opened(bin + QStringLiteral("/opened"));
+            QVERIFY(QTest::qWaitFor([&opened] { return opened.exists(); }));
+            QVERIFY(opened.open(QIODevice::ReadOnly));
+            QCOMPARE(opened.readAll().trimmed(), QByteArray("https://example.test/help"));
         }
     }
 
