@@ -326,6 +326,7 @@ private:
                 samples << spin->prefix() + spin->locale().toString(spin->maximum()) + spin->suffix();
             if (auto *spin = qobject_cast<QDoubleSpinBox *>(sb))
                 samples << spin->prefix() + spin->locale().toString(spin->maximum(), 'f', spin->decimals()) + spin->suffix();
+            samples.removeDuplicates();
             const QFontMetrics fm = sb->fontMetrics();
             for (const QString &t : samples)
                 fits(sb, QStringLiteral("value \"%1\"").arg(t), QSize(fm.horizontalAdvance(t), fm.height()),

@@ -49,9 +49,6 @@ struct Exception
 };
 const Exception kExceptions[] = {
     {"ImgRobo", "reaches outside Pict_TOP", "the launcher's picture starts below the band and slides into it"},
-    // TEMPORARY: the incoming-call pop-up's buttons for an unknown caller are mended on another
-    // branch; remove once it has landed.
-    {"Cmd_CustNew", "overlaps Cmd_CustView", "mended with the pop-up's buttons on another branch"},
 };
 
 bool excepted(const QString &finding)

@@ -1,0 +1,91 @@
+// The layout check itself: each kind of fault on a small window is found, a sound window has none.
+#include "testsupport/LayoutCheck.h"
+#include "testsupport/TestMain.h"
+#include "ui/Look.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+
+using namespace tolva;
+
+using Build = std::function<void(QWidget *)>;
+Q_DECLARE_METATYPE(Build)
+
+class TestLayoutCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findings_data()
+    {
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<QString>("finding"); // empty: none expected
+        QTest::newRow("sound") << Build([](QWidget *w) {
+            (new QLabel(QStringLiteral("顧客番号"), w))->setGeometry(10, 10, 120, 20);
+            (new QPushButton(QStringLiteral("登録する"), w))->setGeometry(10, 40, 120, 30);
+        }) << QString();
+        QTest::newRow("caption cut") << Build([](QWidget *w) {
+            (new QLabel(QStringLiteral("受信サーバポート番号(POP)"), w))->setGeometry(10, 10, 60, 20);
+        }) << QStringLiteral("does not fit");
+        QTest::newRow("two lines in one") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"), w);
+            l->setWordWrap(true);
+            l->setGeometry(10, 10, 200, 18);
+        }) << QStringLiteral("cut at the");
+        QTest::newRow("date box") << Build([](QWidget *w) {
+            auto *d = new QDateEdit(QDate(2026, 12, 12), w);
+            d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+            d->setGeometry(10, 10, 70, 22);
+        }) << QStringLiteral("value \"2026/12/12\" does not fit");
+        QTest::newRow("outside the parent") << Build([](QWidget *w) {
+            (new QPushButton(QStringLiteral("印刷"), w))->setGeometry(250, 150, 100, 30);
+        }) << QStringLiteral("reaches outside");
+        QTest::newRow("overlapping siblings") << Build([](QWidget *w) {
+            (new QPushButton(QStringLiteral("印刷"), w))->setGeometry(10, 10, 100, 30);
+            (new QPushButton(QStringLiteral("削除"), w))->setGeometry(60, 20, 100, 30);
+        }) << QStringLiteral("overlaps");
+        QTest::newRow("pale text") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("1件"), w);
+            l->setGeometry(10, 10, 100, 20);
+            setBackground(l, QColor(0x00, 0x40, 0x00));
+            setTextColor(l, Qt::black);
+        }) << QStringLiteral("contrast");
+        QTest::newRow("count on a bar") << Build([](QWidget *w) {
+            auto *bar = new QLabel(QStringLiteral(" メモ検索一覧"), w);
+            bar->setGeometry(10, 10, 280, 20);
+            setBackground(bar, QColor(0x00, 0x40, 0x00));
+            setTextColor(bar, QColor(0xE0, 0xE0, 0xE0));
+            auto *count = new QLabel(QStringLiteral("3件"), w);
+            count->setGeometry(200, 10, 90, 20);
+            count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            setTextColor(count, QColor(0xE0, 0xE0, 0xE0));
+        }) << QString();
+    }
+    void findings()
+    {
+        QFETCH(Build, build);
+        QFETCH(QString, finding);
+        QWidget w;
+        w.setFont(uiFont());
+        w.setFixedSize(300, 160);
+        build(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList found = test::LayoutCheck().check(&w);
+        if (finding.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        else
+            QVERIFY2(found.size() == 1 && found.first().contains(finding), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void contrastRatio()
+    {
+        QCOMPARE(qRound(test::LayoutCheck::contrast(Qt::black, Qt::white) * 10), 210);
+        QCOMPARE(qRound(test::LayoutCheck::contrast(Qt::red, Qt::white) * 100), 400);
+    }
+};
+
+TOLVA_TEST_MAIN(TestLayoutCheck)
+#include "tst_layoutcheck.moc"
