@@ -1,6 +1,7 @@
 #include "common/ProcessSettings.h"
 
 #include <QByteArray>
+#include <QPixmapCache>
 
 #include <malloc.h>
 
@@ -12,6 +13,11 @@ void applyProcessSettings()
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ",
             QByteArrayLiteral(":/etc/localtime")); // what glibc reads when TZ is unset; Qt knows this form
+}
+
+void applyApplicationSettings()
+{
+    QPixmapCache::setCacheLimit(0);
 }
 
 } // namespace tolva

@@ -11,4 +11,11 @@ namespace tolva {
 //   a 10,000-row import. The zone is then read once per run.
 void applyProcessSettings();
 
+// Settings that need the application object, made right after it is created:
+// - Qt's pixmap cache off. The style caches what it draws under keys that hold the palette of
+//   the window, so every window opened makes new keys, and Qt 6.4 keeps the key of each pixmap
+//   its cache drops: a long session grew by about 5 KiB per window opened and closed, without
+//   bound, whatever the cache's limit. Drawing without the cache was no slower here.
+void applyApplicationSettings();
+
 } // namespace tolva

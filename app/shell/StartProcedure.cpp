@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/InstanceLock.h"
+#include "common/ProcessSettings.h"
 #include "common/WindowCaption.h"
 #include "namematch/KanjiTbl.h"
 #include "report/ReportFonts.h"
@@ -32,6 +33,7 @@ int runMain(int argc, char **argv)
     // Taken before Qt removes the options it knows: every word counts, as on the launcher's side.
     const QString commandLine = commandLineText(argc, argv);
     QApplication app(argc, argv);
+    applyApplicationSettings();
     // Windows are hidden and shown again between the menus: only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
     installMessageLogFromEnvironment();
