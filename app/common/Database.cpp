@@ -4,8 +4,9 @@
 #include "common/DbError.h"
 #include "common/NameLikeFunction.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -186,6 +187,10 @@ DbOpenStatus Database::open()
     if (!m_exists) {
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
         m_exists = true;
+        // Qt frees a query's result only while its own statics live, and the statement cache
+        // is a static that may outlive them: close (dropping the cache) when the application
+        // object ends, before any static is destroyed, however the program ends.
+        qAddPostRoutine([] { Database::instance().close(); });
     }
     QSqlDatabase h = handle();
     // mode=rw: a missing file is an error, never a new empty database.

@@ -159,6 +159,7 @@ private slots:
     void connectReopensOnlyWhenClosed()
     {
         test::ScopedServices s;
+        db().close(); // DBConnect keeps a connection an earlier test left open
         globals().dbPath = makeDb(QStringLiteral("日本語の名前.mdb"));
         DBConnect();
         QVERIFY(db().isOpen());
