@@ -1,13 +1,12 @@
 #include "ui/Services.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
-#include <QFileDialog>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace tolva {
