@@ -8,6 +8,7 @@
 #include "mail/MailRecipients.h"
 #include "mail/MailSendRun.h"
 #include "mail/MailSender.h"
+#include "mail/MailTexts.h"
 #include "mail/MailTransport.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/MailTestServers.h"
@@ -166,7 +167,8 @@ int main(int argc, char *argv[])
         QFile envelopes(mails.filePath(QStringLiteral("envelopes.txt")));
         envelopes.open(QIODevice::WriteOnly);
         for (int i = 0; i < got.size(); ++i) {
-            envelopes.write((got[i].mailFrom + QLatin1Char('\t') + got[i].rcptTos.value(0) + QLatin1Char('\n')).toUtf8());
+            envelopes.write(
+                (got[i].mailFrom + QLatin1Char('\t') + got[i].rcptTos.value(0) + QLatin1Char('\n')).toUtf8());
             QFile eml(mails.filePath(QStringLiteral("%1.eml").arg(i)));
             eml.open(QIODevice::WriteOnly);
             eml.write(got[i].raw);
@@ -186,6 +188,20 @@ int main(int argc, char *argv[])
     }
     const double run = median(runs), loop = median(loops);
     std::printf("send run of %d with history rows: %.3f s; smtplib loop: %.3f s\n", count, run, loop);
+
+    // The history rows alone, each in its own transaction as the run writes them: what the run
+    // spends beyond sending is mostly the journal syncs of these commits.
+    std::vector<double> histories;
+    for (int round = 0; round < 3; ++round) {
+        t.start();
+        for (int i = 0; i < count; ++i)
+            MailRunRows::insertRecipient(100 + round, in.rows.at(i).value(RcCustNo), subject,
+                QStringLiteral("<c%1@example.jp>").arg(i), in.loginChagCD, when);
+        histories.push_back(t.nsecsElapsed() / 1e9);
+    }
+    const double history = median(histories);
+    std::printf("%d history rows alone: %.3f s (%.2f ms a commit); send run less them: %.2f x smtplib\n",
+        count, history, history * 1000.0 / count, (run - history) / loop);
     std::printf("RESULT mailsend_compose_overhead_pct %.2f goal <= 10\n", overhead);
     std::printf("RESULT mailsend_smtplib_ratio %.2f goal <= 1.5\n", run / loop);
     return 0;
