@@ -132,11 +132,8 @@ int runModal(QWidget *window)
 
 int runModal(const QString &name, QWidget *parent)
 {
-    QWidget *w = nullptr;
-    if (!guarded(parent, name, QStringLiteral("Form_Load"),
-            [&] { w = WindowService::instance().create(name, parent); }))
-        return 0;
-    return runModal(w);
+    // Every caller runs in a guarded handler, whose box reports an unknown name.
+    return runModal(WindowService::instance().create(name, parent));
 }
 
 void endProgram(int exitCode)

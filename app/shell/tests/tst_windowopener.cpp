@@ -3,6 +3,7 @@
 #include "shell/WindowService.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/ErrorBox.h"
 #include "ui/WindowRegistry.h"
 
 #include <QDialog>
@@ -63,8 +64,14 @@ private slots:
         test::ScopedServices services;
         QWidget parent;
         const QString name = QStringLiteral("F99_Nothing");
+        QString title = QStringLiteral("F99_Nothing(Form_Load)");
         if (byRunModal) {
-            QCOMPARE(shell::runModal(name, &parent), 0);
+            // Called from a handler, whose guard shows the box under its own title.
+            int result = -1;
+            QVERIFY(!guarded(&parent, QStringLiteral("F02_MainMenu"), QStringLiteral("Form_Load"),
+                [&] { result = shell::runModal(name, &parent); }));
+            QCOMPARE(result, -1);
+            title = QStringLiteral("F02_MainMenu(Form_Load)");
         } else {
             const WindowResult r = WindowOpener::instance().open(name, {.modal = modal, .parent = &parent});
             QVERIFY(!r.opened);
@@ -72,7 +79,7 @@ private slots:
         }
         QCOMPARE(services.messages.shown.size(), 1);
         QCOMPARE(services.messages.last().icon, QMessageBox::Critical);
-        QCOMPARE(services.messages.last().title, QStringLiteral("F99_Nothing(Form_Load)"));
+        QCOMPARE(services.messages.last().title, title);
         QVERIFY(services.messages.last().text.contains(name));
         QVERIFY(parent.findChildren<QWidget *>().isEmpty());
         for (QWidget *w : QApplication::topLevelWidgets())
