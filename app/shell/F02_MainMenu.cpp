@@ -231,12 +231,11 @@ bool F02_MainMenu::load()
 
 void F02_MainMenu::openWindow(const QString &name)
 {
-    QWidget *w = WindowService::instance().create(name, nullptr);
+    // Shown by the opener (modeless, deletes itself on close); an error there ends in its box.
+    QWidget *w = WindowService::instance().open(name).window;
     if (!w)
         return;
-    w->setAttribute(Qt::WA_DeleteOnClose);
     connect(w, &QObject::destroyed, this, &F02_MainMenu::childGone);
-    w->show();
     hide();
 }
 

@@ -137,11 +137,7 @@ void F30_SYSTEM_MENU::openModal(const QString &name)
 void F30_SYSTEM_MENU::Cmd_Net_Click()
 {
     // Modeless and without parent: it may stay open after the settings menu has closed.
-    QWidget *w = WindowService::instance().create(QStringLiteral("F92_Net_Info"), nullptr);
-    if (!w)
-        return;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
+    WindowService::instance().open(QStringLiteral("F92_Net_Info"));
 }
 
 bool F30_SYSTEM_MENU::eventFilter(QObject *watched, QEvent *event)

@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
+#include <stdexcept>
 
 namespace tolva::shell {
 
@@ -80,10 +81,11 @@ WindowResult WindowService::open(const QString &name, const WindowRequest &reque
 
 QWidget *WindowService::create(const QString &name, QWidget *parent)
 {
-    // Every library registers its windows; a name nobody registered gets a placeholder that keeps
-    // the open/close contract.
     registerAll();
-    return WindowRegistry::create(name, parent);
+    if (QWidget *w = WindowRegistry::create(name, parent))
+        return w;
+    // Every window opened by name is registered by its library: a miss is a slip in the code.
+    throw std::logic_error(QStringLiteral("登録されていない画面です: %1").arg(name).toStdString());
 }
 
 void WindowService::quit(int exitCode)
@@ -130,6 +132,7 @@ int runModal(QWidget *window)
 
 int runModal(const QString &name, QWidget *parent)
 {
+    // Every caller runs in a guarded handler, whose box reports an unknown name.
     return runModal(WindowService::instance().create(name, parent));
 }
 

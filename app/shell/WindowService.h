@@ -13,8 +13,10 @@ namespace tolva::shell {
 // substitute it with WindowService::set.
 //
 // Contracts the menus rely on:
-// - create() returns a new window that is not shown yet, or nullptr for an unknown name.
-//   Modeless business windows are made without parent; the opener sets WA_DeleteOnClose and
+// - create() returns a new window that is not shown yet. A name no library registered is a
+//   programming error: create() throws std::logic_error, which open() reports in the standard
+//   error box, opening nothing; runModal(name) lets it reach the caller's guarded handler.
+// - Modeless business windows are made without parent; the opener sets WA_DeleteOnClose and
 //   brings itself back when the window is destroyed, so a window that refuses its close
 //   (an unsaved entry) keeps the opener hidden.
 // - Modal windows (F31_CompMst, F04_DBBack, F33_GyoMST, F32_ZIPMST, F52_Import,
@@ -43,7 +45,8 @@ public:
 void installWindowService();
 
 // Shows the window modal and returns when it is closed (QDialog::exec for dialogs).
-// Returns the dialog result, or 0 for another kind of window or an unknown name.
+// Returns the dialog result, or 0 for another kind of window. An unknown name throws (see
+// create()).
 int runModal(const QString &name, QWidget *parent);
 int runModal(QWidget *window);
 

@@ -1,7 +1,5 @@
 #include "ui/WindowRegistry.h"
 
-#include "ui/PlaceholderWindow.h"
-
 #include <QHash>
 
 namespace tolva {
@@ -24,14 +22,12 @@ QWidget *WindowRegistry::create(const QString &name, QWidget *parent)
     const auto it = factories().constFind(name);
     if (it != factories().constEnd() && *it)
         return (*it)(parent);
-    if (PlaceholderWindow::knows(name))
-        return new PlaceholderWindow(name, parent);
     return nullptr;
 }
 
 bool WindowRegistry::has(const QString &name)
 {
-    return factories().contains(name) || PlaceholderWindow::knows(name);
+    return factories().contains(name);
 }
 
 } // namespace tolva

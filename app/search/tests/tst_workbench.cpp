@@ -16,7 +16,9 @@
 #include "search/SearchWindows.h"
 #include "testsupport/TestMain.h"
 #include "ui/ScreenRoutines.h"
+#include "ui/WindowRegistry.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,6 +71,9 @@ private slots:
     {
         fx = std::make_unique<WindowFixture>();
         search::registerWindows();
+        // These tests check the launch, not the FAX window: an empty dialog stands in for it.
+        WindowRegistry::add(
+            QStringLiteral("F80_HC_FAX"), [](QWidget *parent) { return new QDialog(parent); });
         addCustomer(7,
             {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("山田’商店")}, {"Post", u("営業部")},
                 {"Tanto", u("山田")}, {"ZipCD", "100-0001"}, {"Todo", u("東京都")}, {"addr1", u("千代田区")},

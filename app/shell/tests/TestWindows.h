@@ -6,27 +6,73 @@
 #include "common/AppGlobals.h"
 #include "shell/WindowService.h"
 #include "testsupport/WindowHelpers.h"
-#include "ui/PlaceholderWindow.h"
+#include "ui/Services.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QPushButton>
+#include <QHash>
 #include <QTimer>
 #include <functional>
 
 namespace tolva::test {
 
+// Stands in for the own-company master: as soon as it is shown it registers the company when
+// the test lets it, else leaves; leaving the first registration asks, as the real window does,
+// whether to end the program.
+class CompanyStandIn : public QDialog
+{
+public:
+    CompanyStandIn(QWidget *parent, bool registers) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("F31_CompMst"));
+        QTimer::singleShot(0, this, [this, registers] {
+            if (registers && globals().compInitMode == 1) {
+                globals().compInitMode = 0;
+                accept();
+            } else {
+                reject();
+            }
+        });
+    }
+
+    void reject() override
+    {
+        if (globals().compInitMode == 1
+            && !Services::messages().askYesNo(this, globals().appTitle,
+                QStringLiteral("自社・自店舗情報が登録されていません。\r\n終了してもよろしいですか？"),
+                QMessageBox::Yes))
+            return;
+        QDialog::reject();
+    }
+};
+
 class TestWindows : public shell::WindowService
 {
 public:
-    TestWindows() { shell::WindowService::set(this); }
+    TestWindows()
+    {
+        shell::WindowService::set(this);
+        standIns.insert(QStringLiteral("F31_CompMst"),
+            [this](QWidget *parent) { return new CompanyStandIn(parent, registerCompany); });
+        // Modal windows of the shell's own paths, accepted at once.
+        for (const char *name :
+            {"F91_Login_Info", "FS01_DBVIEWID", "F04_DBBack", "F33_GyoMST", "F32_ZIPMST", "F52_Import"})
+            standIns.insert(QString::fromLatin1(name), [name](QWidget *parent) {
+                auto *d = new QDialog(parent);
+                d->setObjectName(QString::fromLatin1(name));
+                QTimer::singleShot(0, d, &QDialog::accept);
+                return d;
+            });
+    }
     ~TestWindows() override { shell::WindowService::set(nullptr); }
 
     QStringList created;
     QList<bool> menuVisible; // main menu visible when each window was made
     QList<int> quits;
     bool registerCompany = true; // the first registration succeeds
-    std::function<QWidget *(const QString &, QWidget *)> make; // overrides the defaults
+    std::function<QWidget *(const QString &, QWidget *)> make; // overrides everything below
+    // The test's own windows by name; any other name is the program's registered window.
+    QHash<QString, std::function<QWidget *(QWidget *)>> standIns;
 
     QWidget *create(const QString &name, QWidget *parent) override
     {
@@ -35,25 +81,8 @@ public:
         menuVisible << (menu && menu->isVisible());
         if (make)
             return make(name, parent);
-        if (name == QLatin1String("F31_CompMst")) {
-            // The placeholder itself, driven as a user would: register, or leave and confirm.
-            auto *w = new PlaceholderWindow(name, parent);
-            QTimer::singleShot(0, w, [w, this] {
-                if (auto *up = w->findChild<QPushButton *>(QStringLiteral("cmd_up")); up && registerCompany)
-                    up->click();
-                else
-                    w->reject();
-            });
-            return w;
-        }
-        if (name == QLatin1String("F91_Login_Info") || name == QLatin1String("FS01_DBVIEWID")
-            || name == QLatin1String("F04_DBBack") || name == QLatin1String("F33_GyoMST")
-            || name == QLatin1String("F32_ZIPMST") || name == QLatin1String("F52_Import")) {
-            auto *d = new QDialog(parent);
-            d->setObjectName(name);
-            QTimer::singleShot(0, d, &QDialog::accept);
-            return d;
-        }
+        if (const auto it = standIns.constFind(name); it != standIns.constEnd())
+            return (*it)(parent);
         return shell::WindowService::create(name, parent);
     }
 
