@@ -11,8 +11,8 @@
 // The form kit, part 2: the modes of a data-entry window (view, add, edit). Setting a mode gives
 // the fields their look (FieldTable::applyMode), shows or enables the buttons named for it, sets
 // the backgrounds and texts named for it, and moves the focus to the first field in add and edit
-// mode. Closing the window (close box, a
-// close() call, Esc in a dialog) runs the close check first. See docs/windows.md.
+// mode. Closing the window (close box, a close() call, Esc in a dialog) runs the close check
+// first. See docs/windows.md.
 //
 //   m_mode = new FormModeController(this, m_fields);
 //   m_mode->showIn("cmd_New", FormMode::View);
