@@ -9,6 +9,7 @@
 #include "mail/MailTexts.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldTable.h"
+#include "ui/FormModeController.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace tolva::mail {
@@ -65,6 +67,7 @@ F61_HC_MailEDIT::F61_HC_MailEDIT(const QString &currentNumber, QWidget *parent) 
     setBackground(this, vbColor(0xE4DCCB));
     setFixedSize(tw(9915), tw(10035));
     buildUi();
+    buildModes();
     m_insTarget = 0;
     lbl_MailCnt->clear();
     m_selMailNo = currentNumber.trimmed().toLong();
@@ -116,10 +119,10 @@ void F61_HC_MailEDIT::buildUi()
     button(this, "Cmd_Mail_DEL", QStringLiteral("削除する"), QRect(490, 142, 150, 30),
         QStringLiteral("選択されているメール文章を削除します。"));
 
-    Lbl_Back = new QLabel(this);
-    Lbl_Back->setObjectName(QStringLiteral("Lbl_Back"));
-    Lbl_Back->setFrameShape(QFrame::Box);
-    Lbl_Back->setGeometry(10, 228, w - 20, 160);
+    auto *back = new QLabel(this);
+    back->setObjectName(QStringLiteral("Lbl_Back"));
+    back->setFrameShape(QFrame::Box);
+    back->setGeometry(10, 228, w - 20, 160);
 
     FieldRow subject;
     subject.name = QStringLiteral("Txt_MailTitle");
@@ -142,6 +145,11 @@ void F61_HC_MailEDIT::buildUi()
     Txt_MailTitle = m_fields->get<QLineEdit>(QStringLiteral("Txt_MailTitle"));
     Txt_Mail = m_fields->get<QPlainTextEdit>(QStringLiteral("Txt_Mail"));
     Txt_Mail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The scroll bar keeps the system look whatever colour the box takes in a mode.
+    QScrollBar *scroll = Txt_Mail->verticalScrollBar();
+    QPalette barLook = scroll->palette();
+    barLook.setColor(QPalette::Button, barLook.color(QPalette::Button));
+    scroll->setPalette(barLook);
 
     auto *info1 = new QLabel(QStringLiteral("件名、本文に次の項目を挿入することができます。"), this);
     info1->setObjectName(QStringLiteral("Lbl_Info1"));
@@ -173,13 +181,13 @@ void F61_HC_MailEDIT::buildUi()
     note->setGeometry(330, 540, w - 340, 18);
     setTextColor(note, vbColor(0xC0)); // &HFF stands out less than 3:1 on the window
 
-    lbl_Mode_Info = new QLabel(this);
-    lbl_Mode_Info->setObjectName(QStringLiteral("lbl_Mode_Info"));
-    lbl_Mode_Info->setGeometry(10, 570, 120, 30);
-    lbl_Mode_Info->setFrameShape(QFrame::Box);
-    lbl_Mode_Info->setAlignment(Qt::AlignCenter);
-    setTextColor(lbl_Mode_Info, vbColor(0xFF));
-    setBackground(lbl_Mode_Info, vbColor(0x9CFFFF));
+    auto *modeInfo = new QLabel(this);
+    modeInfo->setObjectName(QStringLiteral("lbl_Mode_Info"));
+    modeInfo->setGeometry(10, 570, 120, 30);
+    modeInfo->setFrameShape(QFrame::Box);
+    modeInfo->setAlignment(Qt::AlignCenter);
+    setTextColor(modeInfo, vbColor(0xFF));
+    setBackground(modeInfo, vbColor(0x9CFFFF));
     button(this, "Cmd_MData_Set", QStringLiteral("登録する"), QRect(140, 570, 120, 30),
         QStringLiteral("文章を登録、更新します。"));
     button(this, "Cmd_MData_Cancel", QStringLiteral("取　消"), QRect(266, 570, 100, 30),
@@ -212,31 +220,41 @@ void F61_HC_MailEDIT::buildUi()
     });
 }
 
+// Browse mode lists and chooses; add and edit lock the list and its buttons, open the boxes and
+// the insert buttons and show save and cancel.
+void F61_HC_MailEDIT::buildModes()
+{
+    const FormModes editing = FormMode::Add | FormMode::Edit;
+    m_mode = new FormModeController(this, m_fields);
+    for (const char *b : {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_up",
+             "cmd_down", "cmd_cancel", "Lsv_MailList"})
+        m_mode->enableIn(QLatin1String(b), FormMode::View);
+    m_mode->enableIn(QStringLiteral("cmd_OK"), {}); // a shown row enables it in browse mode (rowClick)
+    for (int n = 1; n <= 8; ++n)
+        m_mode->enableIn(QStringLiteral("Cmd_Ins_%1").arg(n), editing);
+    for (const char *b : {"Cmd_MData_Set", "Cmd_MData_Cancel", "lbl_Mode_Info"})
+        m_mode->showIn(QLatin1String(b), editing);
+    m_mode->textIn(QStringLiteral("Cmd_MData_Set"), FormMode::Add, QStringLiteral("登録する"));
+    m_mode->textIn(QStringLiteral("Cmd_MData_Set"), FormMode::Edit, QStringLiteral("更新する"));
+    m_mode->textIn(QStringLiteral("lbl_Mode_Info"), FormMode::Add, QStringLiteral("追加モード"));
+    m_mode->textIn(QStringLiteral("lbl_Mode_Info"), FormMode::Edit, QStringLiteral("編集モード"));
+    const QColor white(Qt::white), locked = vbColor(kLocked);
+    m_mode->backIn(QStringLiteral("Lsv_MailList"), FormMode::View, white, locked);
+    for (const char *x : {"Txt_MailTitle", "Txt_Mail", "Lbl_Back"})
+        m_mode->backIn(QLatin1String(x), editing, white, locked);
+    m_mode->setFirstField(QStringLiteral("Txt_MailTitle"));
+}
+
 void F61_HC_MailEDIT::Mode_init()
 {
-    for (const char *b :
-        {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_up", "cmd_down", "cmd_cancel"})
-        child(this, b)->setEnabled(true);
-    lbl_Mode_Info->hide();
-    child(this, "cmd_OK")->setEnabled(false);
-    Lsv_MailList->setEnabled(true);
-    setBackground(Lsv_MailList->viewport(), Qt::white);
+    m_mode->setMode(FormMode::View);
     lbl_MailCnt->clear();
-    Txt_MailTitle->clear();
-    Txt_Mail->clear();
-    Txt_MailTitle->setReadOnly(true);
-    Txt_Mail->setReadOnly(true);
-    for (QWidget *x : std::initializer_list<QWidget *> {Txt_MailTitle, Txt_Mail, Lbl_Back})
-        setBackground(x, vbColor(kLocked));
+    m_fields->clear();
     const QStringList markers = mailMarkers();
     for (int n = 1; n <= 8; ++n)
         static_cast<QLineEdit *>(child(this, QStringLiteral("Txt_Ins_%1").arg(n).toLatin1().constData()))
             ->setText(markers.at(n - 1));
     Get_MailEditList();
-    for (int n = 1; n <= 8; ++n)
-        child(this, QStringLiteral("Cmd_Ins_%1").arg(n).toLatin1().constData())->setEnabled(false);
-    child(this, "Cmd_MData_Set")->hide();
-    child(this, "Cmd_MData_Cancel")->hide();
 }
 
 void F61_HC_MailEDIT::Get_MailEditList()
@@ -297,36 +315,10 @@ long F61_HC_MailEDIT::selectedNumber() const
     return item ? item->text(0).trimmed().toLong() : 0;
 }
 
-void F61_HC_MailEDIT::enterEditing(bool add)
-{
-    auto *save = static_cast<QPushButton *>(child(this, "Cmd_MData_Set"));
-    save->setText(add ? QStringLiteral("登録する") : QStringLiteral("更新する"));
-    save->show();
-    child(this, "Cmd_MData_Cancel")->show();
-    lbl_Mode_Info->setText(add ? QStringLiteral("追加モード") : QStringLiteral("編集モード"));
-    lbl_Mode_Info->show();
-    for (QWidget *x : std::initializer_list<QWidget *> {Txt_MailTitle, Txt_Mail, Lbl_Back})
-        setBackground(x, Qt::white);
-    Txt_MailTitle->setReadOnly(false);
-    Txt_Mail->setReadOnly(false);
-    if (add) {
-        Txt_MailTitle->clear();
-        Txt_Mail->clear();
-    }
-    for (const char *b : {"Cmd_Mail_ADD", "Cmd_Mail_UPD", "Cmd_Mail_DEL", "Cmd_Mail_Copy", "cmd_OK",
-             "cmd_cancel", "cmd_up", "cmd_down"})
-        child(this, b)->setEnabled(false);
-    Lsv_MailList->setEnabled(false);
-    setBackground(Lsv_MailList->viewport(), vbColor(kLocked));
-    for (int n = 1; n <= 8; ++n)
-        child(this, QStringLiteral("Cmd_Ins_%1").arg(n).toLatin1().constData())->setEnabled(true);
-    if (Txt_MailTitle->isVisible() && Txt_MailTitle->isEnabled())
-        Txt_MailTitle->setFocus(Qt::OtherFocusReason);
-}
-
 void F61_HC_MailEDIT::Cmd_Mail_ADD_Click()
 {
-    enterEditing(true);
+    m_fields->clear();
+    m_mode->setMode(FormMode::Add);
 }
 
 void F61_HC_MailEDIT::Cmd_Mail_UPD_Click()
@@ -336,7 +328,7 @@ void F61_HC_MailEDIT::Cmd_Mail_UPD_Click()
             this, globals().appTitle, QStringLiteral("サンプル文章は編集できません。"));
         return;
     }
-    enterEditing(false);
+    m_mode->setMode(FormMode::Edit);
 }
 
 void F61_HC_MailEDIT::Cmd_MData_Set_Click()
@@ -357,8 +349,7 @@ void F61_HC_MailEDIT::Cmd_MData_Set_Click()
         Txt_MailTitle->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const bool add
-        = static_cast<QPushButton *>(child(this, "Cmd_MData_Set"))->text() == QStringLiteral("登録する");
+    const bool add = m_mode->mode() == FormMode::Add;
     guarded(this, kWindow, QStringLiteral("Cmd_MData_Set_Click"), [&] {
         const QDateTime now = Clock::instance().now();
         long n = 0;
@@ -371,7 +362,8 @@ void F61_HC_MailEDIT::Cmd_MData_Set_Click()
             n = selectedNumber();
             if (!MailTexts::update(n, Txt_MailTitle->text(), Txt_Mail->toPlainText(), now)) {
                 box.information(this, title,
-                    QStringLiteral("このメール本文は他のパソコンで削除されているため、更新できませんでした。"));
+                    QStringLiteral(
+                        "このメール本文は他のパソコンで削除されているため、更新できませんでした。"));
                 m_selMailNo = 1;
                 Mode_init();
                 return;

@@ -10,7 +10,8 @@ class QTreeWidget;
 
 namespace tolva {
 class FieldTable;
-}
+class FormModeController;
+} // namespace tolva
 
 namespace tolva::mail {
 
@@ -39,16 +40,15 @@ public:
 
 private:
     void buildUi();
-    void enterEditing(bool add);
+    void buildModes();
     long selectedNumber() const;
 
     FieldTable *m_fields = nullptr;
+    FormModeController *m_mode = nullptr;
     QTreeWidget *Lsv_MailList = nullptr;
     QLineEdit *Txt_MailTitle = nullptr;
     QPlainTextEdit *Txt_Mail = nullptr;
-    QLabel *Lbl_Back = nullptr;
     QLabel *lbl_MailCnt = nullptr;
-    QLabel *lbl_Mode_Info = nullptr;
     long m_selMailNo = 0;
     int m_insTarget = 0; // 0 none yet, 1 subject, 2 body
 };

@@ -1,10 +1,12 @@
 #include "ui/FormModeController.h"
 
 #include "common/AppGlobals.h"
+#include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QKeyEvent>
 
@@ -46,6 +48,18 @@ void FormModeController::enableIn(const QString &button, FormModes modes)
     applyButtons();
 }
 
+void FormModeController::backIn(const QString &control, FormModes modes, const QColor &in, const QColor &out)
+{
+    m_backIn.insert(control, {modes, in, out});
+    applyButtons();
+}
+
+void FormModeController::textIn(const QString &control, FormMode mode, const QString &text)
+{
+    m_textIn[control].insert(int(mode), text);
+    applyButtons();
+}
+
 void FormModeController::setFirstField(const QString &name)
 {
     m_firstField = name;
@@ -66,6 +80,20 @@ void FormModeController::applyButtons()
 {
     if (!m_window)
         return;
+    // Backgrounds and texts first: hiding or disabling the focused control moves the focus, and
+    // the field it lands on must show its focus look over the mode's background.
+    for (auto it = m_backIn.cbegin(); it != m_backIn.cend(); ++it) {
+        QWidget *w = m_window->findChild<QWidget *>(it.key());
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            w = view->viewport(); // the rows' background; the header keeps its own
+        if (w)
+            setBackground(w, it->modes.testFlag(m_mode) ? it->in : it->out);
+    }
+    for (auto it = m_textIn.cbegin(); it != m_textIn.cend(); ++it) {
+        auto *w = m_window->findChild<QWidget *>(it.key());
+        if (w && it->contains(int(m_mode)))
+            w->setProperty("text", it->value(int(m_mode)));
+    }
     for (auto it = m_shownIn.cbegin(); it != m_shownIn.cend(); ++it)
         if (auto *b = m_window->findChild<QWidget *>(it.key()))
             b->setVisible(it.value().testFlag(m_mode));

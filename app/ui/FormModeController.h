@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/FieldTable.h"
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -8,9 +9,10 @@
 #include <functional>
 
 // The form kit, part 2: the modes of a data-entry window (view, add, edit). Setting a mode gives
-// the fields their look (FieldTable::applyMode), shows or enables the buttons named for it, and
-// moves the focus to the first field in add and edit mode. Closing the window (close box, a
-// close() call, Esc in a dialog) runs the close check first. See docs/windows.md.
+// the fields their look (FieldTable::applyMode), shows or enables the buttons named for it, sets
+// the backgrounds and texts named for it, and moves the focus to the first field in add and edit
+// mode. Closing the window (close box, a close() call, Esc in a dialog) runs the close check
+// first. See docs/windows.md.
 //
 //   m_mode = new FormModeController(this, m_fields);
 //   m_mode->showIn("cmd_New", FormMode::View);
@@ -36,6 +38,13 @@ public:
     void showIn(const QString &button, FormModes modes);
     // A button enabled only in these modes, disabled otherwise.
     void enableIn(const QString &button, FormModes modes);
+    // A control's background (object name: a list, a panel, a field) in these modes, and out of
+    // them; a list's is its rows' area. Set after the fields' looks, so it can recolour a
+    // field's read-only look.
+    void backIn(const QString &control, FormModes modes, const QColor &in, const QColor &out);
+    // A label's or button's text in one mode (a save button reading "登録する" or "更新する");
+    // the other modes leave the text as it is.
+    void textIn(const QString &control, FormMode mode, const QString &text);
     // The field that takes the focus when add or edit mode starts (when visible and enabled).
     void setFirstField(const QString &name);
 
@@ -65,6 +74,14 @@ private:
     FormMode m_mode = FormMode::View;
     QHash<QString, FormModes> m_shownIn;
     QHash<QString, FormModes> m_enabledIn;
+    struct Back
+    {
+        FormModes modes;
+        QColor in;
+        QColor out;
+    };
+    QHash<QString, Back> m_backIn;
+    QHash<QString, QHash<int, QString>> m_textIn;
     QString m_firstField;
     QString m_saveText;
     std::function<bool()> m_save;

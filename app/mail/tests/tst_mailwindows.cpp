@@ -1,6 +1,7 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/SelCustList.h"
+#include "common/VbColor.h"
 #include "mail/F60_HC_Mail.h"
 #include "mail/F61_HC_MailEDIT.h"
 #include "testsupport/OtherPc.h"
@@ -570,6 +571,79 @@ private slots:
         e.close();
         QCOMPARE(count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT"), 2);
         QVERIFY(e.result() != QDialog::Accepted);
+    }
+
+    // The looks of browse, add and edit: the action buttons, OK and cancel, the list, the boxes
+    // with their panel, the insert buttons, save and the mode label.
+    void editorModes_data()
+    {
+        QTest::addColumn<QString>("step"); // "", "add", "edit", "edit, cancel" or "empty"
+        QTest::addColumn<QString>("mode"); // caption of the mode label, empty: browse
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("browse") << QString() << QString() << QStringLiteral("t2");
+        QTest::newRow("add") << QStringLiteral("add") << QStringLiteral("追加モード") << QString();
+        QTest::newRow("edit") << QStringLiteral("edit") << QStringLiteral("編集モード")
+                              << QStringLiteral("t2");
+        QTest::newRow("edit, then 取消")
+            << QStringLiteral("edit, cancel") << QString() << QStringLiteral("t2");
+        QTest::newRow("browse, no text") << QStringLiteral("empty") << QString() << QString();
+    }
+    void editorModes()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, mode);
+        QFETCH(QString, subject);
+        FixtureDb fx;
+        ScopedServices services;
+        MailTexts::add("t2", "b2", "1", QDateTime::currentDateTime());
+        if (step == "empty")
+            db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00'"));
+        F61_HC_MailEDIT e("2");
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        if (step == "add")
+            e.Cmd_Mail_ADD_Click();
+        if (step.startsWith("edit"))
+            e.Cmd_Mail_UPD_Click();
+        if (step == "edit, cancel")
+            child<QPushButton>(&e, "Cmd_MData_Cancel")->click();
+
+        const bool browse = mode.isEmpty();
+        const bool rows = step != "empty";
+        const auto enabled = [&e](const char *name) { return child<QWidget>(&e, name)->isEnabled(); };
+        QCOMPARE(enabled("Cmd_Mail_ADD"), browse);
+        for (const char *name : {"Cmd_Mail_UPD", "Cmd_Mail_Copy", "Cmd_Mail_DEL", "cmd_OK"})
+            QCOMPARE(enabled(name), browse && rows);
+        for (const char *name : {"cmd_cancel", "cmd_up", "cmd_down", "Lsv_MailList"})
+            QCOMPARE(enabled(name), browse);
+        for (int n = 1; n <= 8; ++n)
+            QCOMPARE(enabled(QStringLiteral("Cmd_Ins_%1").arg(n).toLatin1().constData()), !browse);
+        const QColor locked = vbColor(0xE0FEFE), white = QColor(Qt::white);
+        auto *list = child<QTreeWidget>(&e, "Lsv_MailList");
+        QCOMPARE(list->viewport()->palette().color(QPalette::Base), browse ? white : locked);
+
+        auto *title = child<QLineEdit>(&e, "Txt_MailTitle");
+        auto *body = child<QPlainTextEdit>(&e, "Txt_Mail");
+        QCOMPARE(title->text(), subject);
+        QCOMPARE(body->toPlainText(), QString(subject.isEmpty() ? "" : "b2"));
+        QCOMPARE(title->isReadOnly(), browse);
+        QCOMPARE(body->isReadOnly(), browse);
+        QCOMPARE(body->palette().color(QPalette::Base), browse ? locked : white);
+        QCOMPARE(child<QLabel>(&e, "Lbl_Back")->palette().color(QPalette::Window), browse ? locked : white);
+        if (browse)
+            QCOMPARE(title->palette().color(QPalette::Base), locked);
+        else
+            QTRY_VERIFY(title->hasFocus());
+
+        auto *save = child<QPushButton>(&e, "Cmd_MData_Set");
+        QCOMPARE(save->isVisible(), !browse);
+        QCOMPARE(child<QWidget>(&e, "Cmd_MData_Cancel")->isVisible(), !browse);
+        auto *label = child<QLabel>(&e, "lbl_Mode_Info");
+        QCOMPARE(label->isVisible(), !browse);
+        if (!browse) {
+            QCOMPARE(label->text(), mode);
+            QCOMPARE(save->text(), QString(step == "add" ? "登録する" : "更新する"));
+        }
     }
 
 private:

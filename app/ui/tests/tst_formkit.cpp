@@ -9,11 +9,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 using namespace tolva;
 
@@ -371,6 +373,54 @@ private slots:
         d.show();
         QVERIFY(d.close());
         QCOMPARE(services.messages.shown.size(), 2);
+    }
+
+    // Backgrounds and texts named per mode: a list is coloured in its rows' area, a field's
+    // read-only look can be recoloured, and a field the focus lands on while the mode hides or
+    // disables the focused button keeps its focus look.
+    void modeBackgroundsAndTexts()
+    {
+        QDialog d;
+        d.resize(400, 300);
+        auto *fields = new FieldTable(&d,
+            {{.name = "cmd_New", .kind = FieldKind::Button, .at = {3300, 150, 1200, 450}, .text = "新規"},
+                {.name = "txt_Title", .at = {150, 150, 3000, 300}, .column = "Title"},
+                {.name = "cmd_Save",
+                    .kind = FieldKind::Button,
+                    .at = {3300, 750, 1200, 450},
+                    .text = "保存"}});
+        auto *list = new QTreeWidget(&d);
+        list->setObjectName(QStringLiteral("lsv_List"));
+        list->setGeometry(10, 100, 300, 150);
+        const QColor white(Qt::white), locked = vbColor(0xE0FEFE);
+        auto *mode = new FormModeController(&d, fields);
+        mode->enableIn(QStringLiteral("cmd_New"), FormMode::View);
+        mode->backIn(QStringLiteral("lsv_List"), FormMode::View, white, locked);
+        mode->backIn(QStringLiteral("txt_Title"), FormMode::Add | FormMode::Edit, white, locked);
+        mode->textIn(QStringLiteral("cmd_Save"), FormMode::Add, QStringLiteral("登録する"));
+        mode->textIn(QStringLiteral("cmd_Save"), FormMode::Edit, QStringLiteral("更新する"));
+        mode->setMode(FormMode::View);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto *title = fields->get<QLineEdit>(QStringLiteral("txt_Title"));
+        auto *save = fields->get<QPushButton>(QStringLiteral("cmd_Save"));
+        const QColor header = list->header()->palette().color(QPalette::Base);
+        QCOMPARE(back(title), locked);
+        QCOMPARE(back(list->viewport()), white);
+        QCOMPARE(save->text(), QStringLiteral("保存"));
+
+        fields->widget(QStringLiteral("cmd_New"))->setFocus(); // the next in the chain: txt_Title
+        mode->setMode(FormMode::Add);
+        QTRY_VERIFY(title->hasFocus());
+        QCOMPARE(back(title), vbColor(vbcolors::FocusBack));
+        QCOMPARE(back(list->viewport()), locked);
+        QCOMPARE(list->header()->palette().color(QPalette::Base), header);
+        QCOMPARE(save->text(), QStringLiteral("登録する"));
+        mode->setMode(FormMode::Edit);
+        QCOMPARE(save->text(), QStringLiteral("更新する"));
+        mode->setMode(FormMode::View); // no text for view: it stays
+        QCOMPARE(save->text(), QStringLiteral("更新する"));
+        QCOMPARE(back(title), locked);
     }
 
     // Every caption label of a field turns red while it has the focus, and back after.
