@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -462,6 +463,19 @@ F61_HC_MailEDIT::~F61_HC_MailEDIT()
     // The focused field leaves while its caption label still exists.
     if (QWidget *f = focusWidget())
         f->clearFocus();
+}
+
+void F61_HC_MailEDIT::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is the cancel button's key: while a text is added or edited that button is off, and a
+    // stray Esc must not drop what was typed.
+    auto *cancel = findChild<QPushButton *>(QStringLiteral("cmd_cancel"));
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && cancel
+        && !cancel->isEnabled()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace tolva::mail

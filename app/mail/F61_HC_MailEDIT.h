@@ -38,6 +38,9 @@ public:
 
     long selMailNo() const { return m_selMailNo; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void buildUi();
     void buildModes();

@@ -4,12 +4,12 @@
 #include "common/VbColor.h"
 #include "mail/F60_HC_Mail.h"
 #include "mail/F61_HC_MailEDIT.h"
-#include "testsupport/OtherPc.h"
 #include "mail/F63_LW_IN.h"
 #include "mail/MailTexts.h"
 #include "mail/MailWindows.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/MailTestServers.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 #include "ui/WindowRegistry.h"
@@ -246,8 +246,8 @@ private slots:
         w.cmd_MAIL_Send_Click();
         const ShownBox &last = services.messages.last();
         QCOMPARE(last.icon, QMessageBox::Critical);
-        QVERIFY2(last.text.startsWith(QStringLiteral(
-                     "送信履歴を記録できなかったため、メールの送信を中止しました。")),
+        QVERIFY2(last.text.startsWith(
+                     QStringLiteral("送信履歴を記録できなかったため、メールの送信を中止しました。")),
             qPrintable(last.text));
         QVERIFY(last.text.contains(QStringLiteral("送信済件数：2件\r\nエラー件数：0件\r\n未送信件数：1件")));
         for (const ShownBox &b : services.messages.shown)
@@ -476,9 +476,11 @@ private slots:
     {
         QTest::addColumn<bool>("update");
         QTest::addColumn<QString>("box");
-        QTest::newRow("update") << true
-                                << QStringLiteral("このメール本文は他のパソコンで削除されているため、更新できませんでした。");
-        QTest::newRow("delete") << false << QStringLiteral("このメール本文は他のパソコンで既に削除されています。");
+        QTest::newRow("update")
+            << true
+            << QStringLiteral("このメール本文は他のパソコンで削除されているため、更新できませんでした。");
+        QTest::newRow("delete") << false
+                                << QStringLiteral("このメール本文は他のパソコンで既に削除されています。");
     }
     void editorTextDeletedElsewhere()
     {
@@ -495,7 +497,8 @@ private slots:
             child<QLineEdit>(&e, "Txt_MailTitle")->setText("書き換え");
         }
         tolva::test::OtherPc other(fx.path());
-        QVERIFY(other.exec("UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE MAIL_R_No = 2"));
+        QVERIFY(
+            other.exec("UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE MAIL_R_No = 2"));
         answer(services, {QMessageBox::Yes, QMessageBox::Yes});
         if (update)
             e.Cmd_MData_Set_Click();
@@ -644,6 +647,14 @@ private slots:
             QCOMPARE(label->text(), mode);
             QCOMPARE(save->text(), QString(step == "add" ? "登録する" : "更新する"));
         }
+
+        // Esc is the cancel button's key: it closes only while that button is enabled.
+        if (!browse)
+            QTest::keyClicks(title, QStringLiteral("x"));
+        const QString typed = title->text();
+        QTest::keyClick(title, Qt::Key_Escape);
+        QCOMPARE(e.isVisible(), !browse);
+        QCOMPARE(title->text(), typed);
     }
 
 private:
