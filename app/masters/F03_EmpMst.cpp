@@ -3,7 +3,7 @@
 #include "common/AppGlobals.h"
 #include "fax/P03_EmpList.h"
 #include "masters/EmpStore.h"
-#include "masters/MasterAddress.h"
+#include "masters/MasterForm.h"
 #include "report/ReportPresenter.h"
 #include "ui/AddressRows.h"
 #include "ui/ErrorBox.h"
@@ -59,14 +59,8 @@ F03_EmpMst::F03_EmpMst(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
         | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this,
-        {.screenName = QStringLiteral("従業員管理"),
-            .title = QStringLiteral("従業員管理"),
-            .helpPage = QStringLiteral("help/stm.html"),
-            .closeTip = QStringLiteral("従業員管理画面を閉じます。"),
-            .width = 993,
-            .height = 643,
-            .background = 0xE0E0E0});
+    m_chrome = masters::masterChrome(
+        this, QStringLiteral("従業員管理"), QStringLiteral("help/stm.html"), 993, 643);
     const int top = m_chrome->contentTop();
     const int h = m_chrome->contentBottom() - top;
     Pic1 = new QWidget(this);

@@ -5,7 +5,7 @@
 #include "common/MasterCache.h"
 #include "common/SettingKeys.h"
 #include "masters/CompStore.h"
-#include "masters/MasterAddress.h"
+#include "masters/MasterForm.h"
 #include "ui/AddressRows.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
@@ -55,18 +55,12 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     setObjectName(kWindow);
     setWindowFlags(
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this,
-        {.screenName = QStringLiteral("自社・自店舗情報管理"),
-            .title = QStringLiteral("自社・自店舗情報管理"),
-            .helpPage = QStringLiteral("help/es.html#es0101"),
-            .closeTip = QStringLiteral("自社・自店舗情報管理画面を閉じます。"),
-            .width = 760,
-            .height = 830,
-            .background = 0xE0E0E0});
+    const WindowChrome *chrome = masters::masterChrome(
+        this, QStringLiteral("自社・自店舗情報管理"), QStringLiteral("help/es.html#es0101"), 760, 830);
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Pic_Main"));
-    panel->setGeometry(10, m_chrome->contentTop() + 6, width() - 20,
-        m_chrome->contentBottom() - m_chrome->contentTop() - 12);
+    panel->setGeometry(
+        10, chrome->contentTop() + 6, width() - 20, chrome->contentBottom() - chrome->contentTop() - 12);
     setBackground(panel, vbColor(0xF5F5F5));
     auto *header = new QLabel(QStringLiteral(" 自社・自店舗情報"), panel);
     header->setObjectName(QStringLiteral("Lbl_Header"));
@@ -260,7 +254,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     auto *zipMark = new QLabel(QStringLiteral("〒"), panel);
     zipMark->setObjectName(QStringLiteral("lbl_ZipMark"));
     zipMark->setGeometry(tw(kCtlX) - 58, m_fields->widget(QStringLiteral("Txt_ZipCD"))->y() + 2, 18, 18);
-    lbl_init_mes = new QLabel(
+    auto *lbl_init_mes = new QLabel(
         QStringLiteral("自社・自店舗情報を入力して「更新する」ボタンで登録してください。"), panel);
     lbl_init_mes->setObjectName(QStringLiteral("lbl_init_mes"));
     lbl_init_mes->setGeometry(10, 25, panel->width() - 20, 20);
@@ -335,25 +329,26 @@ void F31_CompMst::cmd_up_Click()
 {
     const QVariantMap r = m_fields->record();
     const auto v = [&r](const char *column) { return r.value(QString::fromLatin1(column)).toString(); };
-    CompInput in;
-    in.dbTitle = v("DBTitle");
-    in.compName = v("CompName");
-    in.compNameKana = v("CompNameKana");
-    in.post = v("Post");
-    in.zipCD = v("ZipCD");
-    in.todo = cbo_todo->currentIndex() > 0 ? cbo_todo->currentText() : QString();
-    in.shiku = cbo_Shiku->currentIndex() > 0 ? cbo_Shiku->currentText() : QString();
-    in.address = v("Address");
-    in.telNo1 = v("TelNo_1");
-    in.telNo2 = v("TelNo_2");
-    in.freeNo = v("Free_No");
-    in.faxNo = v("Fax_No");
-    in.emailPc = v("EMAIL_PC");
-    in.url = v("URL");
-    in.chagName = v("ChagName");
-    in.other = v("Other");
-    in.memo = v("Memo");
-    in.freeItem = v("Ido");
+    const auto chosen
+        = [](const QComboBox *c) { return c->currentIndex() > 0 ? c->currentText() : QString(); };
+    const CompInput in {.dbTitle = v("DBTitle"),
+        .compName = v("CompName"),
+        .compNameKana = v("CompNameKana"),
+        .post = v("Post"),
+        .zipCD = v("ZipCD"),
+        .todo = chosen(cbo_todo),
+        .shiku = chosen(cbo_Shiku),
+        .address = v("Address"),
+        .telNo1 = v("TelNo_1"),
+        .telNo2 = v("TelNo_2"),
+        .freeNo = v("Free_No"),
+        .faxNo = v("Fax_No"),
+        .emailPc = v("EMAIL_PC"),
+        .url = v("URL"),
+        .chagName = v("ChagName"),
+        .other = v("Other"),
+        .memo = v("Memo"),
+        .freeItem = v("Ido")};
 
     auto &boxes = Services::messages();
     const masters::CheckFailure f = CompStore::check(in);

@@ -25,12 +25,9 @@ namespace tolva {
 // stands `step` * i below `top`, its caption at captionX, its control at fieldX.
 struct FormGrid
 {
-    int captionX = 0;
-    int captionWidth = 0;
+    int captionX = 0, captionWidth = 0;
     int fieldX = 0;
-    int top = 0;
-    int step = 390;
-    int height = 330;
+    int top = 0, step = 390, height = 330;
 
     constexpr int y(int row) const { return top + row * step; }
     constexpr QRect caption(int row) const { return {captionX, y(row), captionWidth, height}; }

@@ -1,4 +1,6 @@
-#include "masters/MasterAddress.h"
+#include "masters/MasterForm.h"
+
+#include "ui/WindowChrome.h"
 
 namespace tolva::masters {
 
@@ -10,6 +12,19 @@ void name(AddressField &f, const char *name, const char *caption, const char *ca
     f.captionName = QString::fromLatin1(captionName);
 }
 } // namespace
+
+WindowChrome *masterChrome(
+    QWidget *window, const QString &name, const QString &helpPage, int width, int height)
+{
+    return new WindowChrome(window,
+        {.screenName = name,
+            .title = name,
+            .helpPage = helpPage,
+            .closeTip = name + QStringLiteral("画面を閉じます。"),
+            .width = width,
+            .height = height,
+            .background = 0xE0E0E0});
+}
 
 AddressBlock masterAddress(AddressBlock block)
 {
