@@ -131,8 +131,9 @@ QVector<ZipLine> ZipMaster::read(const QByteArray &bytes)
         bool fits = false;
         const qint64 code = f[0].toLongLong(&fits);
         if (!fits)
-            throw ZipFileError(
-                QStringLiteral("%1行目: 全国地方公共団体コードが大きすぎます。").arg(lineNo).toStdString());
+            throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが大きすぎます。")
+                                   .arg(lineNo)
+                                   .toStdString());
         ZipLine z;
         // A city's lines come together: texts equal to the line before share its copy.
         const ZipLine *prev = out.isEmpty() ? nullptr : &out.constLast();
