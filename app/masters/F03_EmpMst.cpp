@@ -1,15 +1,15 @@
 #include "masters/F03_EmpMst.h"
 
 #include "common/AppGlobals.h"
-#include "common/MasterCache.h"
 #include "fax/P03_EmpList.h"
 #include "masters/EmpStore.h"
+#include "masters/MasterForm.h"
 #include "report/ReportPresenter.h"
+#include "ui/AddressRows.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldTable.h"
 #include "ui/FormModeController.h"
 #include "ui/Look.h"
-#include "ui/PostAddrForm.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
 #include "ui/WindowChrome.h"
@@ -40,22 +40,9 @@ const QStringList kEmpTypes {QString(), QStringLiteral("正社員"), QStringLite
 // Twips of the record pane: two columns of label and control.
 constexpr int kTop = 1000;
 constexpr int kStep = 390;
-QRect lc(int row, int w = 2700)
-{
-    return {1650, kTop + row * kStep, w, 330};
-}
-QRect ll(int row)
-{
-    return {120, kTop + row * kStep, 1500, 330};
-}
-QRect rc(int row, int w = 2900)
-{
-    return {6150, kTop + row * kStep, w, 330};
-}
-QRect rl(int row)
-{
-    return {4650, kTop + row * kStep, 1480, 330};
-}
+constexpr FormGrid kLeft {.captionX = 120, .captionWidth = 1500, .fieldX = 1650, .top = kTop, .step = kStep};
+constexpr FormGrid kRight {
+    .captionX = 4650, .captionWidth = 1480, .fieldX = 6150, .top = kTop, .step = kStep};
 
 QPushButton *listButton(QWidget *parent, const char *name, const QString &text, const QRect &at)
 {
@@ -72,14 +59,8 @@ F03_EmpMst::F03_EmpMst(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
         | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this,
-        {.screenName = QStringLiteral("従業員管理"),
-            .title = QStringLiteral("従業員管理"),
-            .helpPage = QStringLiteral("help/stm.html"),
-            .closeTip = QStringLiteral("従業員管理画面を閉じます。"),
-            .width = 993,
-            .height = 643,
-            .background = 0xE0E0E0});
+    m_chrome = masters::masterChrome(
+        this, QStringLiteral("従業員管理"), QStringLiteral("help/stm.html"), 993, 643);
     const int top = m_chrome->contentTop();
     const int h = m_chrome->contentBottom() - top;
     Pic1 = new QWidget(this);
@@ -167,210 +148,191 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     setBackground(Lbl_New, vbColor(0xC0FFFF));
 
     const QStringList dateItems {QStringLiteral("指定しない"), QStringLiteral("指定する")};
-    m_fields = new FieldTable(panel,
-        {
-            {.name = "Cmd_New",
-                .kind = FieldKind::Button,
-                .at = {4650, 540, 1450, 420},
-                .text = "新規に追加",
-                .toolTip = "従業員情報を新規で追加します。（新規追加モードへ移行）"},
-            {.name = "Cmd_Add",
-                .kind = FieldKind::Button,
-                .at = {4650, 540, 1450, 420},
-                .text = "登録する",
-                .toolTip = "入力した内容で登録（追加、更新）します。"},
-            {.name = "Cmd_Upd",
-                .kind = FieldKind::Button,
-                .at = {6150, 540, 1450, 420},
-                .text = "編集する",
-                .toolTip = "従業員情報を編集します。（編集モードへ移行）"},
-            {.name = "Cmd_Cancel",
-                .kind = FieldKind::Button,
-                .at = {6150, 540, 1450, 420},
-                .text = "取　消",
-                .toolTip = "現在のモード（新規追加、更新）を取り消します。"},
-            {.name = "Cmd_Del",
-                .kind = FieldKind::Button,
-                .at = {7650, 540, 1450, 420},
-                .text = "削除する",
-                .toolTip = "従業員情報を削除します。"},
-            {.name = "Txt_ChagCD",
-                .at = lc(0, 1300),
-                .caption = "社員番号（ID）",
-                .captionName = "Lbl_ChagCD_t",
-                .captionAt = ll(0),
-                .options = {.kind = InputKind::Digits, .ime = ImeMode::Off, .maxLength = 8},
-                .column = "ChagCD",
-                .toolTip = "社員番号を指定します。（ログインID、8文字)"},
-            {.name = "Txt_LoginPass",
-                .kind = FieldKind::Password,
-                .at = lc(1, 1000),
-                .caption = "パスワード",
-                .captionName = "Lbl_LoginPass",
-                .captionAt = ll(1),
-                .options = {.kind = InputKind::AlphaNum, .ime = ImeMode::Off, .maxLength = 8},
-                .toolTip = "ログインパスワードを指定します。（空欄可、8文字）"},
-            {.name = "Chk_PassChange",
-                .kind = FieldKind::Check,
-                .at = {2700, kTop + kStep, 1950, 330},
-                .text = "パスワードを変更する",
-                .editIn = FormMode::Edit},
-            {.name = "Txt_ChagName_Kanji",
-                .at = lc(2),
-                .caption = "氏名",
-                .captionName = "Lbl_ChagName_Kanji",
-                .captionAt = ll(2),
-                .options = {.ime = ImeMode::On, .maxLength = 50},
-                .column = "ChagName_Kanji",
-                .readingBox = "Txt_ChagName_Kana",
-                .toolTip = "氏名漢字を入力します。(50文字)"},
-            {.name = "Txt_ChagName_Kana",
-                .at = lc(3),
-                .caption = "氏名(ｶﾅ)",
-                .captionName = "Lbl_ChagName_Kana",
-                .captionAt = ll(3),
-                .options = {.ime = ImeMode::HalfKana, .maxLength = 50},
-                .column = "ChagName_Kana",
-                .toolTip = "氏名カナを入力します。(50文字)"},
-            {.name = "Opt_sex",
-                .kind = FieldKind::Options,
-                .at = lc(4, 700),
-                .caption = "性別",
-                .captionName = "Lbl_Sex",
-                .captionAt = ll(4),
-                .items = {"男", "女", "不明"},
-                .itemStep = {800, 0},
-                .toolTip = "性別を指定します。"},
-            {.name = "Txt_PostName",
-                .at = lc(5),
-                .caption = "部署・所属",
-                .captionName = "Lbl_PostName",
-                .captionAt = ll(5),
-                .options = {.ime = ImeMode::On, .maxLength = 50},
-                .column = "PostName",
-                .toolTip = "部署、所属を入力します。(50文字)"},
-            {.name = "Txt_ZipCD",
-                .at = lc(6, 1000),
-                .caption = "郵便番号",
-                .captionName = "Lbl_ZipCD",
-                .captionAt = ll(6),
-                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 8},
-                .column = "ZipCD",
-                .toolTip = "郵便番号を指定します。"},
-            {.name = "Cmd_PostAddr",
-                .kind = FieldKind::Button,
-                .at = {2680, kTop + 6 * kStep - 15, 1965, 360},
-                .text = "郵便番号から住所を検索",
-                .toolTip = "郵便番号から住所を検索し表示します。"},
-            {.name = "cbo_todo",
-                .kind = FieldKind::Combo,
-                .at = lc(7, 1800),
-                .caption = "都道府県",
-                .captionName = "Lbl_TodoName",
-                .captionAt = ll(7),
-                .toolTip = "都道府県を指定します。"},
-            {.name = "cbo_Shiku",
-                .kind = FieldKind::Combo,
-                .at = lc(8),
-                .caption = "市区町村",
-                .captionName = "Lbl_ShikuName",
-                .captionAt = ll(8),
-                .toolTip = "市区町村を指定します。"},
-            {.name = "Txt_Address",
-                .at = lc(9),
-                .caption = "町大字以下",
-                .captionName = "Lbl_Address",
-                .captionAt = ll(9),
-                .options = {.ime = ImeMode::On, .maxLength = 100},
-                .column = "Address",
-                .toolTip = "町大字以下の住所を指定します。（100文字）"},
-            {.name = "Txt_TelNo",
-                .at = rc(0, 2000),
-                .caption = "電話番号",
-                .captionName = "Lbl_TelNo",
-                .captionAt = rl(0),
-                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-                .column = "TelNo",
-                .toolTip = "電話番号を指定します。"},
-            {.name = "Txt_MovNo",
-                .at = rc(1, 2000),
-                .caption = "携帯番号",
-                .captionName = "Lbl_MovNo",
-                .captionAt = rl(1),
-                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-                .column = "MovNo",
-                .toolTip = "携帯番号を指定します。"},
-            {.name = "Txt_EMAIL_PC",
-                .at = rc(2),
-                .caption = "E-Mail",
-                .captionName = "Lbl_EMAIL_PC",
-                .captionAt = rl(2),
-                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
-                .column = "EMAIL_PC",
-                .toolTip = "E-Mailを指定します。"},
-            {.name = "Txt_EMAIL_Mov",
-                .at = rc(3),
-                .caption = "E-Mail（携帯）",
-                .captionName = "Lbl_EMAIL_Mov",
-                .captionAt = rl(3),
-                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
-                .column = "EMAIL_Mov",
-                .toolTip = "E-Mail（携帯）を指定します。"},
-            {.name = "Txt_FAXNo",
-                .at = rc(4, 2000),
-                .caption = "FAX",
-                .captionName = "Lbl_FAXNo",
-                .captionAt = rl(4),
-                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-                .column = "FAXNo",
-                .toolTip = "FAX番号を指定します。"},
-            {.name = "Cbo_EmpType",
-                .kind = FieldKind::Combo,
-                .at = rc(5, 2000),
-                .caption = "雇用形態",
-                .captionName = "Lbl_EmpType",
-                .captionAt = rl(5),
-                .toolTip = "雇用形態を指定します。"},
-            {.name = "Opt_Birth",
-                .kind = FieldKind::Options,
-                .at = rc(6, 1200),
-                .caption = "生年月日",
-                .captionName = "Lbl_BirthDay",
-                .captionAt = rl(6),
-                .items = dateItems,
-                .itemStep = {1300, 0},
-                .toolTip = "生年月日を指定します。"},
-            {.name = "DTP_BirthDay", .kind = FieldKind::Date, .at = rc(7, 1600), .toolTip = "生年月日"},
-            {.name = "Opt_InDate",
-                .kind = FieldKind::Options,
-                .at = rc(8, 1200),
-                .caption = "入社年月日",
-                .captionName = "Lbl_InDate",
-                .captionAt = rl(8),
-                .items = dateItems,
-                .itemStep = {1300, 0},
-                .toolTip = "入社年月日を指定します。"},
-            {.name = "DTP_INDate", .kind = FieldKind::Date, .at = rc(9, 1600), .toolTip = "入社日"},
-            {.name = "Opt_OUTDate",
-                .kind = FieldKind::Options,
-                .at = rc(10, 1200),
-                .caption = "退社年月日",
-                .captionName = "Lbl_OutDate",
-                .captionAt = rl(10),
-                .items = dateItems,
-                .itemStep = {1300, 0},
-                .toolTip = "退社年月日を指定します。"},
-            {.name = "DTP_OUTDate", .kind = FieldKind::Date, .at = rc(11, 1600), .toolTip = "退社日"},
-            {.name = "Txt_Memo",
-                .kind = FieldKind::MultiLine,
-                .at = {1650, kTop + 12 * kStep + 300, 7400, 1200},
-                .caption = "Memo (300文字)",
-                .captionName = "Lbl_Memo",
-                .captionAt = {120, kTop + 12 * kStep + 300, 1500, 330},
-                .options = {.ime = ImeMode::On, .maxLength = 300},
-                .column = "Memo",
-                .toolTip = "メモを入力します。"},
-        });
+    const AddressBlock address = masters::masterAddress({.grid = kLeft,
+        .row = 6,
+        .zip = {.width = 1000,
+            .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off},
+            .column = "ZipCD",
+            .toolTip = "郵便番号を指定します。"},
+        .lookUp = {.x = 2680, .width = 1965},
+        .todo = {.width = 1800},
+        .shiku = {.width = 2700},
+        .street = {.width = 2700,
+            .options = {.maxLength = 100},
+            .column = "Address",
+            .toolTip = "町大字以下の住所を指定します。（100文字）"}});
+    QList<FieldRow> rows {
+        {.name = "Cmd_New",
+            .kind = FieldKind::Button,
+            .at = {4650, 540, 1450, 420},
+            .text = "新規に追加",
+            .toolTip = "従業員情報を新規で追加します。（新規追加モードへ移行）"},
+        {.name = "Cmd_Add",
+            .kind = FieldKind::Button,
+            .at = {4650, 540, 1450, 420},
+            .text = "登録する",
+            .toolTip = "入力した内容で登録（追加、更新）します。"},
+        {.name = "Cmd_Upd",
+            .kind = FieldKind::Button,
+            .at = {6150, 540, 1450, 420},
+            .text = "編集する",
+            .toolTip = "従業員情報を編集します。（編集モードへ移行）"},
+        {.name = "Cmd_Cancel",
+            .kind = FieldKind::Button,
+            .at = {6150, 540, 1450, 420},
+            .text = "取　消",
+            .toolTip = "現在のモード（新規追加、更新）を取り消します。"},
+        {.name = "Cmd_Del",
+            .kind = FieldKind::Button,
+            .at = {7650, 540, 1450, 420},
+            .text = "削除する",
+            .toolTip = "従業員情報を削除します。"},
+        {.name = "Txt_ChagCD",
+            .at = kLeft.field(0, 1300),
+            .caption = "社員番号（ID）",
+            .captionName = "Lbl_ChagCD_t",
+            .captionAt = kLeft.caption(0),
+            .options = {.kind = InputKind::Digits, .ime = ImeMode::Off, .maxLength = 8},
+            .column = "ChagCD",
+            .toolTip = "社員番号を指定します。（ログインID、8文字)"},
+        {.name = "Txt_LoginPass",
+            .kind = FieldKind::Password,
+            .at = kLeft.field(1, 1000),
+            .caption = "パスワード",
+            .captionName = "Lbl_LoginPass",
+            .captionAt = kLeft.caption(1),
+            .options = {.kind = InputKind::AlphaNum, .ime = ImeMode::Off, .maxLength = 8},
+            .toolTip = "ログインパスワードを指定します。（空欄可、8文字）"},
+        {.name = "Chk_PassChange",
+            .kind = FieldKind::Check,
+            .at = {2700, kTop + kStep, 1950, 330},
+            .text = "パスワードを変更する",
+            .editIn = FormMode::Edit},
+        {.name = "Txt_ChagName_Kanji",
+            .at = kLeft.field(2, 2700),
+            .caption = "氏名",
+            .captionName = "Lbl_ChagName_Kanji",
+            .captionAt = kLeft.caption(2),
+            .options = {.ime = ImeMode::On, .maxLength = 50},
+            .column = "ChagName_Kanji",
+            .readingBox = "Txt_ChagName_Kana",
+            .toolTip = "氏名漢字を入力します。(50文字)"},
+        {.name = "Txt_ChagName_Kana",
+            .at = kLeft.field(3, 2700),
+            .caption = "氏名(ｶﾅ)",
+            .captionName = "Lbl_ChagName_Kana",
+            .captionAt = kLeft.caption(3),
+            .options = {.ime = ImeMode::HalfKana, .maxLength = 50},
+            .column = "ChagName_Kana",
+            .toolTip = "氏名カナを入力します。(50文字)"},
+        {.name = "Opt_sex",
+            .kind = FieldKind::Options,
+            .at = kLeft.field(4, 700),
+            .caption = "性別",
+            .captionName = "Lbl_Sex",
+            .captionAt = kLeft.caption(4),
+            .items = {"男", "女", "不明"},
+            .itemStep = {800, 0},
+            .toolTip = "性別を指定します。"},
+        {.name = "Txt_PostName",
+            .at = kLeft.field(5, 2700),
+            .caption = "部署・所属",
+            .captionName = "Lbl_PostName",
+            .captionAt = kLeft.caption(5),
+            .options = {.ime = ImeMode::On, .maxLength = 50},
+            .column = "PostName",
+            .toolTip = "部署、所属を入力します。(50文字)"},
+    };
+    rows << addressRows(address);
+    rows << QList<FieldRow> {
+        {.name = "Txt_TelNo",
+            .at = kRight.field(0, 2000),
+            .caption = "電話番号",
+            .captionName = "Lbl_TelNo",
+            .captionAt = kRight.caption(0),
+            .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+            .column = "TelNo",
+            .toolTip = "電話番号を指定します。"},
+        {.name = "Txt_MovNo",
+            .at = kRight.field(1, 2000),
+            .caption = "携帯番号",
+            .captionName = "Lbl_MovNo",
+            .captionAt = kRight.caption(1),
+            .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+            .column = "MovNo",
+            .toolTip = "携帯番号を指定します。"},
+        {.name = "Txt_EMAIL_PC",
+            .at = kRight.field(2, 2900),
+            .caption = "E-Mail",
+            .captionName = "Lbl_EMAIL_PC",
+            .captionAt = kRight.caption(2),
+            .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
+            .column = "EMAIL_PC",
+            .toolTip = "E-Mailを指定します。"},
+        {.name = "Txt_EMAIL_Mov",
+            .at = kRight.field(3, 2900),
+            .caption = "E-Mail（携帯）",
+            .captionName = "Lbl_EMAIL_Mov",
+            .captionAt = kRight.caption(3),
+            .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
+            .column = "EMAIL_Mov",
+            .toolTip = "E-Mail（携帯）を指定します。"},
+        {.name = "Txt_FAXNo",
+            .at = kRight.field(4, 2000),
+            .caption = "FAX",
+            .captionName = "Lbl_FAXNo",
+            .captionAt = kRight.caption(4),
+            .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+            .column = "FAXNo",
+            .toolTip = "FAX番号を指定します。"},
+        {.name = "Cbo_EmpType",
+            .kind = FieldKind::Combo,
+            .at = kRight.field(5, 2000),
+            .caption = "雇用形態",
+            .captionName = "Lbl_EmpType",
+            .captionAt = kRight.caption(5),
+            .toolTip = "雇用形態を指定します。"},
+        {.name = "Opt_Birth",
+            .kind = FieldKind::Options,
+            .at = kRight.field(6, 1200),
+            .caption = "生年月日",
+            .captionName = "Lbl_BirthDay",
+            .captionAt = kRight.caption(6),
+            .items = dateItems,
+            .itemStep = {1300, 0},
+            .toolTip = "生年月日を指定します。"},
+        {.name = "DTP_BirthDay", .kind = FieldKind::Date, .at = kRight.field(7, 1600), .toolTip = "生年月日"},
+        {.name = "Opt_InDate",
+            .kind = FieldKind::Options,
+            .at = kRight.field(8, 1200),
+            .caption = "入社年月日",
+            .captionName = "Lbl_InDate",
+            .captionAt = kRight.caption(8),
+            .items = dateItems,
+            .itemStep = {1300, 0},
+            .toolTip = "入社年月日を指定します。"},
+        {.name = "DTP_INDate", .kind = FieldKind::Date, .at = kRight.field(9, 1600), .toolTip = "入社日"},
+        {.name = "Opt_OUTDate",
+            .kind = FieldKind::Options,
+            .at = kRight.field(10, 1200),
+            .caption = "退社年月日",
+            .captionName = "Lbl_OutDate",
+            .captionAt = kRight.caption(10),
+            .items = dateItems,
+            .itemStep = {1300, 0},
+            .toolTip = "退社年月日を指定します。"},
+        {.name = "DTP_OUTDate", .kind = FieldKind::Date, .at = kRight.field(11, 1600), .toolTip = "退社日"},
+        {.name = "Txt_Memo",
+            .kind = FieldKind::MultiLine,
+            .at = {1650, kTop + 12 * kStep + 300, 7400, 1200},
+            .caption = "Memo (300文字)",
+            .captionName = "Lbl_Memo",
+            .captionAt = {120, kTop + 12 * kStep + 300, 1500, 330},
+            .options = {.ime = ImeMode::On, .maxLength = 300},
+            .column = "Memo",
+            .toolTip = "メモを入力します。"},
+    };
+    m_fields = new FieldTable(panel, rows);
     auto *note = new QLabel(QStringLiteral("退社年月日を指定しますと、退社扱いになります。"), panel);
     note->setObjectName(QStringLiteral("Lbl_OutNote"));
     note->setGeometry(tw(4650), tw(kTop + 12 * kStep) - 2, 300, 18);
@@ -390,7 +352,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     DTP_BirthDay = m_fields->get<QDateEdit>(QStringLiteral("DTP_BirthDay"));
     DTP_INDate = m_fields->get<QDateEdit>(QStringLiteral("DTP_INDate"));
     DTP_OUTDate = m_fields->get<QDateEdit>(QStringLiteral("DTP_OUTDate"));
-    bindShikuCombo(cbo_todo, cbo_Shiku);
+    wireAddressRows(*m_fields, address, kWindow + QStringLiteral("(Cmd_PostAddr_Click)"));
     const QList<std::pair<QString, QDateEdit *>> groups {{QStringLiteral("Opt_Birth"), DTP_BirthDay},
         {QStringLiteral("Opt_InDate"), DTP_INDate}, {QStringLiteral("Opt_OUTDate"), DTP_OUTDate}};
     for (const auto &[group, picker] : groups) {
@@ -440,11 +402,6 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     on("Cmd_Add", "Cmd_Add_Click", &F03_EmpMst::Cmd_Add_Click);
     on("Cmd_Del", "Cmd_Del_Click", &F03_EmpMst::Cmd_Del_Click);
     on("Cmd_Cancel", "Cmd_Cancel_Click", &F03_EmpMst::InitEmpForm);
-    connect(m_fields->get<QPushButton>(QStringLiteral("Cmd_PostAddr")), &QPushButton::clicked, this, [this] {
-        Set_PostAddr(m_fields->get<QLineEdit>(QStringLiteral("Txt_ZipCD")), cbo_todo, cbo_Shiku,
-            m_fields->get<QLineEdit>(QStringLiteral("Txt_Address")),
-            QStringLiteral("F03_EmpMst(Cmd_PostAddr_Click)"));
-    });
 }
 
 void F03_EmpMst::InitEmpForm()
@@ -463,12 +420,7 @@ void F03_EmpMst::InitEmpForm()
         p->setDate(today);
         p->hide();
     }
-    cbo_todo->clear();
-    cbo_todo->addItem(QString(), 0);
-    for (const TodoRec &r : masterCache().todoList)
-        cbo_todo->addItem(r.TodoName);
-    cbo_todo->setCurrentIndex(0);
-    Set_ShikuCombo(cbo_todo, cbo_Shiku);
+    fillTodoCombo(cbo_todo, cbo_Shiku);
     Cbo_EmpType->clear();
     Cbo_EmpType->addItems(kEmpTypes);
     Cbo_EmpType->setCurrentIndex(-1);
@@ -738,8 +690,9 @@ void F03_EmpMst::Cmd_Add_Click()
 void F03_EmpMst::goneElsewhere(const QString &action)
 {
     Services::messages().information(this, globals().appTitle,
-        QStringLiteral("社員番号：") + m_Str_ChagCD + QStringLiteral(" のデータは他のパソコンで削除されているため、")
-            + action + QStringLiteral("できませんでした。"));
+        QStringLiteral("社員番号：") + m_Str_ChagCD
+            + QStringLiteral(" のデータは他のパソコンで削除されているため、") + action
+            + QStringLiteral("できませんでした。"));
     m_Str_ChagCD.clear();
     InitEmpForm();
 }

@@ -5,11 +5,12 @@
 #include "common/MasterCache.h"
 #include "common/SettingKeys.h"
 #include "masters/CompStore.h"
+#include "masters/MasterForm.h"
+#include "ui/AddressRows.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldTable.h"
 #include "ui/Look.h"
-#include "ui/PostAddrForm.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
 #include "ui/WindowChrome.h"
@@ -44,6 +45,9 @@ QRect cap(int row, int x = kLabelX, int width = 1800)
 {
     return {x, kTop + row * kStep, width, 330};
 }
+// The address rows' captions stand right of the 住所 label.
+constexpr FormGrid kAddressGrid {
+    .captionX = 1100, .captionWidth = 1000, .fieldX = kCtlX, .top = kTop, .step = kStep};
 } // namespace
 
 F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
@@ -51,18 +55,12 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     setObjectName(kWindow);
     setWindowFlags(
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_chrome = new WindowChrome(this,
-        {.screenName = QStringLiteral("自社・自店舗情報管理"),
-            .title = QStringLiteral("自社・自店舗情報管理"),
-            .helpPage = QStringLiteral("help/es.html#es0101"),
-            .closeTip = QStringLiteral("自社・自店舗情報管理画面を閉じます。"),
-            .width = 760,
-            .height = 830,
-            .background = 0xE0E0E0});
+    const WindowChrome *chrome = masters::masterChrome(
+        this, QStringLiteral("自社・自店舗情報管理"), QStringLiteral("help/es.html#es0101"), 760, 830);
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Pic_Main"));
-    panel->setGeometry(10, m_chrome->contentTop() + 6, width() - 20,
-        m_chrome->contentBottom() - m_chrome->contentTop() - 12);
+    panel->setGeometry(
+        10, chrome->contentTop() + 6, width() - 20, chrome->contentBottom() - chrome->contentTop() - 12);
     setBackground(panel, vbColor(0xF5F5F5));
     auto *header = new QLabel(QStringLiteral(" 自社・自店舗情報"), panel);
     header->setObjectName(QStringLiteral("Lbl_Header"));
@@ -71,203 +69,177 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     setBackground(header, vbColor(0x808000));
     setTextColor(header, Qt::white);
 
-    const QStringList address {QStringLiteral("Lbl_Address_t")};
-    const FieldOptions off {.ime = ImeMode::Off};
-    m_fields = new FieldTable(panel,
-        {
-            {.name = "Txt_DBTitle",
-                .at = ctl(0, 4200),
-                .caption = "システムデータ名",
-                .captionName = "Lbl_DBTitle_t",
-                .captionAt = cap(0),
-                .options = {.ime = ImeMode::On, .maxLength = 25},
-                .column = "DBTitle",
-                .toolTip = "システムデータベース名を入力します。（25文字）"},
-            {.name = "Lbl_DBTitle_b",
-                .kind = FieldKind::Label,
-                .at = {7000, kTop, 3800, 330},
-                .text = "タイトルバーに表示されます。"},
-            {.name = "Txt_CompName",
-                .at = ctl(1, 7000),
-                .caption = "会社・店舗名",
-                .captionName = "Lbl_CompName_t",
-                .captionAt = cap(1),
-                .options = {.ime = ImeMode::On, .maxLength = 100},
-                .column = "CompName",
-                .readingBox = "Txt_CompNameKana",
-                .toolTip = "会社・店舗名を入力します。（100文字）"},
-            {.name = "Txt_CompNameKana",
-                .at = ctl(2, 7000),
-                .caption = "会社・店舗名(ｶﾅ)",
-                .captionName = "Lbl_ChagName_Kana",
-                .captionAt = cap(2),
-                .options = {.ime = ImeMode::HalfKana, .maxLength = 100},
-                .column = "CompNameKana",
-                .toolTip = "会社・店舗名（カナ）を入力します。（100文字）"},
-            {.name = "Txt_Post",
-                .at = ctl(3, 7000),
-                .caption = "部署・事業所",
-                .captionName = "Lbl_PostName",
-                .captionAt = cap(3),
-                .options = {.ime = ImeMode::On, .maxLength = 100},
-                .column = "Post",
-                .toolTip = "部署・事業所を入力します。（100文字）"},
-            {.name = "Lbl_Address_t", .kind = FieldKind::Label, .at = cap(4, kLabelX, 700), .text = "住所"},
-            {.name = "Txt_ZipCD",
-                .at = ctl(4, 1300),
-                .caption = "郵便番号",
-                .captionName = "Lbl_ZipCD",
-                .captionAt = cap(4, 1100, 1000),
-                .options = {.ime = ImeMode::Off, .maxLength = 8},
-                .column = "ZipCD",
-                .toolTip = "郵便番号を入力します。（8文字）",
-                .captionLabels = address},
-            {.name = "Cmd_PostAddr",
-                .kind = FieldKind::Button,
-                .at = {4150, kTop + 4 * kStep - 15, 2600, 360},
-                .text = "郵便番号から住所を検索",
-                .toolTip = "郵便番号から住所を検索し表示します。"},
-            {.name = "cbo_todo",
-                .kind = FieldKind::Combo,
-                .at = ctl(5, 2400),
-                .caption = "都道府県",
-                .captionName = "Lbl_TodoName",
-                .captionAt = cap(5, 1100, 1000),
-                .column = "Todo",
-                .toolTip = "都道府県を指定します。",
-                .captionLabels = address},
-            {.name = "cbo_Shiku",
-                .kind = FieldKind::Combo,
-                .at = ctl(6, 3600),
-                .caption = "市区町村",
-                .captionName = "Lbl_ShikuName",
-                .captionAt = cap(6, 1100, 1000),
-                .column = "Shiku",
-                .toolTip = "市区町村を指定します。",
-                .captionLabels = address},
-            {.name = "Txt_Address",
-                .at = ctl(7, 7000),
-                .caption = "町大字以下",
-                .captionName = "Lbl_Address",
-                .captionAt = cap(7, 1100, 1000),
-                .options = {.ime = ImeMode::On, .maxLength = 120},
-                .column = "Address",
-                .toolTip = "町大字以下を入力します。（120文字）",
-                .captionLabels = address},
-            {.name = "Txt_TelNo_1",
-                .at = ctl(8, 2400),
-                .caption = "電話番号(代表)",
-                .captionName = "Lbl_TelNo",
-                .captionAt = cap(8),
-                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-                .column = "TelNo_1",
-                .toolTip = "電話番号(代表)を入力します。（20文字）"},
-            {.name = "Txt_TelNo_2",
-                .at = ctl(9, 2400),
-                .caption = "電話番号",
-                .captionName = "Lbl_MovNo",
-                .captionAt = cap(9),
-                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-                .column = "TelNo_2",
-                .toolTip = "電話番号を入力します。（20文字）"},
-            {.name = "Txt_Free_No",
-                .at = ctl(10, 2400),
-                .caption = "フリーダイヤル",
-                .captionName = "Lbl_FREENO",
-                .captionAt = cap(10),
-                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-                .column = "Free_No",
-                .toolTip = "フリーダイヤルを入力します。（20文字）"},
-            {.name = "Txt_FAXNo",
-                .at = ctl(11, 2400),
-                .caption = "FAX",
-                .captionName = "Lbl_FAXNo",
-                .captionAt = cap(11),
-                .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
-                .column = "Fax_No",
-                .toolTip = "ＦＡＸ番号を入力します。（20文字）"},
-            {.name = "Txt_EMAIL_PC",
-                .at = ctl(12, 5000),
-                .caption = "E-Mail（ＰＣ）",
-                .captionName = "Lbl_EMAIL_PC",
-                .captionAt = cap(12),
-                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
-                .column = "EMAIL_PC",
-                .toolTip = "E-MAILアドレスを入力します。（50文字）"},
-            {.name = "Txt_URL",
-                .at = ctl(13, 5000),
-                .caption = "ホームページ",
-                .captionName = "Lbl_URL",
-                .captionAt = cap(13),
-                .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
-                .column = "URL",
-                .toolTip = "ホームページを入力します。（50文字）"},
-            {.name = "Txt_ChagName",
-                .at = ctl(14, 5000),
-                .caption = "担当者",
-                .captionName = "Lbl_ChagName",
-                .captionAt = cap(14),
-                .options = {.ime = ImeMode::On, .maxLength = 100, .enterMovesOn = false},
-                .column = "ChagName",
-                .toolTip = "担当者名を入力します。（100文字）"},
-            {.name = "Txt_Other",
-                .kind = FieldKind::MultiLine,
-                .at = ctl(15, 7000, 720),
-                .caption = "その他",
-                .captionName = "Lbl_other",
-                .captionAt = cap(15),
-                .options = {.ime = ImeMode::On, .maxLength = 200},
-                .column = "Other",
-                .toolTip = "その他を入力します。（200文字）"},
-            {.name = "Txt_Memo",
-                .kind = FieldKind::MultiLine,
-                .at = {kCtlX, kTop + 15 * kStep + 800, 7000, 720},
-                .caption = "備考",
-                .captionName = "Lbl_Memo",
-                .captionAt = {kLabelX, kTop + 15 * kStep + 800, 2300, 330},
-                .options = {.ime = ImeMode::On, .maxLength = 200},
-                .column = "Memo",
-                .toolTip = "備考を入力します。（200文字）"},
-            {.name = "txt_Free",
-                .at = {kCtlX, kTop + 15 * kStep + 1600, 1500, 330},
-                .caption = "フリー項目名",
-                .captionName = "lbl_Free",
-                .captionAt = {kLabelX, kTop + 15 * kStep + 1600, 2300, 330},
-                .options = {.ime = ImeMode::On, .maxLength = 5},
-                .column = "Ido",
-                .toolTip = "フリー項目を入力します。（5文字）"},
-            {.name = "lbl_Free_Info1",
-                .kind = FieldKind::Label,
-                .at = {4300, kTop + 15 * kStep + 1600, 1200, 330},
-                .text = "5文字以内"},
-            {.name = "lbl_Free_Info2",
-                .kind = FieldKind::Label,
-                .at = {5500, kTop + 15 * kStep + 1600, 5200, 330},
-                .text = "※フリー項目名を自由に設定できます。　"},
-            {.name = "Opt_kubun",
-                .kind = FieldKind::Options,
-                .at = {kCtlX, kTop + 15 * kStep + 2050, 1100, 330},
-                .caption = "新規追加時区分",
-                .captionName = "Lbl_kubun",
-                .captionAt = {kLabelX, kTop + 15 * kStep + 2050, 2300, 330},
-                .items = {"顧客", "未顧客"},
-                .itemStep = {1300, 0},
-                .toolTip = "顧客か未顧客の区分を指定します。"},
-            {.name = "Opt_class",
-                .kind = FieldKind::Options,
-                .at = {kCtlX, kTop + 15 * kStep + 2450, 1100, 330},
-                .caption = "新規追加時種別",
-                .captionName = "Lbl_class",
-                .captionAt = {kLabelX, kTop + 15 * kStep + 2450, 2300, 330},
-                .items = {"企業", "個人"},
-                .itemStep = {1300, 0},
-                .toolTip = "企業（会社）か個人の種別を指定します。"},
-            {.name = "Cmd_Up",
-                .kind = FieldKind::Button,
-                .at = {8100, kTop + 15 * kStep + 2200, 2400, 540},
-                .text = "更新する",
-                .toolTip = "自社・自店舗情報を更新します。"},
-        });
+    const AddressBlock address = masters::masterAddress({.grid = kAddressGrid,
+        .row = 4,
+        .zip = {.width = 1300,
+            .options = {.ime = ImeMode::Off},
+            .column = "ZipCD",
+            .toolTip = "郵便番号を入力します。（8文字）"},
+        .lookUp = {.x = 4150, .width = 2600},
+        .todo = {.width = 2400, .column = "Todo"},
+        .shiku = {.width = 3600, .column = "Shiku"},
+        .street = {.width = 7000,
+            .options = {.maxLength = 120},
+            .column = "Address",
+            .toolTip = "町大字以下を入力します。（120文字）"},
+        .captionLabels = {"Lbl_Address_t"}});
+    QList<FieldRow> rows {
+        {.name = "Txt_DBTitle",
+            .at = ctl(0, 4200),
+            .caption = "システムデータ名",
+            .captionName = "Lbl_DBTitle_t",
+            .captionAt = cap(0),
+            .options = {.ime = ImeMode::On, .maxLength = 25},
+            .column = "DBTitle",
+            .toolTip = "システムデータベース名を入力します。（25文字）"},
+        {.name = "Lbl_DBTitle_b",
+            .kind = FieldKind::Label,
+            .at = {7000, kTop, 3800, 330},
+            .text = "タイトルバーに表示されます。"},
+        {.name = "Txt_CompName",
+            .at = ctl(1, 7000),
+            .caption = "会社・店舗名",
+            .captionName = "Lbl_CompName_t",
+            .captionAt = cap(1),
+            .options = {.ime = ImeMode::On, .maxLength = 100},
+            .column = "CompName",
+            .readingBox = "Txt_CompNameKana",
+            .toolTip = "会社・店舗名を入力します。（100文字）"},
+        {.name = "Txt_CompNameKana",
+            .at = ctl(2, 7000),
+            .caption = "会社・店舗名(ｶﾅ)",
+            .captionName = "Lbl_ChagName_Kana",
+            .captionAt = cap(2),
+            .options = {.ime = ImeMode::HalfKana, .maxLength = 100},
+            .column = "CompNameKana",
+            .toolTip = "会社・店舗名（カナ）を入力します。（100文字）"},
+        {.name = "Txt_Post",
+            .at = ctl(3, 7000),
+            .caption = "部署・事業所",
+            .captionName = "Lbl_PostName",
+            .captionAt = cap(3),
+            .options = {.ime = ImeMode::On, .maxLength = 100},
+            .column = "Post",
+            .toolTip = "部署・事業所を入力します。（100文字）"},
+        {.name = "Lbl_Address_t", .kind = FieldKind::Label, .at = cap(4, kLabelX, 700), .text = "住所"},
+    };
+    rows << addressRows(address);
+    rows << QList<FieldRow> {
+        {.name = "Txt_TelNo_1",
+            .at = ctl(8, 2400),
+            .caption = "電話番号(代表)",
+            .captionName = "Lbl_TelNo",
+            .captionAt = cap(8),
+            .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+            .column = "TelNo_1",
+            .toolTip = "電話番号(代表)を入力します。（20文字）"},
+        {.name = "Txt_TelNo_2",
+            .at = ctl(9, 2400),
+            .caption = "電話番号",
+            .captionName = "Lbl_MovNo",
+            .captionAt = cap(9),
+            .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+            .column = "TelNo_2",
+            .toolTip = "電話番号を入力します。（20文字）"},
+        {.name = "Txt_Free_No",
+            .at = ctl(10, 2400),
+            .caption = "フリーダイヤル",
+            .captionName = "Lbl_FREENO",
+            .captionAt = cap(10),
+            .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+            .column = "Free_No",
+            .toolTip = "フリーダイヤルを入力します。（20文字）"},
+        {.name = "Txt_FAXNo",
+            .at = ctl(11, 2400),
+            .caption = "FAX",
+            .captionName = "Lbl_FAXNo",
+            .captionAt = cap(11),
+            .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off, .maxLength = 20},
+            .column = "Fax_No",
+            .toolTip = "ＦＡＸ番号を入力します。（20文字）"},
+        {.name = "Txt_EMAIL_PC",
+            .at = ctl(12, 5000),
+            .caption = "E-Mail（ＰＣ）",
+            .captionName = "Lbl_EMAIL_PC",
+            .captionAt = cap(12),
+            .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
+            .column = "EMAIL_PC",
+            .toolTip = "E-MAILアドレスを入力します。（50文字）"},
+        {.name = "Txt_URL",
+            .at = ctl(13, 5000),
+            .caption = "ホームページ",
+            .captionName = "Lbl_URL",
+            .captionAt = cap(13),
+            .options = {.ime = ImeMode::Off, .maxLength = 50, .keepQuote = true},
+            .column = "URL",
+            .toolTip = "ホームページを入力します。（50文字）"},
+        {.name = "Txt_ChagName",
+            .at = ctl(14, 5000),
+            .caption = "担当者",
+            .captionName = "Lbl_ChagName",
+            .captionAt = cap(14),
+            .options = {.ime = ImeMode::On, .maxLength = 100, .enterMovesOn = false},
+            .column = "ChagName",
+            .toolTip = "担当者名を入力します。（100文字）"},
+        {.name = "Txt_Other",
+            .kind = FieldKind::MultiLine,
+            .at = ctl(15, 7000, 720),
+            .caption = "その他",
+            .captionName = "Lbl_other",
+            .captionAt = cap(15),
+            .options = {.ime = ImeMode::On, .maxLength = 200},
+            .column = "Other",
+            .toolTip = "その他を入力します。（200文字）"},
+        {.name = "Txt_Memo",
+            .kind = FieldKind::MultiLine,
+            .at = {kCtlX, kTop + 15 * kStep + 800, 7000, 720},
+            .caption = "備考",
+            .captionName = "Lbl_Memo",
+            .captionAt = {kLabelX, kTop + 15 * kStep + 800, 2300, 330},
+            .options = {.ime = ImeMode::On, .maxLength = 200},
+            .column = "Memo",
+            .toolTip = "備考を入力します。（200文字）"},
+        {.name = "txt_Free",
+            .at = {kCtlX, kTop + 15 * kStep + 1600, 1500, 330},
+            .caption = "フリー項目名",
+            .captionName = "lbl_Free",
+            .captionAt = {kLabelX, kTop + 15 * kStep + 1600, 2300, 330},
+            .options = {.ime = ImeMode::On, .maxLength = 5},
+            .column = "Ido",
+            .toolTip = "フリー項目を入力します。（5文字）"},
+        {.name = "lbl_Free_Info1",
+            .kind = FieldKind::Label,
+            .at = {4300, kTop + 15 * kStep + 1600, 1200, 330},
+            .text = "5文字以内"},
+        {.name = "lbl_Free_Info2",
+            .kind = FieldKind::Label,
+            .at = {5500, kTop + 15 * kStep + 1600, 5200, 330},
+            .text = "※フリー項目名を自由に設定できます。　"},
+        {.name = "Opt_kubun",
+            .kind = FieldKind::Options,
+            .at = {kCtlX, kTop + 15 * kStep + 2050, 1100, 330},
+            .caption = "新規追加時区分",
+            .captionName = "Lbl_kubun",
+            .captionAt = {kLabelX, kTop + 15 * kStep + 2050, 2300, 330},
+            .items = {"顧客", "未顧客"},
+            .itemStep = {1300, 0},
+            .toolTip = "顧客か未顧客の区分を指定します。"},
+        {.name = "Opt_class",
+            .kind = FieldKind::Options,
+            .at = {kCtlX, kTop + 15 * kStep + 2450, 1100, 330},
+            .caption = "新規追加時種別",
+            .captionName = "Lbl_class",
+            .captionAt = {kLabelX, kTop + 15 * kStep + 2450, 2300, 330},
+            .items = {"企業", "個人"},
+            .itemStep = {1300, 0},
+            .toolTip = "企業（会社）か個人の種別を指定します。"},
+        {.name = "Cmd_Up",
+            .kind = FieldKind::Button,
+            .at = {8100, kTop + 15 * kStep + 2200, 2400, 540},
+            .text = "更新する",
+            .toolTip = "自社・自店舗情報を更新します。"},
+    };
+    m_fields = new FieldTable(panel, rows);
     m_fields->applyMode(FormMode::Edit);
     cbo_todo = m_fields->get<QComboBox>(QStringLiteral("cbo_todo"));
     cbo_Shiku = m_fields->get<QComboBox>(QStringLiteral("cbo_Shiku"));
@@ -282,31 +254,21 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     auto *zipMark = new QLabel(QStringLiteral("〒"), panel);
     zipMark->setObjectName(QStringLiteral("lbl_ZipMark"));
     zipMark->setGeometry(tw(kCtlX) - 58, m_fields->widget(QStringLiteral("Txt_ZipCD"))->y() + 2, 18, 18);
-    lbl_init_mes = new QLabel(
+    auto *lbl_init_mes = new QLabel(
         QStringLiteral("自社・自店舗情報を入力して「更新する」ボタンで登録してください。"), panel);
     lbl_init_mes->setObjectName(QStringLiteral("lbl_init_mes"));
     lbl_init_mes->setGeometry(10, 25, panel->width() - 20, 20);
     setTextColor(lbl_init_mes, Qt::red);
     lbl_init_mes->setFont(uiFont(9, true));
 
-    bindShikuCombo(cbo_todo, cbo_Shiku);
-    connect(m_fields->get<QPushButton>(QStringLiteral("Cmd_PostAddr")), &QPushButton::clicked, this, [this] {
-        Set_PostAddr(m_fields->get<QLineEdit>(QStringLiteral("Txt_ZipCD")), cbo_todo, cbo_Shiku,
-            m_fields->get<QLineEdit>(QStringLiteral("Txt_Address")),
-            QStringLiteral("F31_CompMst(Cmd_PostAddr_Click)"));
-    });
+    wireAddressRows(*m_fields, address, kWindow + QStringLiteral("(Cmd_PostAddr_Click)"));
     connect(m_fields->get<QPushButton>(QStringLiteral("Cmd_Up")), &QPushButton::clicked, this,
         [this] { cmd_up_Click(); });
     for (const char *b : {"Cmd_PostAddr", "Cmd_Up"})
         m_fields->get<QPushButton>(QString::fromLatin1(b))->setAutoDefault(false);
 
     // Load: empty fields, the prefecture list, the defaults, then the stored row.
-    cbo_todo->clear();
-    cbo_todo->addItem(QString(), 0);
-    for (const TodoRec &r : masterCache().todoList)
-        cbo_todo->addItem(r.TodoName);
-    cbo_todo->setCurrentIndex(0);
-    Set_ShikuCombo(cbo_todo, cbo_Shiku);
+    fillTodoCombo(cbo_todo, cbo_Shiku);
     m_fields->options(QStringLiteral("Opt_kubun")).value(0)->setChecked(true);
     m_fields->options(QStringLiteral("Opt_class")).value(0)->setChecked(true);
     Load_Data();
@@ -367,25 +329,26 @@ void F31_CompMst::cmd_up_Click()
 {
     const QVariantMap r = m_fields->record();
     const auto v = [&r](const char *column) { return r.value(QString::fromLatin1(column)).toString(); };
-    CompInput in;
-    in.dbTitle = v("DBTitle");
-    in.compName = v("CompName");
-    in.compNameKana = v("CompNameKana");
-    in.post = v("Post");
-    in.zipCD = v("ZipCD");
-    in.todo = cbo_todo->currentIndex() > 0 ? cbo_todo->currentText() : QString();
-    in.shiku = cbo_Shiku->currentIndex() > 0 ? cbo_Shiku->currentText() : QString();
-    in.address = v("Address");
-    in.telNo1 = v("TelNo_1");
-    in.telNo2 = v("TelNo_2");
-    in.freeNo = v("Free_No");
-    in.faxNo = v("Fax_No");
-    in.emailPc = v("EMAIL_PC");
-    in.url = v("URL");
-    in.chagName = v("ChagName");
-    in.other = v("Other");
-    in.memo = v("Memo");
-    in.freeItem = v("Ido");
+    const auto chosen
+        = [](const QComboBox *c) { return c->currentIndex() > 0 ? c->currentText() : QString(); };
+    const CompInput in {.dbTitle = v("DBTitle"),
+        .compName = v("CompName"),
+        .compNameKana = v("CompNameKana"),
+        .post = v("Post"),
+        .zipCD = v("ZipCD"),
+        .todo = chosen(cbo_todo),
+        .shiku = chosen(cbo_Shiku),
+        .address = v("Address"),
+        .telNo1 = v("TelNo_1"),
+        .telNo2 = v("TelNo_2"),
+        .freeNo = v("Free_No"),
+        .faxNo = v("Fax_No"),
+        .emailPc = v("EMAIL_PC"),
+        .url = v("URL"),
+        .chagName = v("ChagName"),
+        .other = v("Other"),
+        .memo = v("Memo"),
+        .freeItem = v("Ido")};
 
     auto &boxes = Services::messages();
     const masters::CheckFailure f = CompStore::check(in);

@@ -2,14 +2,10 @@
 #include <QDialog>
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace tolva {
 
 class FieldTable;
-class WindowChrome;
 
 // The own-company master: the one M_Comp row and the per-PC defaults of new customers. Modal;
 // opened by the main menu as the compulsory first registration (globals().compInitMode 1) or
@@ -30,11 +26,9 @@ private:
     void cmd_up_Click();
     bool confirmLeave();
 
-    WindowChrome *m_chrome = nullptr;
     FieldTable *m_fields = nullptr;
     QComboBox *cbo_todo = nullptr;
     QComboBox *cbo_Shiku = nullptr;
-    QLabel *lbl_init_mes = nullptr;
     bool m_saved = false;
     bool m_greeted = false;
 };
