@@ -26,12 +26,8 @@ using namespace pane;
 
 CustMemoPane::CustMemoPane(QWidget *window) : QFrame(window)
 {
-    setObjectName(QStringLiteral("Pic_MEMO"));
-    setGeometry(858, 46, 332, 650);
-    setFrameShape(QFrame::StyledPanel);
-    QLabel *bar = makeLabel(this, "lbl_MEMO_Bar", QStringLiteral(" メモ"), QRect(2, 2, 250, 20));
-    setBack(bar, 0x808000);
-    setFore(bar, 0xFFFFFF);
+    placePane(this, "Pic_MEMO", QRect(858, 46, 332, 650));
+    titleBar(this, "lbl_MEMO_Bar", QStringLiteral(" メモ"), QRect(2, 2, 250, 20));
     lbl_MEMO_Cnt = makeLabel(this, "lbl_MEMO_Cnt", QString(), QRect(254, 2, 74, 20));
     lbl_MEMO_Cnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Lsv_MEMO_List = listView(this, "Lsv_MEMO_List", QRect(4, 26, 324, 230));
@@ -54,9 +50,7 @@ CustMemoPane::CustMemoPane(QWidget *window) : QFrame(window)
     DTP_MEMO_time->setDisplayFormat(QStringLiteral("HH:mm"));
     DTP_MEMO_time->setGeometry(158, 2, 64, 22);
     lbl_MEMO_Memo_Bar
-        = makeLabel(this, "lbl_MEMO_Memo_Bar", QStringLiteral(" メモ内容"), QRect(2, 318, 326, 20));
-    setBack(lbl_MEMO_Memo_Bar, 0x808000);
-    setFore(lbl_MEMO_Memo_Bar, 0xFFFFFF);
+        = titleBar(this, "lbl_MEMO_Memo_Bar", QStringLiteral(" メモ内容"), QRect(2, 318, 326, 20));
     txt_MEMO_Memo = new QPlainTextEdit(this);
     txt_MEMO_Memo->setObjectName(QStringLiteral("txt_MEMO_Memo"));
     txt_MEMO_Memo->setGeometry(4, 340, 324, 240);

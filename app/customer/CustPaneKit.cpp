@@ -40,6 +40,21 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect 
     return l;
 }
 
+void placePane(QFrame *pane, const char *name, QRect g)
+{
+    pane->setObjectName(QLatin1String(name));
+    pane->setGeometry(g);
+    pane->setFrameShape(QFrame::StyledPanel);
+}
+
+QLabel *titleBar(QWidget *parent, const char *name, const QString &text, QRect g)
+{
+    QLabel *l = makeLabel(parent, name, text, g);
+    setBack(l, 0x808000);
+    setFore(l, 0xFFFFFF);
+    return l;
+}
+
 QLabel *caption(QWidget *parent, const char *name, const QString &text, QRect g)
 {
     QLabel *l = makeLabel(parent, name, text, g);

@@ -28,7 +28,11 @@ constexpr std::uint32_t kLockedBack = 0xE0FEFE;
 void setBack(QWidget *w, std::uint32_t bbggrr);
 void setFore(QWidget *w, std::uint32_t bbggrr);
 
+// A pane of the window, framed.
+void placePane(QFrame *pane, const char *name, QRect g);
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect g);
+// A title bar: white on teal.
+QLabel *titleBar(QWidget *parent, const char *name, const QString &text, QRect g);
 // A caption label in the caption colour.
 QLabel *caption(QWidget *parent, const char *name, const QString &text, QRect g);
 // Enter on a focused button clicks it.

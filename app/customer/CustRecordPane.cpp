@@ -37,9 +37,7 @@ using namespace pane;
 
 CustRecordPane::CustRecordPane(bool oneCustomer, QWidget *window) : QFrame(window), m_oneCustomer(oneCustomer)
 {
-    setObjectName(QStringLiteral("Pic_Cust"));
-    setGeometry(295, 46, 560, 650);
-    setFrameShape(QFrame::StyledPanel);
+    placePane(this, "Pic_Cust", QRect(295, 46, 560, 650));
     ui.setupUi(this);
     bindShikuCombo(ui.cbo_todo, ui.cbo_Shiku);
     connectButtons();

@@ -21,12 +21,8 @@ using namespace pane;
 
 CustSearchPane::CustSearchPane(QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("Pic_SR"));
-    setGeometry(2, 46, 290, 650);
-    setFrameShape(QFrame::StyledPanel);
-    QLabel *title = makeLabel(this, "Lbl_SRTitleBar", QStringLiteral(" 検索条件"), QRect(2, 2, 286, 20));
-    setBack(title, 0x808000);
-    setFore(title, 0xFFFFFF);
+    placePane(this, "Pic_SR", QRect(2, 46, 290, 650));
+    titleBar(this, "Lbl_SRTitleBar", QStringLiteral(" 検索条件"), QRect(2, 2, 286, 20));
     Cmd_SR = button(this, "Cmd_SR", QStringLiteral("検　索（条件指定)"), QRect(4, 24, 180, 26));
     Cmd_SRCLS = button(this, "Cmd_SRCLS", QStringLiteral("クリア"), QRect(190, 24, 94, 26));
     connect(Cmd_SR, &QPushButton::clicked, this, &CustSearchPane::searchClicked);
