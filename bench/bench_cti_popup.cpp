@@ -170,7 +170,7 @@ int main(int argc, char **argv)
     tolva::customer::F01_CUST_MAIN::setRingScoutPath(path);
     auto *window = new tolva::customer::F01_CUST_MAIN;
     window->show();
-    window->cmd_CTI->click();
+    window->findChild<QPushButton *>(QStringLiteral("cmd_CTI"))->click();
     if (!window->isWaiting()) {
         std::fprintf(stderr, "wait mode did not start\n");
         return 1;

@@ -167,12 +167,13 @@ int main(int argc, char **argv)
         QStringLiteral(" FROM T_CUST_MAIN WHERE DelDate IS NULL AND CustNo <= ? ORDER BY CustNo"), {5000});
     globals().custSubWinFlg = 0;
     customer::F01_CUST_MAIN window;
+    auto *resultList = window.findChild<QTreeView *>(QStringLiteral("Lsv_SRList"));
     int listed = 0;
     const double tRead = bench::medianMs([&] { listed = db().select(list).count(); }, 7);
     const double tFill = bench::medianMs([&] { window.SR_List_View(list); }, 7);
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
     std::printf("SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill,
-        window.Lsv_SRList->model()->rowCount());
+        resultList->model()->rowCount());
     if (!services.messages.shown.isEmpty())
         std::printf("box shown: %s\n", qPrintable(services.messages.last().text));
 
@@ -185,14 +186,14 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         window.SR_List_View(all);
-        window.Lsv_SRList->doItemsLayout();
+        resultList->doItemsLayout();
         QCoreApplication::processEvents();
         fullList.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double tCli = bench::median(cli), tAll = bench::median(fullList);
     std::printf("sqlite3 shell, full list SELECT:    %8.2f ms\n", tCli);
     std::printf("SR_List_View, full list:            %8.2f ms (%d listed)\n", tAll,
-        window.Lsv_SRList->model()->rowCount());
+        resultList->model()->rowCount());
 
     std::printf("RESULT customer_search_cli_ratio %.2f goal <= 2\n", tAll / tCli);
     std::printf(

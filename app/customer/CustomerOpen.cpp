@@ -41,7 +41,7 @@ QWidget *openPopupNew(const QString &number)
 {
     QWidget *w = popup(2, std::nullopt, number);
     if (auto *cust = qobject_cast<F01_CUST_MAIN *>(w))
-        CtlSetFocus(cust->txt_CompName_Kanji);
+        CtlSetFocus(cust->findChild<QWidget *>(QStringLiteral("txt_CompName_Kanji")));
     return w;
 }
 

@@ -20,22 +20,31 @@
 //   m_mode->setFirstField("txt_CompName_Kanji");
 //   m_mode->setSaveQuestion("変更内容を保存しますか？", [this] { return save(); });
 //   m_mode->setMode(FormMode::View);
+//
+// A window with panes of their own modes gives each pane a controller: its scope is the pane
+// (buttons are found in it), it may have no field table and give its looks with setLook, and the
+// close check of each runs when the window closes.
 namespace tolva {
 
 class FormModeController : public QObject
 {
     Q_OBJECT
 public:
-    // The controller is a child of window and watches its close requests.
-    FormModeController(QWidget *window, FieldTable *fields);
+    // The controller is a child of scope (a window, or a pane placed in its window already) and
+    // watches the close requests of scope's window. fields may be nullptr.
+    FormModeController(QWidget *scope, FieldTable *fields);
 
     FormMode mode() const { return m_mode; }
     // Looks, buttons and focus of the mode, then modeChanged. Records are loaded by the window
-    // (FieldTable::load / clear) before or after, as it needs.
-    void setMode(FormMode mode);
+    // (FieldTable::load / clear) before or after, as it needs. False, with nothing changed, when
+    // the gate of a mode not yet current refused it.
+    bool setMode(FormMode mode);
 
-    // A button (object name, anywhere in the window) shown only in these modes, hidden otherwise.
+    // A button (object name, anywhere in the scope) shown only in these modes, hidden otherwise.
     void showIn(const QString &button, FormModes modes);
+    // A button shown (or hidden) in these modes and left as the window set it in the others (a
+    // delete button hidden while editing, shown in view mode only once a record is loaded).
+    void setVisibleIn(const QString &button, FormModes modes, bool visible);
     // A button enabled only in these modes, disabled otherwise.
     void enableIn(const QString &button, FormModes modes);
     // A control's background (object name: a list, a panel, a field) in these modes, and out of
@@ -47,6 +56,11 @@ public:
     void textIn(const QString &control, FormMode mode, const QString &text);
     // The field that takes the focus when add or edit mode starts (when visible and enabled).
     void setFirstField(const QString &name);
+    // The scope's own part of a mode's look (panels, colours of its own), run after the field
+    // table's look; the only look of a controller without a field table.
+    void setLook(std::function<void(FormMode)> look);
+    // Asked before the mode starts (an edit lock taken); false keeps the current mode.
+    void setGate(FormMode mode, std::function<bool()> mayStart);
 
     // Close check, Yes/No/Cancel: closing in add or edit mode with a changed field
     // (FieldTable::isDirty) asks text. Yes runs save and closes only when it returns true; No
@@ -68,11 +82,13 @@ protected:
 
 private:
     void applyButtons();
+    QWidget *boxParent() const;
 
-    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_window; // the scope
     QPointer<FieldTable> m_fields;
     FormMode m_mode = FormMode::View;
     QHash<QString, FormModes> m_shownIn;
+    QHash<QString, FormModes> m_hiddenIn;
     QHash<QString, FormModes> m_enabledIn;
     struct Back
     {
@@ -86,6 +102,8 @@ private:
     QString m_saveText;
     std::function<bool()> m_save;
     QHash<int, QString> m_leaveText;
+    std::function<void(FormMode)> m_look;
+    QHash<int, std::function<bool()>> m_gates;
 };
 
 } // namespace tolva

@@ -82,16 +82,16 @@ private slots:
             d->Chk_SR[CondKubun]->setChecked(true);
             QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
         });
-        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+        click(w.get(), "Cmd_SR");
         QCOMPARE(w->m_Int_OK_Flg, 1);
-        QCOMPARE(listed(w->Lsv_SRList), QStringList({"    7", "   45"}));
-        QCOMPARE(w->lbl_SrCnt->text(), u("2件"));
+        QCOMPARE(listed(child<QTreeView>(w.get(), "Lsv_SRList")), QStringList({"    7", "   45"}));
+        QCOMPARE(child<QLabel>(w.get(), "lbl_SrCnt")->text(), u("2件"));
         QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), u("顧客"));
         QCOMPARE(child<QLabel>(w.get(), "Lbl_SRcomp_B")->text(), QString());
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("7"));
 
         // The next opening gets the summary as its presets; a cancel changes nothing.
-        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
+        click(w.get(), "cmd_down");
         const BoundSql before = w->m_STR_SR_SQL;
         onDialog([](F01_CUST_SR *d) {
             QVERIFY(d->Chk_SR[CondKubun]->isChecked());
@@ -99,12 +99,12 @@ private slots:
             d->Opt_kubun[1]->setChecked(true);
             QTest::mouseClick(d->Cmd_Cancel, Qt::LeftButton);
         });
-        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+        click(w.get(), "Cmd_SR");
         QCOMPARE(w->m_Int_OK_Flg, 0);
         QCOMPARE(w->m_STR_SR_SQL.sql, before.sql);
         QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), u("顧客"));
-        QCOMPARE(listed(w->Lsv_SRList).size(), 2);
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("45"));
+        QCOMPARE(listed(child<QTreeView>(w.get(), "Lsv_SRList")).size(), 2);
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("45"));
 
         // A new search selects the shown customer again, by number.
         onDialog([](F01_CUST_SR *d) {
@@ -113,9 +113,9 @@ private slots:
             d->Txt_SRcomp->setText(u("田"));
             QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
         });
-        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
-        QCOMPARE(listed(w->Lsv_SRList), QStringList({"    7", "   45"}));
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("45"));
+        click(w.get(), "Cmd_SR");
+        QCOMPARE(listed(child<QTreeView>(w.get(), "Lsv_SRList")), QStringList({"    7", "   45"}));
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("45"));
         QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), QString());
         QCOMPARE(child<QLabel>(w.get(), "Lbl_SRcomp_B")->text(), u("田"));
     }
@@ -135,11 +135,11 @@ private slots:
             QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
             QVERIFY(d->isVisible()); // the dialog stays after No
         });
-        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+        click(w.get(), "Cmd_SR");
         QCOMPARE(w->m_Int_OK_Flg, 0);
         QVERIFY(w->m_STR_SR_SQL.isEmpty());
         QCOMPARE(child<QLabel>(w.get(), "lbl_SRkubun_B")->text(), QString());
-        QCOMPARE(w->Lsv_SRList->model()->rowCount(), 0);
+        QCOMPARE(child<QTreeView>(w.get(), "Lsv_SRList")->model()->rowCount(), 0);
     }
 
     void stepButtons()
@@ -147,46 +147,48 @@ private slots:
         auto w = fx->full();
         w->m_STR_SR_SQL = allCustomers();
         w->SR_List_View(w->m_STR_SR_SQL);
-        QCOMPARE(listed(w->Lsv_SRList), QStringList({"    7", "   45", "123456"}));
-        QTest::mouseClick(w->cmd_up, Qt::LeftButton); // first row: nothing
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
-        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("45"));
+        QCOMPARE(listed(child<QTreeView>(w.get(), "Lsv_SRList")), QStringList({"    7", "   45", "123456"}));
+        click(w.get(), "cmd_up"); // first row: nothing
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("7"));
+        click(w.get(), "cmd_down");
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("45"));
         QCOMPARE(w->curCustNo(), QStringLiteral("45"));
-        QCOMPARE(w->lbl_CustNo->text(), QStringLiteral("000045"));
-        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
-        QTest::mouseClick(w->cmd_down, Qt::LeftButton); // last row: no wrap
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456"));
+        QCOMPARE(child<QLabel>(w.get(), "lbl_CustNo")->text(), QStringLiteral("000045"));
+        click(w.get(), "cmd_down");
+        click(w.get(), "cmd_down"); // last row: no wrap
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("123456"));
 
         // After a header sort the buttons follow the shown order. The first click sorts
         // descending, the second ascending.
-        w->Lsv_SRList->header()->sectionClicked(2);
-        QCOMPARE(listed(w->Lsv_SRList), QStringList({"   45", "    7", "123456"}));
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456")); // the selection moves along
-        w->Lsv_SRList->header()->sectionClicked(2); // 山本, 山田商店, 田中工業
-        QCOMPARE(listed(w->Lsv_SRList), QStringList({"123456", "    7", "   45"}));
-        QTest::mouseClick(w->cmd_up, Qt::LeftButton); // now the first row
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456"));
-        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
+        child<QTreeView>(w.get(), "Lsv_SRList")->header()->sectionClicked(2);
+        QCOMPARE(listed(child<QTreeView>(w.get(), "Lsv_SRList")), QStringList({"   45", "    7", "123456"}));
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")),
+            QStringLiteral("123456")); // the selection moves along
+        child<QTreeView>(w.get(), "Lsv_SRList")->header()->sectionClicked(2); // 山本, 山田商店, 田中工業
+        QCOMPARE(listed(child<QTreeView>(w.get(), "Lsv_SRList")), QStringList({"123456", "    7", "   45"}));
+        click(w.get(), "cmd_up"); // now the first row
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("123456"));
+        click(w.get(), "cmd_down");
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("7"));
         QCOMPARE(w->curCustNo(), QStringLiteral("7"));
 
         // A refill keeps the sort and selects the shown customer again; the No column keeps
         // the statement's numbering.
         w->SR_List_View(w->m_STR_SR_SQL);
-        QCOMPARE(listed(w->Lsv_SRList), QStringList({"123456", "    7", "   45"}));
-        QCOMPARE(w->Lsv_SRList->model()->index(0, 0).data().toString(), QStringLiteral("3"));
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("7"));
-        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
-        QTest::mouseClick(w->cmd_down, Qt::LeftButton); // last shown row: no wrap
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("45"));
-        QCOMPARE(w->lbl_CustNo->text(), QStringLiteral("000045"));
+        QCOMPARE(listed(child<QTreeView>(w.get(), "Lsv_SRList")), QStringList({"123456", "    7", "   45"}));
+        QCOMPARE(child<QTreeView>(w.get(), "Lsv_SRList")->model()->index(0, 0).data().toString(),
+            QStringLiteral("3"));
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("7"));
+        click(w.get(), "cmd_down");
+        click(w.get(), "cmd_down"); // last shown row: no wrap
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("45"));
+        QCOMPARE(child<QLabel>(w.get(), "lbl_CustNo")->text(), QStringLiteral("000045"));
 
         // A click on a row loads its customer.
-        clickRow(w->Lsv_SRList, 0);
-        QCOMPARE(selectedNo(w->Lsv_SRList), QStringLiteral("123456"));
+        clickRow(child<QTreeView>(w.get(), "Lsv_SRList"), 0);
+        QCOMPARE(selectedNo(child<QTreeView>(w.get(), "Lsv_SRList")), QStringLiteral("123456"));
         QCOMPARE(w->curCustNo(), QStringLiteral("123456"));
-        QCOMPARE(w->lbl_CustNo->text(), QStringLiteral("123456"));
+        QCOMPARE(child<QLabel>(w.get(), "lbl_CustNo")->text(), QStringLiteral("123456"));
     }
 
     void clearForgetsTheSearch()
@@ -195,20 +197,20 @@ private slots:
         w->m_STR_SR_SQL = allCustomers();
         w->SR_List_View(w->m_STR_SR_SQL);
         child<QLabel>(w.get(), "Lbl_SRcomp_B")->setText(u("山"));
-        QTest::mouseClick(w->Cmd_SRCLS, Qt::LeftButton);
+        click(w.get(), "Cmd_SRCLS");
         QVERIFY(w->m_STR_SR_SQL.isEmpty());
         QCOMPARE(w->curCustNo(), QStringLiteral("0"));
-        QCOMPARE(w->Lsv_SRList->model()->rowCount(), 0);
-        QCOMPARE(w->lbl_SrCnt->text(), QString());
+        QCOMPARE(child<QTreeView>(w.get(), "Lsv_SRList")->model()->rowCount(), 0);
+        QCOMPARE(child<QLabel>(w.get(), "lbl_SrCnt")->text(), QString());
         QCOMPARE(child<QLabel>(w.get(), "Lbl_SRcomp_B")->text(), QString());
-        QTest::mouseClick(w->cmd_up, Qt::LeftButton); // empty list: nothing
-        QTest::mouseClick(w->cmd_down, Qt::LeftButton);
-        QCOMPARE(w->Lsv_SRList->model()->rowCount(), 0);
+        click(w.get(), "cmd_up"); // empty list: nothing
+        click(w.get(), "cmd_down");
+        QCOMPARE(child<QTreeView>(w.get(), "Lsv_SRList")->model()->rowCount(), 0);
         onDialog([](F01_CUST_SR *d) {
             for (int i = 0; i <= 12; ++i)
                 QVERIFY(!d->Chk_SR[size_t(i)]->isChecked());
         });
-        QTest::mouseClick(w->Cmd_SR, Qt::LeftButton);
+        click(w.get(), "Cmd_SR");
     }
 };
 

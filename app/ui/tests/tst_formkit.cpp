@@ -423,6 +423,95 @@ private slots:
         QCOMPARE(back(title), locked);
     }
 
+    // Two panes of one window, each with its own controller: the buttons are found in the pane
+    // (both panes name theirs alike), each pane's look follows its own mode, and the window's
+    // close runs the leave question of the pane that is not in view mode.
+    void paneControllers()
+    {
+        test::ScopedServices services;
+        QWidget window;
+        QList<std::pair<QString, FormMode>> looks;
+        FormModeController *modes[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            auto *pane = new QWidget(&window);
+            pane->setObjectName(QStringLiteral("Pic_%1").arg(i));
+            auto *save = new QPushButton(QStringLiteral("登録"), pane);
+            save->setObjectName(QStringLiteral("cmd_Save"));
+            modes[i] = new FormModeController(pane, nullptr);
+            modes[i]->showIn(QStringLiteral("cmd_Save"), FormMode::Add | FormMode::Edit);
+            modes[i]->setLook([&looks, pane](FormMode m) { looks << std::pair(pane->objectName(), m); });
+            modes[i]->setLeaveQuestion(FormMode::Edit, QStringLiteral("編集中%1").arg(i));
+        }
+        auto save = [&window](int i) {
+            return window.findChild<QWidget *>(QStringLiteral("Pic_%1").arg(i))
+                ->findChild<QWidget *>(QStringLiteral("cmd_Save"));
+        };
+        window.show();
+        QVERIFY(!save(0)->isVisible() && !save(1)->isVisible());
+        modes[1]->setMode(FormMode::Edit);
+        QVERIFY(!save(0)->isVisible());
+        QVERIFY(save(1)->isVisible());
+        QCOMPARE(looks, (QList<std::pair<QString, FormMode>> {{"Pic_1", FormMode::Edit}}));
+
+        services.messages.answers.enqueue(QMessageBox::No);
+        QVERIFY(!window.close());
+        QCOMPARE(services.messages.shown.size(), 1);
+        QCOMPARE(services.messages.last().text, QStringLiteral("編集中1"));
+        modes[1]->setMode(FormMode::View);
+        QVERIFY(window.close());
+        QCOMPARE(services.messages.shown.size(), 1);
+    }
+
+    // A gate decides whether its mode may start; a refusal changes nothing.
+    void gate()
+    {
+        TestForm f;
+        int asked = 0;
+        bool allow = false;
+        f.mode->setGate(FormMode::Edit, [&] {
+            ++asked;
+            return allow;
+        });
+        QList<FormMode> changes;
+        connect(f.mode, &FormModeController::modeChanged, &f, [&changes](FormMode m) { changes << m; });
+        f.mode->setMode(FormMode::View);
+        QVERIFY(!f.mode->setMode(FormMode::Edit));
+        QCOMPARE(f.mode->mode(), FormMode::View);
+        QVERIFY(f.get<QLineEdit>("txt_CompName_Kanji")->isReadOnly());
+        QCOMPARE(changes, QList<FormMode> {FormMode::View});
+        allow = true;
+        QVERIFY(f.mode->setMode(FormMode::Edit));
+        QVERIFY(!f.get<QLineEdit>("txt_CompName_Kanji")->isReadOnly());
+        QVERIFY(f.mode->setMode(FormMode::Edit)); // already in it: not asked again
+        QCOMPARE(asked, 2);
+        QVERIFY(f.mode->setMode(FormMode::Add)); // no gate
+    }
+
+    // A button hidden in some modes is left as the window set it in the others.
+    void visibleInSomeModes()
+    {
+        TestForm f;
+        f.show();
+        f.mode->setVisibleIn(QStringLiteral("cmd_Del"), FormMode::Add | FormMode::Edit, false);
+        f.mode->setVisibleIn(QStringLiteral("cmd_Edit"), FormMode::Add, true);
+        auto *del = f.get<QWidget>("cmd_Del");
+        auto *edit = f.get<QWidget>("cmd_Edit");
+        del->hide(); // no record loaded
+        f.mode->setMode(FormMode::View);
+        QVERIFY(!del->isVisible());
+        QVERIFY(edit->isVisible()); // still shown in view mode, as showIn said
+        del->show(); // a record loaded
+        f.mode->setMode(FormMode::Add);
+        QVERIFY(!del->isVisible());
+        QVERIFY(edit->isVisible()); // shown in add mode now, no longer hidden there
+        f.mode->setMode(FormMode::Edit);
+        QVERIFY(!edit->isVisible());
+        edit->show();
+        f.mode->setMode(FormMode::View);
+        QVERIFY(!del->isVisible());
+        QVERIFY(edit->isVisible());
+    }
+
     // Every caption label of a field turns red while it has the focus, and back after.
     void captionLabelsFollowTheFocus()
     {

@@ -1,6 +1,4 @@
-// The customer window's caller-ID wait mode: the component object, the port probe and the
-// incoming-call pop-ups.
-#include "customer/F01_CUST_MAIN.h"
+#include "customer/CustWaitMode.h"
 
 #include "callerid/RingScout.h"
 #include "common/AppGlobals.h"
@@ -33,10 +31,10 @@ QString &ringScoutPath()
 } // namespace
 
 // Owns the loaded component and its object, and hands the object's events to the window.
-class F01_CUST_MAIN::CtiLink final : public QObject, public ringscout::IRingScoutAxEvents
+class CustWaitMode::CtiLink final : public QObject, public ringscout::IRingScoutAxEvents
 {
 public:
-    explicit CtiLink(F01_CUST_MAIN *window) : QObject(window), m_window(window) { }
+    explicit CtiLink(CustWaitMode *wait) : QObject(wait), m_wait(wait) { }
     ~CtiLink() override { release(); }
     CtiLink(const CtiLink &) = delete;
     CtiLink &operator=(const CtiLink &) = delete;
@@ -71,35 +69,46 @@ public:
 
     void OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber) override
     {
-        m_window->ringa_OnPhoneDetect(PhoneNumber);
+        m_wait->ringa_OnPhoneDetect(PhoneNumber);
     }
-    void OnCommError(std::int32_t CommErrCode) override { m_window->ringa_OnCommError(CommErrCode); }
-    void OnError(const QString &Msg) override { m_window->ringa_OnError(Msg); }
+    void OnCommError(std::int32_t CommErrCode) override { m_wait->ringa_OnCommError(CommErrCode); }
+    void OnError(const QString &Msg) override { m_wait->ringa_OnError(Msg); }
 
     ringscout::IRingScoutAx *ringa = nullptr;
 
 private:
-    F01_CUST_MAIN *m_window;
+    CustWaitMode *m_wait;
     std::unique_ptr<ringscout::Library> m_lib;
     std::uint32_t m_cookie = 0;
 };
 
-F01_CUST_MAIN::~F01_CUST_MAIN()
+CustWaitMode::CustWaitMode(QWidget *window, QPushButton *start, QPushButton *stop, QCheckBox *popupOnTop)
+    : QObject(window), m_window(window), cmd_CTI(start), cmd_CTI_STOP(stop), chk_popup(popupOnTop)
 {
-    ctiRelease();
+    connect(cmd_CTI, &QPushButton::clicked, this, [this] { cmd_CTI_Click(); });
+    connect(cmd_CTI_STOP, &QPushButton::clicked, this, [this] { cmd_CTI_STOP_Click(); });
+    connect(chk_popup, &QCheckBox::clicked, this, [this] {
+        AppSettings::save(
+            kSetup, kCtiCheck, chk_popup->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
-void F01_CUST_MAIN::setRingScoutPath(const QString &path)
+CustWaitMode::~CustWaitMode()
+{
+    release();
+}
+
+void CustWaitMode::setRingScoutPath(const QString &path)
 {
     ringScoutPath() = path;
 }
 
-bool F01_CUST_MAIN::isWaiting() const
+bool CustWaitMode::isWaiting() const
 {
-    return cmd_CTI_STOP->isVisibleTo(this);
+    return cmd_CTI_STOP->isVisibleTo(m_window);
 }
 
-void F01_CUST_MAIN::ctiLoad()
+void CustWaitMode::load()
 {
     // A component that cannot be loaded does not stop the window: the wait-mode button then
     // reports the start error.
@@ -108,15 +117,15 @@ void F01_CUST_MAIN::ctiLoad()
         m_cti->release();
 }
 
-void F01_CUST_MAIN::ctiRelease()
+void CustWaitMode::release()
 {
     if (m_cti)
         m_cti->release(); // closes the port when waiting
 }
 
-void F01_CUST_MAIN::cmd_CTI_Click()
+void CustWaitMode::cmd_CTI_Click()
 {
-    if (!cmd_CTI->isVisibleTo(this))
+    if (!cmd_CTI->isVisibleTo(m_window))
         return;
     cmd_CTI->setText(QStringLiteral("Wait..."));
     cmd_CTI->repaint();
@@ -140,7 +149,7 @@ void F01_CUST_MAIN::cmd_CTI_Click()
         chk_popup->setChecked(
             AppSettings::get(kSetup, kCtiCheck, QStringLiteral("0")) == QStringLiteral("1"));
     } else {
-        Services::messages().critical(this, globals().appTitle + QStringLiteral(" CTI機器起動エラー"),
+        Services::messages().critical(m_window, globals().appTitle + QStringLiteral(" CTI機器起動エラー"),
             QStringLiteral("CTI機器(リンガ)を起動できませんでした。(オープンエラー）\r\n"
                            "CTI機器の電源、接続、ドライバーのインストールなどを確認してください。"));
         if (ringa)
@@ -150,7 +159,7 @@ void F01_CUST_MAIN::cmd_CTI_Click()
     cmd_CTI->repaint();
 }
 
-void F01_CUST_MAIN::cmd_CTI_STOP_Click()
+void CustWaitMode::cmd_CTI_STOP_Click()
 {
     if (m_cti && m_cti->ringa)
         m_cti->ringa->Close();
@@ -159,12 +168,7 @@ void F01_CUST_MAIN::cmd_CTI_STOP_Click()
     chk_popup->hide();
 }
 
-void F01_CUST_MAIN::chk_popup_Click()
-{
-    AppSettings::save(kSetup, kCtiCheck, chk_popup->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void F01_CUST_MAIN::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
+void CustWaitMode::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
 {
     // The number object lives for this call only.
     const ringscout::NumberType kind = PhoneNumber->NumType();
@@ -192,7 +196,7 @@ void F01_CUST_MAIN::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
         QGuiApplication::restoreOverrideCursor();
         // A failed look-up still announces the call, as one from an unknown number.
         if (!failure.isEmpty())
-            showStandardError(this, kWin, QStringLiteral("ringa_OnPhoneDetect"), failure);
+            showStandardError(m_window, kWin, QStringLiteral("ringa_OnPhoneDetect"), failure);
         if (match) {
             pop->Cmd_CustView->setEnabled(true);
             pop->Cmd_CustView->show();
@@ -236,16 +240,16 @@ void F01_CUST_MAIN::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
     pop->show();
 }
 
-void F01_CUST_MAIN::ringa_OnCommError(std::int32_t CommErrCode)
+void CustWaitMode::ringa_OnCommError(std::int32_t CommErrCode)
 {
-    Services::messages().critical(this, QStringLiteral("F01_CUST_MAIN(ringa_OnCommError)"),
+    Services::messages().critical(m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnCommError)"),
         QStringLiteral("回線エラー（CommErrCode=") + QString::number(CommErrCode) + QStringLiteral(")"));
 }
 
-void F01_CUST_MAIN::ringa_OnError(const QString &Msg)
+void CustWaitMode::ringa_OnError(const QString &Msg)
 {
     Services::messages().critical(
-        this, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"), QStringLiteral("電話着信エラー: ") + Msg);
+        m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"), QStringLiteral("電話着信エラー: ") + Msg);
 }
 
 } // namespace tolva::customer
