@@ -1,28 +1,17 @@
 #include "fax/F80_HC_FAX.h"
 
-#include "common/AppGlobals.h"
 #include "common/Counters.h"
-#include "common/SelCustList.h"
-#include "common/WebLinks.h"
-#include "common/WindowCaption.h"
 #include "common/WindowOpener.h"
-#include "common/WorkTables.h"
 #include "fax/FaxPrint.h"
 #include "fax/FaxTemplates.h"
 #include "fax/P30_FAX_TYPEA.h"
-#include "report/ReportPresenter.h"
+#include "report/OutputWindowFrame.h"
 #include "report/ReportViewer.h"
-#include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
-#include "ui/FieldBehaviour.h"
 #include "ui/FieldTable.h"
 #include "ui/Look.h"
-#include "ui/Services.h"
-#include "ui/ShellRoutines.h"
+#include "ui/WaitCursor.h"
 
-#include <QApplication>
-#include <QButtonGroup>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,113 +21,40 @@
 namespace tolva {
 
 using namespace fax;
+using report::OutputWindowFrame;
 
 namespace {
 
 const QString kWindow = QStringLiteral("F80_HC_FAX");
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-struct Column
-{
-    const char *key, *header;
-    int width;
-};
-const Column kColumns[] = {{"1_0", "", 0}, {"1_00", "", 500}, {"1_A", "顧客番号", 1500},
-    {"1_B", "FAX番号", 2000}, {"1_C", "会社名", 2500}, {"1_D", "部署", 2500}, {"1_E", "担当者", 1500},
-    {"1_F", "業種大", 0}, {"1_H", "都道府県", 0}, {"1_I", "市区町村", 0}};
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twips)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(tw(twips.x()), tw(twips.y()), tw(twips.width()), tw(twips.height()));
-    setTextColor(l, vbColor(0x404040));
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect twips)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(tw(twips.x()), tw(twips.y()), tw(twips.width()), tw(twips.height()));
-    b->setAutoDefault(false);
-    return b;
-}
+const report::OutputHeader kHeader {kWindow, QStringLiteral("FAX送付状印刷"),
+    QStringLiteral("FAX送付状印刷画面"), QStringLiteral("help/fa.html"),
+    QStringLiteral("ＦＡＸ送付状印刷画面を閉じます。")};
+// After the running number: 1_A to 1_I.
+const QList<ListColumn> kColumns {{"顧客番号", 1500}, {"FAX番号", 2000}, {"会社名", 2500}, {"部署", 2500},
+    {"担当者", 1500}, {"業種大", 0}, {"都道府県", 0}, {"市区町村", 0}};
+const report::OutputList kList {
+    "Lbl_FAXList", QStringLiteral("　FAX送信先一覧"), "lbl_FAXCnt", "Lsv_FAXList", 3400, kColumns};
+const report::OutputTitle kTitle {4680, "Lbl_FAX_Title",
+    QStringLiteral("出力するFAX（資料）名を入力してください。（印刷はされません）"),
+    QStringLiteral("出力するＦＡＸ（資料）名を入力します。（出力履歴に表示されます）")};
 
 } // namespace
 
-F80_HC_FAX::F80_HC_FAX(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(kWindow);
-    faxPaperType() = 0;
-    setWindowTitle(windowCaption(QStringLiteral("FAX送付状印刷")));
-    buildUi();
-    ARViewer21->showOnlyTools({report::ReportViewer::ToolZoomOut, report::ReportViewer::ToolZoom,
-        report::ReportViewer::ToolZoomIn});
-    ALL_init();
-    Get_FAX_Set();
-    Get_FAX_Data();
-    Get_FAXList();
-    cmd_pre_view_Click();
-    centreOnScreen(this);
-}
-
 void F80_HC_FAX::buildUi()
 {
-    setFont(uiFont(9));
-    setFixedSize(tw(14280), tw(9945));
-    setWindowFlags(
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_frame = new OutputWindowFrame(this, kHeader, kList, kTitle);
 
-    label(this, "lbl_Title", QStringLiteral("FAX送付状印刷画面"), {120, 60, 5000, 400})
-        ->setFont(uiFont(14, true));
-    Image1 = label(this, "Image1", QStringLiteral("TOLVA"), {9600, 60, 2400, 400});
-    Image1->setCursor(Qt::PointingHandCursor);
-    Image1->installEventFilter(this);
-    Cmd_HELP = button(this, "Cmd_HELP", QStringLiteral("ヘルプ"), {12100, 60, 900, 400});
-    Cmd_Close = button(this, "Cmd_Close", QStringLiteral("閉じる"), {13100, 60, 1000, 400});
-    Cmd_Close->setToolTip(QStringLiteral("ＦＡＸ送付状印刷画面を閉じます。"));
-
-    label(this, "Lbl_FAXList", QStringLiteral("　FAX送信先一覧"), {120, 560, 4000, 280});
-    lbl_FAXCnt = label(this, "lbl_FAXCnt", QString(), {5400, 560, 1500, 280});
-    lbl_FAXCnt->setAlignment(Qt::AlignRight);
-    Lsv_FAXList = new QTreeWidget(this);
-    Lsv_FAXList->setObjectName(QStringLiteral("Lsv_FAXList"));
-    Lsv_FAXList->setGeometry(tw(120), tw(860), tw(6900), tw(3400));
-    Lsv_FAXList->setRootIsDecorated(false);
-    Lsv_FAXList->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    // The run name and the paper type, from the form kit's field table.
+    // The paper type, from the form kit's field table.
     auto *fields = new FieldTable(this,
         {
-            {.name = "Txt_Title",
-                .at = {240, 4680, 6700, 300},
-                .caption = "出力するFAX（資料）名を入力してください。（印刷はされません）",
-                .captionName = "Lbl_FAX_Title",
-                .captionAt = {120, 4400, 6900, 260},
-                .options = {.ime = ImeMode::On, .maxLength = 50},
-                .toolTip = "出力するＦＡＸ（資料）名を入力します。（出力履歴に表示されます）"},
-            {.name = "Opt_PRT",
-                .kind = FieldKind::Options,
-                .at = {240, 5400, 1600, 600},
+            OutputWindowFrame::paper({.at = {240, 5400, 1600, 600},
                 .caption = "送付状用紙タイプを指定してください。",
                 .captionName = "Lbl_FAX_Type",
                 .captionAt = {120, 5100, 6900, 260},
                 .items = {"用紙タイプA", "用紙タイプB", "用紙タイプC", "用紙タイプD"},
-                .itemStep = {1700, 0}},
+                .itemStep = {1700, 0}}),
         });
-    Txt_Title = fields->get<QLineEdit>(QStringLiteral("Txt_Title"));
-    Lbl_FAX_Title = fields->captionOf(QStringLiteral("Txt_Title"));
-    Lbl_FAX_Type = fields->captionOf(QStringLiteral("Opt_PRT"));
-    for (QLabel *l : {Lbl_FAX_Title, Lbl_FAX_Type})
-        setTextColor(l, vbColor(0x404040));
+    setTextColor(fields->captionOf(QStringLiteral("Opt_PRT")), vbColor(0x404040));
     const QList<QRadioButton *> options = fields->options(QStringLiteral("Opt_PRT"));
     for (int k = 0; k < 4; ++k) {
         Opt_PRT[k] = options.at(k);
@@ -149,50 +65,51 @@ void F80_HC_FAX::buildUi()
         });
     }
 
-    lbl_no_title = label(this, "lbl_no_title", QString(), {120, 6200, 1800, 260});
-    lbl_FAX_Honbun_No = label(this, "lbl_FAX_Honbun_No", QString(), {1950, 6200, 800, 260});
-    Lbl_FAX_Edit_Info = label(this, "Lbl_FAX_Edit_Info", QString(), {120, 6550, 4600, 400});
+    lbl_no_title = OutputWindowFrame::label(this, "lbl_no_title", QString(), {120, 6200, 1800, 260});
+    lbl_FAX_Honbun_No
+        = OutputWindowFrame::label(this, "lbl_FAX_Honbun_No", QString(), {1950, 6200, 800, 260});
+    Lbl_FAX_Edit_Info
+        = OutputWindowFrame::label(this, "Lbl_FAX_Edit_Info", QString(), {120, 6550, 4600, 400});
     Lbl_FAX_Edit_Info->setAlignment(Qt::AlignCenter);
     Lbl_FAX_Edit_Info->setFrameShape(QFrame::Box);
-    Cmd_FAX_Edit = button(this, "Cmd_FAX_Edit", QStringLiteral("FAX送付文編集"), {4800, 6550, 2200, 400});
-    Cmd_FAX_Edit->setToolTip(QStringLiteral("ＦＡＸ送信文編集画面を表示します。"));
-    cmd_FAX_PRT = button(this, "cmd_FAX_PRT", QStringLiteral("ＦＡＸ送付状を印刷"), {4200, 8800, 2800, 600});
+    auto *edit = OutputWindowFrame::button(
+        this, "Cmd_FAX_Edit", QStringLiteral("FAX送付文編集"), {4800, 6550, 2200, 400});
+    edit->setToolTip(QStringLiteral("ＦＡＸ送信文編集画面を表示します。"));
+    cmd_FAX_PRT = OutputWindowFrame::button(
+        this, "cmd_FAX_PRT", QStringLiteral("ＦＡＸ送付状を印刷"), {4200, 8800, 2800, 600});
     cmd_FAX_PRT->setToolTip(QStringLiteral("ＦＡＸ送付状を印刷します。"));
+    m_frame->addPreview(QStringLiteral("ＦＡＸ送付状のプレビュー画面を更新します。"));
 
-    label(this, "Label4", QStringLiteral("プレビュー"), {7200, 560, 1500, 280});
-    ARViewer21 = new report::ReportViewer(this);
-    ARViewer21->setObjectName(QStringLiteral("ARViewer21"));
-    ARViewer21->setGeometry(tw(7200), tw(860), tw(6960), tw(8200));
-    cmd_pre_view = button(this, "cmd_pre_view", QStringLiteral("プレビューを更新"), {12000, 9140, 2160, 400});
-    cmd_pre_view->setToolTip(QStringLiteral("ＦＡＸ送付状のプレビュー画面を更新します。"));
-
-    connect(Lsv_FAXList, &QTreeWidget::itemClicked, this, [this] {
-        if (Lsv_FAXList->topLevelItemCount() > 0)
+    QTreeWidget *list = m_frame->recipients.list();
+    connect(list, &QTreeWidget::itemClicked, this, [this, list] {
+        if (list->topLevelItemCount() > 0)
             cmd_pre_view_Click();
     });
-    connect(cmd_pre_view, &QPushButton::clicked, this, [this] { cmd_pre_view_Click(); });
+    connect(m_frame->cmd_pre_view, &QPushButton::clicked, this, [this] { cmd_pre_view_Click(); });
     connect(cmd_FAX_PRT, &QPushButton::clicked, this, [this] { cmd_FAX_PRT_Click(); });
-    connect(Cmd_FAX_Edit, &QPushButton::clicked, this, [this] { Cmd_FAX_Edit_Click(); });
-    connect(Cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Cmd_HELP, &QPushButton::clicked, this,
-        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/fa.html"), this); });
+    connect(edit, &QPushButton::clicked, this, [this] { Cmd_FAX_Edit_Click(); });
+}
+
+F80_HC_FAX::F80_HC_FAX(QWidget *parent)
+    : QDialog(parent),
+      m_flow(this, {QStringLiteral("Set_FAXPRTDB_CREATE"), QStringLiteral("Set_FAXPRTDB_DROP"), [] {
+                        FaxPrintData::dropWorkTable();
+                    }})
+{
+    faxPaperType() = 0;
+    buildUi();
+    ALL_init();
+    Get_FAX_Set();
+    Get_FAX_Data();
+    Get_FAXList();
+    cmd_pre_view_Click();
 }
 
 void F80_HC_FAX::ALL_init()
 {
     guarded(this, kWindow, QStringLiteral("ALL_init"), [this] {
-        lbl_FAXCnt->clear();
-        Lsv_FAXList->clear();
-        Lsv_FAXList->setColumnCount(int(std::size(kColumns)));
-        QStringList headers;
-        for (const Column &c : kColumns)
-            headers << QString::fromUtf8(c.header);
-        Lsv_FAXList->setHeaderLabels(headers);
-        for (int i = 0; i < int(std::size(kColumns)); ++i) {
-            Lsv_FAXList->setColumnWidth(i, tw(kColumns[i].width));
-            Lsv_FAXList->setColumnHidden(i, kColumns[i].width == 0);
-        }
-        Txt_Title->clear();
+        m_frame->recipients.reset();
+        m_frame->Txt_Title->clear();
         Opt_PRT[0]->setChecked(true);
     });
 }
@@ -247,25 +164,18 @@ void F80_HC_FAX::Get_FAX_Data()
 void F80_HC_FAX::Get_FAXList()
 {
     guarded(this, kWindow, QStringLiteral("Get_FAXList"), [this] {
-        Lsv_FAXList->clear();
-        int n = 0;
-        for (const QStringList &hit : SelCustList::instance().rows())
-            new QTreeWidgetItem(Lsv_FAXList, QStringList {QString()} + recipientFromHit(++n, hit).subItems());
-        lbl_FAXCnt->setText(QStringLiteral("%1件").arg(Lsv_FAXList->topLevelItemCount()));
-        if (Lsv_FAXList->topLevelItemCount() > 0)
-            Lsv_FAXList->setCurrentItem(Lsv_FAXList->topLevelItem(0));
+        m_frame->recipients.loadTicked(
+            [](int n, const QStringList &hit) { return recipientFromHit(n, hit).subItems(); });
+        // The preview fill reads the selected row.
+        QTreeWidget *list = m_frame->recipients.list();
+        if (list->topLevelItemCount() > 0)
+            list->setCurrentItem(list->topLevelItem(0));
     });
 }
 
 QList<FaxRecipient> F80_HC_FAX::recipients() const
 {
-    QList<FaxRecipient> list;
-    for (int i = 0; i < Lsv_FAXList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *it = Lsv_FAXList->topLevelItem(i);
-        list << FaxRecipient {it->text(1), it->text(2), it->text(3), it->text(4), it->text(5), it->text(6),
-            it->text(7), it->text(8), it->text(9)};
-    }
-    return list;
+    return m_frame->recipients.rows<FaxRecipient>();
 }
 
 int F80_HC_FAX::paperType() const
@@ -278,17 +188,11 @@ int F80_HC_FAX::paperType() const
 
 bool F80_HC_FAX::Prt_DataSet_One()
 {
-    if (Lsv_FAXList->topLevelItemCount() == 0)
+    if (m_frame->recipients.rowCount() == 0)
         return false;
-    return guardedStep<WorkTableCreateError>(
-        this, kWindow, QStringLiteral("Prt_DataSet_One"), QStringLiteral("Set_FAXPRTDB_CREATE"), [this] {
-            const QTreeWidgetItem *it
-                = Lsv_FAXList->currentItem() ? Lsv_FAXList->currentItem() : Lsv_FAXList->topLevelItem(0);
-            const FaxRecipient r {it->text(1), it->text(2), it->text(3), it->text(4), it->text(5),
-                it->text(6), it->text(7), it->text(8), it->text(9)};
-            WaitCursor wait;
-            FaxPrintData::fillOne(r, m_texts);
-        });
+    return m_flow.fill(QStringLiteral("Prt_DataSet_One"), [this] {
+        FaxPrintData::fillOne(FaxRecipient::fromSubItems(m_frame->recipients.currentSubItems()), m_texts);
+    });
 }
 
 void F80_HC_FAX::Report_view_TypeA()
@@ -300,8 +204,8 @@ void F80_HC_FAX::Report_view_TypeA()
     } enable {this};
     guarded(this, kWindow, QStringLiteral("Report_view_TypeA"), [this] {
         setEnabled(false);
-        ARViewer21->setReport(std::make_shared<P30_FAX_TYPEA>());
-        ARViewer21->fitPage(); // the one cover page in view
+        m_frame->ARViewer21->setReport(std::make_shared<P30_FAX_TYPEA>());
+        m_frame->ARViewer21->fitPage(); // the one cover page in view
     });
 }
 
@@ -315,44 +219,33 @@ void F80_HC_FAX::cmd_pre_view_Click()
 
 void F80_HC_FAX::cmd_FAX_PRT_Click()
 {
-    guarded(this, kWindow, QStringLiteral("cmd_FAX_PRT_Click"), [this] {
-        const QString appTitle = globals().appTitle;
-        if (Txt_Title->text().trimmed().isEmpty()) {
-            Services::messages().warning(this, appTitle,
-                QStringLiteral("FAXタイトルが指定されていません。\r\n"
-                               "送付資料名など後でわかるタイトルを指定してください。"));
-            Txt_Title->setFocus();
-            return;
-        }
-        const bool filled = guardedStep<WorkTableCreateError>(
-            this, kWindow, QStringLiteral("Prt_DataSet"), QStringLiteral("Set_FAXPRTDB_CREATE"), [this] {
-                WaitCursor wait;
-                FaxPrintData::fillAll(recipients(), m_texts);
-            });
-        if (!filled)
-            return; // its box was shown: no cover and no question
-        const int k = paperType();
-        faxPaperType() = k;
-        // The paper type is applied in full at every run, so a fresh object prints the same
-        // as a shared one would.
-        P30_FAX_TYPEA cover;
-        cover.tag = QStringLiteral("FAX送信出力");
-        report::ReportServices::presenter().present(this, cover);
-
-        const bool yes = Services::messages().askYesNo(this, appTitle,
-            QStringLiteral("FAX送信情報を記録しますか？記録するとFAX出力履歴で確認できます。"));
-        WaitCursor wait;
-        if (!yes)
-            return;
-        if (FaxPrintData::recordRun(Txt_Title->text(), m_texts, k, recipients())
-            == FaxPrintData::RecordResult::CounterFailed) {
-            QApplication::restoreOverrideCursor();
-            showCounterFailure(this, CounterKind::FAXKnrNo);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            return;
-        }
-        Services::messages().information(this, appTitle, QStringLiteral("FAX送信履歴情報に記録しました。"));
-    });
+    int k = 0; // the paper type of the run, taken after the fill
+    m_flow.print({.procedure = QStringLiteral("cmd_FAX_PRT_Click"),
+        .title = m_frame->Txt_Title,
+        .noTitle = QStringLiteral("FAXタイトルが指定されていません。"),
+        .fill =
+            [this] {
+                return m_flow.fill(
+                    QStringLiteral("Prt_DataSet"), [this] { FaxPrintData::fillAll(recipients(), m_texts); });
+            },
+        .layout =
+            [this, &k] {
+                k = paperType();
+                faxPaperType() = k;
+                // The paper type is applied in full at every run, so a fresh object prints the
+                // same as a shared one would.
+                auto cover = std::make_unique<P30_FAX_TYPEA>();
+                cover->tag = QStringLiteral("FAX送信出力");
+                return std::unique_ptr<report::ReportBase>(std::move(cover));
+            },
+        .question = QStringLiteral("FAX送信情報を記録しますか？記録するとFAX出力履歴で確認できます。"),
+        .record =
+            [this, &k] {
+                return FaxPrintData::recordRun(m_frame->Txt_Title->text(), m_texts, k, recipients())
+                    != FaxPrintData::RecordResult::CounterFailed;
+            },
+        .counter = CounterKind::FAXKnrNo,
+        .recorded = QStringLiteral("FAX送信履歴情報に記録しました。")});
 }
 
 void F80_HC_FAX::Cmd_FAX_Edit_Click()
@@ -369,19 +262,9 @@ void F80_HC_FAX::Cmd_FAX_Edit_Click()
     cmd_pre_view_Click();
 }
 
-bool F80_HC_FAX::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease)
-        OpenWebPage(helpBaseUrl(), this);
-    return QDialog::eventFilter(watched, event);
-}
-
 void F80_HC_FAX::done(int result)
 {
-    if (!m_unloaded) {
-        m_unloaded = true;
-        guarded(this, kWindow, QStringLiteral("Set_FAXPRTDB_DROP"), [] { FaxPrintData::dropWorkTable(); });
-    }
+    m_flow.close();
     QDialog::done(result);
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 #include "fax/FaxPrintData.h"
+#include "report/PrintFlow.h"
 
 #include <QDialog>
 #include <array>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
 
 namespace tolva::report {
-class ReportViewer;
+class OutputWindowFrame;
 }
 
 namespace tolva {
@@ -25,20 +24,17 @@ class F80_HC_FAX : public QDialog
 public:
     explicit F80_HC_FAX(QWidget *parent = nullptr);
 
-    qint64 m_Lng_FAX_R_No = 0;
-    fax::FaxTexts m_texts; // the template in use, as stored
-
-    QList<fax::FaxRecipient> recipients() const;
-    int paperType() const;
-
     void cmd_pre_view_Click();
     void cmd_FAX_PRT_Click();
     void Cmd_FAX_Edit_Click();
 
-    void done(int result) override;
+    // The template in use: its number and its texts as stored.
+    qint64 m_Lng_FAX_R_No = 0;
+    fax::FaxTexts m_texts;
+    QList<fax::FaxRecipient> recipients() const;
+    int paperType() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
 
 private:
     void buildUi();
@@ -49,23 +45,13 @@ private:
     bool Prt_DataSet_One();
     void Report_view_TypeA();
 
-    QLabel *Image1 = nullptr;
-    QPushButton *Cmd_HELP = nullptr;
-    QPushButton *Cmd_Close = nullptr;
-    QLabel *lbl_FAXCnt = nullptr;
-    QTreeWidget *Lsv_FAXList = nullptr;
-    QLabel *Lbl_FAX_Title = nullptr;
-    QLineEdit *Txt_Title = nullptr;
-    QLabel *Lbl_FAX_Type = nullptr;
+    report::PrintFlow m_flow;
+    report::OutputWindowFrame *m_frame = nullptr;
     std::array<QRadioButton *, 4> Opt_PRT {};
     QLabel *lbl_no_title = nullptr;
     QLabel *lbl_FAX_Honbun_No = nullptr;
     QLabel *Lbl_FAX_Edit_Info = nullptr;
-    QPushButton *Cmd_FAX_Edit = nullptr;
     QPushButton *cmd_FAX_PRT = nullptr;
-    QPushButton *cmd_pre_view = nullptr;
-    report::ReportViewer *ARViewer21 = nullptr;
-    bool m_unloaded = false;
 };
 
 } // namespace tolva

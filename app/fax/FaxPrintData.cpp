@@ -68,6 +68,12 @@ QStringList FaxRecipient::subItems() const
     return {no, custNo, faxNo, name, post, contact, industry, todo, city};
 }
 
+FaxRecipient FaxRecipient::fromSubItems(const QStringList &t)
+{
+    auto at = [&t](int i) { return t.value(i); };
+    return {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8)};
+}
+
 FaxRecipient recipientFromHit(int n, const QStringList &hit)
 {
     auto at = [&hit](int i) { return i < hit.size() ? hit.at(i) : QString(); };

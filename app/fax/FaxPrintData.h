@@ -21,6 +21,7 @@ struct FaxRecipient
     QString city; // 1_I
 
     QStringList subItems() const;
+    static FaxRecipient fromSubItems(const QStringList &t); // missing texts are empty
 };
 
 // The n-th recipient (from 1) from one ticked workbench row (25 column texts, untrimmed).

@@ -1,141 +1,85 @@
 #include "labels/F70_HC_DM.h"
 
-#include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "common/Counters.h"
-#include "common/SelCustList.h"
 #include "common/WebLinks.h"
-#include "common/WindowCaption.h"
-#include "common/WorkTables.h"
 #include "labels/P02_DM_Post.h"
 #include "labels/P02_DM_S_10.h"
 #include "labels/P02_DM_S_12.h"
 #include "labels/PrintPositions.h"
-#include "report/ReportPresenter.h"
+#include "report/OutputWindowFrame.h"
 #include "report/ReportViewer.h"
-#include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
 #include "ui/FieldTable.h"
 #include "ui/Look.h"
-#include "ui/Services.h"
 #include "ui/ShellRoutines.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace tolva {
 
 using namespace labels;
+using report::OutputWindowFrame;
 
 namespace {
 
 const QString kWindow = QStringLiteral("F70_HC_DM");
 const QString kSection = QStringLiteral("DM_INFO");
+const report::OutputHeader kHeader {kWindow, QStringLiteral("DM宛名印刷"), QStringLiteral("DM宛名印刷画面"),
+    QStringLiteral("help/dm.html"), QStringLiteral("ＤＭ宛名印刷画面を閉じます。")};
+// After the running number: 1_A to 1_K.
+const QList<ListColumn> kColumns {{"顧客番号", 1000}, {"郵便番号", 1500}, {"都道府県", 1500},
+    {"市区町村", 3000}, {"ビル名他", 3000}, {"会社名", 2000}, {"部署", 2000}, {"担当者", 1000}, {"種別", 0},
+    {"市区町村", 0}, {"番地", 0}};
+const report::OutputList kList {
+    "Lbl_DMList", QStringLiteral("　DM宛名印刷一覧"), "lbl_DMCnt", "Lsv_DMList", 2400, kColumns};
+const report::OutputTitle kTitle {3620, "lbl_DM_Title",
+    QStringLiteral("●出力するDM（資料）名を入力してください。（印刷はされません）"),
+    QStringLiteral("ＤＭ（資料）名を入力してください。（履歴一覧で表示されます）")};
 const QString kDefaultTanto = QStringLiteral("ご担当者");
-const QString kCreate = QStringLiteral("Set_DMPRTDB_CREATE");
 
-// Hourglass for one step; restored on every way out.
-struct WaitCursor
+// A fresh layout object for each preview and print run: the flags are applied once per object.
+std::unique_ptr<report::ReportBase> newLayout(SheetType type)
 {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-struct Column
-{
-    const char *key, *header;
-    int width;
-};
-const Column kColumns[] = {{"1_0", "", 0}, {"1_00", "", 500}, {"1_A", "顧客番号", 1000},
-    {"1_B", "郵便番号", 1500}, {"1_C", "都道府県", 1500}, {"1_D", "市区町村", 3000},
-    {"1_E", "ビル名他", 3000}, {"1_F", "会社名", 2000}, {"1_G", "部署", 2000}, {"1_H", "担当者", 1000},
-    {"1_I", "種別", 0}, {"1_J", "市区町村", 0}, {"1_K", "番地", 0}};
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twips)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(tw(twips.x()), tw(twips.y()), tw(twips.width()), tw(twips.height()));
-    setTextColor(l, vbColor(0x404040));
-    return l;
-}
-
-template <typename T>
-T *control(QWidget *parent, const char *name, const QString &text, QRect twips)
-{
-    auto *c = new T(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QAbstractButton, T>)
-        c->setText(text);
-    c->setGeometry(tw(twips.x()), tw(twips.y()), tw(twips.width()), tw(twips.height()));
-    return c;
+    if (type == Sheet10)
+        return std::make_unique<P02_DM_S_10>();
+    if (type == Sheet12)
+        return std::make_unique<P02_DM_S_12>();
+    return std::make_unique<P02_DM_Post>();
 }
 
 } // namespace
 
-F70_HC_DM::F70_HC_DM(QWidget *parent) : QDialog(parent)
+F70_HC_DM::F70_HC_DM(QWidget *parent)
+    : QDialog(parent),
+      m_flow(this, {QStringLiteral("Set_DMPRTDB_CREATE"), QStringLiteral("Set_DMPRTDB_DROP"), [] {
+                        LabelPrintData::dropWorkTable();
+                    }})
 {
-    setObjectName(kWindow);
     buildUi();
-    // Opening: caption, viewer tools, positions, the reset, the recipients, the first preview.
-    setWindowTitle(windowCaption(QStringLiteral("DM宛名印刷")));
-    ARViewer21->showOnlyTools({report::ReportViewer::ToolZoomOut, report::ReportViewer::ToolZoom,
-        report::ReportViewer::ToolZoomIn});
+    // Opening: positions, the reset, the recipients, the first preview.
     loadPositions();
     Txt_Limit->clear();
     ALL_init();
     Get_DMList();
     cmd_pre_view_Click();
-    centreOnScreen(this);
 }
 
 void F70_HC_DM::buildUi()
 {
-    setFont(uiFont(9));
-    setFixedSize(tw(14280), tw(9945));
-    setWindowFlags(
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_frame = new OutputWindowFrame(this, kHeader, kList, kTitle);
 
-    lbl_Title = label(this, "lbl_Title", QStringLiteral("DM宛名印刷画面"), {120, 60, 5000, 400});
-    lbl_Title->setFont(uiFont(14, true));
-    Image1 = label(this, "Image1", QStringLiteral("TOLVA"), {9600, 60, 2400, 400});
-    Image1->setCursor(Qt::PointingHandCursor);
-    Image1->installEventFilter(this);
-    Cmd_HELP = control<QPushButton>(this, "Cmd_HELP", QStringLiteral("ヘルプ"), {12100, 60, 900, 400});
-    Cmd_Close = control<QPushButton>(this, "Cmd_Close", QStringLiteral("閉じる"), {13100, 60, 1000, 400});
-    Cmd_Close->setToolTip(QStringLiteral("ＤＭ宛名印刷画面を閉じます。"));
-    Cmd_Close->setAutoDefault(false);
-
-    // Left half: the recipients and the settings.
-    label(this, "Lbl_DMList", QStringLiteral("　DM宛名印刷一覧"), {120, 560, 4000, 280});
-    lbl_DMCnt = label(this, "lbl_DMCnt", QString(), {5400, 560, 1500, 280});
-    lbl_DMCnt->setAlignment(Qt::AlignRight);
-    Lsv_DMList = control<QTreeWidget>(this, "Lsv_DMList", {}, {120, 860, 6900, 2400});
-    Lsv_DMList->setRootIsDecorated(false);
-    Lsv_DMList->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    // The fields, from the form kit's field tables (one per panel); table order is Tab order.
+    // The settings below: the fields from the form kit's field tables (one per panel); table
+    // order is Tab order.
     auto *main = new FieldTable(this,
         {
-            {.name = "Txt_Title",
-                .at = {240, 3620, 6700, 300},
-                .caption = "●出力するDM（資料）名を入力してください。（印刷はされません）",
-                .captionName = "lbl_DM_Title",
-                .captionAt = {120, 3340, 6900, 260},
-                .options = {.ime = ImeMode::On, .maxLength = 50},
-                .toolTip = "ＤＭ（資料）名を入力してください。（履歴一覧で表示されます）"},
             {.name = "Txt_Tanto",
                 .at = {240, 4280, 3000, 300},
                 .caption = "●担当者が空欄の場合の代替表示をご指定ください。",
@@ -143,32 +87,28 @@ void F70_HC_DM::buildUi()
                 .captionAt = {120, 4000, 4400, 260},
                 .options = {.ime = ImeMode::On, .maxLength = 50},
                 .toolTip = "顧客情報の担当者欄が空欄の場合の代替表示名を入力します。"},
-            {.name = "Opt_PRT",
-                .kind = FieldKind::Options,
-                .at = {240, 4940, 4000, 280},
+            OutputWindowFrame::paper({.at = {240, 4940, 4000, 280},
                 .caption = "●用紙を指定してください。",
                 .captionName = "Lbl_DM_Prt",
                 .captionAt = {120, 4660, 2600, 260},
                 .items = {"A4縦　10面 （86.4mm×50.8mm）", "A4縦　12面 （86.4mm×42.3mm）", "はがき"},
-                .itemStep = {0, 300}},
+                .itemStep = {0, 300}}),
         });
-    lbl_DM_Title = main->captionOf(QStringLiteral("Txt_Title"));
-    Lbl_DM_Tanto = main->captionOf(QStringLiteral("Txt_Tanto"));
-    Lbl_DM_Prt = main->captionOf(QStringLiteral("Opt_PRT"));
-    for (QLabel *l : {lbl_DM_Title, Lbl_DM_Tanto, Lbl_DM_Prt})
-        setTextColor(l, vbColor(0x404040));
-    Txt_Title = main->get<QLineEdit>(QStringLiteral("Txt_Title"));
+    for (const char *field : {"Txt_Tanto", "Opt_PRT"})
+        setTextColor(main->captionOf(QString::fromLatin1(field)), vbColor(0x404040));
     Txt_Tanto = main->get<QLineEdit>(QStringLiteral("Txt_Tanto"));
-    label(this, "Lbl_DM_Tanto_Note", QStringLiteral("※顧客種別が「企業」の場合。"), {4500, 4000, 2500, 260});
-    label(this, "Lbl_Sama", QStringLiteral("様"), {3300, 4300, 400, 260});
-    label(this, "Lbl_DM_Prt_Note", QStringLiteral("※宛名用紙は、下記サイズを参考の上ご用意ください。"),
-        {2700, 4660, 4300, 260});
+    OutputWindowFrame::label(
+        this, "Lbl_DM_Tanto_Note", QStringLiteral("※顧客種別が「企業」の場合。"), {4500, 4000, 2500, 260});
+    OutputWindowFrame::label(this, "Lbl_Sama", QStringLiteral("様"), {3300, 4300, 400, 260});
+    OutputWindowFrame::label(this, "Lbl_DM_Prt_Note",
+        QStringLiteral("※宛名用紙は、下記サイズを参考の上ご用意ください。"), {2700, 4660, 4300, 260});
     const QList<QRadioButton *> options = main->options(QStringLiteral("Opt_PRT"));
     for (int i = 0; i < 3; ++i) {
         Opt_PRT[i] = options.at(i);
         connect(Opt_PRT[i], &QRadioButton::clicked, this, [this] { typeChanged(); });
     }
-    cmd_paper = control<QPushButton>(this, "cmd_paper", QStringLiteral("用紙詳細"), {4400, 4940, 1200, 330});
+    auto *cmd_paper
+        = OutputWindowFrame::button(this, "cmd_paper", QStringLiteral("用紙詳細"), {4400, 4940, 1200, 330});
 
     // The settings panels share one place.
     Pic_DM = new QWidget(this);
@@ -244,11 +184,11 @@ void F70_HC_DM::buildUi()
             }
         }
         setTextColor(table->get<QLabel>(QString::fromLatin1(g.name)), vbColor(0x404040));
-        auto *button = control<QPushButton>(
+        auto *resetButton = OutputWindowFrame::button(
             panel, reset, QStringLiteral("ﾘｾｯﾄ"), {5900, qMax(0, g.top - 40), 700, 300});
         const QList<PositionField> fields = g.fields;
         const bool sheet = positionRules()[fields.first()].sheet;
-        connect(button, &QPushButton::clicked, this, [this, fields, sheet] {
+        connect(resetButton, &QPushButton::clicked, this, [this, fields, sheet] {
             // In the order of the reset table: the sheet reset writes top before left.
             const QList<PositionField> order = sheet ? QList<PositionField> {TxtTop, TxtLeft} : fields;
             for (PositionField f : order)
@@ -274,7 +214,8 @@ void F70_HC_DM::buildUi()
             .text = "顧客番号を印字する。（右上）"},
     };
     auto *dm = new FieldTable(Pic_DM, dmRows + groupRows(sheetGroup));
-    label(Pic_DM, "Lbl_Line_Note", QStringLiteral("※フリーカット用"), {4200, 0, 2000, 280});
+    OutputWindowFrame::label(
+        Pic_DM, "Lbl_Line_Note", QStringLiteral("※フリーカット用"), {4200, 0, 2000, 280});
     groupExtras(Pic_DM, dm, sheetGroup, "cmd_reset");
     Chk_Line = dm->get<QCheckBox>(QStringLiteral("Chk_Line"));
     Chk_No = dm->get<QCheckBox>(QStringLiteral("Chk_No"));
@@ -307,7 +248,7 @@ void F70_HC_DM::buildUi()
             .toolTip = "自由欄を入力します。"},
     };
     auto *post = new FieldTable(Pic_Post, postRows + groupRows(postGroup) + groupRows(zipGroup));
-    Label6 = label(Pic_Post, "Label6", QStringLiteral("(20文字)"), {4300, 620, 1000, 260});
+    Label6 = OutputWindowFrame::label(Pic_Post, "Label6", QStringLiteral("(20文字)"), {4300, 620, 1000, 260});
     groupExtras(Pic_Post, post, postGroup, "cmd_POST_reset");
     groupExtras(Pic_Post, post, zipGroup, "cmd_ZIP_reset");
     Chk_Post_Line = post->get<QCheckBox>(QStringLiteral("Chk_Post_Line"));
@@ -322,20 +263,13 @@ void F70_HC_DM::buildUi()
     auto *limit = new FieldTable(Pic_Limit, groupRows(limitGroup));
     groupExtras(Pic_Limit, limit, limitGroup, "cmd_LIMIT_reset");
 
-    // Right half: the preview.
-    label(this, "Label4", QStringLiteral("プレビュー"), {7200, 560, 1500, 280});
-    label(
+    // Right half: the preview; then the print button below the settings.
+    m_frame->addPreview(QStringLiteral("ＤＭ宛名印刷のプレビュー画面を更新します。"));
+    OutputWindowFrame::label(
         this, "Label5", QStringLiteral("(プレビューには１ページ分だけ表示されます)"), {8700, 560, 4000, 280});
-    ARViewer21 = new report::ReportViewer(this);
-    ARViewer21->setObjectName(QStringLiteral("ARViewer21"));
-    ARViewer21->setGeometry(tw(7200), tw(860), tw(6960), tw(8200));
-    cmd_pre_view = control<QPushButton>(
-        this, "cmd_pre_view", QStringLiteral("プレビューを更新"), {12000, 9140, 2160, 400});
-    cmd_pre_view->setToolTip(QStringLiteral("ＤＭ宛名印刷のプレビュー画面を更新します。"));
-    cmd_DM_PRT = control<QPushButton>(this, "cmd_DM_PRT", QStringLiteral("印　刷"), {4800, 8700, 2200, 600});
+    auto *cmd_DM_PRT
+        = OutputWindowFrame::button(this, "cmd_DM_PRT", QStringLiteral("印　刷"), {4800, 8700, 2200, 600});
     cmd_DM_PRT->setToolTip(QStringLiteral("ＤＭ宛名印刷プレビュー画面が表示されます。"));
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
 
     Txt_Tanto->installEventFilter(this);
     connect(Txt_Limit, &QLineEdit::textChanged, this, [this] { postRefresh(); });
@@ -352,11 +286,8 @@ void F70_HC_DM::buildUi()
         if (selectedType() == Postcard)
             preview(Postcard, filled);
     });
-    connect(cmd_pre_view, &QPushButton::clicked, this, [this] { cmd_pre_view_Click(); });
+    connect(m_frame->cmd_pre_view, &QPushButton::clicked, this, [this] { cmd_pre_view_Click(); });
     connect(cmd_DM_PRT, &QPushButton::clicked, this, [this] { cmd_DM_PRT_Click(); });
-    connect(Cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Cmd_HELP, &QPushButton::clicked, this,
-        [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/dm.html"), this); });
     connect(cmd_paper, &QPushButton::clicked, this,
         [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/dm.html#dm0101"), this); });
 }
@@ -364,18 +295,8 @@ void F70_HC_DM::buildUi()
 void F70_HC_DM::ALL_init()
 {
     guarded(this, kWindow, QStringLiteral("ALL_init"), [this] {
-        lbl_DMCnt->clear();
-        Lsv_DMList->clear();
-        Lsv_DMList->setColumnCount(int(std::size(kColumns)));
-        QStringList headers;
-        for (const Column &c : kColumns)
-            headers << QString::fromUtf8(c.header);
-        Lsv_DMList->setHeaderLabels(headers);
-        for (int i = 0; i < int(std::size(kColumns)); ++i) {
-            Lsv_DMList->setColumnWidth(i, tw(kColumns[i].width));
-            Lsv_DMList->setColumnHidden(i, kColumns[i].width == 0);
-        }
-        Txt_Title->clear();
+        m_frame->recipients.reset();
+        m_frame->Txt_Title->clear();
         Txt_Tanto->setText(kDefaultTanto);
         Opt_PRT[0]->setChecked(true);
         for (QCheckBox *c : {Chk_Line, Chk_CustID, Chk_No})
@@ -398,27 +319,14 @@ void F70_HC_DM::ALL_init()
 void F70_HC_DM::Get_DMList()
 {
     guarded(this, kWindow, QStringLiteral("Get_DMList"), [this] {
-        Lsv_DMList->clear();
-        int n = 0;
-        for (const QStringList &hit : SelCustList::instance().rows()) {
-            const DMRecipient r = recipientFromHit(++n, hit);
-            auto *item = new QTreeWidgetItem(Lsv_DMList, QStringList {QString()} + r.subItems());
-            (void)item;
-        }
-        lbl_DMCnt->setText(QStringLiteral("%1件").arg(Lsv_DMList->topLevelItemCount()));
+        m_frame->recipients.loadTicked(
+            [](int n, const QStringList &hit) { return recipientFromHit(n, hit).subItems(); });
     });
 }
 
 QList<DMRecipient> F70_HC_DM::recipients(int max) const
 {
-    QList<DMRecipient> list;
-    const int n = Lsv_DMList->topLevelItemCount();
-    for (int i = 0; i < n && (max < 0 || i < max); ++i) {
-        const QTreeWidgetItem *it = Lsv_DMList->topLevelItem(i);
-        auto t = [it](int c) { return it->text(c); };
-        list << DMRecipient {t(1), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12)};
-    }
-    return list;
+    return m_frame->recipients.rows<DMRecipient>(max);
 }
 
 SheetType F70_HC_DM::selectedType() const
@@ -466,8 +374,7 @@ PostOptions F70_HC_DM::postOptions() const
 
 bool F70_HC_DM::Prt_DataSet()
 {
-    return guardedStep<WorkTableCreateError>(this, kWindow, QStringLiteral("Prt_DataSet"), kCreate, [this] {
-        WaitCursor wait;
+    return m_flow.fill(QStringLiteral("Prt_DataSet"), [this] {
         // A preview reads only the rows of its first page.
         const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
         LabelPrintData::fillSheets(
@@ -477,13 +384,11 @@ bool F70_HC_DM::Prt_DataSet()
 
 bool F70_HC_DM::Prt_POST_DataSet()
 {
-    return guardedStep<WorkTableCreateError>(
-        this, kWindow, QStringLiteral("Prt_POST_DataSet"), kCreate, [this] {
-            WaitCursor wait;
-            const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
-            LabelPrintData::fillPostcards(
-                recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(), m_Int_view_Flg == 1);
-        });
+    return m_flow.fill(QStringLiteral("Prt_POST_DataSet"), [this] {
+        const int rows = m_Int_view_Flg == 1 ? -1 : previewRows(selectedType());
+        LabelPrintData::fillPostcards(
+            recipients(rows), Txt_Tanto->text(), postOptions(), selectedType(), m_Int_view_Flg == 1);
+    });
 }
 
 void F70_HC_DM::preview(SheetType type, bool filled)
@@ -505,23 +410,16 @@ void F70_HC_DM::preview(SheetType type, bool filled)
         empty.paperTwips = layout->pageSettings.paperTwips();
         empty.pages.emplace_back();
         empty.pages.back().number = 1;
-        ARViewer21->setPages(std::move(empty));
-        ARViewer21->setZoom(zoom);
+        m_frame->ARViewer21->setPages(std::move(empty));
+        m_frame->ARViewer21->setZoom(zoom);
         return;
     }
     // The layout runs inside this handler without the event loop, so no click or key can come
     // in meanwhile. The window is not disabled for it: that would take the focus from the box
     // being typed in (the free-field text redraws on every character) and run its leave rule.
     guarded(this, kWindow, proc, [this, type, zoom] {
-        std::shared_ptr<report::ReportBase> layout;
-        if (type == Sheet10)
-            layout = std::make_shared<P02_DM_S_10>();
-        else if (type == Sheet12)
-            layout = std::make_shared<P02_DM_S_12>();
-        else
-            layout = std::make_shared<P02_DM_Post>();
-        ARViewer21->setReport(layout);
-        ARViewer21->setZoom(zoom);
+        m_frame->ARViewer21->setReport(newLayout(type));
+        m_frame->ARViewer21->setZoom(zoom);
     });
 }
 
@@ -567,50 +465,34 @@ void F70_HC_DM::typeChanged()
 
 void F70_HC_DM::cmd_DM_PRT_Click()
 {
-    guarded(this, kWindow, QStringLiteral("cmd_DM_PRT_Click"), [this] {
-        const QString appTitle = globals().appTitle;
-        if (Txt_Title->text().trimmed().isEmpty()) {
-            Services::messages().warning(this, appTitle,
-                QStringLiteral("DMタイトルが指定されていません。\r\n"
-                               "送付資料名など後でわかるタイトルを指定してください。"));
-            Txt_Title->setFocus();
-            return;
-        }
-        const SheetType type = selectedType();
-        m_Int_view_Flg = 1;
-        const bool filled = type == Postcard ? Prt_POST_DataSet() : Prt_DataSet();
-        m_Int_view_Flg = 0;
-        if (!filled)
-            return; // the fill's box was shown; nothing to print or record
-
-        // A fresh layout object each run: the flags are applied once per object.
-        std::unique_ptr<report::ReportBase> layout;
-        const QString title = Txt_Title->text().trimmed();
-        if (type == Sheet10)
-            layout = std::make_unique<P02_DM_S_10>();
-        else if (type == Sheet12)
-            layout = std::make_unique<P02_DM_S_12>();
-        else
-            layout = std::make_unique<P02_DM_Post>();
-        layout->tag
-            = (type == Postcard ? QStringLiteral("ＤＭはがき出力 -") : QStringLiteral("ＤＭ宛名出力 -"))
-            + title + QLatin1Char('-');
-        report::ReportServices::presenter().present(this, *layout);
-
-        const bool yes = Services::messages().askYesNo(this, appTitle,
-            QStringLiteral("ＤＭ印刷情報を記録しますか？記録するとＤＭ出力履歴で確認できます。"));
-        WaitCursor wait;
-        if (!yes)
-            return;
-        if (LabelPrintData::recordRun(Txt_Title->text(), Txt_Tanto->text(), type, recipients())
-            == LabelPrintData::RecordResult::CounterFailed) {
-            QApplication::restoreOverrideCursor();
-            showCounterFailure(this, CounterKind::DMKnrNo);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            return;
-        }
-        Services::messages().information(this, appTitle, QStringLiteral("ＤＭ印刷履歴情報に記録しました。"));
-    });
+    const SheetType type = selectedType();
+    m_flow.print({.procedure = QStringLiteral("cmd_DM_PRT_Click"),
+        .title = m_frame->Txt_Title,
+        .noTitle = QStringLiteral("DMタイトルが指定されていません。"),
+        .fill =
+            [this, type] {
+                m_Int_view_Flg = 1;
+                const bool filled = type == Postcard ? Prt_POST_DataSet() : Prt_DataSet();
+                m_Int_view_Flg = 0;
+                return filled;
+            },
+        .layout =
+            [this, type] {
+                std::unique_ptr<report::ReportBase> layout = newLayout(type);
+                layout->tag = (type == Postcard ? QStringLiteral("ＤＭはがき出力 -")
+                                                : QStringLiteral("ＤＭ宛名出力 -"))
+                    + m_frame->Txt_Title->text().trimmed() + QLatin1Char('-');
+                return layout;
+            },
+        .question = QStringLiteral("ＤＭ印刷情報を記録しますか？記録するとＤＭ出力履歴で確認できます。"),
+        .record =
+            [this, type] {
+                return LabelPrintData::recordRun(
+                           m_frame->Txt_Title->text(), Txt_Tanto->text(), type, recipients())
+                    != LabelPrintData::RecordResult::CounterFailed;
+            },
+        .counter = CounterKind::DMKnrNo,
+        .recorded = QStringLiteral("ＤＭ印刷履歴情報に記録しました。")});
 }
 
 void F70_HC_DM::loadPositions()
@@ -654,25 +536,20 @@ void F70_HC_DM::tantoLeft()
 
 bool F70_HC_DM::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && !m_unloaded) {
+    if (event->type() == QEvent::FocusOut && !m_flow.closed()) {
         if (watched == Txt_Tanto)
             tantoLeft();
         for (int f = 0; f < 9; ++f)
             if (watched == m_pos[f])
                 positionLeft(PositionField(f));
-    } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
-        OpenWebPage(helpBaseUrl(), this);
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void F70_HC_DM::done(int result)
 {
-    if (!m_unloaded) {
-        m_unloaded = true;
-        guarded(this, kWindow, QStringLiteral("Set_DMPRTDB_DROP"), [] { LabelPrintData::dropWorkTable(); });
+    if (m_flow.close())
         savePositions();
-    }
     QDialog::done(result);
 }
 

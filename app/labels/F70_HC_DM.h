@@ -1,21 +1,18 @@
 #pragma once
 #include "labels/LabelPrintData.h"
 #include "labels/PrintPositions.h"
+#include "report/PrintFlow.h"
 
 #include <QDialog>
 #include <array>
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QToolButton;
-class QTreeWidget;
 
 namespace tolva::report {
-class ReportViewer;
+class OutputWindowFrame;
 }
 
 namespace tolva {
@@ -67,17 +64,10 @@ private:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    QLabel *lbl_Title = nullptr;
-    QLabel *Image1 = nullptr;
-    QPushButton *Cmd_HELP = nullptr;
-    QPushButton *Cmd_Close = nullptr;
-    QLabel *lbl_DM_Title = nullptr;
-    QLineEdit *Txt_Title = nullptr;
-    QLabel *Lbl_DM_Tanto = nullptr;
+    report::PrintFlow m_flow;
+    report::OutputWindowFrame *m_frame = nullptr;
     QLineEdit *Txt_Tanto = nullptr;
-    QLabel *Lbl_DM_Prt = nullptr;
     std::array<QRadioButton *, 3> Opt_PRT {};
-    QPushButton *cmd_paper = nullptr;
     QWidget *Pic_DM = nullptr;
     QWidget *Pic_Post = nullptr;
     QWidget *Pic_Limit = nullptr;
@@ -91,12 +81,6 @@ private:
     QLineEdit *Txt_Limit = nullptr;
     QLabel *Label6 = nullptr;
     std::array<QLineEdit *, 9> m_pos {};
-    QTreeWidget *Lsv_DMList = nullptr;
-    QLabel *lbl_DMCnt = nullptr;
-    report::ReportViewer *ARViewer21 = nullptr;
-    QPushButton *cmd_pre_view = nullptr;
-    QPushButton *cmd_DM_PRT = nullptr;
-    bool m_unloaded = false;
 };
 
 } // namespace tolva

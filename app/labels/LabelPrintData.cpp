@@ -79,6 +79,12 @@ QStringList DMRecipient::subItems() const
     return {no, custNo, zip, todo, cityStreet, building, name, post, contact, kind, city, street};
 }
 
+DMRecipient DMRecipient::fromSubItems(const QStringList &t)
+{
+    auto at = [&t](int i) { return t.value(i); };
+    return {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11)};
+}
+
 DMRecipient recipientFromHit(int n, const QStringList &hit)
 {
     auto at = [&hit](int i) { return i < hit.size() ? hit.at(i) : QString(); };

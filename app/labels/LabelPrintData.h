@@ -29,6 +29,7 @@ struct DMRecipient
     QString street; // 1_K
 
     QStringList subItems() const; // the 12 texts in list order
+    static DMRecipient fromSubItems(const QStringList &t); // missing texts are empty
 };
 
 // The n-th recipient (from 1) from one ticked workbench row (25 column texts, untrimmed).
