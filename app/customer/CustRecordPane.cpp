@@ -39,7 +39,8 @@ CustRecordPane::CustRecordPane(bool oneCustomer, QWidget *window) : QFrame(windo
 {
     placePane(this, "Pic_Cust", QRect(295, 46, 560, 650));
     ui.setupUi(this);
-    bindShikuCombo(ui.cbo_todo, ui.cbo_Shiku);
+    wireAddressRows(
+        *ui.addressFields, CustRecordUi::addressBlock(), QStringLiteral("F01_CUST_MAIN(Cmd_PostAddr_Click)"));
     connectButtons();
     // The street box puts the caret after its text on entry (the postal look-up fills the town
     // and hands over the focus for the block number).
@@ -61,10 +62,6 @@ void CustRecordPane::connectButtons()
             }
         });
     }
-    connect(ui.Cmd_PostAddr, &QPushButton::clicked, this, [this] {
-        Set_PostAddr(ui.txt_ZipCD, ui.cbo_todo, ui.cbo_Shiku, ui.txt_Addr2,
-            QStringLiteral("F01_CUST_MAIN(Cmd_PostAddr_Click)"));
-    });
     connect(ui.Cmd_MAP, &QPushButton::clicked, this, [this] { Cmd_MAP_Click(); });
     connect(ui.Cmd_Root, &QPushButton::clicked, this, [this] { Cmd_Root_Click(); });
     connect(ui.cmd_MAIL, &QPushButton::clicked, this, [this] { cmd_MAIL_Click(); });
@@ -134,12 +131,7 @@ void CustRecordPane::prepare()
         for (const GyoChuRec &r : masterCache().gyoChuList)
             ui.cbo_gyoDai->addItem(r.GyoChuName);
         ui.cbo_gyoDai->setCurrentIndex(0);
-        ui.cbo_todo->clear();
-        ui.cbo_todo->addItem(QString(), 0);
-        for (const TodoRec &r : masterCache().todoList)
-            ui.cbo_todo->addItem(r.TodoName);
-        ui.cbo_todo->setCurrentIndex(0);
-        Set_ShikuCombo(ui.cbo_todo, ui.cbo_Shiku);
+        fillTodoCombo(ui.cbo_todo, ui.cbo_Shiku);
         ui.DTP_BirthDay->setDate(QDate(1980, 1, 1));
     });
 }

@@ -2,6 +2,7 @@
 
 #include "common/VbColor.h"
 #include "customer/CustPaneKit.h"
+#include "ui/AddressRows.h"
 #include "ui/FieldTable.h"
 #include "ui/Look.h"
 
@@ -58,6 +59,45 @@ FieldRow pushButton(const char *name, const QString &caption, QRect at)
     return f;
 }
 
+} // namespace
+
+// The postal code to the building, on the pane's rows; the map buttons stand beside the street.
+AddressBlock CustRecordUi::addressBlock()
+{
+    const int cx = kCaptionX, fx = kFieldX;
+    return {.grid = {.captionX = cx * 15, .captionWidth = 124 * 15, .fieldX = fx * 15, .top = 202 * 15},
+        .zip = {.name = QStringLiteral("txt_ZipCD"),
+            .caption = QStringLiteral("郵便番号"),
+            .captionName = QStringLiteral("lbl_ZipCD"),
+            .width = 90 * 15,
+            .captionWidth = 100 * 15,
+            .options = {.kind = InputKind::DigitsHyphen},
+            .toolTip = QStringLiteral("郵便番号を指定します。")},
+        .lookUp = {.x = (fx + 96) * 15, .width = 180 * 15},
+        .todo = {.name = QStringLiteral("cbo_todo"),
+            .caption = QStringLiteral("都道府県、市区町村"),
+            .captionName = QStringLiteral("lbl_Todo"),
+            .width = 130 * 15},
+        .shiku = {.name = QStringLiteral("cbo_Shiku"), .width = 180 * 15},
+        .shikuBeside = (fx + 136) * 15,
+        .street = {.name = QStringLiteral("txt_Addr2"),
+            .caption = QStringLiteral("町大字、番地"),
+            .captionName = QStringLiteral("lbl_OOAZA"),
+            .width = 270 * 15,
+            .options = {.maxLength = 100},
+            .toolTip = QStringLiteral("町大字、番地などを入力します。（全角100文字）")},
+        .besideStreet = {pushButton("Cmd_MAP", QStringLiteral("地図を表示"), T(fx + 276, 253, 70, 24)),
+            pushButton("Cmd_Root", QStringLiteral("行き方検索"), T(fx + 348, 253, 70, 24))},
+        .building = {.name = QStringLiteral("txt_Addr3"),
+            .caption = QStringLiteral("ビル名、フロアなど"),
+            .captionName = QStringLiteral("lbl_Bill"),
+            .width = 300 * 15,
+            .options = {.maxLength = 100},
+            .toolTip = QStringLiteral("ビル名、フロア番号などを入力します。（全角100文字）")}};
+}
+
+namespace {
+
 FieldRow optionRow(const char *name, const QString &caption, const char *captionName, QRect captionAt,
     QRect first, QStringList items, int step, const QString &tip = {})
 {
@@ -93,7 +133,7 @@ void CustRecordUi::setupUi(QFrame *pane)
     using K = InputKind;
     using I = ImeMode;
     QWidget *p = pane;
-    const int cx = 6, fx = 132; // caption and field columns
+    const int cx = kCaptionX, fx = kFieldX;
 
     caption(p, "lbl_CustNo_t", QStringLiteral("顧客番号"), QRect(cx, 6, 120, 22));
     lbl_CustNo = makeLabel(p, "lbl_CustNo", QString(), QRect(fx, 6, 90, 22));
@@ -155,46 +195,31 @@ void CustRecordUi::setupUi(QFrame *pane)
     lbl_old->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeLabel(Pic_Birth, "lbl_old_t", QStringLiteral("歳"), QRect(fx + 344, 3, 20, 22));
 
-    FieldRow shiku
-        = kindOf(text("cbo_Shiku", T(fx + 136, 228, 180, 22), QString(), "", QRect(), {}), FieldKind::Combo);
-    shiku.captionLabels = {QStringLiteral("lbl_Todo")};
-    auto *address = new FieldTable(p,
-        {text("txt_ZipCD", T(fx, 202, 90, 22), QStringLiteral("郵便番号"), "lbl_ZipCD", T(cx, 202, 100, 22),
-             {.kind = K::DigitsHyphen, .maxLength = 8}, QStringLiteral("郵便番号を指定します。")),
-            pushButton("Cmd_PostAddr", QStringLiteral("郵便番号から住所を検索"), T(fx + 96, 201, 180, 24)),
-            kindOf(text("cbo_todo", T(fx, 228, 130, 22), QStringLiteral("都道府県、市区町村"), "lbl_Todo",
-                       T(cx, 228, 124, 22), {}),
-                FieldKind::Combo),
-            shiku,
-            text("txt_Addr2", T(fx, 254, 270, 22), QStringLiteral("町大字、番地"), "lbl_OOAZA",
-                T(cx, 254, 124, 22), {.ime = I::On, .maxLength = 100},
-                QStringLiteral("町大字、番地などを入力します。（全角100文字）")),
-            pushButton("Cmd_MAP", QStringLiteral("地図を表示"), T(fx + 276, 253, 70, 24)),
-            pushButton("Cmd_Root", QStringLiteral("行き方検索"), T(fx + 348, 253, 70, 24)),
-            text("txt_Addr3", T(fx, 280, 300, 22), QStringLiteral("ビル名、フロアなど"), "lbl_Bill",
-                T(cx, 280, 124, 22), {.ime = I::On, .maxLength = 100},
-                QStringLiteral("ビル名、フロア番号などを入力します。（全角100文字）")),
-            text("Txt_tel1", T(fx, 306, 150, 22), QStringLiteral("電話番号(1)"), "lbl_tel1",
-                T(cx, 306, 124, 22), {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
-                QStringLiteral("電話番号を指定します。（半角20文字)")),
-            text("Txt_tel2", T(380, 306, 150, 22), QStringLiteral("電話番号(2)"), "lbl_tel2",
-                T(290, 306, 90, 22), {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
-                QStringLiteral("電話番号を指定します。（半角20文字)")),
-            text("txt_fax", T(fx, 332, 150, 22), QStringLiteral("FAX"), "lbl_fax", T(cx, 332, 124, 22),
-                {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
-                QStringLiteral("FAX番号を指定します。（半角20文字)")),
-            text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",
-                T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
-                QStringLiteral("メールアドレスを指定します。（半角100文字)")),
-            pushButton("cmd_MAIL", QStringLiteral("メールソフトを起動"), T(fx + 276, 357, 140, 24)),
-            text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url",
-                T(cx, 384, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
-                QStringLiteral(
-                    "ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
-            pushButton("Cmd_Web", QStringLiteral("ホームページ表示"), T(fx + 276, 383, 140, 24)),
-            // The free item leaves the input method to the user.
-            text("Txt_Free", T(fx, 410, 200, 22), QStringLiteral("フリー項目"), "lbl_Free",
-                T(cx, 410, 124, 22), {.maxLength = 25})});
+    QList<FieldRow> addressTable = addressRows(addressBlock());
+    addressTable << QList<FieldRow> {
+        text("Txt_tel1", T(fx, 306, 150, 22), QStringLiteral("電話番号(1)"), "lbl_tel1", T(cx, 306, 124, 22),
+            {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
+            QStringLiteral("電話番号を指定します。（半角20文字)")),
+        text("Txt_tel2", T(380, 306, 150, 22), QStringLiteral("電話番号(2)"), "lbl_tel2", T(290, 306, 90, 22),
+            {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
+            QStringLiteral("電話番号を指定します。（半角20文字)")),
+        text("txt_fax", T(fx, 332, 150, 22), QStringLiteral("FAX"), "lbl_fax", T(cx, 332, 124, 22),
+            {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
+            QStringLiteral("FAX番号を指定します。（半角20文字)")),
+        text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",
+            T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
+            QStringLiteral("メールアドレスを指定します。（半角100文字)")),
+        pushButton("cmd_MAIL", QStringLiteral("メールソフトを起動"), T(fx + 276, 357, 140, 24)),
+        text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url", T(cx, 384, 124, 22),
+            {.ime = I::Off, .maxLength = 100, .keepQuote = true},
+            QStringLiteral(
+                "ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
+        pushButton("Cmd_Web", QStringLiteral("ホームページ表示"), T(fx + 276, 383, 140, 24)),
+        // The free item leaves the input method to the user.
+        text("Txt_Free", T(fx, 410, 200, 22), QStringLiteral("フリー項目"), "lbl_Free", T(cx, 410, 124, 22),
+            {.maxLength = 25})};
+    auto *address = new FieldTable(p, addressTable);
+    addressFields = address;
     lbl_Free_Info_Sale2 = makeLabel(p, "lbl_Free_Info_Sale2",
         QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"), QRect(fx + 204, 407, 222, 27));
     // Two lines in the small type of a note, between the row above and the one below.

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/AddressRows.h"
+
 #include <QList>
 
 class QButtonGroup;
@@ -21,6 +23,10 @@ namespace tolva::customer {
 struct CustRecordUi
 {
     void setupUi(QFrame *pane);
+    // The address rows (postal code to building) of the address table, as the form kit lays
+    // them out; the pane wires their behaviour from the same block.
+    static AddressBlock addressBlock();
+    static constexpr int kCaptionX = 6, kFieldX = 132; // caption and field columns, pixels
     // The boxes of the record: emptied, locked and unlocked together.
     QList<QWidget *> boxes() const;
 
@@ -83,6 +89,7 @@ struct CustRecordUi
     QPushButton *cmd_cust_cancel = nullptr;
     QPushButton *Cmd_CustCheck = nullptr;
     QPushButton *cmd_websr = nullptr;
+    FieldTable *addressFields = nullptr; // postal code to the free item
 };
 
 } // namespace tolva::customer
