@@ -9,6 +9,7 @@
 #include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -29,14 +30,6 @@ namespace {
 const QString kWindow = QStringLiteral("F80_HC_FAXEDIT");
 const QColor kLocked = vbColor(0xE0FEFE);
 constexpr int kTitleMax = 30;
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QPushButton *button(
     QWidget *parent, const char *name, const QString &text, QRect twips, const QString &tip = {})
@@ -411,10 +404,12 @@ void F80_HC_FAXEDIT::Cmd_FAX_DEL_Click()
         return;
     const qint64 no = selectedNo().toLongLong();
     bool removed = false;
-    if (!guarded(this, kWindow, QStringLiteral("Cmd_FAX_DEL_Click"), [no, &removed] { removed = FaxTemplates::remove(no); }))
+    if (!guarded(this, kWindow, QStringLiteral("Cmd_FAX_DEL_Click"),
+            [no, &removed] { removed = FaxTemplates::remove(no); }))
         return;
     Services::messages().information(this, appTitle,
-        removed ? QStringLiteral("FAX本文を削除しました。") : QStringLiteral("このFAX本文は他のパソコンで既に削除されています。"));
+        removed ? QStringLiteral("FAX本文を削除しました。")
+                : QStringLiteral("このFAX本文は他のパソコンで既に削除されています。"));
     m_Lng_Sel_No = 1;
     Mode_init();
 }

@@ -13,6 +13,7 @@
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowChrome.h"
 
 #include <QApplication>
@@ -30,15 +31,6 @@ namespace {
 
 const QString kWindow = QStringLiteral("F20_RIREKI");
 const quint32 kModeBack[3] = {0xF0E5BA, 0xBEF0FE, 0xAEE7C4};
-
-// The hourglass for one step, normal again on every way out.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QRect twr(int x, int y, int w, int h)
 {

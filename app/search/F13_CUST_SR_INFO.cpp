@@ -20,6 +20,7 @@
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowChrome.h"
 
 #include <QApplication>
@@ -45,15 +46,6 @@ QString u(const char *s)
 {
     return QString::fromUtf8(s);
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r,
     std::uint32_t back = 0xE0E0E0, const QString &tip = {})
@@ -181,7 +173,8 @@ void F13_CUST_SR_INFO::buildUi()
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
             Lbl_SRFree = c;
         }
-        const auto fixedWidth = [](const char *part) { return QString::fromUtf8(part) == QStringLiteral("～") ? 13 : 12; };
+        const auto fixedWidth
+            = [](const char *part) { return QString::fromUtf8(part) == QStringLiteral("～") ? 13 : 12; };
         int fixedTotal = 0;
         for (const char *part : r.second)
             fixedTotal += fixed(part) ? fixedWidth(part) : 0;
