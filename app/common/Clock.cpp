@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <cstdio>
+
 namespace tolva {
 
 namespace {
@@ -25,6 +27,18 @@ Clock &Clock::instance()
 void Clock::set(Clock *clock)
 {
     g_clock = clock ? clock : &g_systemClock;
+}
+
+QString storedTimestamp(const QDateTime &t)
+{
+    if (!t.isValid())
+        return {};
+    const QDate d = t.date();
+    const QTime h = t.time();
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", d.year(), d.month(),
+        d.day(), h.hour(), h.minute(), h.second());
+    return QString::fromLatin1(text, n);
 }
 
 } // namespace tolva

@@ -17,4 +17,8 @@ public:
     static void set(Clock *clock);
 };
 
+// "yyyy/MM/dd HH:mm:ss", the stored form of a moment. Written out by hand: an import stamps
+// every row, and QDateTime::toString with a format costs more than the row's statement.
+QString storedTimestamp(const QDateTime &t);
+
 } // namespace tolva

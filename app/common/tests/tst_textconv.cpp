@@ -1,3 +1,4 @@
+#include "common/Clock.h"
 #include "common/TextConv.h"
 #include "testsupport/TestMain.h"
 
@@ -8,6 +9,22 @@ class TestTextConv : public QObject
     Q_OBJECT
 
 private slots:
+    // The stored form, written out by hand, against Qt's own formatting of it.
+    void storedTimestamp_data()
+    {
+        QTest::addColumn<QDateTime>("at");
+        QTest::newRow("ordinary") << QDateTime(QDate(2026, 12, 13), QTime(21, 45, 59));
+        QTest::newRow("single digits") << QDateTime(QDate(2026, 1, 5), QTime(3, 4, 5));
+        QTest::newRow("midnight") << QDateTime(QDate(2000, 2, 29), QTime(0, 0, 0));
+        QTest::newRow("three-digit year") << QDateTime(QDate(999, 12, 31), QTime(23, 59, 59));
+    }
+    void storedTimestamp()
+    {
+        QFETCH(QDateTime, at);
+        QCOMPARE(tolva::storedTimestamp(at), at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        QCOMPARE(tolva::storedTimestamp(QDateTime()), QString());
+    }
+
     void getNumOnly_data()
     {
         QTest::addColumn<QString>("in");
