@@ -4,6 +4,9 @@
 #include "common/Clock.h"
 #include "common/Database.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -129,7 +132,7 @@ bool allocateNumber(CounterKind kind, qint32 &number)
                 return false;
             }
             db().connect();
-            const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            const QString stamp = storedTimestamp(Clock::instance().now());
             const QVariant claimed = claim(kind, stamp);
             if (claimed.isValid()) {
                 bool ok = false;
@@ -147,6 +150,73 @@ bool allocateNumber(CounterKind kind, qint32 &number)
         }
     } catch (...) {
         number = 0;
+        return false;
+    }
+}
+
+bool allocateCustNos(int count, QList<qint32> &numbers)
+{
+    numbers.clear();
+    if (count <= 0)
+        return true;
+    const auto oneByOne = [&] {
+        for (int i = 0; i < count; ++i) {
+            qint32 n = 0;
+            if (!GetNewCustNo(n)) {
+                numbers.clear();
+                return false;
+            }
+            numbers << n;
+        }
+        return true;
+    };
+    try {
+        // Outside a transaction another PC may come between two claims; with more than one
+        // counter row each row advances on its own. Both keep the claims one by one.
+        if (count == 1 || !db().inTransaction()
+            || db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_MAX_CustNo"))).toInt() != 1)
+            return oneByOne();
+        qint32 first = 0;
+        if (!GetNewCustNo(first))
+            return false;
+        numbers.reserve(count);
+        numbers << first;
+        // Every later number lies above the first (see nextNumber): only these stored numbers
+        // can be met, and the caller's own rows join them as they are numbered.
+        QSet<qint64> taken {first};
+        qint64 highest = first;
+        const RowSet above = db().select(
+            BoundSql(QStringLiteral("SELECT CustNo FROM T_CUST_MAIN WHERE CustNo > ?"), {first}));
+        for (int r = 0; r < above.count(); ++r) {
+            const qint64 n = above.value(r, 0).toLongLong();
+            taken.insert(n);
+            highest = std::max(highest, n);
+        }
+        qint64 counter = first;
+        for (int i = 1; i < count; ++i) {
+            const qint64 base = counter > highest ? highest : counter;
+            const qint64 next = taken.contains(base + 1) ? highest + 1 : base + 1;
+            if (next > std::numeric_limits<qint32>::max() || next < std::numeric_limits<qint32>::min()) {
+                numbers.clear();
+                return false;
+            }
+            numbers << qint32(next);
+            taken.insert(next);
+            highest = std::max(highest, next);
+            counter = next;
+        }
+        const QString stamp = storedTimestamp(Clock::instance().now());
+        if (db().exec(
+                BoundSql(QStringLiteral("UPDATE T_MAX_CustNo SET CustNo_MAX = ?, LastDate = ?, LockFlg = 0"
+                                        " WHERE LockFlg = 0"),
+                    {qlonglong(counter), stamp}))
+            != 1) {
+            numbers.clear();
+            return false;
+        }
+        return true;
+    } catch (...) {
+        numbers.clear();
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,6 +22,13 @@ inline bool GetNewCustNo(qint32 &n)
 {
     return allocateNumber(CounterKind::CustNo, n);
 }
+// Numbers for `count` new customers whose rows the caller inserts, in this order, inside its
+// write transaction: the numbers, and the counter left behind, that `count` calls of
+// GetNewCustNo would give with each row inserted before the next call. The first is claimed as
+// usual; the rest follow the same rule over the stored numbers, read once, and the counter is
+// moved once (an import numbers every row, and two statements a row cost more than its insert).
+// On false, numbers is empty and the caller rolls back.
+bool allocateCustNos(int count, QList<qint32> &numbers);
 inline bool GetNewMemoKnrNo(qint32 &n)
 {
     return allocateNumber(CounterKind::MemoKnrNo, n);

@@ -23,7 +23,7 @@ QVariant phoneDigits(const QString &shown)
 
 QString now()
 {
-    return Clock::instance().now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    return storedTimestamp(Clock::instance().now());
 }
 
 // Stored as "yyyy/mm/dd" whatever zero-padding the file used.
@@ -51,14 +51,15 @@ ImportCommit::Result ImportCommit::run(
         db().connect();
         Transaction t;
         const int total = int(rows.size());
+        // Taken inside the transaction: a rollback gives the numbers back with the rows.
+        QList<qint32> numbers;
+        if (!allocateCustNos(total, numbers)) {
+            result.outcome = Outcome::CounterFailed;
+            return result;
+        }
         for (int i = 0; i < total; ++i) {
             const ImportRow &r = rows.at(i);
-            qint32 custNo = 0;
-            // Taken inside the transaction: a rollback gives the numbers back with the rows.
-            if (!GetNewCustNo(custNo)) {
-                result.outcome = Outcome::CounterFailed;
-                return result;
-            }
+            const qint32 custNo = numbers.at(i);
             const QString built = now(); // the row's three times are one moment
             const QString sex = r.text(19);
             const QString birthday = r.text(20);

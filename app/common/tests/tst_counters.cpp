@@ -275,6 +275,59 @@ private slots:
         QCOMPARE(a, 3);
     }
 
+    // Numbering an import's rows at once gives what a claim before each row's insert gives:
+    // the same numbers and the same counter, or a failure where one of those claims fails.
+    void blockOfCustomerNumbersAsOneByOne_data()
+    {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QList<int>>("customers");
+        QTest::addColumn<int>("count");
+        QTest::newRow("new database") << 0 << QList<int> {} << 5;
+        QTest::newRow("gaps below the highest, then past it") << 2 << QList<int> {5, 6, 9} << 8;
+        QTest::newRow("counter above the highest customer") << 50 << QList<int> {10, 11} << 4;
+        QTest::newRow("counter below zero") << -3 << QList<int> {} << 6;
+        QTest::newRow("one row") << 7 << QList<int> {8} << 1;
+        QTest::newRow("past the 32-bit limit") << 2147483640 << QList<int> {} << 10;
+        QTest::newRow("taken number, highest at the limit") << 3 << QList<int> {5, 2147483647} << 3;
+    }
+    void blockOfCustomerNumbersAsOneByOne()
+    {
+        QFETCH(int, counter);
+        QFETCH(QList<int>, customers);
+        QFETCH(int, count);
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        db().exec(BoundSql(QStringLiteral("UPDATE T_MAX_CustNo SET CustNo_MAX = ?"), {counter}));
+        addCustomers(customers);
+        const auto counterValue = [] {
+            return db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toLongLong();
+        };
+        QList<qint32> oneByOne;
+        bool oneByOneOk = true;
+        qint64 counterAfter = 0;
+        {
+            Transaction t;
+            for (int i = 0; i < count && oneByOneOk; ++i) {
+                qint32 n = 0;
+                oneByOneOk = GetNewCustNo(n);
+                if (oneByOneOk) {
+                    oneByOne << n;
+                    addCustomers({n});
+                }
+            }
+            counterAfter = counterValue();
+        } // rolled back
+        QList<qint32> block;
+        Transaction t;
+        QCOMPARE(allocateCustNos(count, block), oneByOneOk);
+        if (oneByOneOk) {
+            QCOMPARE(block, oneByOne);
+            QCOMPARE(counterValue(), counterAfter);
+        } else {
+            QVERIFY(block.isEmpty());
+        }
+    }
+
     void failureBoxNamesTheKind_data()
     {
         QTest::addColumn<CounterKind>("kind");
