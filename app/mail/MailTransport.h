@@ -48,8 +48,8 @@ public:
 
     // One SMTP transaction: envelope sender and recipient are bare addresses; message is
     // the complete message with CR LF line ends. Credentials only for SMTP AUTH. With a gate,
-    // the last byte of the message waits for its decision, and an abort ends the call wherever
-    // it is; either way the server accepts nothing.
+    // the last byte of the message waits for the gate's decision; an abort, or no decision
+    // within the gate's bound, ends the call with the mail not accepted.
     QString sendMail(const MailServer &server, const QString &envelopeFrom, const QString &recipient,
         const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
         DataGate *gate = nullptr) const;
