@@ -4,12 +4,25 @@
 #include "common/Database.h"
 #include "common/DbError.h"
 #include "mail/MailRecipients.h"
+#include "mail/MailSendThread.h"
 #include "mail/MailTexts.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <optional>
+
 namespace tolva::mail {
+
+namespace {
+
+struct RowTexts
+{
+    QString recipient, subject, body;
+};
+
+} // namespace
 
 MailSendRun::MailSendRun(MailRunInput input, MailTransport transport)
     : m_in(std::move(input)), m_sender(m_in.settings, std::move(transport))
@@ -37,8 +50,8 @@ void MailSendRun::writeHistory(
     for (;;) {
         try {
             Database::NoLockWait noWait;
-            MailRunRows::insertRecipient(
-                m_in.runNo, row.value(RcCustNo), subject, recipient, m_in.loginChagCD, Clock::instance().now());
+            MailRunRows::insertRecipient(m_in.runNo, row.value(RcCustNo), subject, recipient,
+                m_in.loginChagCD, Clock::instance().now());
             return;
         } catch (const DbError &e) {
             if (!e.isBusy() || waited.elapsed() >= db().busyTimeoutMs())
@@ -67,6 +80,21 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
                                s.mailPort, s.mailCnt, s.mailSec, m_in.clickTrackId},
         Clock::instance().now());
 
+    const auto textsOf = [this](int r) {
+        const QStringList &row = m_in.rows.at(r);
+        return RowTexts {MailSender::recipientText(row.value(RcAddress)),
+            Replace_Mail_Marker(m_in.tplTitle, row), Replace_Mail_Marker(m_in.tplHonbun, row)};
+    };
+    const MailTransportOptions &options = m_sender.transport().options();
+    const int holdMs = std::max(1, std::min(options.heldDataMs, options.timeoutMs / 4));
+
+    // Each mail goes out on the sending thread. After a mail was sent, the next one is begun
+    // while this thread writes the history row (its journal syncs take about as long as a
+    // mail), but its end of data waits until the row is in and the run goes on to it without a
+    // pause; every way out of the run before that aborts it.
+    MailSendThread sending(m_sender, holdMs);
+    bool held = false; // row r's mail was begun during the row before
+    RowTexts texts;
     int batchCounter = 0;
     const int n = int(m_in.rows.size());
     for (int r = 0; r < n; ++r) {
@@ -76,16 +104,38 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
             return result;
         }
         const QStringList &row = m_in.rows.at(r);
-        const QString recipient = MailSender::recipientText(row.value(RcAddress));
-        const QString subject = Replace_Mail_Marker(m_in.tplTitle, row);
-        const QString body = Replace_Mail_Marker(m_in.tplHonbun, row);
+        if (!held)
+            texts = textsOf(r);
         view.showInfo(QStringLiteral("メール送信中(%1/%2)").arg(r + 1).arg(n));
 
-        const SendOutcome out = m_sender.send(recipient, subject, body, Clock::instance().now());
+        // A held mail that waited too long gave up with nothing sent: the row goes out afresh.
+        if (!held || !sending.go()) {
+            if (held)
+                sending.outcome();
+            sending.begin(
+                m_sender.prepare(texts.recipient, texts.subject, texts.body, Clock::instance().now()));
+            sending.go();
+        }
+        held = false;
+        // While the mail ends, the next one is composed when it is to be begun early.
+        RowTexts nextTexts;
+        std::optional<PreparedMail> next;
+        if (r + 1 < n && batchCounter != batch - 1) {
+            nextTexts = textsOf(r + 1);
+            next = m_sender.prepare(
+                nextTexts.recipient, nextTexts.subject, nextTexts.body, Clock::instance().now());
+        }
+        const SendOutcome out = sending.outcome();
         if (out.sent) {
             ++result.sent;
+            const RowTexts sent = texts;
+            if (next) {
+                sending.begin(std::move(*next));
+                held = true;
+                texts = nextTexts;
+            }
             try {
-                writeHistory(view, row, subject, recipient);
+                writeHistory(view, row, sent.subject, sent.recipient);
                 view.showRowResult(r, out.resultText, true);
             } catch (const DbError &e) {
                 // The mail went out: it counts as sent, and the run stops here.

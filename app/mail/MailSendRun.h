@@ -11,6 +11,7 @@
 // The send run after its questions and the run number: the run row, then per recipient the
 // expansion, the POP and SMTP calls, the result, the history row, progress and the batch
 // pause (one-second sleeps through the clock, each followed by the window's pending events).
+// The calls run on a sending thread of the run (MailSendThread), the database stays here.
 namespace tolva::mail {
 
 class MailSendRunView

@@ -26,6 +26,27 @@ std::optional<SmtpCredentials> MailSender::credentials(const MailSetInfo &s)
 SendOutcome MailSender::send(
     const QString &recipient, const QString &subject, const QString &body, const QDateTime &when) const
 {
+    return deliver(prepare(recipient, subject, body, when));
+}
+
+PreparedMail MailSender::prepare(
+    const QString &recipient, const QString &subject, const QString &body, const QDateTime &when) const
+{
+    QString to = recipient;
+    if (to.startsWith(QLatin1Char('<')) && to.endsWith(QLatin1Char('>')))
+        to = to.mid(1, to.size() - 2);
+    MailContent content;
+    content.fromName = m_settings.mailName;
+    content.fromAddress = m_settings.mailAddr;
+    content.to = to;
+    content.subject = subject;
+    content.body = body;
+    content.date = when;
+    return {to, MailMessage::compose(content).bytes};
+}
+
+SendOutcome MailSender::deliver(const PreparedMail &mail, DataGate *gate) const
+{
     SendOutcome out;
     if (m_settings.popBeforeSmtp()) {
         const QString pop = m_transport.popLogin(
@@ -36,21 +57,10 @@ SendOutcome MailSender::send(
             return out;
         }
     }
-    QString to = recipient;
-    if (to.startsWith(QLatin1Char('<')) && to.endsWith(QLatin1Char('>')))
-        to = to.mid(1, to.size() - 2);
-    const QString from = m_settings.mailAddr;
-
-    MailContent content;
-    content.fromName = m_settings.mailName;
-    content.fromAddress = from;
-    content.to = to;
-    content.subject = subject;
-    content.body = body;
-    content.date = when;
-    const ComposedMail mail = MailMessage::compose(content);
-    const QString error = m_transport.sendMail(
-        {m_settings.mailSV, m_settings.mailPort}, from, to, credentials(m_settings), mail.bytes);
+    if (gate && gate->aborted())
+        return out; // the caller has stopped: nothing more goes out, and nobody reads this
+    const QString error = m_transport.sendMail({m_settings.mailSV, m_settings.mailPort}, m_settings.mailAddr,
+        mail.to, credentials(m_settings), mail.bytes, gate);
     if (!error.isEmpty()) {
         out.resultText = QStringLiteral("送信エラー : ") + error;
         out.passwordRefused = error == MailTransport::plainPasswordRefusal();

@@ -17,6 +17,13 @@ struct SendOutcome
     bool passwordRefused = false; // the server offered no encryption for the password
 };
 
+// A mail composed for one recipient, ready to go out from any thread.
+struct PreparedMail
+{
+    QString to; // bare address
+    QByteArray bytes;
+};
+
 class MailSender
 {
 public:
@@ -31,7 +38,15 @@ public:
     SendOutcome send(
         const QString &recipient, const QString &subject, const QString &body, const QDateTime &when) const;
 
+    // send() in two halves: composing, and the POP login and the mail (with a gate, its end of
+    // data waits for the gate's decision). deliver() touches only the transport and this
+    // object's copies, so it may run on a thread of its own.
+    PreparedMail prepare(
+        const QString &recipient, const QString &subject, const QString &body, const QDateTime &when) const;
+    SendOutcome deliver(const PreparedMail &mail, DataGate *gate = nullptr) const;
+
     const MailSetInfo &settings() const { return m_settings; }
+    const MailTransport &transport() const { return m_transport; }
 
 private:
     MailSetInfo m_settings;

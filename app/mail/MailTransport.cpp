@@ -25,13 +25,25 @@ struct Upload
 {
     const QByteArray *data;
     qsizetype pos = 0;
+    DataGate *gate = nullptr; // until it decides, the last byte stays back
 };
 
 size_t readUpload(char *buffer, size_t size, size_t count, void *userdata)
 {
     auto *u = static_cast<Upload *>(userdata);
     const size_t room = size * count;
-    const size_t left = static_cast<size_t>(u->data->size() - u->pos);
+    size_t left = static_cast<size_t>(u->data->size() - u->pos);
+    // The last byte itself waits, not a read after it: libcurl need not ask again once it has
+    // the declared size, and the terminating "." would follow at once.
+    if (u->gate) {
+        if (left > 1) {
+            --left;
+        } else {
+            if (!u->gate->awaitGo())
+                return CURL_READFUNC_ABORT;
+            u->gate = nullptr;
+        }
+    }
     const size_t n = std::min(room, left);
     std::memcpy(buffer, u->data->constData() + u->pos, n);
     u->pos += static_cast<qsizetype>(n);
@@ -41,6 +53,12 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *userdata)
 size_t discard(char *, size_t size, size_t count, void *)
 {
     return size * count;
+}
+
+// An aborted gate ends the call before the data is complete.
+int checkAbort(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<DataGate *>(userdata)->aborted() ? 1 : 0;
 }
 
 // The server's replies kept for the error text: the last one, and the last refusal (SMTP 4xx
@@ -223,11 +241,11 @@ MailTransport::MailTransport(MailTransportOptions options) : m_options(std::move
 
 QString MailTransport::plainPasswordRefusal()
 {
-    return QStringLiteral("メールサーバーが暗号化(STARTTLS)に対応していないため、パスワードを送信しませんでした。"
-                          "暗号化されていない接続でパスワードを送信するには、設定ファイルの[SETUP]に"
-                          "MAIL_PLAIN_PASSWORD=1 を指定してください。");
+    return QStringLiteral(
+        "メールサーバーが暗号化(STARTTLS)に対応していないため、パスワードを送信しませんでした。"
+        "暗号化されていない接続でパスワードを送信するには、設定ファイルの[SETUP]に"
+        "MAIL_PLAIN_PASSWORD=1 を指定してください。");
 }
-
 
 bool MailTransport::isSingleAddress(const QString &text)
 {
@@ -241,8 +259,8 @@ bool MailTransport::isSingleAddress(const QString &text)
 }
 
 QString MailTransport::sendMail(const MailServer &server, const QString &envelopeFrom,
-    const QString &recipient, const std::optional<SmtpCredentials> &credentials,
-    const QByteArray &message) const
+    const QString &recipient, const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
+    DataGate *gate) const
 {
     if (!isSingleAddress(recipient))
         return QStringLiteral("宛先のメールアドレスが正しくありません。(%1)").arg(recipient);
@@ -280,11 +298,16 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options.constData());
         call.guardPassword(m_options, credentials->password);
     }
-    Upload upload {&message};
+    Upload upload {&message, 0, gate};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    if (gate) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &checkAbort);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, gate);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const QString result = performCall(call, m_options, secrets);
     curl_slist_free_all(rcpt);

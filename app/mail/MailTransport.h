@@ -1,4 +1,6 @@
 #pragma once
+#include "mail/DataGate.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -33,6 +35,7 @@ struct MailTransportOptions
     bool tlsRequired = false; // refuse a server that offers no STARTTLS/STLS
     bool plainPasswordAllowed = false; // a password may go over a connection without TLS
     int timeoutMs = 60000; // per call, connection included
+    int heldDataMs = 1000; // the longest a held end of data (sendMail with a gate) waits for go
 
     // SETUP/MAIL_CA_FILE, SETUP/MAIL_TLS_REQUIRED, SETUP/MAIL_PLAIN_PASSWORD, SETUP/MAIL_TIMEOUT.
     static MailTransportOptions fromSettings();
@@ -44,9 +47,12 @@ public:
     explicit MailTransport(MailTransportOptions options = MailTransportOptions::fromSettings());
 
     // One SMTP transaction: envelope sender and recipient are bare addresses; message is
-    // the complete message with CR LF line ends. Credentials only for SMTP AUTH.
+    // the complete message with CR LF line ends. Credentials only for SMTP AUTH. With a gate,
+    // the last byte of the message waits for the gate's decision; an abort, or no decision
+    // within the gate's bound, ends the call with the mail not accepted.
     QString sendMail(const MailServer &server, const QString &envelopeFrom, const QString &recipient,
-        const std::optional<SmtpCredentials> &credentials, const QByteArray &message) const;
+        const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
+        DataGate *gate = nullptr) const;
 
     // POP before SMTP: a POP3 login followed by STAT.
     QString popLogin(const MailServer &server, const QString &user, const QString &password) const;

@@ -63,10 +63,11 @@ public:
     bool cancelRequested() const override { return cancel; }
 };
 
-MailTransport quick()
+MailTransport quick(int heldDataMs = 1000)
 {
     MailTransportOptions o;
     o.timeoutMs = 10000;
+    o.heldDataMs = heldDataMs;
     o.plainPasswordAllowed = true; // the test servers offer no STARTTLS
     return MailTransport(o);
 }
@@ -378,6 +379,101 @@ private slots:
         QCOMPARE(r.notReached, 2);
         QCOMPARE(m_smtp->received().size(), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), 1);
+    }
+
+    // The next mail is begun while a history row is written. Whatever ends the run or holds it
+    // up, exactly the rows the run reaches are delivered, each once and in list order, with
+    // their history rows in that order; the row after a stop is neither delivered nor reported.
+    void deliversExactlyTheRowsItReaches_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<int>("failAt"); // customer whose history row fails (0: none)
+        QTest::addColumn<int>("cancelAtEvent"); // -1: none
+        QTest::addColumn<int>("lockAt"); // row whose history row finds the file held (0: none)
+        QTest::addColumn<int>("releaseAtEvent");
+        QTest::addColumn<int>("heldDataMs");
+        QTest::addColumn<int>("delivered"); // rows 1 to this one
+        QTest::addColumn<int>("nextRowAttempts"); // RCPT of row lockAt + 1 as the server saw it
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("whole run") << "100" << 0 << -1 << 0 << 0 << 1000 << 8 << 0 << false;
+        QTest::newRow("history fails at row 4") << "100" << 4 << -1 << 0 << 0 << 1000 << 4 << 0 << false;
+        QTest::newRow("history fails at a batch's last row")
+            << "4" << 4 << -1 << 0 << 0 << 1000 << 4 << 0 << false;
+        // Confirmed in the pause after row 4 (no mail is begun before a pause): nothing more.
+        QTest::newRow("cancel in the first pause") << "4" << 0 << 2 << 0 << 0 << 1000 << 4 << 0 << true;
+        // Row 4 was begun while row 3's history row waited; the cancel aborts it.
+        QTest::newRow("cancel while another PC holds the file")
+            << "100" << 0 << 2 << 3 << 4 << 1000 << 3 << 1 << true;
+        // Row 4 gives up waiting for its end and goes out afresh once row 3's history row is in.
+        QTest::newRow("another PC holds the file past the held mail's wait")
+            << "100" << 0 << -1 << 3 << 8 << 100 << 8 << 2 << false;
+    }
+    void deliversExactlyTheRowsItReaches()
+    {
+        QFETCH(QString, batch);
+        QFETCH(int, failAt);
+        QFETCH(int, cancelAtEvent);
+        QFETCH(int, lockAt);
+        QFETCH(int, releaseAtEvent);
+        QFETCH(int, heldDataMs);
+        QFETCH(int, delivered);
+        QFETCH(int, nextRowAttempts);
+        QFETCH(bool, cancelled);
+        FixtureDb fx;
+        ScopedServices services;
+        const auto address = [](int i) { return QStringLiteral("p%1@example.jp").arg(i); };
+        if (failAt) {
+            db().exec(BoundSql("CREATE TABLE fail_at (CustNo INTEGER)"));
+            db().exec(BoundSql("INSERT INTO fail_at VALUES(?)", {failAt}));
+            db().exec(BoundSql("CREATE TRIGGER fail_nth BEFORE INSERT ON T_MAIL_R"
+                               " WHEN NEW.CustNo = (SELECT CustNo FROM fail_at)"
+                               " BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        }
+        QList<QStringList> hits;
+        for (int i = 1; i <= 8; ++i)
+            hits << hitRow(i, address(i));
+        MailRunInput in;
+        in.runNo = 12;
+        in.settings = settings(batch, "5");
+        in.tplTitle = "s";
+        in.tplHonbun = QStringLiteral("本文【@顧客番号@】");
+        in.rows = recipientRows(hits);
+        OtherPc other(fx.path());
+        RecordingView view;
+        view.cancelAtEvent = cancelAtEvent;
+        view.onInfo = [&](const QString &t) {
+            if (lockAt && t == QStringLiteral("メール送信中(%1/8)").arg(lockAt))
+                QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        };
+        view.onEvents = [&](int turn) {
+            if (lockAt && turn == releaseAtEvent)
+                QVERIFY(other.exec("COMMIT"));
+        };
+        const MailRunResult r = MailSendRun(in, quick(heldDataMs)).run(view);
+
+        QCOMPARE(r.cancelled, cancelled);
+        QCOMPARE(r.sent, delivered);
+        QCOMPARE(r.historyError.isEmpty(), failAt == 0);
+        QStringList expected, seen;
+        for (int i = 1; i <= delivered; ++i)
+            expected << address(i);
+        for (const ReceivedMail &m : m_smtp->received())
+            seen << m.rcptTos;
+        QCOMPARE(seen, expected);
+        QCOMPARE(view.results.keys().size(), delivered);
+        QCOMPARE(view.results.lastKey(), delivered - 1);
+        if (failAt)
+            QCOMPARE(
+                view.results.value(failAt - 1).first, QString::fromUtf8(MailSendRun::kSentWithoutHistory));
+
+        QList<int> historyRows, expectedRows;
+        for (const QVariantMap &row : FixtureDb::rows("T_MAIL_R", "MAIL_Send_D_No", 12))
+            historyRows << row.value("CustNo").toInt();
+        for (int i = 1; i <= delivered - (failAt ? 1 : 0); ++i)
+            expectedRows << i;
+        QCOMPARE(historyRows, expectedRows);
+        if (lockAt)
+            QCOMPARE(m_smtp->events().count(QStringLiteral("RCPT ") + address(lockAt + 1)), nextRowAttempts);
     }
 
     void textsNumberingAndChoice()

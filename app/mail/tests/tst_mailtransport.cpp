@@ -5,6 +5,10 @@
 #include "testsupport/MailTestServers.h"
 #include "testsupport/TestMain.h"
 
+#include <QScopeGuard>
+
+#include <thread>
+
 using namespace tolva;
 using namespace tolva::mail;
 using namespace tolva::test;
@@ -14,7 +18,8 @@ namespace {
 const QByteArray kMessage = "Subject: test\r\nFrom: a@example.jp\r\n\r\nbody\r\n";
 
 // Plain passwords allowed, so the plain test servers can check the logins themselves.
-MailTransport transport(const QString &caFile = {}, bool tlsRequired = false, bool plainPasswordAllowed = true)
+MailTransport transport(
+    const QString &caFile = {}, bool tlsRequired = false, bool plainPasswordAllowed = true)
 {
     MailTransportOptions o;
     o.caFile = caFile;
@@ -168,7 +173,8 @@ private slots:
         QVERIFY(!anyEvent(plain.events(), "AUTH"));
         QCOMPARE(plain.received().size(), 0);
         // Without a password the mail goes out as before.
-        QCOMPARE(guarded.sendMail(plainServer, "f@example.jp", "t@example.jp", std::nullopt, kMessage), QString());
+        QCOMPARE(
+            guarded.sendMail(plainServer, "f@example.jp", "t@example.jp", std::nullopt, kMessage), QString());
         QCOMPARE(plain.received().size(), 1);
 
         PopTestServer pop({"user", "pass", {}, {}});
@@ -199,6 +205,67 @@ private slots:
         const QString result = transport().sendMail(
             {"127.0.0.1", smtp.portText()}, "f@example.jp", "gone@example.jp", std::nullopt, kMessage);
         QVERIFY2(result.contains("550"), qPrintable(result));
+        QCOMPARE(smtp.received().size(), 0);
+    }
+
+    // With a gate the mail's end of data waits for its decision: the server accepts the mail
+    // (every byte, dot-stuffed lines too) only on go; an abort, before or while it waits, or no
+    // decision within the bound drops the connection inside DATA, and the server accepts nothing.
+    void heldEndOfData_data()
+    {
+        QTest::addColumn<QString>("decision");
+        QTest::addColumn<int>("boundMs");
+        QTest::newRow("go") << "go" << 5000;
+        QTest::newRow("abort while held") << "abort" << 5000;
+        QTest::newRow("abort before it began") << "abort first" << 5000;
+        QTest::newRow("no decision within the bound") << "none" << 200;
+    }
+    void heldEndOfData()
+    {
+        QFETCH(QString, decision);
+        QFETCH(int, boundMs);
+        SmtpTestServer smtp;
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        // Far more than one read of libcurl's, with lines the transport must dot-stuff.
+        QByteArray message = "Subject: held\r\nFrom: a@example.jp\r\n\r\n";
+        for (int i = 0; i < 20000; ++i)
+            message += i % 1000 == 0 ? "." + QByteArray::number(i) + "\r\n"
+                                     : "line " + QByteArray::number(i) + "\r\n";
+        message += ".\r\n..\r\nend\r\n";
+
+        DataGate gate(boundMs);
+        if (decision == "abort first")
+            gate.abort();
+        QString result;
+        std::thread sender([&] {
+            result = transport().sendMail(
+                {"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp", std::nullopt, message, &gate);
+        });
+        auto join = qScopeGuard([&] {
+            gate.abort();
+            sender.join();
+        });
+        if (decision == "go" || decision == "abort") {
+            QTRY_VERIFY(anyEvent(smtp.events(), "RCPT"));
+            QTest::qWait(300);
+            QCOMPARE(smtp.received().size(), 0); // every byte but the end is there
+            if (decision == "go")
+                QVERIFY(gate.go());
+            else
+                gate.abort();
+        }
+        join.dismiss();
+        sender.join();
+
+        if (decision == "go") {
+            QCOMPARE(result, QString());
+            QCOMPARE(smtp.received().size(), 1);
+            QVERIFY(smtp.received().at(0).raw == message);
+            return;
+        }
+        QVERIFY(!result.isEmpty());
+        QVERIFY(!gate.go()); // too late: the mail was not sent
+        QTest::qWait(200); // a server that took the dropped DATA for a mail would have saved it by now
         QCOMPARE(smtp.received().size(), 0);
     }
 
