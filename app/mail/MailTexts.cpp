@@ -1,5 +1,6 @@
 #include "mail/MailTexts.h"
 
+#include "common/Clock.h"
 #include "common/Database.h"
 
 namespace tolva::mail {
@@ -14,11 +15,6 @@ QVariant chagValue(const QString &chag)
 }
 
 } // namespace
-
-QString timestampText(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-}
 
 QString MailTexts::stored(const QString &text)
 {
@@ -62,7 +58,7 @@ long MailTexts::add(const QString &title, const QString &body, const QString &ch
     const long n
         = long(db().scalar(BoundSql("SELECT COALESCE(MAX(MAIL_R_No),0) FROM M_MAIL_SEND_EDIT")).toLongLong())
         + 1;
-    const QString ts = timestampText(now);
+    const QString ts = storedTimestamp(now);
     db().exec(BoundSql("INSERT INTO M_MAIL_SEND_EDIT (MAIL_R_No, MailTitle, MailHonbun, MailSendChag,"
                        " LastUpdate, NewDate, DelDate) VALUES(?,?,?,?,?,?,NULL)",
         {qlonglong(n), stored(title), stored(body), chagValue(chagCD), ts, ts}));
@@ -73,9 +69,10 @@ long MailTexts::add(const QString &title, const QString &body, const QString &ch
 bool MailTexts::update(long number, const QString &title, const QString &body, const QDateTime &now)
 {
     Transaction tx;
-    const int n = db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
-                                     " WHERE MAIL_R_No = ? AND DelDate IS NULL",
-        {stored(title), stored(body), timestampText(now), qlonglong(number)}));
+    const int n
+        = db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
+                             " WHERE MAIL_R_No = ? AND DelDate IS NULL",
+            {stored(title), stored(body), storedTimestamp(now), qlonglong(number)}));
     tx.commit();
     return n > 0;
 }
@@ -83,8 +80,9 @@ bool MailTexts::update(long number, const QString &title, const QString &body, c
 bool MailTexts::softDelete(long number, const QDateTime &now)
 {
     Transaction tx;
-    const int n = db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = ? WHERE MAIL_R_No = ? AND DelDate IS NULL",
-        {timestampText(now), qlonglong(number)}));
+    const int n = db().exec(
+        BoundSql("UPDATE M_MAIL_SEND_EDIT SET DelDate = ? WHERE MAIL_R_No = ? AND DelDate IS NULL",
+            {storedTimestamp(now), qlonglong(number)}));
     tx.commit();
     return n > 0;
 }
@@ -99,7 +97,7 @@ bool MailTexts::choose(long number)
 
 void MailRunRows::insertRun(const Run &run, const QDateTime &now)
 {
-    const QString ts = timestampText(now);
+    const QString ts = storedTimestamp(now);
     Transaction tx;
     db().exec(
         BoundSql("INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle, MailHonbun, MailSendDate,"
@@ -116,7 +114,7 @@ void MailRunRows::insertRun(const Run &run, const QDateTime &now)
 void MailRunRows::insertRecipient(long runNo, const QString &custNo, const QString &subject,
     const QString &recipient, const QString &loginChagCD, const QDateTime &now)
 {
-    const QString ts = timestampText(now);
+    const QString ts = storedTimestamp(now);
     bool ok = false;
     const qlonglong cust = custNo.trimmed().toLongLong(&ok);
     Transaction tx;

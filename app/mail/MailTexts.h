@@ -55,6 +55,4 @@ public:
         const QString &recipient, const QString &loginChagCD, const QDateTime &now);
 };
 
-QString timestampText(const QDateTime &t);
-
 } // namespace tolva::mail
