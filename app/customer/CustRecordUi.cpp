@@ -59,6 +59,32 @@ FieldRow pushButton(const char *name, const QString &caption, QRect at)
     return f;
 }
 
+FieldRow optionRow(const char *name, const QString &caption, const char *captionName, QRect captionAt,
+    QRect first, QStringList items, int step, const QString &tip = {})
+{
+    FieldRow f;
+    f.name = QLatin1String(name);
+    f.kind = FieldKind::Options;
+    f.at = first;
+    f.caption = caption;
+    f.captionName = QLatin1String(captionName);
+    f.captionAt = captionAt;
+    f.items = items;
+    f.itemStep = QPoint(step * 15, 0);
+    f.toolTip = tip;
+    return f;
+}
+
+FieldRow checkRow(const char *name, const QString &caption, QRect at)
+{
+    FieldRow f;
+    f.name = QLatin1String(name);
+    f.kind = FieldKind::Check;
+    f.text = caption;
+    f.at = at;
+    return f;
+}
+
 } // namespace
 
 // The postal code to the building, on the pane's rows; the map buttons stand beside the street.
@@ -95,36 +121,6 @@ AddressBlock CustRecordUi::addressBlock()
             .options = {.maxLength = 100},
             .toolTip = QStringLiteral("ビル名、フロア番号などを入力します。（全角100文字）")}};
 }
-
-namespace {
-
-FieldRow optionRow(const char *name, const QString &caption, const char *captionName, QRect captionAt,
-    QRect first, QStringList items, int step, const QString &tip = {})
-{
-    FieldRow f;
-    f.name = QLatin1String(name);
-    f.kind = FieldKind::Options;
-    f.at = first;
-    f.caption = caption;
-    f.captionName = QLatin1String(captionName);
-    f.captionAt = captionAt;
-    f.items = items;
-    f.itemStep = QPoint(step * 15, 0);
-    f.toolTip = tip;
-    return f;
-}
-
-FieldRow checkRow(const char *name, const QString &caption, QRect at)
-{
-    FieldRow f;
-    f.name = QLatin1String(name);
-    f.kind = FieldKind::Check;
-    f.text = caption;
-    f.at = at;
-    return f;
-}
-
-} // namespace
 
 // The pane keeps its own load, save and looks, which follow the customer rules (combo matching,
 // age, stored forms, the read-only colour of this pane) rather than the kit's defaults.
