@@ -547,7 +547,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&e, "Cmd_Ins_6"), Qt::LeftButton);
         QCOMPARE(text(), QStringLiteral("本文6【@顧客番号@】"));
         QVERIFY(QApplication::focusWidget() == target);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), 'Z');
         QCOMPARE(text(), QStringLiteral("本文6【@顧客番号@】Z"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ユーザーのコピー"));
     }
