@@ -1,5 +1,7 @@
 #include "ui/JapaneseLocale.h"
 
+#include "ui/Look.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -67,6 +69,7 @@ bool installJapaneseLocale()
     if (installed)
         return translated;
     installed = true;
+    installUiFont();
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
     QLocale::setDefault(japanese);
     app->installEventFilter(new CalendarTitles(app));
