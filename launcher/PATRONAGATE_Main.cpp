@@ -27,14 +27,6 @@ int px(int twips)
     return twips / 15;
 }
 
-QFont uiFont(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("MS UI Gothic"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 void setColors(QWidget *w, std::uint32_t fore, std::int64_t back = -1)
 {
     QPalette p = w->palette();

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/Look.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +18,7 @@ void isolateEnvironment();
         tolva::test::isolateEnvironment();                                                                   \
         QApplication app(argc, argv);                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        tolva::installUiFont(); /* the program's face, as at its start */                                    \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \

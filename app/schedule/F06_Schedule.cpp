@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -161,6 +162,9 @@ F06_Schedule::F06_Schedule(QWidget *parent) : QWidget(parent)
     setBackground(dayPanel, vbColor(0xD8BD9A));
     buildCalendar(Pic_Main);
     buildDayPanel(dayPanel);
+    // Cmd_Close is the window's cancel button, as in the other windows: Esc presses it.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, m_chrome->Cmd_Close, &QPushButton::click);
 
     // Opening: the current month, the logged-in staff member, today's cell.
     Lbl_Month->setText(CalendarMonth::monthCaption(today()));

@@ -1,5 +1,7 @@
 #include "ui/JapaneseLocale.h"
 
+#include "ui/Look.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -55,6 +57,52 @@ protected:
     }
 };
 
+// Texts of Qt's dialogs that its Japanese translation lacks (the type "Folder" in the file
+// chooser, "Pages" in the print dialog); asked before Qt's own translation.
+class MissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(
+        const char *context, const char *sourceText, const char * = nullptr, int = -1) const override
+    {
+        struct Text
+        {
+            const char *context;
+            const char *source;
+            const char *japanese;
+        };
+        static const Text texts[] = {
+            {"QAbstractFileIconProvider", "Folder", "フォルダ"},
+            {"QAbstractFileIconProvider", "Drive", "ドライブ"},
+            {"QAbstractFileIconProvider", "File", "ファイル"},
+            {"QAbstractFileIconProvider", "%1 File", "%1 ファイル"},
+            {"QPrintSettingsOutput", "Pages", "ページ指定"},
+            {"QPrintSettingsOutput",
+                "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated "
+                "by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+                "ページまたは範囲をカンマで区切って指定します。範囲は二つの数をハイフンでつなぎます。"
+                "例：3,5-7,9 で 3、5、6、7、9 ページを印刷します。"},
+            {"QPrintSettingsOutput", "Double Sided Printing", "両面印刷"},
+            {"QPrintSettingsOutput", "Off", "しない"},
+            {"QPrintSettingsOutput", "Long side binding", "長辺とじ"},
+            {"QPrintSettingsOutput", "Short side binding", "短辺とじ"},
+            {"QPrintPropertiesWidget", "Advanced", "詳細設定"},
+            {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
+                "一部のオプションが競合しています。修正してください。"},
+        };
+        if (!context || !sourceText)
+            return {};
+        for (const Text &t : texts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
+                return QString::fromUtf8(t.japanese);
+        return {};
+    }
+};
+
 } // namespace
 
 bool installJapaneseLocale()
@@ -67,6 +115,7 @@ bool installJapaneseLocale()
     if (installed)
         return translated;
     installed = true;
+    installUiFont();
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
     QLocale::setDefault(japanese);
     app->installEventFilter(new CalendarTitles(app));
@@ -77,6 +126,7 @@ bool installJapaneseLocale()
         return false;
     }
     QCoreApplication::installTranslator(t);
+    QCoreApplication::installTranslator(new MissingQtTexts(app));
     translated = true;
     return true;
 }

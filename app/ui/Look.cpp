@@ -1,5 +1,6 @@
 #include "ui/Look.h"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace tolva {
@@ -34,6 +35,11 @@ protected:
 };
 
 } // namespace
+
+void installUiFont()
+{
+    QApplication::setFont(uiFont(9));
+}
 
 void centreOnScreen(QWidget *w)
 {

@@ -38,7 +38,9 @@ inline void setTextColor(QWidget *w, const QColor &c)
 // is final and before a dialog would place itself over its parent.
 void centreOnScreen(QWidget *w);
 
-// The Japanese UI font (IPA Gothic from Debian), so captions never depend on fallback.
+// The Japanese UI font (IPA P Gothic from Debian, the proportional face the window layouts ask
+// for), so captions, Latin letters and digits never depend on fontconfig's fallback, which
+// differs with the session's language (a fixed-width face under ja_JP, DejaVu Sans under C).
 inline QFont uiFont(double pointSize = 9, bool bold = false)
 {
     QFont f;
@@ -47,5 +49,10 @@ inline QFont uiFont(double pointSize = 9, bool bold = false)
     f.setBold(bold);
     return f;
 }
+
+// Makes uiFont() the application's font, so what Qt draws with the default font (boxes,
+// choosers, the print dialog, tool tips, a model's QFont()) looks the same in every locale.
+// Needs the application object.
+void installUiFont();
 
 } // namespace tolva

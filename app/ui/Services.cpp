@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -99,6 +102,27 @@ public:
     }
 };
 
+// Qt's file model writes sizes and dates in the session's locale (QLocale::system(), "13 Dec
+// 2026 05:50" under C.UTF-8); the chooser shows them in the program's, as the rest of its texts.
+class ProgramLocaleColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == 3)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+            if (!files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 // Qt's own chooser, which speaks the program's Japanese whatever the desktop's language (a
 // desktop's native chooser follows the system language).
 class QtFileDialogs : public FileDialogService
@@ -107,19 +131,33 @@ public:
     QString openFile(
         QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(
-            parent, caption, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
+        return run(parent, caption, dir, filter, QFileDialog::ExistingFile);
     }
     QString saveFile(
         QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(
-            parent, caption, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
+        return run(parent, caption, dir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
     }
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) override
     {
-        return QFileDialog::getExistingDirectory(
-            parent, caption, dir, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        return run(parent, caption, dir, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen,
+            QFileDialog::ShowDirsOnly);
+    }
+
+private:
+    // What QFileDialog's static choosers do, with the program's columns.
+    static QString run(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+        QFileDialog::FileMode mode, QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen,
+        QFileDialog::Options options = {})
+    {
+        QFileDialog dialog(parent, caption, dir, filter);
+        dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(mode);
+        dialog.setAcceptMode(accept);
+        dialog.setProxyModel(new ProgramLocaleColumns(&dialog));
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
     }
 };
 

@@ -1,7 +1,8 @@
 // The layout check over every window of the program in the states users meet: captions and
 // values fit their boxes, controls lie inside their parents, siblings do not overlap, and texts
-// stand out 3:1 from what they are drawn on. Runs with the IPA fonts the windows set, at the
-// pixel ratio of the program (96 dpi, ratio 1). Prints one line per finding.
+// stand out 3:1 from what they are drawn on; every control draws in the UI face, whatever the
+// session's language (CTest runs it under C.UTF-8 and ja_JP.UTF-8). Runs with the IPA fonts the
+// windows set, at the pixel ratio of the program (96 dpi, ratio 1). Prints one line per finding.
 #include "TestWindows.h"
 
 #include "common/AppSettings.h"
@@ -27,6 +28,7 @@
 #include "search/HitListModel.h"
 #include "shell/F00_Login.h"
 #include "shell/F02_MainMenu.h"
+#include "testsupport/FaceCheck.h"
 #include "testsupport/HttpTestServer.h"
 #include "testsupport/LayoutCheck.h"
 #include "testsupport/TestMain.h"
@@ -88,7 +90,7 @@ class TestLayout : public QObject
             w->grab().save(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES") + QLatin1Char('/') + QString(where).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png"));
         }
         QStringList findings;
-        for (const QString &f : test::LayoutCheck().check(w))
+        for (const QString &f : test::LayoutCheck().check(w) + test::checkFaces(w))
             if (!excepted(f))
                 findings << f;
         for (QString &f : findings) {
@@ -155,8 +157,10 @@ private slots:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
+        // Under ja_JP fontconfig lists the family by its Japanese name.
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-        QVERIFY2(japanese.contains(QStringLiteral("IPAPGothic")), "the IPA fonts are not installed");
+        QVERIFY2(japanese.contains(QStringLiteral("IPAPGothic")) || japanese.contains(QStringLiteral("IPA Pゴシック")),
+            "the IPA fonts are not installed");
         // Every window registered, as the shell does at start.
         delete shell::WindowService().create(QStringLiteral("F30_SYSTEM_MENU"), nullptr);
     }

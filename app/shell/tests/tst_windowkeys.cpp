@@ -50,6 +50,8 @@ private slots:
         QTest::newRow("memo search") << "F12_MEMO_SR" << "";
         QTest::newRow("own company") << "F31_CompMst" << "";
         QTest::newRow("backup") << "F04_DBBack" << "";
+        QTest::newRow("schedule") << "F06_Schedule" << "";
+        QTest::newRow("schedule, from the day list") << "F06_Schedule" << "Lsv_Nomal_List";
     }
     void escClosesTheWindow()
     {

@@ -6,10 +6,18 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace tolva;
 
@@ -64,10 +72,96 @@ private slots:
         QCOMPARE(QLocale().language(), QLocale::Japanese);
     }
 
+    // The choosers opened through the services show their columns in Japanese: headings, the
+    // folder's type, sizes and dates as the program's locale writes them, not the session's.
+    void chooserColumns_data()
+    {
+        QTest::addColumn<QString>("chooser");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("file") << "file" << QStringList {"a.csv", "sub"};
+        QTest::newRow("folder") << "folder" << QStringList {"sub"};
+    }
+    void chooserColumns()
+    {
+        QFETCH(QString, chooser);
+        QFETCH(QStringList, names);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QFile file(dir.filePath(QStringLiteral("a.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1");
+        file.close();
+        const QRegularExpression japaneseDate(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$"));
+
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto cleanup = qScopeGuard([dialog] { dialog->reject(); });
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            const QAbstractItemModel *m = view->model();
+            QTRY_COMPARE(m->rowCount(view->rootIndex()), names.size());
+            QStringList headings;
+            for (int c = 0; c < 4; ++c)
+                headings << m->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(headings, QString::fromUtf8("名前 サイズ タイプ 更新日").split(QLatin1Char(' ')));
+            QStringList shown;
+            for (int r = 0; r < m->rowCount(view->rootIndex()); ++r) {
+                auto cell = [&](int c) { return m->index(r, c, view->rootIndex()).data().toString(); };
+                shown << cell(0);
+                QVERIFY2(japaneseDate.match(cell(3)).hasMatch(), qPrintable(cell(3)));
+                if (cell(0) == QLatin1String("sub"))
+                    QCOMPARE(cell(2), QStringLiteral("フォルダ"));
+                else
+                    QCOMPARE(cell(1), QStringLiteral("1 バイト"));
+            }
+            shown.sort();
+            QCOMPARE(shown, names);
+            seen = true;
+        });
+        if (chooser == QLatin1String("file"))
+            Services::files().openFile(
+                nullptr, QStringLiteral("インポート"), dir.path(), QStringLiteral("CSV (*.csv)"));
+        else
+            Services::files().chooseFolder(nullptr, QStringLiteral("バックアップ先"), dir.path());
+        QVERIFY(seen);
+    }
+
+    // The print dialog has no English left: "Pages" and its hint, as the rest of the dialog.
+    void printDialog()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QPrintDialog dialog(&printer);
+        dialog.setMinMax(1, 3);
+        auto *pages = dialog.findChild<QRadioButton *>(QStringLiteral("pagesRadioButton"));
+        QVERIFY(pages);
+        QCOMPARE(pages->text(), QStringLiteral("ページ指定"));
+        const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+        QStringList left;
+        for (QWidget *w : dialog.findChildren<QWidget *>()) {
+            QStringList texts {w->toolTip()};
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                texts << b->text();
+            if (auto *l = qobject_cast<QLabel *>(w))
+                texts << l->text();
+            if (auto *g = qobject_cast<QGroupBox *>(w))
+                texts << g->title();
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                texts << e->placeholderText();
+            for (QString t : texts)
+                if (t.remove(QStringLiteral("PDF")).contains(english))
+                    left << w->objectName() + QStringLiteral(": ") + t;
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
     // A standard box breaks its text only where the text does, and is as wide as the longest line.
     void messageBoxKeepsTheTextsLines()
     {
-        const QString first = QStringLiteral("TOLVA 顧客管理システムのご利用には、先に自社・店舗情報の登録が必要です。");
+        const QString first
+            = QStringLiteral("TOLVA 顧客管理システムのご利用には、先に自社・店舗情報の登録が必要です。");
         const QString second = QStringLiteral("自社・自店舗情報を登録してください。");
         QWidget parent;
         parent.show();
@@ -81,7 +175,8 @@ private slots:
             seen = true;
             QVERIFY(!label->wordWrap());
             const QFontMetrics fm(label->font());
-            QVERIFY2(label->width() >= fm.horizontalAdvance(first), qPrintable(QString::number(label->width())));
+            QVERIFY2(
+                label->width() >= fm.horizontalAdvance(first), qPrintable(QString::number(label->width())));
             QVERIFY(label->height() < 3 * fm.lineSpacing()); // two lines, no more
             QVERIFY(box->width() > label->width());
             box->button(QMessageBox::Ok)->click();
@@ -101,7 +196,8 @@ private slots:
             QVERIFY(box->width() <= box->screen()->availableGeometry().width());
             box->button(QMessageBox::Ok)->click();
         });
-        Services::messages().information(&parent, QStringLiteral("TOLVA 顧客管理システム"), first.repeated(6));
+        Services::messages().information(
+            &parent, QStringLiteral("TOLVA 顧客管理システム"), first.repeated(6));
         QVERIFY(seen);
     }
 };
