@@ -278,7 +278,7 @@ void CustRecordPane::fillRecord(const CustomerRow &r)
     }
     ui.txt_ZipCD->setText(r.zipCD);
     selectExact(ui.cbo_todo, r.todo);
-    selectExact(ui.cbo_Shiku, r.addr1);
+    selectStoredShiku(ui.cbo_Shiku, r.addr1);
     ui.txt_Addr2->setText(r.addr2);
     ui.txt_Addr3->setText(r.addr3);
     ui.Txt_tel1->setText(r.tel1);
@@ -434,7 +434,8 @@ CustomerEntry CustRecordPane::entryFromPane() const
     e.tanto = ui.txt_Tanto->text();
     e.zip = ui.txt_ZipCD->text();
     e.todo = comboItem(ui.cbo_todo);
-    e.shiku = comboItem(ui.cbo_Shiku);
+    if (ui.cbo_Shiku->currentIndex() >= 0)
+        e.shiku = shikuValue(ui.cbo_Shiku);
     e.gyoDai = comboItem(ui.cbo_gyoDai);
     e.addr2 = ui.txt_Addr2->text();
     e.addr3 = ui.txt_Addr3->text();
@@ -542,7 +543,7 @@ void CustRecordPane::cmd_cust_Set_Click()
         msg.warning(w, title,
             why + kCrLf
                 + QStringLiteral(
-                    "入力した内容は画面に残っています。控えを取ってから「キャンセル」で最新の内容を表示し、"
+                    "入力した内容は画面に残っています。控えを取ってから「取　消」で最新の内容を表示し、"
                     "編集し直してください。"));
         return;
     }
@@ -608,8 +609,8 @@ void CustRecordPane::Cmd_CustCheck_Click()
 void CustRecordPane::Cmd_MAP_Click()
 {
     QWidget *w = window();
-    const QString url = mapAddress(ui.cbo_todo->currentText(), ui.cbo_Shiku->currentText(),
-        ui.txt_Addr2->text(), ui.cbo_todo->currentIndex() > 0, ui.cbo_Shiku->currentIndex() > 0);
+    const QString url = mapAddress(ui.cbo_todo->currentText(), shikuValue(ui.cbo_Shiku), ui.txt_Addr2->text(),
+        ui.cbo_todo->currentIndex() > 0, ui.cbo_Shiku->currentIndex() > 0);
     if (!url.isEmpty())
         OpenWebPage(url, w);
 }
@@ -628,7 +629,7 @@ void CustRecordPane::Cmd_Root_Click()
         || trimBlanks(ui.txt_Addr2->text()).isEmpty())
         return;
     OpenWebPage(routeAddress(c.Todo + c.Shiku + c.Address,
-                    ui.cbo_todo->currentText() + ui.cbo_Shiku->currentText() + ui.txt_Addr2->text(),
+                    ui.cbo_todo->currentText() + shikuValue(ui.cbo_Shiku) + ui.txt_Addr2->text(),
                     Services::clock().now()),
         w);
 }

@@ -40,6 +40,8 @@ public:
     void editIfOffered();
     // Leaving edit mode: the staff code's lock of the shown customer goes.
     void releaseEditLock();
+    // The customer being edited (whose edit lock this pane took), nothing outside edit mode.
+    std::optional<qint64> editedCustNo() const;
     // While a memo is added or edited.
     void hideRecordButtons();
     // Ends a reading capture of the name box before the window closes.
@@ -66,7 +68,6 @@ private:
     bool lockQuestion(bool forDelete, const QString &lockDate, const QString &holderBanner);
     void customerGone();
     CustomerEntry entryFromPane() const;
-    std::optional<qint64> editedCustNo() const;
     void cmd_cust_Set_Click();
     void cmd_cust_Del_Click();
     void Cmd_CustCheck_Click();

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSet>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -32,6 +34,13 @@ namespace {
 
 int pendingCtiFlg = 0;
 QString pendingCtiNewNo;
+
+// The customer windows of this program that are open (made and not yet closed).
+QSet<const F01_CUST_MAIN *> &openWindows()
+{
+    static QSet<const F01_CUST_MAIN *> windows;
+    return windows;
+}
 
 int modeNumber(FormMode mode)
 {
@@ -54,6 +63,7 @@ F01_CUST_MAIN::F01_CUST_MAIN(QWidget *parent) : QWidget(parent, Qt::Window)
     pendingCtiFlg = 0;
     pendingCtiNewNo.clear();
     m_subWinFlg = globals().custSubWinFlg;
+    openWindows().insert(this);
     resize(1192, 720);
     // Built in Tab order: the top bar, then the panes from left to right.
     buildTop();
@@ -76,6 +86,7 @@ F01_CUST_MAIN::F01_CUST_MAIN(QWidget *parent) : QWidget(parent, Qt::Window)
 
 F01_CUST_MAIN::~F01_CUST_MAIN()
 {
+    openWindows().remove(this);
     m_wait->release();
 }
 
@@ -194,17 +205,29 @@ void F01_CUST_MAIN::narrowForOneCustomer()
     cmd_CTI->hide();
 }
 
+void F01_CUST_MAIN::showEvent(QShowEvent *event)
+{
+    openWindows().insert(this); // also a window shown again after a close
+    QWidget::showEvent(event);
+}
+
 // The panes' controllers asked their close questions before this runs.
 void F01_CUST_MAIN::closeEvent(QCloseEvent *event)
 {
-    // Every lock of the staff code goes, whichever window or PC took it; a failure keeps the
-    // window open without a message.
+    // The window releases the lock it took. The staff code's other locks (left by a program
+    // that ended abnormally) go only when no other customer window is open, as one of those
+    // may be editing. A failure keeps the window open without a message.
+    const bool lastWindow = openWindows().size() == 1 && openWindows().contains(this);
     try {
-        clearMyCustLocks(globals().loginChagCD);
+        if (const std::optional<qint64> edited = m_record->editedCustNo())
+            clearCustLock(*edited, globals().loginChagCD);
+        if (lastWindow)
+            clearMyCustLocks(globals().loginChagCD);
     } catch (...) {
         event->ignore();
         return;
     }
+    openWindows().remove(this);
     CurCustNo.clear();
     m_memo->forgetMemo();
     // A name box closed with the focus ends its reading capture here, into this window's own
@@ -322,11 +345,28 @@ void F01_CUST_MAIN::SR_List_View(const BoundSql &sql)
 
 void F01_CUST_MAIN::showCustomer(const QString &custNo)
 {
-    guarded(this, kWin, QStringLiteral("Lsv_SRList_ItemClick"), [this, &custNo] {
+    bool gone = false;
+    guarded(this, kWin, QStringLiteral("Lsv_SRList_ItemClick"), [this, &custNo, &gone] {
         CurCustNo = custNo;
         if (m_record->load(CurCustNo.toLongLong()))
             m_memo->load(CurCustNo.toLongLong());
+        else
+            gone = true;
     });
+    if (gone)
+        listAgainWithoutVanished();
+}
+
+// The picked customer was deleted on another PC: the list is read again without it and the
+// customer the pane still shows is chosen again (the first row when none is listed), so the
+// highlight never stays on a customer that is not shown.
+void F01_CUST_MAIN::listAgainWithoutVanished()
+{
+    if (m_listingAgain || !m_search->isVisibleTo(this))
+        return;
+    const QScopedValueRollback again(m_listingAgain, true);
+    CurCustNo = QString::number(m_record->shownCustNo());
+    SR_List_View(m_STR_SR_SQL);
 }
 
 void F01_CUST_MAIN::Cmd_SR_Click()

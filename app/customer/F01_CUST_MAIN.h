@@ -68,6 +68,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -81,6 +82,7 @@ private:
     void Cust_ViewLook();
     void Cust_ViewMode();
     void showCustomer(const QString &custNo);
+    void listAgainWithoutVanished();
     void recordModeChanged(FormMode mode);
     void memoModeChanged(FormMode mode);
     void customerSaved(qint64 custNo, bool added);
@@ -90,6 +92,7 @@ private:
 
     QString CurCustNo; // the shown customer; "0" after an empty search
     int m_subWinFlg = 0; // globals().custSubWinFlg when the window was made
+    bool m_listingAgain = false; // the list is read again after a vanished customer
 
     QFrame *Pict_TOP = nullptr;
     QPushButton *cmd_CTI = nullptr;

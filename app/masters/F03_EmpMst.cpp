@@ -530,9 +530,7 @@ void F03_EmpMst::showRow()
                     break;
                 }
         const QString shiku = r.value(QStringLiteral("ShikuName")).toString();
-        cbo_Shiku->setCurrentIndex(0);
-        if (!shiku.isEmpty())
-            cbo_Shiku->setCurrentIndex(qMax(0, cbo_Shiku->findText(shiku, Qt::MatchExactly)));
+        selectStoredShiku(cbo_Shiku, shiku);
         const QString emp = r.value(QStringLiteral("EmpType")).toString();
         Cbo_EmpType->setCurrentIndex(
             emp.isEmpty() ? 0 : qMax(0, Cbo_EmpType->findText(emp, Qt::MatchExactly)));
@@ -643,7 +641,8 @@ void F03_EmpMst::Cmd_Add_Click()
     in.postName = text("Txt_PostName");
     in.zipCD = text("Txt_ZipCD");
     in.todoName = choice(cbo_todo);
-    in.shikuName = choice(cbo_Shiku);
+    if (cbo_Shiku->currentIndex() >= 0)
+        in.shikuName = shikuValue(cbo_Shiku);
     in.address = text("Txt_Address");
     in.telNo = text("Txt_TelNo");
     in.movNo = text("Txt_MovNo");

@@ -308,9 +308,7 @@ void F31_CompMst::Load_Data()
         cbo_todo->setCurrentIndex(0);
         if (!todo.isEmpty())
             cbo_todo->setCurrentIndex(qMax(0, cbo_todo->findText(todo, Qt::MatchExactly)));
-        cbo_Shiku->setCurrentIndex(0);
-        if (!shiku.isEmpty())
-            cbo_Shiku->setCurrentIndex(qMax(0, cbo_Shiku->findText(shiku, Qt::MatchExactly)));
+        selectStoredShiku(cbo_Shiku, shiku);
         m_fields->markClean();
         const QString section = QString::fromLatin1(kSectionSetup);
         const int kubun
@@ -337,7 +335,7 @@ void F31_CompMst::cmd_up_Click()
         .post = v("Post"),
         .zipCD = v("ZipCD"),
         .todo = chosen(cbo_todo),
-        .shiku = chosen(cbo_Shiku),
+        .shiku = shikuValue(cbo_Shiku),
         .address = v("Address"),
         .telNo1 = v("TelNo_1"),
         .telNo2 = v("TelNo_2"),

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
@@ -134,6 +136,34 @@ void moveOn(QWidget *w)
     QCoreApplication::sendEvent(qobject_cast<QDateTimeEdit *>(w) ? w->window() : w, &tab);
 }
 
+// The options of the group an option button belongs to (its button group, also while code
+// clears it with the group's exclusiveness off, or the auto-exclusive option buttons of its
+// parent).
+QList<QAbstractButton *> optionGroup(QRadioButton *option)
+{
+    if (QButtonGroup *g = option->group())
+        return g->buttons();
+    QList<QAbstractButton *> out;
+    if (!option->autoExclusive() || !option->parentWidget())
+        return out;
+    const auto siblings = option->parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    for (QRadioButton *r : siblings)
+        if (r->autoExclusive() && !r->group())
+            out << r;
+    return out;
+}
+
+// Tab and Enter enter a group of options at its chosen one, so a Space there keeps the choice:
+// the chosen option is the group's one Tab stop (the platform keeps one, the last focused).
+void makeGroupTabStop(QRadioButton *chosen)
+{
+    for (QAbstractButton *b : optionGroup(chosen)) {
+        const Qt::FocusPolicy p = b->focusPolicy();
+        b->setFocusPolicy(
+            b == chosen ? Qt::FocusPolicy(p | Qt::TabFocus) : Qt::FocusPolicy(p & ~Qt::TabFocus));
+    }
+}
+
 // Focus that leaves for another application or a context menu is no field change.
 bool isFieldChange(const QFocusEvent *e)
 {
@@ -233,6 +263,14 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
     control->installEventFilter(this);
     applyLimitSetup(control);
     guardLabels();
+    if (auto *option = qobject_cast<QRadioButton *>(control)) {
+        connect(option, &QAbstractButton::toggled, this, [option](bool on) {
+            if (on)
+                makeGroupTabStop(option);
+        });
+        if (option->isChecked())
+            makeGroupTabStop(option);
+    }
 }
 
 void FieldBehaviour::guardLabels()

@@ -24,6 +24,8 @@ namespace tolva {
 namespace {
 
 const char kSortOrderProperty[] = "tolvaLsvSortOrder";
+// The item role holding the plain name of a kept city (its text carries the marker).
+constexpr int kKeptCityRole = Qt::UserRole + 1;
 
 // The window's own controls: parts inside composite controls (the line edit of a combo box or a
 // date picker, a list's scroll bars) are not controls of the window.
@@ -193,6 +195,37 @@ void bindShikuCombo(QComboBox *todo, QComboBox *shiku)
         return;
     QObject::connect(
         todo, &QComboBox::currentIndexChanged, shiku, [todo, shiku](int) { Set_ShikuCombo(todo, shiku); });
+}
+
+void selectStoredShiku(QComboBox *shiku, const QString &stored)
+{
+    if (!shiku)
+        return;
+    shiku->setCurrentIndex(shiku->count() > 0 ? 0 : -1);
+    if (stored.isEmpty())
+        return;
+    for (int i = 1; i < shiku->count(); ++i) {
+        const QVariant kept = shiku->itemData(i, kKeptCityRole);
+        if ((kept.isValid() ? kept.toString() : shiku->itemText(i)) == stored) {
+            shiku->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (shiku->count() == 0)
+        shiku->addItem(QString(), 0);
+    shiku->addItem(stored + QStringLiteral("（マスタ外）"));
+    const int i = shiku->count() - 1;
+    shiku->setItemData(i, stored, kKeptCityRole);
+    shiku->setItemData(i, QStringLiteral("市区町村の一覧にない、登録済みの値です"), Qt::ToolTipRole);
+    shiku->setCurrentIndex(i);
+}
+
+QString shikuValue(const QComboBox *shiku)
+{
+    if (!shiku || shiku->currentIndex() <= 0)
+        return {};
+    const QVariant kept = shiku->currentData(kKeptCityRole);
+    return kept.isValid() ? kept.toString() : shiku->currentText();
 }
 
 } // namespace tolva

@@ -33,5 +33,13 @@ void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku);
 void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku, const MasterList<ShikuRec> &shikuList);
 // Keeps the city combo following the prefecture combo, also when code changes the selection.
 void bindShikuCombo(QComboBox *todo, QComboBox *shiku);
+// Chooses a stored city in a city combo filled by Set_ShikuCombo. A city the list no longer
+// holds (the master was replaced since it was stored) is added as a last item marked as not in
+// the master and chosen, so a save that did not touch the city keeps it. An empty city chooses
+// the empty first item.
+void selectStoredShiku(QComboBox *shiku, const QString &stored);
+// The city chosen in a city combo as it is stored: the plain name, also of a kept item; empty
+// for the empty item or none.
+QString shikuValue(const QComboBox *shiku);
 
 } // namespace tolva

@@ -131,7 +131,7 @@ private slots:
         QTest::newRow("unknown prefecture") << "Todo" << QVariant("北海道") << "cbo_todo"
                                             << "";
         QTest::newRow("city of another prefecture") << "addr1" << QVariant("大阪市中央区") << "cbo_Shiku"
-                                                    << "";
+                                                    << "大阪市中央区（マスタ外）";
         QTest::newRow("birthday not a date") << "birthday" << QVariant("昭和") << "Opt_Birth_0"
                                              << "checked";
     }
@@ -227,9 +227,37 @@ private slots:
         emit list->clicked(list->currentIndex());
         QCOMPARE(fx.services.messages.last().text,
             u"選択した顧客情報が存在しません。\r\nシステム管理者に確認してください"_qs);
+        // The list is read again without it, its highlight on the customer still shown.
         QCOMPARE(text(w.get(), "txt_CompName_Kanji"), QStringLiteral("一"));
-        QVERIFY(!shown(w.get(), "cmd_cust_upd"));
-        QVERIFY(!shown(w.get(), "cmd_cust_Del"));
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->model()->index(0, 0).data().toString().trimmed().toInt(), 1);
+        QCOMPARE(w->curCustNo(), QStringLiteral("1"));
+        QCOMPARE(text(w.get(), "lbl_SrCnt"), QStringLiteral("1件"));
+        QVERIFY(shown(w.get(), "cmd_cust_upd"));
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+    }
+
+    // When the customer shown went too, the first row left is shown.
+    void shownCustomerDeletedElsewhere()
+    {
+        WindowFixture fx;
+        insertCustomer(1, QStringLiteral("一"));
+        insertCustomer(2, QStringLiteral("二"));
+        insertCustomer(3, QStringLiteral("三"));
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        OtherPc other(fx.db.path());
+        QVERIFY(other.exec("DELETE FROM T_CUST_MAIN WHERE CustNo IN (1, 3)"));
+        auto *list = child<QTreeView>(w.get(), "Lsv_SRList");
+        list->setCurrentIndex(list->model()->index(2, 0));
+        emit list->clicked(list->currentIndex());
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(text(w.get(), "txt_CompName_Kanji"), QStringLiteral("二"));
+        QCOMPARE(w->curCustNo(), QStringLiteral("2"));
     }
 
     // Visibility by role and mode.
@@ -371,6 +399,40 @@ private slots:
         QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 7).toLongLong(), 3);
     }
 
+    // A window releases the lock it took; the staff code's other locks wait for the last one.
+    void closingASecondWindowKeepsTheFirstsLock()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        insertCustomer(6, QStringLiteral("六"));
+        insertCustomer(7, QStringLiteral("七"), {{"Lock_ChagCD", 1}, {"Lock_Date", "2026/03/01 00:00:00"}});
+        auto first = fx.full();
+        first->m_STR_SR_SQL = allCustomers();
+        first->SR_List_View(first->m_STR_SR_SQL);
+        first->show();
+        click(first.get(), "cmd_cust_upd");
+        QCOMPARE(first->custMode(), 2);
+
+        auto second = fx.popup(1, 6);
+        second->show();
+        click(second.get(), "cmd_cust_upd");
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 6).toLongLong(), 1);
+        fx.services.messages.answers << QMessageBox::Yes; // the close question
+        QVERIFY(second->close());
+        QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 6).isNull());
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 7).toLongLong(), 1);
+
+        child<QPlainTextEdit>(first.get(), "txt_alart")->setPlainText(QStringLiteral("追記"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(first.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "biko", "CustNo", 5).toString(), QStringLiteral("追記"));
+
+        QVERIFY(first->close()); // the last window: the leftover lock goes
+        QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 7).isNull());
+    }
+
     void memoList()
     {
         WindowFixture fx;
@@ -490,6 +552,8 @@ private slots:
                                              << "txt_url";
         QTest::newRow("home page to free item") << false << "txt_url"
                                                 << "Txt_Free";
+        QTest::newRow("kana to the chosen sex") << false << "txt_CompName_Kana"
+                                                << "Opt_sex_2";
         QTest::newRow("memo date to memo time") << true << "DTP_MEMO_date"
                                                 << "DTP_MEMO_time";
     }

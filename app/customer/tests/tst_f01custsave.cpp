@@ -164,6 +164,32 @@ private slots:
             QStringLiteral("五")); // rolled back
     }
 
+    // The city list was rebuilt without the stored city: the window shows it marked, and a save
+    // of an unrelated change stores it as it was.
+    void storedCityKeptThroughAnUnrelatedEdit()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"Todo", "東京都"}, {"addr1", "新宿区"}, {"biko", "前"}});
+        auto w = fx.one(5);
+        auto *shiku = child<QComboBox>(w.get(), "cbo_Shiku");
+        QCOMPARE(shiku->currentText(), u"新宿区（マスタ外）"_qs);
+        click(w.get(), "cmd_cust_upd");
+        child<QPlainTextEdit>(w.get(), "txt_alart")->setPlainText(QStringLiteral("後"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "biko", "CustNo", 5).toString(), QStringLiteral("後"));
+        QCOMPARE(cell("T_CUST_MAIN", "addr1", "CustNo", 5).toString(), QStringLiteral("新宿区"));
+        QCOMPARE(shiku->currentText(), u"新宿区（マスタ外）"_qs);
+
+        // Picking a listed city replaces it.
+        click(w.get(), "cmd_cust_upd");
+        shiku->setCurrentIndex(shiku->findText(QStringLiteral("中央区")));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(cell("T_CUST_MAIN", "addr1", "CustNo", 5).toString(), QStringLiteral("中央区"));
+    }
+
     void lockAcrossPcs()
     {
         WindowFixture fx;
@@ -213,8 +239,9 @@ private slots:
         auto w = fx.one(5);
         QVERIFY(!child<QLabel>(w.get(), "Lbl_Lock_Info")->isVisibleTo(w.get()));
         // The other PC enters edit mode after this window loaded the row.
-        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 3"
-                           " WHERE CustNo = 5 AND (Lock_ChagCD IS NULL OR Lock_ChagCD = 0 OR Lock_ChagCD = 3)"));
+        QVERIFY(
+            other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 3"
+                       " WHERE CustNo = 5 AND (Lock_ChagCD IS NULL OR Lock_ChagCD = 0 OR Lock_ChagCD = 3)"));
         fx.services.messages.answers << QMessageBox::No;
         click(w.get(), "cmd_cust_upd");
         QCOMPARE(fx.services.messages.last().text,
@@ -250,9 +277,9 @@ private slots:
             << u"UPDATE T_CUST_MAIN SET addr3 = '他', LastUpdate = '2026/04/01 09:40:00' WHERE CustNo = 5"_qs
             << u"このお客様の情報は、表示した後に他のパソコンで更新されたため、更新できませんでした。"_qs
             << qint64(1);
-        QTest::newRow("deleted by the other PC") << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs
-                                                 << u"このお客様の情報は他のパソコンで削除されたため、更新できませんでした。"_qs
-                                                 << qint64(0);
+        QTest::newRow("deleted by the other PC")
+            << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs
+            << u"このお客様の情報は他のパソコンで削除されたため、更新できませんでした。"_qs << qint64(0);
     }
 
     void staleSaveKeepsTypedValues()
@@ -271,8 +298,12 @@ private slots:
         const QVariant stored = cell("T_CUST_MAIN", "addr3", "CustNo", 5);
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_cust_Set");
-        QVERIFY2(fx.services.messages.last().text.startsWith(box), qPrintable(fx.services.messages.last().text));
+        QVERIFY2(
+            fx.services.messages.last().text.startsWith(box), qPrintable(fx.services.messages.last().text));
         QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
+        // The box names the button the user sees.
+        const QString cancel = child<QPushButton>(w.get(), "cmd_cust_cancel")->text();
+        QVERIFY(fx.services.messages.last().text.contains(u"「"_qs + cancel + u"」で最新の内容を表示"_qs));
         QCOMPARE(w->custMode(), 2);
         QCOMPARE(edit(w.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
         QCOMPARE(count("T_CUST_MAIN"), rowsLeft);
@@ -292,10 +323,10 @@ private slots:
         QTest::addColumn<QString>("otherPc");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("box");
-        QTest::newRow("customer delete")
-            << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs << "cmd_cust_Del"
-            << u"この顧客情報は他のパソコンで既に削除されています。"_qs;
-        QTest::newRow("memo update") << u"UPDATE T_MEMO SET DelDate = '2026/04/01 09:00:00'"_qs << "cmd_MEMO_set"
+        QTest::newRow("customer delete") << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs << "cmd_cust_Del"
+                                         << u"この顧客情報は他のパソコンで既に削除されています。"_qs;
+        QTest::newRow("memo update") << u"UPDATE T_MEMO SET DelDate = '2026/04/01 09:00:00'"_qs
+                                     << "cmd_MEMO_set"
                                      << u"このメモは他のパソコンで削除されたため、更新できませんでした。"_qs;
         QTest::newRow("memo delete") << u"DELETE FROM T_MEMO"_qs << "cmd_MEMO_Del"
                                      << u"このメモは他のパソコンで既に削除されています。"_qs;

@@ -206,16 +206,47 @@ private slots:
         w->close();
     }
 
+    // A stored city the city list no longer holds survives a save of another field.
+    void storedCityKeptThroughAnUnrelatedEdit()
+    {
+        test::FixtureDb fx;
+        masterCache().todoList = readTodoList();
+        masterCache().shikuList = readShikuList();
+        const QString todo = masterCache().todoList[1].TodoName;
+        addStaff(5, QStringLiteral("鈴木"), {{"TodoName", todo}, {"ShikuName", "消えた区"}});
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        QVERIFY(h.click("cmd_down"));
+        QCOMPARE(h.text("cbo_Shiku"), QStringLiteral("消えた区（マスタ外）"));
+        QVERIFY(h.click("Cmd_Upd"));
+        QVERIFY(h.type("Txt_Memo", "メモ"));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Add"));
+        QVERIFY(h.expectBox(QStringLiteral("社員番号：5 のデータを更新します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("社員情報を更新しました。")));
+        const QVariantMap r = test::FixtureDb::row("M_Chag", "ChagCD", 5);
+        QCOMPARE(r.value("Memo").toString(), QStringLiteral("メモ"));
+        QCOMPARE(r.value("TodoName").toString(), todo);
+        QCOMPARE(r.value("ShikuName").toString(), QStringLiteral("消えた区"));
+        w->close();
+    }
+
     void recordDeletedElsewhere_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("box");
         QTest::newRow("update")
-            << "Cmd_Upd" << QStringLiteral("社員番号：5 のデータは他のパソコンで削除されているため、更新できませんでした。");
+            << "Cmd_Upd"
+            << QStringLiteral(
+                   "社員番号：5 のデータは他のパソコンで削除されているため、更新できませんでした。");
         QTest::newRow("delete")
-            << "Cmd_Del" << QStringLiteral("社員番号：5 のデータは他のパソコンで削除されているため、削除できませんでした。");
-        QTest::newRow("select") << "cmd_down"
-                                << QStringLiteral("選択した社員情報が存在しません。\r\nシステム管理者に確認してください");
+            << "Cmd_Del"
+            << QStringLiteral(
+                   "社員番号：5 のデータは他のパソコンで削除されているため、削除できませんでした。");
+        QTest::newRow("select")
+            << "cmd_down"
+            << QStringLiteral("選択した社員情報が存在しません。\r\nシステム管理者に確認してください");
     }
 
     void recordDeletedElsewhere()

@@ -106,6 +106,34 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // A stored city the city list no longer holds survives a save of another field.
+    void storedCityKeptThroughAnUnrelatedEdit()
+    {
+        test::FixtureDb fx;
+        loadMasters();
+        globals().compInitMode = 0;
+        const QString todo = masterCache().todoList[1].TodoName;
+        db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET CompName = 'トルバ商事', CompNameKana = 'ﾄﾙﾊﾞ',"
+                                          " ZipCD = '100-0001', Todo = ?, Shiku = '消えた市',"
+                                          " Address = '本町1-1'"),
+            {todo}));
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        QCOMPARE(h.text("cbo_Shiku"), QStringLiteral("消えた市（マスタ外）"));
+        QVERIFY(h.type("Txt_Memo", "メモ"));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("自社・店舗情報を更新しました。")));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT Memo FROM M_Comp"))).toString(),
+            QStringLiteral("メモ"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT Shiku FROM M_Comp"))).toString(),
+            QStringLiteral("消えた市"));
+        QCOMPARE(masterCache().compInfo.Shiku, QStringLiteral("消えた市"));
+        w.close();
+    }
+
     void firstStart()
     {
         test::FixtureDb fx;

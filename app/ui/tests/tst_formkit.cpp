@@ -201,6 +201,45 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), f.get<QWidget>("cbo_todo"));
     }
 
+    // Enter and Tab enter a group of options at its chosen option (a Space there would change
+    // the choice), also after the focus was on another option of it, and leave it at once.
+    void enterLandsOnTheChosenOption_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("visited");
+        QTest::newRow("男") << 0 << -1;
+        QTest::newRow("女") << 1 << -1;
+        QTest::newRow("不明") << 2 << -1;
+        QTest::newRow("不明 after 男 had the focus") << 2 << 0;
+        QTest::newRow("男 after 不明 had the focus") << 0 << 2;
+    }
+    void enterLandsOnTheChosenOption()
+    {
+        QFETCH(int, chosen);
+        QFETCH(int, visited);
+        TestForm f;
+        f.mode->setMode(FormMode::Add);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        const QList<QRadioButton *> sex = f.fields->options(QStringLiteral("Opt_sex"));
+        if (visited >= 0) {
+            sex[visited]->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(sex[visited]->hasFocus());
+        }
+        f.fields->setValue(QStringLiteral("sex"), chosen);
+        QWidget *before = f.get<QWidget>("cbo_todo");
+        before->setFocus();
+        QTRY_VERIFY(before->hasFocus());
+        QTest::keyClick(before, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), sex[chosen]);
+        QTest::keyClick(sex[chosen], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.get<QWidget>("chk_NoMail"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), sex[chosen]);
+        QTest::keyClick(sex[chosen], Qt::Key_Space); // the choice stays
+        QCOMPARE(f.fields->value(QStringLiteral("sex")).toInt(), chosen);
+    }
+
     void recordBothWays()
     {
         TestForm f;

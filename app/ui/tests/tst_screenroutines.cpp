@@ -110,6 +110,41 @@ private slots:
         QCOMPARE(shiku.currentIndex(), -1);
     }
 
+    // A stored city the list no longer holds stays chosen, marked, and reads back as stored;
+    // a listed city is chosen as it stands; a new prefecture drops the kept one.
+    void storedCityNotInTheList()
+    {
+        masterCache().shikuList = MasterList<ShikuRec>(
+            QList<ShikuRec> {{"13", "東京都", "13101", "千代田区"}, {"27", "大阪府", "27127", "北区"}});
+        QComboBox todo, shiku;
+        todo.addItems({"", "東京都", "大阪府"});
+        bindShikuCombo(&todo, &shiku);
+        todo.setCurrentIndex(1);
+
+        selectStoredShiku(&shiku, QStringLiteral("千代田区"));
+        QCOMPARE(items(shiku), QStringList({"", "千代田区"}));
+        QCOMPARE(shikuValue(&shiku), QStringLiteral("千代田区"));
+
+        selectStoredShiku(&shiku, QStringLiteral("新宿区"));
+        QCOMPARE(items(shiku), QStringList({"", "千代田区", "新宿区（マスタ外）"}));
+        QCOMPARE(shiku.currentIndex(), 2);
+        QCOMPARE(shikuValue(&shiku), QStringLiteral("新宿区"));
+        selectStoredShiku(&shiku, QStringLiteral("新宿区")); // chosen again, not added twice
+        QCOMPARE(shiku.count(), 3);
+        QCOMPARE(shikuValue(&shiku), QStringLiteral("新宿区"));
+        shiku.setCurrentIndex(1); // the user picks another
+        QCOMPARE(shikuValue(&shiku), QStringLiteral("千代田区"));
+
+        selectStoredShiku(&shiku, QString());
+        QCOMPARE(shiku.currentIndex(), 0);
+        QCOMPARE(shikuValue(&shiku), QString());
+
+        selectStoredShiku(&shiku, QStringLiteral("新宿区"));
+        todo.setCurrentIndex(2);
+        QCOMPARE(items(shiku), QStringList({"", "北区"}));
+        QCOMPARE(shikuValue(&shiku), QString());
+    }
+
     void formReadOnlyAndDisableAll()
     {
         QDialog dlg;
