@@ -131,7 +131,8 @@ private slots:
             QCheckBox *chk = d->Chk_SR[size_t(i)];
             QStyleOptionButton opt;
             opt.initFrom(chk);
-            const QPoint inside = chk->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, chk).center();
+            const QPoint inside
+                = chk->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, chk).center();
             QCOMPARE(QColor(chk->grab().toImage().pixel(inside)), QColor(Qt::white));
         }
         QVERIFY(!d->Cmd_SR->autoDefault() && !d->Cmd_Cancel->autoDefault());
@@ -267,12 +268,18 @@ private slots:
         QStringList expected;
         for (int i = 0; i <= SearchSql::lastCondition(target); ++i)
             expected << QStringLiteral("Chk_SR_%1").arg(i);
-        // An option pair is one stop.
-        expected << QStringList {"Opt_kubun_0", "Txt_SRno", "Opt_Class_0", "Txt_SRtel", "Txt_SRcomp",
-            "cbo_SRTodo", "cbo_SRShiku", "Txt_SRaddr", "cbo_SRGyoDai", "Cbo_SR_Birth_M_St",
+        // An option pair is one stop, at its chosen option.
+        const auto chosen = [&d](const char *group) {
+            const QString first = QString::fromLatin1(group) + QStringLiteral("_0");
+            const QString second = QString::fromLatin1(group) + QStringLiteral("_1");
+            return d->findChild<QRadioButton *>(second)->isChecked() ? second : first;
+        };
+        QVERIFY(d->findChild<QRadioButton *>(QStringLiteral("Opt_kubun_1"))->isChecked()); // not the first
+        expected << QStringList {chosen("Opt_kubun"), "Txt_SRno", chosen("Opt_Class"), "Txt_SRtel",
+            "Txt_SRcomp", "cbo_SRTodo", "cbo_SRShiku", "Txt_SRaddr", "cbo_SRGyoDai", "Cbo_SR_Birth_M_St",
             "Cbo_SR_Birth_D_St", "Cbo_SR_Birth_M_Ed", "Cbo_SR_Birth_D_Ed", "Txt_SRBiko", "Txt_SRMemo",
             "DTP_SRCustA", "DTP_SRCustB", "DTP_SRMemoA", "DTP_SRMemoB", "Txt_SRFree", "Cmd_SR", "Cmd_Cancel",
-            "Opt_Biko_0", "Opt_Memo_0", "Chk_SR_0"};
+            chosen("Opt_Biko"), chosen("Opt_Memo"), "Chk_SR_0"};
         d->Chk_SR[0]->setFocus();
         QStringList seen {focusName()};
         for (int i = 1; i < expected.size(); ++i) {
