@@ -11,6 +11,9 @@
 //   }
 //   test::insertRow("PRT_CHAG", {"Prt_No", "氏名_kanji"}, {1, "山田"});
 //   QVERIFY(test::nearMm(word->xMinMm(), twipsToMm(800 + 57)));
+//   const QStringList findings = test::boxFindings(ReportRunner::run(report));
+//   QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
+#include "report/PageModel.h"
 #include "testsupport/FixtureDb.h"
 
 #include <QStringList>
@@ -24,6 +27,12 @@ bool japaneseFontInstalled();
 
 // Inserts one row; the column names are quoted, so Japanese names work, the values bound.
 void insertRow(const QString &table, const QStringList &columns, const QVariantList &values);
+
+// The text boxes of a run as they print: each box lies inside its band (its column, for a band
+// printed in columns); every printed line lies whole inside its box (no glyph cut by an edge);
+// and no text's ink touches the ink of another text, a rule or a shape's outline (a rule's ink
+// is as thick as its pen). One finding a line, naming the page and the controls.
+QStringList boxFindings(const report::PageModel &model);
 
 // Positions read back from a PDF agree within half a millimetre.
 inline bool nearMm(double a, double b)

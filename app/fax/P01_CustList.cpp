@@ -65,18 +65,22 @@ P01_CustList::P01_CustList()
     pageHeader.height = 1170;
     pageHeader.backStyle = BackStyle::Opaque;
     pageHeader.backColor = vbColor(0xC0FFFF);
-    // Each caption's box spans its row between the rules (the last row ends with the band, which
-    // cut 備考's box at 1207) and the text is centred in it: at 10 pt the text is as tall as the
-    // layout's boxes and sat on the rule below.
+    // The captions stand between the rules, clear of their ink (a weight-2 rule is 30 twips
+    // thick, the first band's rule below the last row included): each box begins where the
+    // rule above it ends and is top-aligned, so the glyphs, 185 twips tall at 10 pt, fit the
+    // 194 twips between two dotted rules. The last row sits 7 twips higher, as the navy rule
+    // of the first customer leaves it 186.
     auto heading = [this](const char *name, QRect r, const char *text) {
-        static constexpr int rules[] = {0, 253, 477, 715, 954, 1170};
-        for (int i = 0; i + 1 < int(std::size(rules)); ++i) {
-            if (r.top() >= rules[i] && r.top() < rules[i + 1]) {
-                r.setTop(rules[i] + 8);
-                r.setBottom(rules[i + 1] - 8);
+        static constexpr std::pair<int, int> rows[]
+            = {{30, 238}, {268, 462}, {492, 700}, {730, 939}, {962, 1155}};
+        for (const auto &[top, bottom] : rows) {
+            if (r.top() >= top - 30 && r.top() < bottom) {
+                r.setTop(top);
+                r.setBottom(bottom - 1);
+                break;
             }
         }
-        pageHeader.addLabel(u(name), r, u(text)).boldFace().colour(kNavy).align(Qt::AlignLeft, Qt::AlignVCenter);
+        pageHeader.addLabel(u(name), r, u(text)).boldFace().colour(kNavy);
     };
     heading("lbl_CustNo", {57, 27, 907, 226}, "顧客番号");
     heading("lbl_CompName", {60, 270, 6060, 195}, "会社名");
@@ -108,12 +112,12 @@ P01_CustList::P01_CustList()
     detail.addLine(QStringLiteral("Line12"), {57, 1011}, {15024, 1011}, kDotted);
     box("txt_kubun", {1020, 27, 908, 226}, "区分");
     box("txt_Shubetu", {2026, 27, 907, 226}, "種別");
-    box("txt_CompName", {57, 280, 6066, 227}, "会社名");
-    box("txt_post", {6111, 280, 5046, 227}, "部署");
+    box("txt_CompName", {57, 280, 6054, 227}, "会社名"); // ends where 部署 begins
+    box("txt_post", {6111, 280, 5001, 227}, "部署"); // ends where 担当者 begins
     box("txt_tanto", {11112, 280, 3912, 227}, "担当者");
     box("txt_PostNo", {57, 787, 1360, 227}, "郵便番号");
     box("txt_Addr", {1417, 787, 13607, 227}, "住所");
-    box("txt_biko", {57, 1022, 14910, 227}, "備考");
+    box("txt_biko", {57, 1022, 14910, 193}, "備考"); // ends with the band
     box("txt_TelNo1", {57, 519, 2778, 226}, "電話番号（１）");
     detail.addLine(QStringLiteral("Line13"), {57, 745}, {15024, 745}, kDotted);
     box("txt_TelNo2", {2861, 519, 2778, 226}, "電話番号（２）");
@@ -122,7 +126,8 @@ P01_CustList::P01_CustList()
 
     pageFooter.height = 210;
     pageFooter.addLine(QStringLiteral("Line4"), {0, 0}, {15024, 0}, kNavyRule);
-    pageFooter.addPageNumber(QStringLiteral("Field1"), {13493, 27, 1531, 170}).align(Qt::AlignRight);
+    // Down to the band's foot: 170 twips cut the foot of the 10 pt digits.
+    pageFooter.addPageNumber(QStringLiteral("Field1"), {13493, 27, 1531, 183}).align(Qt::AlignRight);
 
     reportFooter.height = 0;
     reportFooter.visible = false;

@@ -51,6 +51,18 @@ const Row kRows[] = {
             {"退社日", "退社日", 13550, 1304, 13550, 1304}}},
 };
 
+// The first line of captions and of boxes starts below the ink of the rule above it (weight 4
+// at 0, weight 3 at 57), down to where the next line begins; the last line of boxes ends with
+// the band (960), not 4 twips below it.
+QRect captionBox(int left, int top, int width)
+{
+    return top == 0 ? QRect(left, 24, width, 203) : QRect(left, top, width, top == 454 ? 226 : 227);
+}
+QRect detailBox(int left, int top, int width)
+{
+    return top == 57 ? QRect(left, 72, width, 211) : QRect(left, top, width, top == 737 ? 223 : 227);
+}
+
 } // namespace
 
 QStringList P03_EmpList::fieldNames()
@@ -90,12 +102,11 @@ P03_EmpList::P03_EmpList()
         for (const Cell &c : row.cells) {
             pageHeader
                 .addLabel(QStringLiteral("lblPRT_CHAG_") + u(c.field),
-                    {c.captionLeft, row.captionTop, c.captionWidth, row.captionTop == 454 ? 226 : 227},
-                    u(c.caption))
+                    captionBox(c.captionLeft, row.captionTop, c.captionWidth), u(c.caption))
                 .boldFace();
             detail
-                .addText(QStringLiteral("txtPRT_CHAG_") + u(c.field),
-                    {c.boxLeft, row.boxTop, c.boxWidth, row.boxTop == 57 ? 226 : 227})
+                .addText(
+                    QStringLiteral("txtPRT_CHAG_") + u(c.field), detailBox(c.boxLeft, row.boxTop, c.boxWidth))
                 .bind(u(c.field));
         }
     }
@@ -105,7 +116,8 @@ P03_EmpList::P03_EmpList()
 
     pageFooter.height = 360;
     pageFooter.addLine(QStringLiteral("Line5"), {0, 0}, {15024, 0}, {LineStyle::Solid, 4, kRed});
-    pageFooter.addPageNumber(QStringLiteral("Field1"), {13323, 113, 1531, 170});
+    // 227 high, not 170: the foot of the 10 pt digits lay below the box.
+    pageFooter.addPageNumber(QStringLiteral("Field1"), {13323, 113, 1531, 227});
 
     reportFooter.height = 0;
     reportFooter.visible = false;

@@ -66,7 +66,8 @@ P30_FAX_TYPEA::P30_FAX_TYPEA()
         .multi();
     detail.addShape(QStringLiteral("Shape1"), {57, 6066, 10034, 6690});
     field("F_DATA_2", {170, 6463, 9865, 6180}, "FAXHonbun2", 12).multi();
-    detail.addText(QStringLiteral("F_Ki"), {170, 6180, 9808, 226}, QStringLiteral("記"))
+    // 250 high, not 226: type C's thick rule along its foot would touch the glyph.
+    detail.addText(QStringLiteral("F_Ki"), {170, 6180, 9808, 250}, QStringLiteral("記"))
         .size(11.5)
         .align(Qt::AlignHCenter);
 
@@ -87,7 +88,8 @@ P30_FAX_TYPEA::P30_FAX_TYPEA()
     foot("F_My_Tel_B", {227, 1361, 2608, 226}, "FAXMyTel");
     foot("F_My_FAX_B", {2948, 1361, 2721, 226}, "FAXMyFax");
     pageFooter
-        .addText(QStringLiteral("F_MyData"), {113, 113, 9922, 227}, QStringLiteral("FAX送信元/お問合わせ先"))
+        // 250 high, not 227: the foot of the 12 pt caption lay below the box.
+        .addText(QStringLiteral("F_MyData"), {113, 113, 9922, 250}, QStringLiteral("FAX送信元/お問合わせ先"))
         .size(12)
         .boldFace()
         .align(Qt::AlignHCenter);

@@ -23,12 +23,25 @@ QString nameLines(const DMRow &row)
     return n;
 }
 
+QStringList labelAddressLines(const DMRow &row)
+{
+    QStringList lines;
+    if (!row.zip.isEmpty())
+        lines << row.zip;
+    lines << row.todo + row.shiku;
+    if (!row.building.isEmpty())
+        lines << row.building;
+    return lines;
+}
+
+QString labelBlock(const QStringList &addressLines, const QString &names)
+{
+    return addressLines.join(kCrLf) + kCrLf + kCrLf + names;
+}
+
 QString labelAddress(const DMRow &row)
 {
-    QString a = row.zip.isEmpty() ? row.todo + row.shiku : row.zip + kCrLf + row.todo + row.shiku;
-    if (!row.building.isEmpty())
-        a += kCrLf + row.building;
-    return a + kCrLf + kCrLf + nameLines(row);
+    return labelBlock(labelAddressLines(row), nameLines(row));
 }
 
 QString postcardAddress(const DMRow &row)

@@ -23,6 +23,11 @@ struct DMRow
 QString nameLines(const DMRow &row);
 // The label's address block: postal code, prefecture + city, building, a blank line, names.
 QString labelAddress(const DMRow &row);
+// The address lines of that block, one a paragraph: the postal code (when there is one),
+// prefecture + city, the building (when there is one).
+QStringList labelAddressLines(const DMRow &row);
+// Address lines, a blank line, the name lines: the block as labelAddress makes it.
+QString labelBlock(const QStringList &addressLines, const QString &names);
 // The postcard's "宛名": prefecture + city, then the building on its own line.
 QString postcardAddress(const DMRow &row);
 // "ZipCD_1".."ZipCD_7": the code without "〒", "-" and "―", one character a box.

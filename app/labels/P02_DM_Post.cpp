@@ -19,6 +19,13 @@ QString zipFrame(int k)
     return QStringLiteral("Sh_ZipCD_%1").arg(k);
 }
 
+// Widths of the boxes as designed; a box placed further right ends at the printable width.
+constexpr int kAddressWidth = 3405;
+constexpr int kNumberWidth = 3105;
+constexpr int kLimitWidth = 3645;
+// A name or address too long for its box is set smaller, down to this size.
+constexpr double kMinPoints = 6;
+
 const QStringList &fieldNames()
 {
     static const QStringList names {"Prt_No", "ZipCD_1", "ZipCD_2", "ZipCD_3", "ZipCD_4", "ZipCD_5",
@@ -63,17 +70,19 @@ P02_DM_Post::P02_DM_Post()
         QStringLiteral("L_Zip_Line"), {3690, 795}, {3570, 795}, Stroke {LineStyle::Solid, 2, red});
     detail.addFrame(QStringLiteral("Frm_ZipCD"), {2460, 570, 2940, 660}, zipMembers);
 
-    TextBox &address = detail.addText(QStringLiteral("txtPRT_DM_Y_宛名"), {1125, 1710, 3405, 1140})
+    TextBox &address = detail.addText(QStringLiteral("txtPRT_DM_Y_宛名"), {1125, 1710, kAddressWidth, 1140})
                            .bind(QStringLiteral("宛名"))
                            .size(11.5)
                            .align(Qt::AlignLeft, Qt::AlignVCenter)
-                           .multi();
-    TextBox &name = detail.addText(QStringLiteral("txtPRT_DM_Y_名前"), {1125, 2865, 3405, 1140})
+                           .multi()
+                           .shrinkTo(kMinPoints);
+    TextBox &name = detail.addText(QStringLiteral("txtPRT_DM_Y_名前"), {1125, 2865, kAddressWidth, 1140})
                         .bind(QStringLiteral("名前"))
                         .size(16)
                         .boldFace()
-                        .multi();
-    TextBox &number = detail.addText(QStringLiteral("txtPRT_DM_Y_顧客番号"), {1440, 4005, 3105, 165})
+                        .multi()
+                        .shrinkTo(kMinPoints);
+    TextBox &number = detail.addText(QStringLiteral("txtPRT_DM_Y_顧客番号"), {1440, 4005, kNumberWidth, 165})
                           .bind(QStringLiteral("顧客番号"))
                           .size(8.5)
                           .align(Qt::AlignRight);
@@ -84,7 +93,7 @@ P02_DM_Post::P02_DM_Post()
         .size(9)
         .hidden();
     // Up to 20 pt in a box 210 twips high: it grows downward so the text prints whole.
-    detail.addText(QStringLiteral("txtPRT_DM_Y_Prt_期限"), {585, 4545, 3645, 210})
+    detail.addText(QStringLiteral("txtPRT_DM_Y_Prt_期限"), {585, 4545, kLimitWidth, 210})
         .bind(QStringLiteral("期限"))
         .size(11.5)
         .growDown()
@@ -111,6 +120,14 @@ void P02_DM_Post::ActiveReport_ReportStart()
     TextBox &limit = text(QStringLiteral("txtPRT_DM_Y_Prt_期限"));
     limit.moveTo(s.Limit_Left, s.Limit_Top);
     limit.fontSize = s.Limit_Size;
+    // Placed far right, a box ends at the printable width: its text wraps on the card.
+    auto fitWidth = [this](TextBox &box, int designWidth) {
+        box.setSize(qMax(0, qMin(designWidth, printWidth - box.left())), box.rect().height());
+    };
+    fitWidth(limit, kLimitWidth);
+    fitWidth(text(QStringLiteral("txtPRT_DM_Y_宛名")), kAddressWidth);
+    fitWidth(text(QStringLiteral("txtPRT_DM_Y_名前")), kAddressWidth);
+    fitWidth(text(QStringLiteral("txtPRT_DM_Y_顧客番号")), kNumberWidth);
 }
 
 void P02_DM_Post::ActiveReport_DataInitialize()

@@ -3,14 +3,52 @@
 #include "labels/DMPrtSet.h"
 #include "labels/DMRows.h"
 #include "labels/LabelText.h"
+#include "report/TextLines.h"
 
 namespace tolva {
 
 using namespace report;
 
 namespace {
+
 const char *const kCutLines[] = {"Line_Top", "Line_BT", "Line_L", "Line_R"};
+
+// The smallest size a long block is set in before its address lines are cut.
+constexpr double kMinPoints = 6;
+
+// The block with its address lines cut, at whole characters and then whole lines, until it
+// prints whole in `room` at the smallest size: the addressee is never the part that gives
+// way. Each step takes the last wrapped line of the longest address line; an address line
+// of one printed line goes once every one is down to one line, the last first.
+QString blockFittingAtSmallest(
+    const TextStyle &box, const QRectF &room, QStringList address, const QString &names)
+{
+    TextStyle smallest = box;
+    smallest.fontSize = kMinPoints;
+    smallest.vAlign = Qt::AlignTop;
+    const QRectF wide(0, 0, room.width(), 1e7);
+    for (;;) {
+        const QString block = labels::labelBlock(address, names);
+        if (address.isEmpty() || fitsWhole(smallest, room, block))
+            return block;
+        qsizetype longest = -1, most = 1;
+        QList<TextLine> longestLines;
+        for (qsizetype i = 0; i < address.size(); ++i) {
+            const QList<TextLine> lines = layoutText(smallest, wide, address[i]);
+            if (lines.size() > most) {
+                most = lines.size();
+                longest = i;
+                longestLines = lines;
+            }
+        }
+        if (longest >= 0)
+            address[longest] = address[longest].left(longestLines.last().start);
+        else
+            address.removeLast();
+    }
 }
+
+} // namespace
 
 P02_DM_Sheet::P02_DM_Sheet(const Geometry &g)
 {
@@ -40,7 +78,8 @@ P02_DM_Sheet::P02_DM_Sheet(const Geometry &g)
         .bind(QStringLiteral("宛名"))
         .size(10)
         .align(Qt::AlignLeft, Qt::AlignVCenter)
-        .growDown();
+        .growDown()
+        .shrinkTo(kMinPoints);
     const Stroke grey {LineStyle::Solid, 1, vbColor(0x808080)};
     const int w = kLabelWidth;
     detail.addLine(QStringLiteral("Line_Top"), {0, 0}, {w, 0}, grey);
@@ -84,7 +123,12 @@ void P02_DM_Sheet::ActiveReport_FetchData(bool &eof)
     const labels::DMRow row = labels::currentDMRow(m_rows);
     fields[QStringLiteral("Prt_No")].value = row.prtNo;
     fields[QStringLiteral("顧客番号")].value = row.custNo;
-    fields[QStringLiteral("宛名")].value = labels::labelAddress(row);
+    // A block too long for the label is set smaller; past the smallest size its address lines
+    // give way, so the addressee always prints whole.
+    const TextBox &box = text(QStringLiteral("txtPRT_DM_Y_宛名"));
+    const QRectF room(0, 0, box.rect().width(), detail.height - box.top());
+    fields[QStringLiteral("宛名")].value
+        = blockFittingAtSmallest(box, room, labels::labelAddressLines(row), labels::nameLines(row));
     m_rows.moveNext();
     eof = false;
 }

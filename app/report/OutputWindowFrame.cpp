@@ -1,5 +1,6 @@
 #include "report/OutputWindowFrame.h"
 
+#include "common/AppGlobals.h"
 #include "common/WebLinks.h"
 #include "common/WindowCaption.h"
 #include "report/ReportViewer.h"
@@ -93,12 +94,16 @@ OutputWindowFrame::OutputWindowFrame(
     : QObject(window), m_window(prepared(window, header)),
       // The controls in the order of the declarations: the header row, the list, the title.
       lbl_Title(label(window, "lbl_Title", header.title, {120, 60, 5000, 400})),
-      Image1(label(window, "Image1", QStringLiteral("TOLVA"), {9600, 60, 2400, 400})),
+      Image1(label(window, "Image1", globals().appTitle, {5300, 60, 6700, 400})),
       Cmd_HELP(button(window, "Cmd_HELP", QStringLiteral("ヘルプ"), {12100, 60, 900, 400})),
       Cmd_Close(button(window, "Cmd_Close", QStringLiteral("閉じる"), {13100, 60, 1000, 400})),
       recipients(makeList(window, list)), Txt_Title(makeTitle(window, title))
 {
     lbl_Title->setFont(uiFont(14, true));
+    // The product's name, in the look of the logo of the other windows' headers.
+    Image1->setFont(uiFont(14, true));
+    setTextColor(Image1, vbColor(0x5A3A10));
+    Image1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     Cmd_Close->setToolTip(header.closeTip);

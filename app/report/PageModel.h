@@ -16,9 +16,10 @@ struct PageElement
     Kind kind = Kind::Text;
     QString name; // the control's name; the band's name for a band background
     QString band; // name of the band it was placed with
+    QRect bandRect; // where that band (its column, for a band printed in columns) stands
     QRect rect; // text, shape and fill
     QLine line; // line
-    QString text; // text as printed (page numbers resolved)
+    QString text; // text as printed (page numbers resolved; cut where it would not fit its box)
     TextStyle textStyle;
     ShapeStyle shapeStyle;
     Stroke stroke; // line

@@ -1,5 +1,7 @@
 #include "report/PageRenderer.h"
 
+#include "report/TextLines.h"
+
 #include <QFontInfo>
 #include <QPaintEngine>
 #include <QPainter>
@@ -67,12 +69,17 @@ void drawText(QPainter &p, const PageElement &e)
         const QFont font = reportFont(s);
         p.setFont(font);
         p.setPen(s.foreColor);
-        p.drawText(r, textFlags(s), printableText(e.text));
+        p.setClipRect(r, Qt::IntersectClip);
         // The font engine emboldens a face without a bold cut only when it draws unscaled, and
         // the painter here always scales twips to the device: an image or the preview would
         // show bold captions as regular. The PDF writer makes its own bold.
-        if (boldIsSynthetic(font) && p.paintEngine() && p.paintEngine()->type() != QPaintEngine::Pdf)
-            p.drawText(r.translated(font.pixelSize() / 24.0, 0), textFlags(s), printableText(e.text));
+        const bool secondStrike
+            = boldIsSynthetic(font) && p.paintEngine() && p.paintEngine()->type() != QPaintEngine::Pdf;
+        for (const TextLine &line : layoutText(s, r, e.text)) {
+            p.drawText(QPointF(line.x, line.baseline()), line.text);
+            if (secondStrike)
+                p.drawText(QPointF(line.x + font.pixelSize() / 24.0, line.baseline()), line.text);
+        }
         p.restore();
     }
     const QLineF edges[4] = {QLineF(r.topLeft(), r.bottomLeft()), QLineF(r.topLeft(), r.topRight()),
@@ -119,14 +126,6 @@ QFont reportFont(const TextStyle &style)
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
-}
-
-int textFlags(const TextStyle &style)
-{
-    int flags = int(style.hAlign | style.vAlign);
-    if (style.multiLine)
-        flags |= Qt::TextWordWrap;
-    return flags;
 }
 
 QString printableText(const QString &text)

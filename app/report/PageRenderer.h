@@ -10,7 +10,6 @@ namespace tolva::report {
 // The font of a text style, sized in twips (pixel size = points × 20): the painter draws in
 // twips and its transform scales to the device, so sizes are exact at any resolution.
 QFont reportFont(const TextStyle &style);
-int textFlags(const TextStyle &style);
 // CR LF and lone CR become the line breaks the painter knows.
 QString printableText(const QString &text);
 

@@ -59,6 +59,7 @@ struct TextStyle
     bool multiLine = false; // wraps at the box's width
     bool canGrow = false; // the box (and its band) grows to fit the text
     bool growsInBand = false; // the box grows downward to fit, clipped at its band's bottom
+    double minFontSize = 0; // points; above 0, text too long for the box is set smaller, down to this
     QColor foreColor = Qt::black;
     BackStyle backStyle = BackStyle::Transparent;
     QColor backColor = Qt::white;
@@ -179,6 +180,13 @@ public:
     {
         multiLine = true;
         growsInBand = true;
+        return *this;
+    }
+    // Text too long for the box is set smaller, in half points down to `points`, before it
+    // is cut: a name prints whole in its box.
+    TextBox &shrinkTo(double points)
+    {
+        minFontSize = points;
         return *this;
     }
     TextBox &hidden()

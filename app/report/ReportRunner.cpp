@@ -2,6 +2,7 @@
 
 #include "report/PageRenderer.h"
 #include "report/ReportFonts.h"
+#include "report/TextLines.h"
 
 #include <QFontMetricsF>
 
@@ -172,30 +173,49 @@ private:
             const auto *t = dynamic_cast<const TextBox *>(item.get());
             if (!t || !t->canGrow || !effectivelyVisible(*t))
                 continue;
-            h = qMax(h, t->top() + neededHeight(*t, textOf(*t)));
+            h = qMax(h, t->top() + neededHeight(*t, t->rect(), textOf(*t)));
         }
         (void)width;
         return h;
     }
 
-    static int neededHeight(const TextBox &t, const QString &text)
+    static int neededHeight(const TextStyle &style, QRect box, const QString &text)
     {
-        const QFontMetricsF fm(reportFont(t));
-        const QRectF r
-            = fm.boundingRect(QRectF(0, 0, t.rect().width(), 1e7), textFlags(t), printableText(text));
-        return qMax(t.rect().height(), int(std::ceil(r.height())));
+        double h = 0;
+        for (const TextLine &l : layoutText(style, QRectF(0, 0, box.width(), box.height()), text))
+            h += l.height;
+        return qMax(box.height(), int(std::ceil(h)));
     }
 
     // A box that grows inside its band: as tall as its text needs, at most down to the band's
     // bottom. Text taller than the box starts at the box's top, so clipping takes the last
     // lines, never the first.
-    static void growInBand(PageElement &e, const TextBox &t, int bandHeight)
+    static void growInBand(PageElement &e, int bandTop, int bandHeight)
     {
-        const int needed = neededHeight(t, e.text);
-        if (needed <= t.rect().height())
+        const int needed = neededHeight(e.textStyle, e.rect, e.text);
+        if (needed <= e.rect.height())
             return;
-        e.rect.setHeight(qMax(t.rect().height(), qMin(needed, bandHeight - t.top())));
+        e.rect.setHeight(qMax(e.rect.height(), qMin(needed, bandTop + bandHeight - e.rect.top())));
         e.textStyle.vAlign = Qt::AlignTop;
+    }
+
+    // A box that may set its text smaller: the largest size, in half points from its own,
+    // at which the text prints whole in the room it has (down to its band's bottom for a box
+    // that grows in its band).
+    static void shrinkToFit(PageElement &e, int bandTop, int bandHeight)
+    {
+        const TextStyle &s = e.textStyle;
+        if (s.minFontSize <= 0 || e.text.isEmpty())
+            return;
+        QRectF room(e.rect);
+        if (s.growsInBand)
+            room.setBottom(qMax<double>(e.rect.bottom() + 1, bandTop + bandHeight));
+        TextStyle trial = s;
+        if (s.growsInBand)
+            trial.vAlign = Qt::AlignTop;
+        while (trial.fontSize - 0.5 >= s.minFontSize - 1e-9 && !fitsWhole(trial, room, e.text))
+            trial.fontSize -= 0.5;
+        e.textStyle.fontSize = trial.fontSize;
     }
 
     QString textOf(const TextBox &t) const
@@ -215,6 +235,7 @@ private:
             fill.kind = PageElement::Kind::Fill;
             fill.name = band.name();
             fill.band = band.name();
+            fill.bandRect = QRect(x0, y0, width, height);
             fill.rect = QRect(x0, y0, width, height);
             fill.shapeStyle.backStyle = BackStyle::Opaque;
             fill.shapeStyle.backColor = band.backColor;
@@ -227,6 +248,7 @@ private:
             PageElement e;
             e.name = item->name();
             e.band = band.name();
+            e.bandRect = QRect(x0, y0, width, height);
             switch (item->kind()) {
             case Item::Kind::Text: {
                 const auto &t = static_cast<const TextBox &>(*item);
@@ -236,9 +258,13 @@ private:
                 e.textStyle = t;
                 e.content = t.content;
                 if (t.canGrow && band.canGrow)
-                    e.rect.setHeight(neededHeight(t, e.text));
-                else if (t.growsInBand)
-                    growInBand(e, t, height);
+                    e.rect.setHeight(neededHeight(t, t.rect(), e.text));
+                shrinkToFit(e, y0, height);
+                if (t.growsInBand)
+                    growInBand(e, y0, height);
+                // No glyph is cut by the box's edge: what does not fit is left off whole.
+                if (t.content == TextBox::Content::Field || t.content == TextBox::Content::Static)
+                    e.text = fitText(e.textStyle, e.rect, e.text);
                 break;
             }
             case Item::Kind::Line: {

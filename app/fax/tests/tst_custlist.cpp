@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(first.find("lbl_date")->text, QStringLiteral("2026年4月1日"));
         QCOMPARE(first.find("lbl_PrtDate")->text, QStringLiteral("出力日："));
         // Positions: page 1 below report header and captions, later pages below the captions.
-        QCOMPARE(first.find("txt_CompName")->rect, QRect(800 + 57, 800 + 555 + 1170 + 280, 6066, 227));
+        QCOMPARE(first.find("txt_CompName")->rect, QRect(800 + 57, 800 + 555 + 1170 + 280, 6054, 227));
         QCOMPARE(m.page(1).find("txt_CompName")->rect.topLeft(), QPoint(857, 800 + 1170 + 280));
         QCOMPARE(m.page(1).find("txt_CompName")->text, company(7));
         QCOMPARE(m.page(2).find("Field1")->rect.topLeft(), QPoint(800 + 13493, 11906 - 800 - 210 + 27));
@@ -165,6 +165,36 @@ private slots:
         QCOMPARE(p.texts("txt_biko").first(), QStringLiteral("備考あり"));
         for (const char *rule : {"Line9", "Line10", "Line11", "Line12", "Line13"})
             QCOMPARE(int(p.findAll(rule).size()), 5);
+    }
+
+    // Every value at its longest (the import's limits, the window's remarks with line breaks):
+    // each box stays in its band and clear of its neighbours and the rules, a value too long
+    // for its box is cut at a whole character.
+    void widestValuesStayInTheirBoxes()
+    {
+        fillWorkTable(0);
+        const QString dept = QString(50, QChar(0x90E8)); // 部
+        const QString remarks = QStringLiteral("一行目の備考です。\r\n二行目の備考です。\r\n三行目");
+        const QVariantList widest {QStringLiteral("999999"), QStringLiteral("未顧客"), QStringLiteral("企業"),
+            QString(50, QChar(0x6F22)), dept, QString(20, QChar(0x62C5)) + QStringLiteral("様"),
+            QStringLiteral("0000-0000-0000-00000"), QStringLiteral("0000-0000-0000-00000"),
+            QString(88, QLatin1Char('m')) + QStringLiteral("@example.com"),
+            QStringLiteral("0000-0000-0000-00000"), QStringLiteral("〒100-0001"),
+            QStringLiteral("神奈川県足柄上郡") + QString(100, QChar(0x753A)) + QString(100, QChar(0x30D3)),
+            remarks};
+        for (int i = 0; i < 8; ++i)
+            test::insertRow(kWorkTable, test::custListColumns(), widest);
+        P01_CustList report;
+        const PageModel m = ReportRunner::run(report);
+        db().exec(BoundSql(QStringLiteral("DROP TABLE ") + kWorkTable));
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+
+        const Page &p = m.page(0);
+        const QString post = p.find("txt_post")->text;
+        QVERIFY2(!post.isEmpty() && post.size() < dept.size() && dept.startsWith(post), qPrintable(post));
+        QCOMPARE(p.find("txt_biko")->text, QStringLiteral("一行目の備考です。"));
+        QCOMPARE(p.find("txt_CustNo")->text, QStringLiteral("999999"));
     }
 
     void emptyWorkTablePrintsHeadingsOnly()

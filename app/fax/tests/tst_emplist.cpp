@@ -75,6 +75,8 @@ private slots:
         P03_EmpList report;
         report.tag = QStringLiteral("社員一覧");
         const PageModel m = ReportRunner::run(report);
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
         QCOMPARE(m.paperTwips, QSize(16838, 11906));
         QCOMPARE(m.pageCount(), perPage.size());
         QCOMPARE(m.documentTitle, QStringLiteral("社員一覧"));

@@ -8,6 +8,7 @@
 #include "report/ReportRunner.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/ReportTest.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -86,6 +87,8 @@ private slots:
         QCOMPARE(s.caption, QStringLiteral("FAX送り状"));
         QCOMPARE(s.documentTitle, QStringLiteral("FAX送信出力"));
         QCOMPARE(s.pages.pageCount(), 4);
+        const QStringList findings = test::boxFindings(s.pages);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
         const auto pages = test::readPdfWords(s.pdfPath);
         QCOMPARE(pages.size(), 4);
         const QStringList customers {"000007", "000014", "000021", "000028"};

@@ -17,6 +17,8 @@ inline QString labelCompany(int i)
 struct LabelRow
 {
     QString zip = QStringLiteral("〒100-0001");
+    QString todo = QStringLiteral("東京都");
+    QString shiku = QStringLiteral("千代田区千代田１－１"); // city and street
     QString building = QStringLiteral("テストビル３階");
     QString company;
     QString post = QStringLiteral("営業部");
@@ -41,9 +43,8 @@ inline void fillLabelTable(const QList<LabelRow> &rows)
         ++i;
         db().exec(BoundSql(
             QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QString::number(i), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), r.zip,
-                QStringLiteral("東京都"), QStringLiteral("千代田区千代田１－１"), r.building,
-                r.company.isEmpty() ? labelCompany(i) : r.company, r.post, r.tanto}));
+            {QString::number(i), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), r.zip, r.todo, r.shiku,
+                r.building, r.company.isEmpty() ? labelCompany(i) : r.company, r.post, r.tanto}));
     }
     t.commit();
     labels::dmPrtDB() = name;

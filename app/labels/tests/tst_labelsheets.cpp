@@ -1,11 +1,13 @@
 #include "LabelFixture.h"
 
+#include "labels/P02_DM_Post.h"
 #include "labels/P02_DM_S_10.h"
 #include "labels/P02_DM_S_12.h"
 #include "report/ReportOutput.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportRunner.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/ReportTest.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -287,6 +289,61 @@ private slots:
                     = lastLineBottom == 0 ? w.yMax * 25.4 / 72 : qMin(lastLineBottom, w.yMax * 25.4 / 72);
         QVERIFY2(lastLineBottom > mm(1202 + 454 + 510) && lastLineBottom < mm(1202 + 2880),
             qPrintable(QString::number(lastLineBottom)));
+    }
+
+    // The longest record the window and the import accept, a company with the stand-in
+    // contact: the address gives way, the addressee prints whole on every layout.
+    void widestRecordKeepsItsAddressee_data()
+    {
+        QTest::addColumn<int>("layout"); // 10, 12 or 0 for the postcard
+        QTest::newRow("10-up") << 10;
+        QTest::newRow("12-up") << 12;
+        QTest::newRow("postcard") << 0;
+    }
+    void widestRecordKeepsItsAddressee()
+    {
+        QFETCH(int, layout);
+        test::LabelRow widest;
+        widest.todo = QStringLiteral("神奈川県");
+        widest.shiku = QStringLiteral("足柄上郡") + QString(100, QChar(0x753A)); // 町
+        widest.building = QString(100, QChar(0x30D3)); // ビ
+        widest.company = QString(50, QChar(0x6F22)); // 漢
+        widest.post = QString(50, QChar(0x90E8)); // 部
+        widest.tanto = QString(50, QChar(0x4EE3)) + QStringLiteral(" 様"); // 代
+        test::fillLabelTable({widest});
+        setSheet(1, 1, 1, 1054, 1202);
+        labels::DMPrtSet &s = labels::dmPrtSet();
+        s.ZipFrame_Flg = 1;
+        s.CustID_POST_Flg = 1;
+        s.PrtNo_POST_Flg = 1;
+        s.Limit_Flg = 0;
+        s.Zip_Left = 2494;
+        s.Zip_Top = 680;
+        std::unique_ptr<ReportBase> report;
+        if (layout == 0) {
+            s.Prt_Left = 1701;
+            s.Prt_Top = 1701;
+            report = std::make_unique<P02_DM_Post>();
+        } else {
+            report = makeSheet(layout);
+        }
+        const PageModel m = ReportRunner::run(*report);
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+
+        const QString pdf = test::isolatedRoot() + QStringLiteral("/widest%1.pdf").arg(layout);
+        ReportOutput::writePdf(m, pdf);
+        const auto pages = test::readPdfWords(pdf);
+        QCOMPARE(pages.size(), 1);
+        QString text;
+        for (const auto &w : pages[0].words)
+            text += w.text;
+        const QString contact
+            = QString(50, QChar(0x4EE3)) + QStringLiteral("様"); // pdftotext drops the blank
+        for (const QString &part : {widest.company, widest.post, contact})
+            QVERIFY2(text.contains(part), qPrintable(text));
+        // The address keeps its start.
+        QVERIFY2(text.contains(QStringLiteral("神奈川県足柄上郡町")), qPrintable(text));
     }
 
     void onlyALabelWorkTableIsRead()

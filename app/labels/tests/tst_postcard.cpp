@@ -1,10 +1,12 @@
 #include "LabelFixture.h"
 
+#include "labels/LabelPrintData.h"
 #include "labels/P02_DM_Post.h"
 #include "report/ReportOutput.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportRunner.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/ReportTest.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -104,6 +106,39 @@ private slots:
         }
         QVERIFY(joined(pages[0]).contains(QStringLiteral("テスト商事")));
         QVERIFY(!pages[0].allText().contains(QStringLiteral("〒")));
+    }
+
+    // The free text at its largest and furthest right wraps on the card; the address group at
+    // its furthest right as well.
+    void freeTextWrapsOnTheCard()
+    {
+        test::fillLabelTable(1);
+        setPostcard(0, 1, 1, 1);
+        labels::DMPrtSet &s = labels::dmPrtSet();
+        s.Limit_Text = QStringLiteral("有効期限：２０２７年１２月３１日（金）迄");
+        s.Limit_Size = 20;
+        s.Limit_Left = labels::mmTextToTwips(40);
+        s.Limit_Top = labels::mmTextToTwips(99);
+        s.Prt_Left = labels::mmTextToTwips(40);
+        P02_DM_Post card;
+        const PageModel m = ReportRunner::run(card);
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+
+        const QString path = test::isolatedRoot() + QStringLiteral("/freetext.pdf");
+        ReportOutput::writePdf(m, path);
+        const auto pages = test::readPdfWords(path);
+        QCOMPARE(pages.size(), 1);
+        QString freeText;
+        for (const auto &w : pages[0].words) {
+            if (w.yMinMm() < 98)
+                continue; // the address group
+            freeText += w.text;
+            QVERIFY2(w.xMinMm() >= 40 - 0.5 && w.xMax * 25.4 / 72 <= pages[0].widthMm(),
+                qPrintable(
+                    QStringLiteral("%1: %2–%3 mm").arg(w.text).arg(w.xMinMm()).arg(w.xMax * 25.4 / 72)));
+        }
+        QCOMPARE(freeText, s.Limit_Text);
     }
 
     void addressGroupMovesTogether()

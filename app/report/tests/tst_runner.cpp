@@ -202,7 +202,8 @@ private slots:
         const Page &p = m.page(0);
         QVERIFY(!p.contains("Line_Top"));
         QVERIFY(!p.contains("lbl_Title"));
-        QCOMPARE(p.find("lbl_No")->text, QStringLiteral("顧客番号"));
+        // 1120 twips of text in a box 900 wide: cut after the last whole character that fits.
+        QCOMPARE(p.find("lbl_No")->text, QStringLiteral("顧客番"));
         QCOMPARE(p.find("lbl_No")->textStyle.fontSize, 14.0);
         QCOMPARE(p.find("txt_No")->rect.left(), 1000 + 500);
 

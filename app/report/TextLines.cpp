@@ -1,0 +1,173 @@
+#include "report/TextLines.h"
+
+#include "report/PageRenderer.h"
+
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+namespace tolva::report {
+
+namespace {
+
+// Tolerance of the comparisons, in twips: layout positions are fractions.
+constexpr double kSlack = 0.5;
+
+QString joinedForLayout(const QString &text)
+{
+    QString t = printableText(text);
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return t;
+}
+
+// Printable text (line breaks as "\n") back to the CR LF of the fields.
+QString withCrLf(QString printable)
+{
+    return printable.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+// Right end of the ink of `text` set from 0.
+double inkRight(const QFontMetricsF &fm, const QString &text)
+{
+    return text.trimmed().isEmpty() ? 0 : fm.tightBoundingRect(text).right();
+}
+
+// The longest start of `line`, in whole characters, whose ink ends within `width`.
+QString cutToWidth(const QFontMetricsF &fm, const QString &line, double width)
+{
+    if (inkRight(fm, line) <= width + kSlack)
+        return line;
+    QList<qsizetype> ends; // grapheme boundaries after the first character
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary())
+        ends << end;
+    qsizetype lo = 0, hi = ends.size() - 1; // ends[hi] is the whole line, which does not fit
+    qsizetype kept = 0;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (inkRight(fm, line.left(ends[mid])) <= width + kSlack) {
+            kept = ends[mid];
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return line.left(kept);
+}
+
+bool allInside(const TextStyle &style, const QRectF &rect, const QList<TextLine> &lines)
+{
+    for (const TextLine &l : lines)
+        if (!lineInside(style, l, rect))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QList<TextLine> layoutText(const TextStyle &style, const QRectF &rect, const QString &text)
+{
+    QList<TextLine> lines;
+    if (text.isEmpty())
+        return lines;
+    const QString t = joinedForLayout(text);
+    QTextLayout layout(t, reportFont(style));
+    QTextOption option;
+    option.setWrapMode(style.multiLine ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (style.multiLine)
+            line.setLineWidth(rect.width());
+        else
+            line.setNumColumns(t.size()); // breaks only at line separators
+        line.setPosition(QPointF(0, height));
+        TextLine l;
+        l.start = line.textStart();
+        l.text = t.mid(line.textStart(), line.textLength());
+        l.text.remove(QChar::LineSeparator);
+        l.width = line.naturalTextWidth();
+        l.ascent = line.ascent();
+        l.height = line.height();
+        l.top = height;
+        height += line.height();
+        lines << l;
+    }
+    layout.endLayout();
+
+    double yOff = 0;
+    if (style.vAlign & Qt::AlignVCenter)
+        yOff = (rect.height() - height) / 2;
+    else if (style.vAlign & Qt::AlignBottom)
+        yOff = rect.height() - height;
+    for (TextLine &l : lines) {
+        double xOff = 0;
+        if (style.hAlign & Qt::AlignRight)
+            xOff = rect.width() - l.width;
+        else if (style.hAlign & Qt::AlignHCenter)
+            xOff = (rect.width() - l.width) / 2;
+        l.x = rect.left() + xOff;
+        l.top += rect.top() + yOff;
+    }
+    return lines;
+}
+
+QRectF lineInk(const TextStyle &style, const TextLine &line)
+{
+    if (line.text.trimmed().isEmpty())
+        return {};
+    const QFontMetricsF fm(reportFont(style));
+    return fm.tightBoundingRect(line.text).translated(line.x, line.baseline());
+}
+
+bool lineInside(const TextStyle &style, const TextLine &line, const QRectF &rect)
+{
+    if (line.text.trimmed().isEmpty())
+        return true;
+    // Inside by its advance and line box, it is inside by its ink too; else the ink decides
+    // (a full-width colon's advance may pass the box while its ink stays in).
+    if (line.x >= rect.left() - kSlack && line.x + line.width <= rect.right() + kSlack
+        && line.top >= rect.top() - kSlack && line.top + line.height <= rect.bottom() + kSlack)
+        return true;
+    const QRectF ink = lineInk(style, line);
+    return ink.left() >= rect.left() - kSlack && ink.right() <= rect.right() + kSlack
+        && ink.top() >= rect.top() - kSlack && ink.bottom() <= rect.bottom() + kSlack;
+}
+
+bool fitsWhole(const TextStyle &style, const QRectF &rect, const QString &text)
+{
+    return allInside(style, rect, layoutText(style, rect, text));
+}
+
+QString fitText(const TextStyle &style, const QRectF &rect, const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QList<TextLine> lines = layoutText(style, rect, text);
+    if (allInside(style, rect, lines))
+        return text;
+
+    QString t = printableText(text);
+    if (!style.multiLine) {
+        const QFontMetricsF fm(reportFont(style));
+        QStringList paragraphs = t.split(QLatin1Char('\n'));
+        for (QString &p : paragraphs)
+            p = cutToWidth(fm, p, rect.width());
+        t = paragraphs.join(QLatin1Char('\n'));
+        lines = layoutText(style, rect, t);
+    }
+    // Whole lines from the end until the rest prints inside; a centred block moves up as it
+    // loses lines, so each step lays the text out again.
+    // The first line always stays: a box too low for its font still shows its text, clipped.
+    while (lines.size() > 1 && !allInside(style, rect, lines)) {
+        t = t.left(lines.last().start);
+        while (t.endsWith(QLatin1Char('\n')))
+            t.chop(1);
+        lines = layoutText(style, rect, t);
+    }
+    return withCrLf(t);
+}
+
+} // namespace tolva::report
