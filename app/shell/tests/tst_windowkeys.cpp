@@ -51,7 +51,7 @@ private slots:
         QTest::newRow("own company") << "F31_CompMst" << "";
         QTest::newRow("backup") << "F04_DBBack" << "";
         QTest::newRow("schedule") << "F06_Schedule" << "";
-        QTest::newRow("schedule, from the day list") << "F06_Schedule" << "Lsv_Nomal_List";
+        QTest::newRow("schedule, from the staff list") << "F06_Schedule" << "Cbo_SREIGYO";
     }
     void escClosesTheWindow()
     {
