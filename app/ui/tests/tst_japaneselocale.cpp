@@ -67,7 +67,8 @@ private slots:
     // A standard box breaks its text only where the text does, and is as wide as the longest line.
     void messageBoxKeepsTheTextsLines()
     {
-        const QString first = QStringLiteral("TOLVA 顧客管理システムのご利用には、先に自社・店舗情報の登録が必要です。");
+        const QString first
+            = QStringLiteral("TOLVA 顧客管理システムのご利用には、先に自社・店舗情報の登録が必要です。");
         const QString second = QStringLiteral("自社・自店舗情報を登録してください。");
         QWidget parent;
         parent.show();
@@ -81,7 +82,8 @@ private slots:
             seen = true;
             QVERIFY(!label->wordWrap());
             const QFontMetrics fm(label->font());
-            QVERIFY2(label->width() >= fm.horizontalAdvance(first), qPrintable(QString::number(label->width())));
+            QVERIFY2(
+                label->width() >= fm.horizontalAdvance(first), qPrintable(QString::number(label->width())));
             QVERIFY(label->height() < 3 * fm.lineSpacing()); // two lines, no more
             QVERIFY(box->width() > label->width());
             box->button(QMessageBox::Ok)->click();
@@ -90,18 +92,22 @@ private slots:
             &parent, QStringLiteral("TOLVA 顧客管理システム"), first + QStringLiteral("\r\n") + second);
         QVERIFY(seen);
 
-        // Only a line wider than the screen is wrapped, and the box stays on the screen.
+        // Only a line wider than the screen is wrapped, by the program, and the box stays on the screen.
         seen = false;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             QTest::qWait(50);
             seen = true;
-            QVERIFY(box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->wordWrap());
-            QVERIFY(box->width() <= box->screen()->availableGeometry().width());
+            const QLabel *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            const bool wrapped = label->text().count(QLatin1Char('\n')) >= 2 && !label->wordWrap();
+            const bool fits = box->frameGeometry().width() <= box->screen()->availableGeometry().width();
             box->button(QMessageBox::Ok)->click();
+            QVERIFY(wrapped);
+            QVERIFY(fits);
         });
-        Services::messages().information(&parent, QStringLiteral("TOLVA 顧客管理システム"), first.repeated(6));
+        Services::messages().information(
+            &parent, QStringLiteral("TOLVA 顧客管理システム"), first.repeated(6));
         QVERIFY(seen);
     }
 };
