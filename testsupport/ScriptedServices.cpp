@@ -1,5 +1,7 @@
 #include "testsupport/ScriptedServices.h"
 
+#include "testsupport/BoxCheck.h"
+
 #include <QTest>
 #include <QWidget>
 
@@ -9,6 +11,13 @@ QMessageBox::StandardButton ScriptedMessages::show(QWidget *, QMessageBox::Icon 
     const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     shown.append({icon, title, text, buttons, defaultButton});
+    // Every box a test shows is laid out as the program would show it on a small screen.
+    if (const QStringList findings = programBoxFindings(icon, title, text, buttons); !findings.isEmpty()) {
+        if (QTest::currentTestFunction())
+            QTest::qFail(qPrintable(findings.join(QLatin1Char('\n'))), __FILE__, __LINE__);
+        else
+            qWarning("%s", qPrintable(findings.join(QLatin1Char('\n'))));
+    }
     if (onShow)
         onShow(shown.last());
     if (takesFocus) {

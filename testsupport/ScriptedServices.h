@@ -7,7 +7,8 @@
 #include <functional>
 
 // Test doubles for the injectable services: they record what a window showed and answer
-// from a script. Install them with ScopedServices.
+// from a script. Install them with ScopedServices. Every box shown is also laid out as the
+// program would lay it out on a 1024×768 screen (testsupport/BoxCheck.h); a finding fails the test.
 namespace tolva::test {
 
 struct ShownBox

@@ -1,15 +1,13 @@
 #include "ui/Services.h"
 
+#include "ui/FittedMessageBox.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
-#include <QLabel>
-#include <QLayout>
 #include <QLocale>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
 
 #include <memory>
@@ -40,51 +38,6 @@ bool MessageService::askYesNo(
 
 namespace {
 
-// Qt wraps a box's text at half the screen's width, and a Japanese line anywhere in it
-// ("必要で" / "す。"). The texts carry their own line breaks: the box keeps only those and is as
-// wide as the longest line.
-class UnwrappedBox : public QMessageBox
-{
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QMessageBox::showEvent(event);
-        unwrap();
-    }
-    bool event(QEvent *event) override
-    {
-        if (event->type() != QEvent::LayoutRequest)
-            return QMessageBox::event(event);
-        // QMessageBox would wrap the text again here.
-        const bool done = QDialog::event(event);
-        unwrap();
-        return done;
-    }
-
-private:
-    void unwrap()
-    {
-        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        if (!label || !layout() || !isVisible())
-            return;
-        label->setWordWrap(false);
-        layout()->activate();
-        QSize size = layout()->totalMinimumSize();
-        // Only a line wider than the screen (a long error description) is wrapped after all.
-        const int room = screen() ? screen()->availableGeometry().width() - 40 : size.width();
-        if (size.width() > room) {
-            label->setWordWrap(true);
-            layout()->activate();
-            size = QSize(room, layout()->totalHeightForWidth(room));
-        }
-        setFixedSize(size);
-        QApplication::removePostedEvents(this, QEvent::LayoutRequest);
-    }
-};
-
 class QtMessageService : public MessageService
 {
 public:
@@ -92,7 +45,7 @@ public:
         const QString &text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton) override
     {
-        UnwrappedBox box(icon, title, text, buttons, parent);
+        FittedMessageBox box(icon, title, text, buttons, parent);
         box.setDefaultButton(defaultButton);
         const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
         // The window under the box gets the activation back, as a desktop would give it.

@@ -185,16 +185,19 @@ private slots:
             &parent, QStringLiteral("TOLVA 顧客管理システム"), first + QStringLiteral("\r\n") + second);
         QVERIFY(seen);
 
-        // Only a line wider than the screen is wrapped, and the box stays on the screen.
+        // Only a line wider than the screen is wrapped, by the program, and the box stays on the screen.
         seen = false;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             QTest::qWait(50);
             seen = true;
-            QVERIFY(box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->wordWrap());
-            QVERIFY(box->width() <= box->screen()->availableGeometry().width());
+            const QLabel *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            const bool wrapped = label->text().count(QLatin1Char('\n')) >= 2 && !label->wordWrap();
+            const bool fits = box->frameGeometry().width() <= box->screen()->availableGeometry().width();
             box->button(QMessageBox::Ok)->click();
+            QVERIFY(wrapped);
+            QVERIFY(fits);
         });
         Services::messages().information(
             &parent, QStringLiteral("TOLVA 顧客管理システム"), first.repeated(6));

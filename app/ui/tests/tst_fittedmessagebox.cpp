@@ -1,0 +1,103 @@
+#include "testsupport/TestMain.h"
+#include "ui/FittedMessageBox.h"
+
+using namespace tolva;
+
+// A box's text keeps its own lines and wraps a line too wide for the screen at natural points.
+class TestFittedMessageBox : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QFontMetrics metrics() { return QFontMetrics(QApplication::font()); }
+    // The width of n full-width characters.
+    static int chars(int n) { return metrics().horizontalAdvance(QString(n, QChar(0x6F22))); }
+
+private slots:
+    void wrapsJapanese_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("lines");
+        const QString sentence = QStringLiteral("あいうえお、かきくけこ。さしすせそ");
+        QTest::newRow("fits") << sentence << 40 << QStringList {sentence};
+        QTest::newRow("after 。") << sentence << 12
+                                  << QStringList {QStringLiteral("あいうえお、かきくけこ。"),
+                                         QStringLiteral("さしすせそ")};
+        QTest::newRow("after 、 and 。") << sentence << 10
+                                         << QStringList {QStringLiteral("あいうえお、"),
+                                                QStringLiteral("かきくけこ。"), QStringLiteral("さしすせそ")};
+        QTest::newRow("。 never begins a line")
+            << QStringLiteral("あいうえおかきくけ。こさし") << 9
+            << QStringList {QStringLiteral("あいうえおかきく"), QStringLiteral("け。こさし")};
+        QTest::newRow("own breaks and empty lines kept")
+            << QStringLiteral("あ\r\n\r\nい\nう\rえ") << 40
+            << QStringList {QStringLiteral("あ"), QString(), QStringLiteral("い"), QStringLiteral("う"),
+                   QStringLiteral("え")};
+    }
+
+    void wrapsJapanese()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QStringList, lines);
+        QCOMPARE(FittedMessageBox::wrapText(text, metrics(), chars(width)).split(QLatin1Char('\n')), lines);
+    }
+
+    // Words, numbers and settings stay whole; a path breaks after its folders.
+    void keepsWordsWhole()
+    {
+        const QString refusal = QStringLiteral(
+            "メールサーバーが暗号化(STARTTLS)に対応していないため、パスワードを送信しませんでした。"
+            "暗号化されていない接続でパスワードを送信するには、設定ファイルの[SETUP]に"
+            "MAIL_PLAIN_PASSWORD=1 を指定してください。");
+        const QStringList lines
+            = FittedMessageBox::wrapText(refusal, metrics(), chars(40)).split(QLatin1Char('\n'));
+        QVERIFY(lines.size() > 1);
+        QVERIFY2(lines.first().endsWith(QStringLiteral("。")) || lines.first().endsWith(QStringLiteral("、")),
+            qPrintable(lines.first()));
+        QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QString(refusal).remove(QLatin1Char(' ')));
+        for (const QString &token : {QStringLiteral("STARTTLS"), QStringLiteral("MAIL_PLAIN_PASSWORD=1")})
+            QVERIFY2(lines.join(QLatin1Char('|')).contains(token), qPrintable(lines.join(QLatin1Char('|'))));
+        for (const QString &line : lines)
+            QVERIFY(metrics().horizontalAdvance(line) <= chars(40));
+
+        QString path = QStringLiteral("/mnt/share");
+        for (int i = 0; i < 12; ++i)
+            path += QStringLiteral("/archive_%1").arg(i);
+        const QStringList parts
+            = FittedMessageBox::wrapText(path, metrics(), chars(20)).split(QLatin1Char('\n'));
+        QVERIFY(parts.size() > 2);
+        QCOMPARE(parts.join(QString()), path);
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            QVERIFY2(parts.at(i).endsWith(QLatin1Char('/')), qPrintable(parts.join(QLatin1Char('|'))));
+    }
+
+    // On a small screen the box stays within it, also over a window at the screen's edge, and is
+    // as wide as its title needs.
+    void fitsAndPlaces()
+    {
+        const QRect area(0, 0, 800, 600);
+        FittedMessageBox box(QMessageBox::Warning, QStringLiteral("TOLVA 顧客管理システム"),
+            QString(120, QChar(0x6F22)) + QStringLiteral("。"), QMessageBox::Ok);
+        box.fitTo(area, QRect(700, 500, 300, 200));
+        const QRect frame(box.pos(), box.size().grownBy(FittedMessageBox::frameAllowance()));
+        QVERIFY2(area.contains(frame),
+            qPrintable(QStringLiteral("%1,%2 %3×%4")
+                           .arg(frame.x())
+                           .arg(frame.y())
+                           .arg(frame.width())
+                           .arg(frame.height())));
+
+        FittedMessageBox small(QMessageBox::Information, QStringLiteral("TOLVA 顧客管理システム"),
+            QStringLiteral("OK"), QMessageBox::Ok);
+        small.fitTo(area);
+        QVERIFY(small.width() >= FittedMessageBox::titleWidth(small.windowTitle()));
+        const QRect placed(small.pos(), small.size().grownBy(FittedMessageBox::frameAllowance()));
+        QVERIFY(qAbs(placed.center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(placed.center().y() - area.center().y()) <= 1);
+    }
+};
+
+TOLVA_TEST_MAIN(TestFittedMessageBox)
+#include "tst_fittedmessagebox.moc"
