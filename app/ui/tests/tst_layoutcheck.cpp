@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <functional>
 
 using namespace tolva;
@@ -52,6 +53,17 @@ private slots:
             setBackground(l, QColor(0x00, 0x40, 0x00));
             setTextColor(l, Qt::black);
         }) << QStringLiteral("contrast");
+        QTest::newRow("disabled option on a panel") << Build([](QWidget *w) {
+            auto *panel = new QWidget(w);
+            panel->setGeometry(0, 0, 300, 160);
+            setBackground(panel, QColor(0xC0, 0xE0, 0xFF));
+            auto *o = new QRadioButton(QStringLiteral("終日"), panel);
+            o->setGeometry(10, 10, 100, 20);
+            o->setEnabled(false);
+        }) << QStringLiteral("contrast");
+        QTest::newRow("disabled caption may fade")
+            << Build([](QWidget *w) { (new QPushButton(QStringLiteral("削除"), w))->setEnabled(false); })
+            << QString();
         QTest::newRow("count on a bar") << Build([](QWidget *w) {
             auto *bar = new QLabel(QStringLiteral(" メモ検索一覧"), w);
             bar->setGeometry(10, 10, 280, 20);
@@ -77,7 +89,8 @@ private slots:
         if (finding.isEmpty())
             QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
         else
-            QVERIFY2(found.size() == 1 && found.first().contains(finding), qPrintable(found.join(QLatin1Char('\n'))));
+            QVERIFY2(found.size() == 1 && found.first().contains(finding),
+                qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void contrastRatio()
