@@ -135,6 +135,41 @@ bool mustShowWhole(const QString &text)
     return !text.trimmed().isEmpty() && re.match(text).hasMatch();
 }
 
+// A caption whose text is what a reader sees of it: a label without a frame or face of its own,
+// or the text beside a check box or option.
+bool isCaption(const QWidget *w)
+{
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        return l->pixmap().isNull() && !l->text().isEmpty() && l->frameShape() == QFrame::NoFrame
+            && !l->autoFillBackground();
+    return qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
+}
+
+// What a reader sees of a control, in its parent's coordinates: a caption's text as laid out (a
+// check box or option from its indicator to the end of its text), any other control's box.
+QRect extentOf(const QWidget *w)
+{
+    if (const auto *l = qobject_cast<const QLabel *>(w)) {
+        if (isCaption(l))
+            return labelTextRect(l).translated(l->pos());
+        return l->frameShape() != QFrame::NoFrame || l->autoFillBackground() ? l->geometry() : QRect();
+    }
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && isCaption(b)) {
+        const bool check = qobject_cast<const QCheckBox *>(b);
+        QStyle *s = b->style();
+        const int ind = s->pixelMetric(
+            check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b);
+        const int gap = s->pixelMetric(
+            check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+        const QString text = plain(b->text());
+        const int textW = text.isEmpty() ? 0 : gap + b->fontMetrics().horizontalAdvance(text);
+        return QRect(b->x(), b->y(), qMin(b->width(), ind + textW), b->height());
+    }
+    if (isLeaf(w))
+        return w->geometry();
+    return {};
+}
+
 class Checker
 {
 public:
@@ -159,8 +194,10 @@ public:
         if (qobject_cast<QStatusBar *>(parent))
             return;
         for (int i = 0; i < kids.size(); ++i)
-            for (int j = i + 1; j < kids.size(); ++j)
+            for (int j = i + 1; j < kids.size(); ++j) {
                 checkOverlap(kids.at(i), kids.at(j));
+                checkGap(kids.at(i), kids.at(j));
+            }
     }
 
 private:
@@ -227,6 +264,32 @@ private:
 
     // A disabled caption or button may fade; a disabled control that shows data (a read-only
     // option, check box, date or value) must stay legible.
+    // A caption keeps a gap from the control beside it on its row, else the two read as one.
+    void checkGap(QWidget *a, QWidget *b)
+    {
+        constexpr int kGap = 2;
+        if (!isCaption(a) && !isCaption(b))
+            return;
+        const QRect ga = a->geometry(), gb = b->geometry();
+        if (ga.contains(gb) || gb.contains(ga))
+            return;
+        const QRect common = ga.intersected(gb);
+        if (common.width() > 1 && common.height() > 1)
+            return; // an overlap, found as such
+        const QRect ea = extentOf(a), eb = extentOf(b);
+        if (ea.isEmpty() || eb.isEmpty())
+            return;
+        const int rows = qMin(ea.bottom(), eb.bottom()) - qMax(ea.top(), eb.top());
+        if (rows < qMin(ea.height(), eb.height()) / 2)
+            return; // not on one row
+        const bool aFirst = ea.center().x() <= eb.center().x();
+        const QRect &left = aFirst ? ea : eb, &right = aFirst ? eb : ea;
+        const int gap = right.left() - left.right() - 1;
+        if (gap < kGap)
+            add(aFirst ? b : a,
+                QStringLiteral("touches %1 (gap %2 px)").arg(nameOf(aFirst ? a : b)).arg(gap));
+    }
+
     void checkContrast(
         const QWidget *w, QPalette::ColorRole text, QPalette::ColorRole ownFace, bool showsData = false)
     {
@@ -313,9 +376,11 @@ private:
                     b->autoFillBackground() ? b->backgroundRole() : QPalette::NoRole, true);
                 return;
             }
+            // The frame and the style's margins around the caption.
             const int fw = s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            const int margin = s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
             fits(b, QStringLiteral("caption \"%1\"").arg(text),
-                QSize(textSize.width() + iconW, textSize.height()),
+                QSize(textSize.width() + iconW + margin, textSize.height()),
                 b->rect().adjusted(fw, fw, -fw, -fw).size());
             checkContrast(b, QPalette::ButtonText, QPalette::Button);
             return;
