@@ -64,6 +64,15 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
     Pict_TOP->setGeometry(0, 0, px(8700), px(2175));
     setColors(Pict_TOP, 0xFFFFFF, 0x593B0C);
 
+    // The product's name in the band, as the other windows carry it in their header; it stands
+    // right of the place where the sliding picture comes to rest.
+    Image1 = new QLabel(QString::fromUtf8(kAppTitle), Pict_TOP);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(px(2775), px(750), px(5700), px(750));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Image1->setFont(uiFont(18, true));
+    setColors(Image1, 0xFFFFFF);
+
     ImgRobo = new QLabel(Pict_TOP);
     ImgRobo->setObjectName(QStringLiteral("ImgRobo"));
     ImgRobo->setGeometry(px(-1800), px(1725), px(2400), px(2400));

@@ -35,6 +35,7 @@ private:
 
     QWidget *Pict_TOP;
     QPushButton *Cmd_Close;
+    QLabel *Image1;
     QLabel *ImgRobo;
     QLabel *lbl_info;
     QPushButton *cmd_OK;

@@ -9,6 +9,8 @@ QMessageBox::StandardButton ScriptedMessages::show(QWidget *, QMessageBox::Icon 
     const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     shown.append({icon, title, text, buttons, defaultButton});
+    if (onShow)
+        onShow(shown.last());
     if (takesFocus) {
         QWidget box(nullptr, Qt::Dialog);
         box.setWindowModality(Qt::ApplicationModal);

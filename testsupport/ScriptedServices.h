@@ -4,6 +4,7 @@
 #include <QList>
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 
 // Test doubles for the injectable services: they record what a window showed and answer
 // from a script. Install them with ScopedServices.
@@ -32,6 +33,8 @@ public:
     // Each box takes the activation from the window under it while it is open and, like a
     // real box here, leaves no window active when it closes.
     bool takesFocus = false;
+    // Called as each box is shown, to read the windows at that moment.
+    std::function<void(const ShownBox &)> onShow;
 
     void clear()
     {
@@ -73,10 +76,10 @@ class RecordingUrls : public UrlOpener
 public:
     QList<QUrl> opened;
     bool result = true;
-    bool openUrl(const QUrl &url) override
+    void openUrl(const QUrl &url, std::function<void(bool opened)> done) override
     {
         opened << url;
-        return result;
+        done(result);
     }
 };
 

@@ -639,9 +639,7 @@ void CustRecordPane::cmd_MAIL_Click()
     const QUrl url = mailtoAddress(ui.txt_email->text());
     if (!url.isValid())
         return;
-    if (!Services::urls().openUrl(url))
-        Services::messages().warning(w, QStringLiteral("ホームページオープンエラー"),
-            QStringLiteral("ホームページがオープンできませんでした。"));
+    OpenUrlOrWarn(url, w);
 }
 
 void CustRecordPane::openHistory(int kind)

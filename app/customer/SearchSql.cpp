@@ -132,9 +132,9 @@ std::optional<SearchRefusal> SearchSql::check(const SearchConditions &c, SearchT
         return refuse("顧客番号を指定してください。", "Txt_SRno");
     if (c.isTicked(CondClass) && c.custClass != 0 && c.custClass != 1)
         return refuse("種別を正しく指定してください。", "Opt_Class_0");
-    // Numbers are compared by their digits: a condition without one would match every customer
-    // whose other number is empty.
-    if (c.isTicked(CondTel) && GetNumOnly(c.tel).isEmpty())
+    // A number without digits (only hyphens) is a valid condition: it finds the customers
+    // without a stored number.
+    if (c.isTicked(CondTel) && trimBlanks(c.tel).isEmpty())
         return refuse("電話番号を指定してください。", "Txt_SRtel");
     // A name of blanks of either width would match every named customer.
     if (c.isTicked(CondName) && blankOfEitherWidth(c.name))

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 namespace tolva {
@@ -443,13 +444,20 @@ void F80_HC_FAXEDIT::Ins_FAXCol(int n)
         if (Txt_FAXTitle->text().size() - Txt_FAXTitle->selectedText().size() + marker.size() > kTitleMax)
             return;
         Txt_FAXTitle->insert(marker);
-    } else {
-        auto *box = static_cast<QPlainTextEdit *>(target);
-        if (box->isReadOnly())
-            return;
-        box->insertPlainText(marker);
+        const int caret = Txt_FAXTitle->cursorPosition();
+        Txt_FAXTitle->setFocus();
+        // Entering the box selects all of it: the caret goes back after the marker, so the next
+        // key adds to the text instead of replacing it.
+        Txt_FAXTitle->setCursorPosition(caret);
+        return;
     }
-    target->setFocus();
+    auto *box = static_cast<QPlainTextEdit *>(target);
+    if (box->isReadOnly())
+        return;
+    QTextCursor cursor = box->textCursor();
+    cursor.insertText(marker);
+    box->setFocus();
+    box->setTextCursor(cursor);
 }
 
 bool F80_HC_FAXEDIT::eventFilter(QObject *watched, QEvent *event)

@@ -485,6 +485,16 @@ void F20_RIREKI::Cmd_LW_Get_Click()
         warn();
         return;
     }
+    // The window stays alive while a Type A fetch waits: the user may choose another run (and
+    // fetch for it) meanwhile. An answer belongs to the run it was fetched for only.
+    const auto stillSelected = [this, runNo, id] {
+        QTreeWidgetItem *now = Lsv_MailList->currentItem();
+        return mode() == 0 && now && now->text(7).toLong() == runNo && now->text(8) == id;
+    };
+    const auto enableForSelection = [this] {
+        QTreeWidgetItem *now = Lsv_MailList->currentItem();
+        Cmd_LW_Get->setEnabled(mode() == 0 && now && !now->text(8).isEmpty());
+    };
     bool loaded = false;
     {
         WaitCursor wait;
@@ -495,10 +505,12 @@ void F20_RIREKI::Cmd_LW_Get_Click()
             try {
                 text = GetUrlText(url);
             } catch (...) {
-                Cmd_LW_Get->setEnabled(true);
+                enableForSelection();
                 throw;
             }
-            Cmd_LW_Get->setEnabled(true);
+            enableForSelection();
+            if (!stillSelected())
+                return;
             if (text.isEmpty()) {
                 QApplication::restoreOverrideCursor();
                 warn();

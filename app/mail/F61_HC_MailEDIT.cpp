@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 namespace tolva::mail {
@@ -448,14 +449,20 @@ void F61_HC_MailEDIT::Ins_MailCol(int n)
         if (Txt_MailTitle->text().size() - Txt_MailTitle->selectedText().size() + marker.size() > kSubjectMax)
             return;
         Txt_MailTitle->insert(marker);
+        const int caret = Txt_MailTitle->cursorPosition();
         Txt_MailTitle->setFocus(Qt::OtherFocusReason);
+        // Entering the box selects all of it: the caret goes back after the marker, so the next
+        // key adds to the text instead of replacing it.
+        Txt_MailTitle->setCursorPosition(caret);
         return;
     }
     if (!Txt_Mail->isEnabled() || !Txt_Mail->isVisible() || Txt_Mail->isReadOnly())
         return;
     // At the kept caret (or over the selection); the clipboard is left as it is.
-    Txt_Mail->textCursor().insertText(marker);
+    QTextCursor cursor = Txt_Mail->textCursor();
+    cursor.insertText(marker);
     Txt_Mail->setFocus(Qt::OtherFocusReason);
+    Txt_Mail->setTextCursor(cursor);
 }
 
 F61_HC_MailEDIT::~F61_HC_MailEDIT()

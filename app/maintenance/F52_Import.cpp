@@ -389,6 +389,11 @@ void F52_Import::Cmd_ADD_Click()
         showCounterFailure(this, CounterKind::CustNo);
         return;
     case ImportCommit::Outcome::Failed:
+        // The progress may lag behind (it repaints at intervals): it names the refused row.
+        if (result.reached > 0) {
+            PB1->setValue(result.reached);
+            txt_importl_info->setText(QStringLiteral("顧客情報追加中(%1/%2)").arg(result.reached).arg(n));
+        }
         showStandardError(this, kWindow, QStringLiteral("Cmd_ADD_Click"), result.error);
         return;
     case ImportCommit::Outcome::Done:

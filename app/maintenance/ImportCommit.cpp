@@ -59,6 +59,7 @@ ImportCommit::Result ImportCommit::run(
         }
         for (int i = 0; i < total; ++i) {
             const ImportRow &r = rows.at(i);
+            result.reached = i + 1;
             const qint32 custNo = numbers.at(i);
             const QString built = now(); // the row's three times are one moment
             const QString sex = r.text(19);

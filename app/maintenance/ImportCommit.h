@@ -15,6 +15,7 @@ public:
     {
         Outcome outcome = Outcome::Failed;
         int inserted = 0;
+        int reached = 0; // the row (from 1) being inserted when the run failed, 0 before the first
         QString error;
     };
     using Progress = std::function<void(int done, int total)>;

@@ -187,6 +187,10 @@ void F33_GyoMST::UpdateMasterData()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         page = GetUrlText(folder + QStringLiteral("ver_info.html"));
+    } catch (const HttpFetchError &) {
+        // A version page that cannot be fetched at all interrupts nothing yet: it is the same
+        // failure as an empty page, whichever transport is in force.
+        page.clear();
     } catch (...) {
         QApplication::restoreOverrideCursor();
         boxE();

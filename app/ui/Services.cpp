@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace tolva {
 
 void MessageService::information(QWidget *parent, const QString &title, const QString &text)
@@ -121,39 +123,44 @@ public:
     }
 };
 
-// Runs the desktop's opener (xdg-open) and reads its exit status: QDesktopServices starts it
-// detached and reports success even when no browser or handler is there. An opener that has
-// not ended after a short wait is taken as having opened (some run the browser in the
-// foreground); it is left running, also past the program's end.
+// Runs the desktop's opener (xdg-open) and reports its exit status when it ends:
+// QDesktopServices starts it detached and reports success even when no browser or handler is
+// there. An opener may take seconds to find that nothing can open the address, so its end is
+// awaited without blocking; one still running is no success yet.
 class DesktopUrlOpener : public UrlOpener
 {
 public:
-    bool openUrl(const QUrl &url) override
+    void openUrl(const QUrl &url, std::function<void(bool opened)> done) override
     {
         const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (opener.isEmpty())
-            return false;
+        if (opener.isEmpty()) {
+            done(false);
+            return;
+        }
         auto *p = new QProcess;
         p->setProgram(opener);
         p->setArguments({url.toString(QUrl::FullyEncoded)});
         p->setStandardOutputFile(QProcess::nullDevice());
         p->setStandardErrorFile(QProcess::nullDevice());
+        // Exactly one report: a start failure gives no finished signal, a crash gives both.
+        auto pending = std::make_shared<std::function<void(bool)>>(std::move(done));
+        const auto report = [p, pending](bool opened) {
+            p->deleteLater();
+            if (!*pending)
+                return;
+            const auto call = std::move(*pending);
+            *pending = nullptr;
+            call(opened);
+        };
+        QObject::connect(p, &QProcess::finished, p, [report](int code, QProcess::ExitStatus status) {
+            report(status == QProcess::NormalExit && code == 0);
+        });
+        QObject::connect(p, &QProcess::errorOccurred, p, [report](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                report(false);
+        });
         p->start();
-        if (!p->waitForStarted(kWaitMs)) {
-            delete p;
-            return false;
-        }
-        if (!p->waitForFinished(kWaitMs)) {
-            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-            return true;
-        }
-        const bool ok = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
-        delete p;
-        return ok;
     }
-
-private:
-    static constexpr int kWaitMs = 3000;
 };
 
 QtMessageService g_defaultMessages;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 // Injectable services: every modal box, chooser, URL opening and every read of the clock
@@ -45,7 +47,9 @@ class UrlOpener
 {
 public:
     virtual ~UrlOpener() = default;
-    virtual bool openUrl(const QUrl &url) = 0;
+    // Starts opening and returns at once; done(opened) runs when the outcome is known, which
+    // for a slow opener may be long after (the window keeps working meanwhile).
+    virtual void openUrl(const QUrl &url, std::function<void(bool opened)> done) = 0;
 };
 
 // Process-wide access point. A test installs its own implementation and gets the

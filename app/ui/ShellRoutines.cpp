@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -33,16 +34,41 @@ QUrl target(const QString &address)
 
 } // namespace
 
-void OpenWebPage(const QString &address, QWidget *parent)
+namespace {
+
+void warnNotOpened(QWidget *parent)
 {
     try {
-        const QUrl url = target(address);
-        if (!url.isValid() || !Services::urls().openUrl(url))
-            Services::messages().warning(parent, QStringLiteral("ホームページオープンエラー"),
-                QStringLiteral("ホームページがオープンできませんでした。"));
+        Services::messages().warning(parent, QStringLiteral("ホームページオープンエラー"),
+            QStringLiteral("ホームページがオープンできませんでした。"));
     } catch (...) {
-        // Nothing to report beyond the box above; a failure here must not end the handler.
+        // Nothing to report beyond the box; a failure here must not end the handler.
     }
+}
+
+} // namespace
+
+void OpenUrlOrWarn(const QUrl &url, QWidget *parent)
+{
+    if (!url.isValid()) {
+        warnNotOpened(parent);
+        return;
+    }
+    // The window may be closed before a slow opener gives up: the box then has no parent.
+    const QPointer<QWidget> owner(parent);
+    try {
+        Services::urls().openUrl(url, [owner](bool opened) {
+            if (!opened)
+                warnNotOpened(owner.data());
+        });
+    } catch (...) {
+        warnNotOpened(parent);
+    }
+}
+
+void OpenWebPage(const QString &address, QWidget *parent)
+{
+    OpenUrlOrWarn(target(address), parent);
 }
 
 void ForceForeground(QWidget *window)

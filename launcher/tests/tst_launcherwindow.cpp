@@ -162,9 +162,11 @@ private slots:
         });
         auto w = makeWindow();
         w->show();
-        QCOMPARE(Services::messages().show(w.get(), QMessageBox::Warning, QStringLiteral("TOLVA 顧客管理システム"),
-                     QStringLiteral("最新版が見つかりました。(Ver 2.0.0.0)\n\n最新版にバージョンアップを行ないますか？"),
-                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+        QCOMPARE(
+            Services::messages().show(w.get(), QMessageBox::Warning, QStringLiteral("TOLVA 顧客管理システム"),
+                QStringLiteral(
+                    "最新版が見つかりました。(Ver 2.0.0.0)\n\n最新版にバージョンアップを行ないますか？"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
             QMessageBox::No);
         buttons.sort();
         QCOMPARE(buttons, (QStringList {QStringLiteral("いいえ"), QStringLiteral("はい")}));
@@ -186,6 +188,32 @@ private slots:
         QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("cmd_OK"))->isVisible());
         QTest::qWait(200);
         QVERIFY(!QFile::exists(argsFile()));
+    }
+
+    // The first window a user sees carries the product's name in its dark top band, drawn
+    // legibly (light text on the band) and clear of the close button.
+    void bandShowsTheProductName()
+    {
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *band = w->findChild<QWidget *>(QStringLiteral("Pict_TOP"));
+        auto *name = w->findChild<QLabel *>(QStringLiteral("Image1"));
+        QVERIFY(band && name);
+        QCOMPARE(name->parentWidget(), band);
+        QCOMPARE(name->text(), QStringLiteral("TOLVA 顧客管理システム"));
+        QVERIFY(name->isVisible());
+        QVERIFY(band->rect().contains(name->geometry()));
+        const QRect text = QFontMetrics(name->font()).boundingRect(name->text());
+        QVERIFY2(text.width() <= name->width() && text.height() <= name->height(), "the name is cut");
+        const auto *close = w->findChild<QPushButton *>(QStringLiteral("Cmd_Close"));
+        QVERIFY(!name->geometry().intersects(close->geometry()));
+        const QImage shot = band->grab(name->geometry()).toImage();
+        int light = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                light += qGray(shot.pixel(x, y)) > 200;
+        QVERIFY2(light > 100, "no light text drawn in the band");
     }
 
     void escapeInTheReadyStateEnds()

@@ -121,6 +121,11 @@ private slots:
             << main << tick(CondTel, [](auto &c) { c.tel = u("０６６１２３４５６７"); }) << L {2};
         QTest::newRow("phone part finds nothing")
             << main << tick(CondTel, [](auto &c) { c.tel = "1234"; }) << L {};
+        // Without digits the empty number is compared: customers with an empty number, not NULL.
+        QTest::newRow("phone of hyphens only finds empty numbers")
+            << main << tick(CondTel, [](auto &c) { c.tel = "--"; }) << L {2, 6};
+        QTest::newRow("phone pasted without digits")
+            << wb << tick(CondTel, [](auto &c) { c.tel = u("電話：なし（ー）"); }) << L {2, 6};
         QTest::newRow("name") << main << tick(CondName, [](auto &c) { c.name = u("山田"); }) << L {1};
         QTest::newRow("name by kana without blank")
             << main << tick(CondName, [](auto &c) { c.name = u("ﾔﾏﾀﾞｼｮｳ"); }) << L {1};
@@ -272,12 +277,8 @@ private slots:
         QTest::newRow("free item names its caption")
             << main << tick(CondFree, [](auto &c) { c.freeCaption = u("紹介者"); })
             << u("紹介者を指定してください。") << "Txt_SRFree";
-        // Without a digit the condition would match every customer whose other number is empty.
-        QTest::newRow("phone of hyphens only") << main << tick(CondTel, [](auto &c) { c.tel = "--"; })
-                                               << u("電話番号を指定してください。") << "Txt_SRtel";
-        QTest::newRow("phone pasted without digits")
-            << wb << tick(CondTel, [](auto &c) { c.tel = u("電話：なし（ー）"); })
-            << u("電話番号を指定してください。") << "Txt_SRtel";
+        QTest::newRow("phone of blanks") << wb << tick(CondTel, [](auto &c) { c.tel = "   "; })
+                                         << u("電話番号を指定してください。") << "Txt_SRtel";
         QTest::newRow("first failing condition wins")
             << main << tick(CondTel, tick(CondGyoDai)) << u("電話番号を指定してください。") << "Txt_SRtel";
     }

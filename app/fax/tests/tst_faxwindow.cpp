@@ -6,12 +6,12 @@
 #include "common/WindowOpener.h"
 #include "fax/F80_HC_FAX.h"
 #include "fax/F80_HC_FAXEDIT.h"
-#include "testsupport/OtherPc.h"
 #include "fax/FaxPrint.h"
 #include "fax/FaxWindows.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportViewer.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
@@ -405,9 +405,11 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("box");
-        QTest::newRow("update") << "Cmd_MData_Set"
-                                << QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。");
-        QTest::newRow("delete") << "Cmd_FAX_DEL" << QStringLiteral("このFAX本文は他のパソコンで既に削除されています。");
+        QTest::newRow("update")
+            << "Cmd_MData_Set"
+            << QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。");
+        QTest::newRow("delete") << "Cmd_FAX_DEL"
+                                << QStringLiteral("このFAX本文は他のパソコンで既に削除されています。");
     }
     void templateDeletedElsewhere()
     {
@@ -509,6 +511,44 @@ private slots:
         title->setText(QString(25, QChar(0x3042)));
         child<QPushButton>(&e, "Cmd_Ins_2")->click(); // 25 + 7 > 30
         QCOMPARE(title->text(), QString(25, QChar(0x3042)));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ユーザーのコピー"));
+    }
+
+    // Typing on after a marker adds to the text: the caret stands after the marker and nothing
+    // is selected, though entering a box selects all of it.
+    void markerInsertKeepsTypingAtTheCaret_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("title") << "Txt_FAXTitle";
+        QTest::newRow("first text") << "Txt_FAX1";
+        QTest::newRow("second text") << "Txt_FAX2";
+    }
+
+    void markerInsertKeepsTypingAtTheCaret()
+    {
+        QFETCH(QString, box);
+        QApplication::clipboard()->setText(QStringLiteral("ユーザーのコピー"));
+        F80_HC_FAXEDIT e;
+        e.show();
+        QApplication::setActiveWindow(&e);
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        child<QPushButton>(&e, "Cmd_FAX_ADD")->click();
+        auto *target = child<QWidget>(&e, box.toLatin1().constData());
+        auto *line = qobject_cast<QLineEdit *>(target);
+        auto *plain = qobject_cast<QPlainTextEdit *>(target);
+        const auto text = [&] { return line ? line->text() : plain->toPlainText(); };
+        if (line)
+            line->setText(QStringLiteral("本文6"));
+        else
+            plain->setPlainText(QStringLiteral("本文6"));
+        QTest::mouseClick(line ? target : plain->viewport(), Qt::LeftButton);
+        QVERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
+        QTest::mouseClick(child<QPushButton>(&e, "Cmd_Ins_6"), Qt::LeftButton);
+        QCOMPARE(text(), QStringLiteral("本文6【@顧客番号@】"));
+        QVERIFY(QApplication::focusWidget() == target);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ShiftModifier);
+        QCOMPARE(text(), QStringLiteral("本文6【@顧客番号@】Z"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ユーザーのコピー"));
     }
 

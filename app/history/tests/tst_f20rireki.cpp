@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace tolva;
@@ -162,6 +163,65 @@ private slots:
         w.Cmd_LW_Get_Click();
         QCOMPARE(server.requestCount(), requests);
         QCOMPARE(services.messages.last().title, QStringLiteral("クリック追跡情報の取得"));
+    }
+
+    // The window stays alive while a fetch waits: an answer that comes after another run was
+    // chosen and fetched is not shown for that run.
+    void lateAnswerStaysWithItsRun()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        db().exec(BoundSql(
+            "INSERT INTO T_MAIL_SEND_DATA (MAIL_Send_D_No, MailTitle, MailSendDate, ClickTrackID) VALUES"
+            " (10,'ten','2026/01/10 10:00:00','P10'),(11,'eleven','2026/01/11 10:00:00','P11')"));
+        for (int c : {1, 2, 3})
+            db().exec(BoundSql("INSERT INTO T_CUST_MAIN (CustNo, CompName_Kanji) VALUES(?,?)",
+                {c, QStringLiteral("顧客%1").arg(c)}));
+        for (const auto &[run, cust] : {std::pair {11, 1}, {11, 2}, {10, 3}})
+            db().exec(BoundSql(
+                "INSERT INTO T_MAIL_R (CustNo, MAIL_Send_D_No, MailAddrTo) VALUES(?,?,'x@example.jp')",
+                {cust, run}));
+        HttpTestServer server;
+        AppSettings::save(kSectionSetup, settingkey::kClickUrl, server.url(""));
+        server.setRoute("/lw/P11.csv", 200,
+            Cp932Codec::fromUnicode(QStringLiteral("LWSV,1,2026/1/12 9:00,十一の頁,http://x/11\r\n")), 300);
+        server.setRoute("/lw/P10.csv", 200,
+            Cp932Codec::fromUnicode(QStringLiteral("LWSV,3,2026/1/11 9:00,十の頁,http://x/10\r\n")));
+        const NetSettings kept = netSettings();
+        netSettings().netMode = 0; // the fetch that keeps the window alive
+        F20_RIREKI w;
+        w.show();
+        auto *mail = child<QTreeWidget>(&w, "Lsv_MailList");
+        QCOMPARE(mail->currentItem()->text(7), QString("11"));
+
+        bool chosen = false;
+        QTimer::singleShot(0, &w, [&] {
+            // While run 11's fetch waits: choose run 10 and fetch for it.
+            w.cmd_down_Click();
+            QCOMPARE(mail->currentItem()->text(7), QString("10"));
+            child<QPushButton>(&w, "Cmd_LW_Get")->click();
+            chosen = true;
+        });
+        child<QPushButton>(&w, "Cmd_LW_Get")->click();
+        netSettings() = kept;
+        QVERIFY(chosen);
+        QCOMPARE(server.requestCount(), 2);
+        QVERIFY2(services.messages.shown.isEmpty(),
+            services.messages.shown.isEmpty() ? "" : qPrintable(services.messages.last().text));
+
+        QCOMPARE(mail->currentItem()->text(7), QString("10"));
+        QCOMPARE(db().scalar(BoundSql("SELECT DISTINCT ClickTrackID FROM W_ClickTrack")).toString(),
+            QString("P10"));
+        auto *lw = child<QTableWidget>(&w, "VSFlexGrid_LW");
+        QCOMPARE(lw->rowCount(), 1);
+        QCOMPARE(lw->item(0, 1)->text(), QStringLiteral("十の頁"));
+        auto *grid = child<QTableWidget>(&w, "VSFlexGrid_Mail");
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("顧客3"));
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("十の頁"));
+        QCOMPARE(child<QLabel>(&w, "lbl_SendCnt")->text(), QStringLiteral("1件"));
+        QVERIFY(child<QPushButton>(&w, "Cmd_LW_Get")->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void detailCaption()

@@ -578,6 +578,45 @@ private slots:
 
     // The looks of browse, add and edit: the action buttons, OK and cancel, the list, the boxes
     // with their panel, the insert buttons, save and the mode label.
+    // Typing on after a marker adds to the text: the caret stands after the marker and nothing
+    // is selected, though entering a box selects all of it.
+    void markerInsertKeepsTypingAtTheCaret_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("subject") << "Txt_MailTitle";
+        QTest::newRow("body") << "Txt_Mail";
+    }
+
+    void markerInsertKeepsTypingAtTheCaret()
+    {
+        QFETCH(QString, box);
+        FixtureDb fx;
+        ScopedServices services;
+        QApplication::clipboard()->setText("kept");
+        F61_HC_MailEDIT e("");
+        e.show();
+        QApplication::setActiveWindow(&e);
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        e.Cmd_Mail_ADD_Click();
+        auto *target = child<QWidget>(&e, box.toLatin1().constData());
+        auto *line = qobject_cast<QLineEdit *>(target);
+        auto *plain = qobject_cast<QPlainTextEdit *>(target);
+        const auto text = [&] { return line ? line->text() : plain->toPlainText(); };
+        if (line)
+            line->setText(QStringLiteral("本文6"));
+        else
+            plain->setPlainText(QStringLiteral("本文6"));
+        QTest::mouseClick(line ? target : plain->viewport(), Qt::LeftButton);
+        QVERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
+        QTest::mouseClick(child<QPushButton>(&e, "Cmd_Ins_6"), Qt::LeftButton);
+        QCOMPARE(text(), QStringLiteral("本文6【@顧客番号@】"));
+        QVERIFY(QApplication::focusWidget() == target);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ShiftModifier);
+        QCOMPARE(text(), QStringLiteral("本文6【@顧客番号@】Z"));
+        QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+    }
+
     void editorModes_data()
     {
         QTest::addColumn<QString>("step"); // "", "add", "edit", "edit, cancel" or "empty"

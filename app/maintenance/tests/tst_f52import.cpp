@@ -131,8 +131,8 @@ private slots:
     {
         Harness h;
         h.read(writeFile(h.dir, "o.csv",
-            Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + QString(40, QLatin1Char(',')) + "z\r\n"
-                + row("2", "B社") + "\r\n")));
+            Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + QString(40, QLatin1Char(','))
+                + "z\r\n" + row("2", "B社") + "\r\n")));
         QCOMPARE(h.count(), QStringLiteral("2件(NG数 1件)"));
         QCOMPARE(h.list()->topLevelItem(0)->text(1), QStringLiteral("エラーあり [項目数オーバー] "));
         QCOMPARE(h.list()->topLevelItem(0)->text(5), QStringLiteral("A社"));
@@ -198,6 +198,38 @@ private slots:
         QCOMPARE(
             h.w.findChild<QLineEdit *>("txt_importl_info")->text(), QStringLiteral("顧客情報追加完了(2/2)"));
         QCOMPARE(h.w.findChild<QProgressBar *>("PB1")->value(), 2); // the last row always shows
+    }
+
+    // The database refuses row 10 of 20: the error box shows while the progress names that row,
+    // though the progress repaints only at intervals; nothing of the run stays.
+    void refusedRowShowsInTheProgress()
+    {
+        Harness h;
+        QString text = kHeader + "\r\n";
+        for (int i = 1; i <= 20; ++i)
+            text += row(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("社%1").arg(i),
+                        QStringLiteral("ｼｬ"))
+                + "\r\n";
+        h.read(writeFile(h.dir, "cust.csv", Cp932Codec::fromUnicode(text)));
+        QCOMPARE(h.count(), QStringLiteral("20件"));
+        db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse_tenth BEFORE INSERT ON T_CUST_MAIN"
+                                          " WHEN NEW.CompName_Kanji = '社10'"
+                                          " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QString shownText;
+        int shownValue = -1;
+        h.s.messages.onShow = [&](const test::ShownBox &box) {
+            if (box.title != QStringLiteral("F52_Import(Cmd_ADD_Click)"))
+                return;
+            shownText = h.w.findChild<QLineEdit *>("txt_importl_info")->text();
+            shownValue = h.w.findChild<QProgressBar *>("PB1")->value();
+        };
+        h.s.messages.answers << QMessageBox::Yes;
+        h.add()->click();
+        QCOMPARE(h.s.messages.last().title, QStringLiteral("F52_Import(Cmd_ADD_Click)"));
+        QCOMPARE(shownText, QStringLiteral("顧客情報追加中(10/20)"));
+        QCOMPARE(shownValue, 10);
+        QCOMPARE(h.customers(), 0);
+        QVERIFY(h.w.findChild<QPushButton *>("Cmd_Close")->isEnabled());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
+#include "common/NetSettings.h"
 #include "common/SettingKeys.h"
 #include "masters/F33_GyoMST.h"
 #include "masters/MasterDownload.h"
@@ -194,6 +195,68 @@ private slots:
         store({v, v, v, v, v});
         QVERIFY(h.click("Cmd_DATAGet"));
         QVERIFY(h.expectBox(QStringLiteral("現在、データベースには最新のデータが登録されています。")));
+    }
+
+    // A version page that cannot be fetched is box A, a page without the entries box B, with
+    // either transport; the masters and the version row stay as they were.
+    void versionPageFailures_data()
+    {
+        QTest::addColumn<int>("netMode");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString a
+            = QStringLiteral("ネットワークエラー。ネットワークが切断されている可能性があります。");
+        const QString b = QStringLiteral(
+            "バージョン情報が取得できませんでした。ネットワークが切断されている可能性があります。");
+        const QString fetch = QStringLiteral("データ取得エラー");
+        for (int mode : {0, 1}) {
+            const QByteArray m = " (mode " + QByteArray::number(mode) + ")";
+            QTest::newRow("unreachable" + m) << mode << "unreachable" << fetch << a;
+            QTest::newRow("404" + m) << mode << "404" << fetch << a;
+            QTest::newRow("empty page" + m) << mode << "empty" << fetch << a;
+            QTest::newRow("no entries" + m) << mode << "no entries" << fetch << b;
+        }
+    }
+
+    void versionPageFailures()
+    {
+        QFETCH(int, netMode);
+        QFETCH(QString, state);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        test::FixtureDb fx;
+        test::FormHarness h;
+        Server s;
+        if (state == "unreachable")
+            AppSettings::save(QStringLiteral("SETUP"), QString::fromLatin1(settingkey::kUpdateUrl),
+                QStringLiteral("http://127.0.0.1:%1/m/").arg(test::HttpTestServer::unusedPort()));
+        else if (state == "404")
+            s.http.setRoute("/m/ver_info.html", 404, QByteArray("gone"));
+        else if (state == "empty")
+            s.http.setRoute("/m/ver_info.html", 200, QByteArray());
+        else
+            s.http.setRoute("/m/ver_info.html", 200, QByteArray("<html><body>PATRONAREL</body></html>"));
+        const NetSettings kept = netSettings();
+        netSettings().netMode = netMode;
+        store({});
+        const QStringList tables
+            = {"QRX_SUB_GDD", "QRX_SUB_GCD", "QRX_SUB_GSD", "QRX_SUB_TOD", "QRX_SUB_CID", "V_Mst_Ver"};
+        QList<QStringList> before;
+        for (const QString &t : tables)
+            before << rows(t);
+        F33_GyoMST w;
+        QVERIFY(h.open(&w));
+        const bool clicked = h.click("Cmd_DATAGet");
+        netSettings() = kept;
+        QVERIFY(clicked);
+        QVERIFY(h.expectBox(text, QMessageBox::Critical));
+        QVERIFY(h.expectNoBox());
+        QCOMPARE(h.services.messages.last().title, title);
+        for (int i = 0; i < tables.size(); ++i)
+            QCOMPARE(rows(tables.at(i)), before.at(i));
+        QCOMPARE(h.text("lbl_state_0"), QStringLiteral(" 取得時にエラーが発生しました。"));
+        QVERIFY(h.get<QPushButton>("Cmd_DATAGet")->isEnabled());
     }
 
     // A fresh install has no update server: the user is told which setting names it, no fetch

@@ -55,13 +55,17 @@ private slots:
     }
 
     // The desktop's own opener (xdg-open on PATH): its exit status decides, so a missing browser
-    // gives the box too.
+    // gives the box too, however long the opener takes to give up; the caller is not held
+    // meanwhile. A gated opener waits for the file "go" beside it.
     void desktopOpenerFailureShowsTheBox_data()
     {
         QTest::addColumn<QString>("script"); // empty: no opener on PATH
         QTest::addColumn<bool>("box");
+        const QString gate = "while [ ! -e \"${0%/*}/go\" ]; do /bin/sleep 0.05; done; ";
         QTest::newRow("opened") << "echo \"$1\" > \"${0%/*}/opened\"" << false;
+        QTest::newRow("opened after a wait") << gate + "echo \"$1\" > \"${0%/*}/opened\"" << false;
         QTest::newRow("opener fails") << "echo 'no method available' >&2; exit 3" << true;
+        QTest::newRow("opener fails after a wait") << gate + "exit 3" << true;
         QTest::newRow("no opener") << "" << true;
     }
     void desktopOpenerFailureShowsTheBox()
@@ -77,19 +81,43 @@ private slots:
             f.close();
             QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
         }
+        // Forwards to the desktop opener and notes when its outcome has been handled.
+        struct Awaited : UrlOpener
+        {
+            UrlOpener *desktop = nullptr;
+            bool handled = false;
+            void openUrl(const QUrl &url, std::function<void(bool)> done) override
+            {
+                desktop->openUrl(url, [this, done](bool opened) {
+                    done(opened);
+                    handled = true;
+                });
+            }
+        };
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8());
         test::ScopedServices s;
-        Services::setUrls(nullptr); // the desktop opener itself
+        Services::setUrls(nullptr);
+        Awaited awaited;
+        awaited.desktop = &Services::urls();
+        Services::setUrls(&awaited);
         OpenWebPage(QStringLiteral("https://example.test/help"));
         qputenv("PATH", path);
+        if (script.contains(QStringLiteral("/go"))) {
+            // The opener is still waiting: no word yet, and the caller went on.
+            QVERIFY(!awaited.handled);
+            QVERIFY(s.messages.shown.isEmpty());
+            QFile go(bin + QStringLiteral("/go"));
+            QVERIFY(go.open(QIODevice::WriteOnly));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(awaited.handled, 30000);
+        Services::setUrls(nullptr);
         if (box) {
             QCOMPARE(s.messages.shown.size(), 1);
             QCOMPARE(s.messages.last().text, QStringLiteral("ホームページがオープンできませんでした。"));
         } else {
             QVERIFY(s.messages.shown.isEmpty());
             QFile opened(bin + QStringLiteral("/opened"));
-            QVERIFY(QTest::qWaitFor([&opened] { return opened.exists(); }));
             QVERIFY(opened.open(QIODevice::ReadOnly));
             QCOMPARE(opened.readAll().trimmed(), QByteArray("https://example.test/help"));
         }
