@@ -4,6 +4,7 @@
 #include "launcher/PATRONAGATE_Main.h"
 #include "launcher/UpdateCheck.h"
 #include "ui/JapaneseLocale.h"
+#include "ui/Look.h"
 #include "ui/PrevInstance.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int runLauncher()
 {
     // Japanese like the main program, whatever the session's language.
     installJapaneseLocale();
+    installLook();
     InstanceLock lock(InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")));
     if (checkPrevInstance(lock, QString::fromUtf8(kAppTitle)))
         return 0;

@@ -60,7 +60,11 @@ QString plain(QString text)
 
 QString size(const QSize &need, const QSize &have)
 {
-    return QStringLiteral("needs %1x%2, has %3x%4").arg(need.width()).arg(need.height()).arg(have.width()).arg(have.height());
+    return QStringLiteral("needs %1x%2, has %3x%4")
+        .arg(need.width())
+        .arg(need.height())
+        .arg(have.width())
+        .arg(have.height());
 }
 
 double luminance(const QColor &c)
@@ -69,23 +73,28 @@ double luminance(const QColor &c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
+QPalette::ColorGroup groupOf(const QWidget *w)
+{
+    return w->isEnabled() ? QPalette::Active : QPalette::Disabled;
+}
+
 // The colour a control's text is drawn on: its own face where it paints one, else the face of
 // the nearest ancestor that paints its background.
 QColor backgroundOf(const QWidget *w, QPalette::ColorRole ownFace)
 {
-    const QPalette::ColorGroup g = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
     if (ownFace != QPalette::NoRole)
-        return w->palette().color(g, ownFace);
+        return w->palette().color(groupOf(w), ownFace);
     for (const QWidget *p = w; p; p = p->parentWidget()) {
         if (p->autoFillBackground() || p->isWindow())
-            return p->palette().color(g, p->backgroundRole());
+            return p->palette().color(groupOf(p), p->backgroundRole());
         // A sibling lower in the stack that paints under the whole control, e.g. a bar.
         if (const QWidget *parent = p->parentWidget()) {
             const QObjectList &siblings = parent->children();
             for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(p)) - 1; i >= 0; --i) {
                 const auto *s = qobject_cast<const QWidget *>(siblings.at(i));
-                if (s && s->isVisible() && !s->isWindow() && s->autoFillBackground() && s->geometry().contains(p->geometry()))
-                    return s->palette().color(g, s->backgroundRole());
+                if (s && s->isVisible() && !s->isWindow() && s->autoFillBackground()
+                    && s->geometry().contains(p->geometry()))
+                    return s->palette().color(groupOf(s), s->backgroundRole());
             }
         }
     }
@@ -126,10 +135,45 @@ bool mustShowWhole(const QString &text)
     return !text.trimmed().isEmpty() && re.match(text).hasMatch();
 }
 
+// A caption whose text is what a reader sees of it: a label without a frame or face of its own,
+// or the text beside a check box or option.
+bool isCaption(const QWidget *w)
+{
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        return l->pixmap().isNull() && !l->text().isEmpty() && l->frameShape() == QFrame::NoFrame
+            && !l->autoFillBackground();
+    return qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
+}
+
+// What a reader sees of a control, in its parent's coordinates: a caption's text as laid out (a
+// check box or option from its indicator to the end of its text), any other control's box.
+QRect extentOf(const QWidget *w)
+{
+    if (const auto *l = qobject_cast<const QLabel *>(w)) {
+        if (isCaption(l))
+            return labelTextRect(l).translated(l->pos());
+        return l->frameShape() != QFrame::NoFrame || l->autoFillBackground() ? l->geometry() : QRect();
+    }
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && isCaption(b)) {
+        const bool check = qobject_cast<const QCheckBox *>(b);
+        QStyle *s = b->style();
+        const int ind = s->pixelMetric(
+            check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b);
+        const int gap = s->pixelMetric(
+            check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+        const QString text = plain(b->text());
+        const int textW = text.isEmpty() ? 0 : gap + b->fontMetrics().horizontalAdvance(text);
+        return QRect(b->x(), b->y(), qMin(b->width(), ind + textW), b->height());
+    }
+    if (isLeaf(w))
+        return w->geometry();
+    return {};
+}
+
 class Checker
 {
 public:
-    explicit Checker(QStringList &out) : m_out(out) {}
+    explicit Checker(QStringList &out) : m_out(out) { }
 
     void visit(QWidget *parent)
     {
@@ -150,8 +194,10 @@ public:
         if (qobject_cast<QStatusBar *>(parent))
             return;
         for (int i = 0; i < kids.size(); ++i)
-            for (int j = i + 1; j < kids.size(); ++j)
+            for (int j = i + 1; j < kids.size(); ++j) {
                 checkOverlap(kids.at(i), kids.at(j));
+                checkGap(kids.at(i), kids.at(j));
+            }
     }
 
 private:
@@ -160,14 +206,15 @@ private:
     void checkInside(QWidget *parent, QWidget *w)
     {
         if (!parent->rect().contains(w->geometry()))
-            add(w, QStringLiteral("reaches outside %1 (%2,%3 %4x%5 in %6x%7)")
-                       .arg(nameOf(parent))
-                       .arg(w->x())
-                       .arg(w->y())
-                       .arg(w->width())
-                       .arg(w->height())
-                       .arg(parent->width())
-                       .arg(parent->height()));
+            add(w,
+                QStringLiteral("reaches outside %1 (%2,%3 %4x%5 in %6x%7)")
+                    .arg(nameOf(parent))
+                    .arg(w->x())
+                    .arg(w->y())
+                    .arg(w->width())
+                    .arg(w->height())
+                    .arg(parent->width())
+                    .arg(parent->height()));
     }
 
     void checkOverlap(QWidget *a, QWidget *b)
@@ -192,7 +239,8 @@ private:
                 o.initFrom(g);
                 o.text = g->title();
                 o.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-                const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
+                const QRect title
+                    = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
                 if (!g->title().isEmpty() && title.intersects(onLower)) {
                     add(upper, QStringLiteral("covers the title of %1").arg(nameOf(lower)));
                     return;
@@ -202,27 +250,59 @@ private:
         }
         if (upper->geometry().contains(lower->geometry()) && isPanel(upper) && !upper->autoFillBackground()
             && !qobject_cast<QLabel *>(upper) && !qobject_cast<QGroupBox *>(upper)
-            && !(qobject_cast<QFrame *>(upper) && static_cast<QFrame *>(upper)->frameShape() != QFrame::NoFrame))
+            && !(qobject_cast<QFrame *>(upper)
+                && static_cast<QFrame *>(upper)->frameShape() != QFrame::NoFrame))
             return; // a bare container above without a face of its own hides nothing
-        add(b, QStringLiteral("overlaps %1 (%2x%3 at %4,%5)")
-                   .arg(nameOf(a))
-                   .arg(common.width())
-                   .arg(common.height())
-                   .arg(common.x())
-                   .arg(common.y()));
+        add(b,
+            QStringLiteral("overlaps %1 (%2x%3 at %4,%5)")
+                .arg(nameOf(a))
+                .arg(common.width())
+                .arg(common.height())
+                .arg(common.x())
+                .arg(common.y()));
     }
 
-    void checkContrast(const QWidget *w, QPalette::ColorRole text, QPalette::ColorRole ownFace)
+    // A disabled caption or button may fade; a disabled control that shows data (a read-only
+    // option, check box, date or value) must stay legible.
+    // A caption keeps a gap from the control beside it on its row, else the two read as one.
+    void checkGap(QWidget *a, QWidget *b)
     {
-        if (!w->isEnabled())
-            return; // a disabled control's grey is the style's
-        const QColor fg = w->palette().color(QPalette::Active, text);
+        constexpr int kGap = 2;
+        if (!isCaption(a) && !isCaption(b))
+            return;
+        const QRect ga = a->geometry(), gb = b->geometry();
+        if (ga.contains(gb) || gb.contains(ga))
+            return;
+        const QRect common = ga.intersected(gb);
+        if (common.width() > 1 && common.height() > 1)
+            return; // an overlap, found as such
+        const QRect ea = extentOf(a), eb = extentOf(b);
+        if (ea.isEmpty() || eb.isEmpty())
+            return;
+        const int rows = qMin(ea.bottom(), eb.bottom()) - qMax(ea.top(), eb.top());
+        if (rows < qMin(ea.height(), eb.height()) / 2)
+            return; // not on one row
+        const bool aFirst = ea.center().x() <= eb.center().x();
+        const QRect &left = aFirst ? ea : eb, &right = aFirst ? eb : ea;
+        const int gap = right.left() - left.right() - 1;
+        if (gap < kGap)
+            add(aFirst ? b : a,
+                QStringLiteral("touches %1 (gap %2 px)").arg(nameOf(aFirst ? a : b)).arg(gap));
+    }
+
+    void checkContrast(
+        const QWidget *w, QPalette::ColorRole text, QPalette::ColorRole ownFace, bool showsData = false)
+    {
+        if (!w->isEnabled() && !showsData)
+            return;
+        const QColor fg = w->palette().color(groupOf(w), text);
         const QColor bg = backgroundOf(w, ownFace);
         const double ratio = LayoutCheck::contrast(fg, bg);
         if (ratio < 3.0)
-            add(w, QStringLiteral("text %1 on %2, contrast %3:1")
-                       .arg(fg.name(), bg.name())
-                       .arg(ratio, 0, 'f', 2));
+            add(w,
+                QStringLiteral("text %1 on %2, contrast %3:1")
+                    .arg(fg.name(), bg.name())
+                    .arg(ratio, 0, 'f', 2));
     }
 
     void fits(const QWidget *w, const QString &what, const QSize &need, const QSize &have)
@@ -258,18 +338,22 @@ private:
                 const QRect block = QStyle::alignedRect(l->layoutDirection(), l->alignment(), need, cr);
                 const QRect ink = fm.tightBoundingRect(l->text());
                 const int inkTop = block.top() + fm.ascent() + ink.top();
-                const int inkBottom = block.top() + (need.height() / qMax(1, fm.lineSpacing()) - 1) * fm.lineSpacing()
-                    + fm.ascent() + ink.bottom();
+                const int inkBottom = block.top()
+                    + (need.height() / qMax(1, fm.lineSpacing()) - 1) * fm.lineSpacing() + fm.ascent()
+                    + ink.bottom();
                 if (inkTop < cr.top() - kSlack || inkBottom > cr.bottom() + kSlack)
-                    add(l, QStringLiteral("text \"%1\" cut at the %2 (%3 px high, ink %4..%5)")
-                               .arg(l->text(), inkTop < cr.top() ? QStringLiteral("top") : QStringLiteral("bottom"))
-                               .arg(cr.height())
-                               .arg(inkTop)
-                               .arg(inkBottom));
+                    add(l,
+                        QStringLiteral("text \"%1\" cut at the %2 (%3 px high, ink %4..%5)")
+                            .arg(l->text(),
+                                inkTop < cr.top() ? QStringLiteral("top") : QStringLiteral("bottom"))
+                            .arg(cr.height())
+                            .arg(inkTop)
+                            .arg(inkBottom));
                 need.setHeight(cr.height()); // judged by ink above
             }
             fits(l, QStringLiteral("text \"%1\"").arg(l->text()), need, cr.size());
-            checkContrast(l, l->foregroundRole(), l->autoFillBackground() ? l->backgroundRole() : QPalette::NoRole);
+            checkContrast(
+                l, l->foregroundRole(), l->autoFillBackground() ? l->backgroundRole() : QPalette::NoRole);
             return;
         }
         if (auto *b = qobject_cast<QAbstractButton *>(w)) {
@@ -282,14 +366,21 @@ private:
             QStyle *s = b->style();
             if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) {
                 const bool check = qobject_cast<QCheckBox *>(b);
-                const int ind = s->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b);
-                const int gap = s->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
-                fits(b, QStringLiteral("text \"%1\"").arg(text), QSize(ind + gap + iconW + textSize.width(), textSize.height()), b->size());
-                checkContrast(b, b->foregroundRole(), b->autoFillBackground() ? b->backgroundRole() : QPalette::NoRole);
+                const int ind = s->pixelMetric(
+                    check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b);
+                const int gap = s->pixelMetric(
+                    check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+                fits(b, QStringLiteral("text \"%1\"").arg(text),
+                    QSize(ind + gap + iconW + textSize.width(), textSize.height()), b->size());
+                checkContrast(b, b->foregroundRole(),
+                    b->autoFillBackground() ? b->backgroundRole() : QPalette::NoRole, true);
                 return;
             }
+            // The frame and the style's margins around the caption.
             const int fw = s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-            fits(b, QStringLiteral("caption \"%1\"").arg(text), QSize(textSize.width() + iconW, textSize.height()),
+            const int margin = s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+            fits(b, QStringLiteral("caption \"%1\"").arg(text),
+                QSize(textSize.width() + iconW + margin, textSize.height()),
                 b->rect().adjusted(fw, fw, -fw, -fw).size());
             checkContrast(b, QPalette::ButtonText, QPalette::Button);
             return;
@@ -301,31 +392,36 @@ private:
             bold.setBold(true);
             const QFontMetrics fm(bold);
             const QString t = plain(g->title());
-            fits(g, QStringLiteral("title \"%1\"").arg(t), QSize(fm.horizontalAdvance(t) + 16, fm.height()), QSize(g->width(), g->height()));
+            fits(g, QStringLiteral("title \"%1\"").arg(t), QSize(fm.horizontalAdvance(t) + 16, fm.height()),
+                QSize(g->width(), g->height()));
             checkContrast(g, QPalette::WindowText, QPalette::NoRole);
             return;
         }
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
             const QString shown = e->displayText().isEmpty() ? e->placeholderText() : e->displayText();
-            const int fw = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+            const int fw
+                = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
             const QMargins m = e->textMargins();
-            const QSize have(e->width() - 2 * fw - m.left() - m.right() - 4, e->height() - 2 * fw - m.top() - m.bottom());
+            const QSize have(
+                e->width() - 2 * fw - m.left() - m.right() - 4, e->height() - 2 * fw - m.top() - m.bottom());
             const QFontMetrics fm = e->fontMetrics();
-            fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(fm.horizontalAdvance(shown), fm.height()), have);
-            checkContrast(e, QPalette::Text, QPalette::Base);
+            fits(e, QStringLiteral("value \"%1\"").arg(shown),
+                QSize(fm.horizontalAdvance(shown), fm.height()), have);
+            checkContrast(e, QPalette::Text, QPalette::Base, !e->displayText().isEmpty());
             return;
         }
         if (auto *sb = qobject_cast<QAbstractSpinBox *>(w)) {
             auto *edit = sb->findChild<QLineEdit *>();
             if (!edit)
                 return;
-            QStringList samples{edit->displayText()};
+            QStringList samples {edit->displayText()};
             if (auto *dt = qobject_cast<QDateTimeEdit *>(sb))
                 samples << QDateTime(QDate(2026, 12, 12), QTime(20, 35)).toString(dt->displayFormat());
             if (auto *spin = qobject_cast<QSpinBox *>(sb))
                 samples << spin->prefix() + spin->locale().toString(spin->maximum()) + spin->suffix();
             if (auto *spin = qobject_cast<QDoubleSpinBox *>(sb))
-                samples << spin->prefix() + spin->locale().toString(spin->maximum(), 'f', spin->decimals()) + spin->suffix();
+                samples << spin->prefix() + spin->locale().toString(spin->maximum(), 'f', spin->decimals())
+                        + spin->suffix();
             samples.removeDuplicates();
             const QFontMetrics fm = sb->fontMetrics();
             for (const QString &t : samples)
@@ -334,15 +430,17 @@ private:
             // The arrow buttons need room for both arrows.
             QStyleOptionSpinBox o;
             o.initFrom(sb);
-            o.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+            o.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame
+                | QStyle::SC_SpinBoxEditField;
             o.buttonSymbols = sb->buttonSymbols();
             o.frame = sb->hasFrame();
             if (sb->buttonSymbols() != QAbstractSpinBox::NoButtons) {
-                const QRect up = sb->style()->subControlRect(QStyle::CC_SpinBox, &o, QStyle::SC_SpinBoxUp, sb);
+                const QRect up
+                    = sb->style()->subControlRect(QStyle::CC_SpinBox, &o, QStyle::SC_SpinBoxUp, sb);
                 if (up.height() < 7 || up.width() < 9)
                     add(sb, QStringLiteral("arrow buttons cut (%1x%2)").arg(up.width()).arg(up.height()));
             }
-            checkContrast(sb, QPalette::Text, QPalette::Base);
+            checkContrast(sb, QPalette::Text, QPalette::Base, true);
             return;
         }
         if (auto *c = qobject_cast<QComboBox *>(w)) {
@@ -351,11 +449,14 @@ private:
             o.editable = c->isEditable();
             o.frame = c->hasFrame();
             o.subControls = QStyle::SC_All;
-            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+            const QRect field
+                = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
             const QFontMetrics fm = c->fontMetrics();
             const QString t = c->currentText();
-            fits(c, QStringLiteral("value \"%1\"").arg(t), QSize(fm.horizontalAdvance(t) + 4, fm.height()), field.size());
-            checkContrast(c, c->isEditable() ? QPalette::Text : QPalette::ButtonText, c->isEditable() ? QPalette::Base : QPalette::Button);
+            fits(c, QStringLiteral("value \"%1\"").arg(t), QSize(fm.horizontalAdvance(t) + 4, fm.height()),
+                field.size());
+            checkContrast(c, c->isEditable() ? QPalette::Text : QPalette::ButtonText,
+                c->isEditable() ? QPalette::Base : QPalette::Button, !t.isEmpty());
             return;
         }
         if (auto *v = qobject_cast<QAbstractItemView *>(w))
@@ -376,7 +477,11 @@ private:
                 continue;
             const int need = fm.horizontalAdvance(t) + 2 * margin;
             if (h->orientation() == Qt::Horizontal && need > h->sectionSize(s))
-                add(h, QStringLiteral("heading \"%1\" does not fit (needs %2, has %3)").arg(t).arg(need).arg(h->sectionSize(s)));
+                add(h,
+                    QStringLiteral("heading \"%1\" does not fit (needs %2, has %3)")
+                        .arg(t)
+                        .arg(need)
+                        .arg(h->sectionSize(s)));
         }
     }
 
@@ -406,12 +511,13 @@ private:
                 if (i.data(Qt::CheckStateRole).isValid())
                     need += v->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, v) + margin;
                 if (need > cell.width())
-                    add(v, QStringLiteral("row %1 column %2 \"%3\" does not fit (needs %4, has %5)")
-                               .arg(r)
-                               .arg(col)
-                               .arg(t)
-                               .arg(need)
-                               .arg(cell.width()));
+                    add(v,
+                        QStringLiteral("row %1 column %2 \"%3\" does not fit (needs %4, has %5)")
+                            .arg(r)
+                            .arg(col)
+                            .arg(t)
+                            .arg(need)
+                            .arg(cell.width()));
             }
     }
 

@@ -391,11 +391,10 @@ void F01_CUST_SR::buildUi()
     fixedText(this, u("を含むデータを検索する。"), kCtlX + 4860, kRowY[5] + 360, 2800);
     if (wb)
         fixedText(this, u("町大字、ビル名など"), kCtlX + 4620, kRowY[5], 2400, 300, "lbl_info_addr");
-    fixedText(this, u("月"), kCtlX + 720, kRowY[7], 240);
-    fixedText(this, u("日"), kCtlX + 1680, kRowY[7], 240);
+    // Centred between the boxes, 2 px from each.
+    for (const auto &[text, x] : {std::pair {"月", 720}, {"日", 1680}, {"月", 2940}, {"日", 3900}})
+        fixedText(this, u(text), kCtlX + x, kRowY[7], 240)->setAlignment(Qt::AlignCenter);
     fixedText(this, u("～"), kCtlX + 1950, kRowY[7], 240);
-    fixedText(this, u("月"), kCtlX + 2940, kRowY[7], 240);
-    fixedText(this, u("日"), kCtlX + 3900, kRowY[7], 240);
     fixedText(this, u("に誕生日の顧客を検索する。"), kCtlX + 4200, kRowY[7], 3000);
     fixedText(this, u("スペース区切りで複数指定。"), kCtlX, kRowY[8] + 330, 3600, 240);
     fixedText(this, u("スペース区切りで複数指定。"), kCtlX, kRowY[9] + 330, 3600, 240);

@@ -172,7 +172,7 @@ void F80_HC_FAXEDIT::buildUi()
         box->setObjectName(QStringLiteral("Txt_Ins_%1").arg(n + 1));
         box->setReadOnly(true);
         box->setAlignment(Qt::AlignCenter);
-        box->setGeometry(tw(1000), tw(y), tw(1900), tw(340));
+        box->setGeometry(tw(1040), tw(y), tw(1860), tw(340)); // 2 px after its caption
         box->setFocusPolicy(Qt::NoFocus);
         Txt_Ins[n] = box;
         Cmd_Ins[n] = button(panel, QByteArray("Cmd_Ins_" + QByteArray::number(n + 1)).constData(),

@@ -180,7 +180,7 @@ void F70_HC_DM::buildUi()
             if (*g.infos[i]) {
                 QLabel *info = new QLabel(QString::fromUtf8(g.infos[i]), panel);
                 info->setObjectName(QString::fromLatin1(rule.itemCaption) + QStringLiteral("_info"));
-                info->setGeometry(at.right() + 2 + tw(260), at.top() + 1, tw(1150), at.height());
+                info->setGeometry(at.right() + 2 + tw(290), at.top() + 1, tw(1150), at.height());
             }
         }
         setTextColor(table->get<QLabel>(QString::fromLatin1(g.name)), vbColor(0x404040));

@@ -150,11 +150,12 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     const QStringList dateItems {QStringLiteral("指定しない"), QStringLiteral("指定する")};
     const AddressBlock address = masters::masterAddress({.grid = kLeft,
         .row = 6,
-        .zip = {.width = 1000,
+        .zip = {.width = 900,
             .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off},
             .column = "ZipCD",
             .toolTip = "郵便番号を指定します。"},
-        .lookUp = {.x = 2680, .width = 1965},
+        .lookUp
+        = {.x = 2580, .width = 2040}, // its caption with the style's margins, 2 px before the next column
         .todo = {.width = 1800},
         .shiku = {.width = 2700},
         .street = {.width = 2700,

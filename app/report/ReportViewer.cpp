@@ -120,6 +120,7 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
 
     m_pageLabel = new QLabel(m_toolBar);
     m_pageLabel->setObjectName(QStringLiteral("lbl_Page"));
+    m_pageLabel->setContentsMargins(6, 0, 0, 0); // apart from the last tool's caption
     m_toolBar->addWidget(m_pageLabel);
 
     connect(m_preview, &PagePreview::previewChanged, this, [this] {

@@ -157,8 +157,9 @@ void F13_CUST_SR_INFO::buildUi()
     };
     int i = 0;
     for (const auto &r : rows) {
-        // The last column starts a little further right: its dates need the room.
-        const int x = 4 + (i % 4) * 200 + (i % 4 == 3 ? 14 : 0);
+        // The columns of date ranges are the widest, the first the narrowest.
+        static constexpr int kColumnX[] = {4, 189, 388, 611};
+        const int x = kColumnX[i % 4];
         const int y = 18 + (i / 4) * 19;
         // A row holds value labels (by name) and fixed captions between them ("月", "～"; not ASCII).
         // The boxes show a date ("2024/01/05") or a city ("千代田区") whole in the smaller type;
@@ -167,27 +168,27 @@ void F13_CUST_SR_INFO::buildUi()
         const int fixedCount = int(std::count_if(r.second.begin(), r.second.end(), fixed));
         const int values = int(r.second.size()) - fixedCount;
         const bool dates = values == 2;
-        const int captionWidth = dates ? 60 : 66;
+        const bool birthday = values == 4;
+        const int captionWidth = birthday ? 40 : dates ? 60 : 66;
         QLabel *c = label(pane, nullptr, r.first, QRect(x, y, captionWidth, 17));
         if (r.first.isEmpty()) {
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
             Lbl_SRFree = c;
         }
-        const auto fixedWidth
-            = [](const char *part) { return QString::fromUtf8(part) == QStringLiteral("～") ? 13 : 12; };
-        int fixedTotal = 0;
-        for (const char *part : r.second)
-            fixedTotal += fixed(part) ? fixedWidth(part) : 0;
-        const QList<int> widths = values == 3 ? QList<int> {38, 50, 42}
-            : dates                           ? QList<int> {70, 70}
-                                              : QList<int>(values, (130 - fixedTotal) / values);
-        int px = x + captionWidth;
+        // Captions keep 2 px from the boxes beside them.
+        constexpr int kGap = 2;
+        constexpr int kFixedWidth = 16;
+        const QList<int> widths = values == 3 ? QList<int> {38, 48, 42}
+            : dates                           ? QList<int> {72, 72}
+            : birthday                        ? QList<int>(4, 19)
+                                              : QList<int>(values, (i % 4 == 0 ? 116 : 128) / values);
+        int px = x + captionWidth + kGap;
         int k = 0;
         for (const char *part : r.second) {
             if (fixed(part)) {
-                QLabel *f = label(pane, nullptr, u(part), QRect(px, y, fixedWidth(part), 17));
+                QLabel *f = label(pane, nullptr, u(part), QRect(px, y, kFixedWidth, 17));
                 f->setAlignment(Qt::AlignCenter);
-                px += fixedWidth(part);
+                px += kFixedWidth;
                 continue;
             }
             const int w = widths.at(k++);

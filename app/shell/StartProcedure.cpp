@@ -12,6 +12,7 @@
 #include "shell/WindowService.h"
 #include "ui/JapaneseLocale.h"
 #include "ui/LockWaitFeedback.h"
+#include "ui/Look.h"
 #include "ui/PrevInstance.h"
 #include "ui/Services.h"
 
@@ -38,6 +39,7 @@ int runMain(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     installMessageLogFromEnvironment();
     installJapaneseLocale();
+    installLook();
     // Windows and reports name Windows fonts; map them to the installed Japanese fonts.
     report::installReportFonts();
 

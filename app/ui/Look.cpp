@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPalette>
 
 namespace tolva {
 
@@ -39,6 +40,20 @@ protected:
 void installUiFont()
 {
     QApplication::setFont(uiFont(9));
+}
+
+void installLook()
+{
+    // The style's own disabled grey is about 1.4:1 on light blue; this one is 3.4:1 on the
+    // schedule panel's blue and 7:1 on white.
+    const QColor grey(0x5A, 0x5A, 0x5A);
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, grey);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+    QApplication::setPalette(p);
+    // A combo box draws its value as button text; disabled push buttons keep their fade.
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
+    QApplication::setPalette(p, "QComboBox");
 }
 
 void centreOnScreen(QWidget *w)

@@ -34,6 +34,10 @@ inline void setTextColor(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
+// The application's palette: a disabled control that shows data (a read-only option, check box,
+// date or value) keeps a grey that stays legible, 3:1 at least, on the pale faces of the windows.
+void installLook();
+
 // Fixed-size windows open centred on the screen: now, and again when first shown, when the size
 // is final and before a dialog would place itself over its parent.
 void centreOnScreen(QWidget *w);

@@ -332,7 +332,7 @@ private slots:
             auto *v = w.findChild<QLabel *>(QLatin1String(first));
             QList<QLabel *> row;
             for (QLabel *l : v->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-                if (l->y() == v->y() && l->x() >= v->x() && l->x() < v->x() + 130)
+                if (l->y() == v->y() && l->x() >= v->x() && l->x() + l->width() <= v->x() + 160)
                     row << l;
             std::sort(row.begin(), row.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
             QString text;

@@ -23,6 +23,7 @@
 #include "mail/F61_HC_MailSET.h"
 #include "mail/F63_LW_IN.h"
 #include "masters/F33_GyoMST.h"
+#include "schedule/ScheduleStore.h"
 #include "search/F12_MEMO_SR.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListModel.h"
@@ -32,11 +33,13 @@
 #include "testsupport/HttpTestServer.h"
 #include "testsupport/LayoutCheck.h"
 #include "testsupport/TestMain.h"
+#include "ui/Look.h"
 
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 using namespace tolva;
 
@@ -50,13 +53,15 @@ struct Exception
     const char *why;
 };
 const Exception kExceptions[] = {
-    {"ImgRobo", "reaches outside Pict_TOP", "the launcher's picture starts below the band and slides into it"},
+    {"ImgRobo", "reaches outside Pict_TOP",
+        "the launcher's picture starts below the band and slides into it"},
 };
 
 bool excepted(const QString &finding)
 {
     for (const Exception &e : kExceptions)
-        if (finding.startsWith(QString::fromLatin1(e.control) + QStringLiteral(": ") + QString::fromLatin1(e.finding)))
+        if (finding.startsWith(
+                QString::fromLatin1(e.control) + QStringLiteral(": ") + QString::fromLatin1(e.finding)))
             return true;
     return false;
 }
@@ -81,13 +86,15 @@ class TestLayout : public QObject
         if (!QTest::qWaitForWindowExposed(w))
             qWarning("not exposed: %s", qPrintable(w->objectName()));
         QApplication::processEvents();
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        const QString name
+            = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         m_windows.insert(name);
         ++m_states;
         const QString where = state.isEmpty() ? name : name + QLatin1Char('/') + state;
         if (!qEnvironmentVariableIsEmpty("TOLVA_LAYOUT_PICTURES")) {
             QDir().mkpath(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES"));
-            w->grab().save(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES") + QLatin1Char('/') + QString(where).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png"));
+            w->grab().save(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES") + QLatin1Char('/')
+                + QString(where).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png"));
         }
         QStringList findings;
         for (const QString &f : test::LayoutCheck().check(w) + test::checkFaces(w))
@@ -116,13 +123,17 @@ class TestLayout : public QObject
                 {"tel1", "03-1234-5678"}, {"fax", "03-1111-2222"}, {"GyoDai", QStringLiteral("小売業")},
                 {"sex", 1}, {"biko", QStringLiteral("備考")}, {"NewDate", "2024/01/05 10:20:30"},
                 {"LastUpdate", "2024/01/05 10:20:30"}});
-        test::addCustomer(45, {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kanji", QStringLiteral("田中")},
-                                  {"Todo", QStringLiteral("大阪府")}, {"fax", "06-2222"}, {"sex", 1}});
+        test::addCustomer(45,
+            {{"CustType", 1}, {"CustClass", 1}, {"CompName_Kanji", QStringLiteral("田中")},
+                {"Todo", QStringLiteral("大阪府")}, {"fax", "06-2222"}, {"sex", 1}});
         test::addMemo(1, 7, QStringLiteral("打ち合わせの記録"), {{"Memo_Date", "2024/01/05 10:20:30"}});
-        test::insertInto("T_MAIL_R", {{"CustNo", 7}, {"MAIL_Send_D_No", 9}, {"MAIL_Send_Title", QStringLiteral("案内")},
-                                         {"MailSendDate", "2024/03/01 10:20:30"}});
-        test::insertInto("T_DM_R", {{"CustNo", 7}, {"DMPrtTitle", QStringLiteral("年賀")}, {"DMPrtDate", "2024/03/01 10:20:30"}});
-        test::insertInto("T_FAX_R", {{"CustNo", 7}, {"FAXName", QStringLiteral("FAX案内")}, {"FAXDate", "2024/03/01 10:20:30"}});
+        test::insertInto("T_MAIL_R",
+            {{"CustNo", 7}, {"MAIL_Send_D_No", 9}, {"MAIL_Send_Title", QStringLiteral("案内")},
+                {"MailSendDate", "2024/03/01 10:20:30"}});
+        test::insertInto("T_DM_R",
+            {{"CustNo", 7}, {"DMPrtTitle", QStringLiteral("年賀")}, {"DMPrtDate", "2024/03/01 10:20:30"}});
+        test::insertInto("T_FAX_R",
+            {{"CustNo", 7}, {"FAXName", QStringLiteral("FAX案内")}, {"FAXDate", "2024/03/01 10:20:30"}});
         const qint32 mail = test::FixtureDb::addMailRun();
         test::FixtureDb::addMailRecipient(mail, 7);
         const qint32 dm = test::FixtureDb::addDmRun();
@@ -136,17 +147,19 @@ class TestLayout : public QObject
         auto w = std::make_unique<search::F13_CUST_SR_INFO>();
         SearchConditions c;
         c.ticked[CondAddress] = true;
-        w->m_STR_SR_SQL = SearchSql::select(
-            SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+        w->m_STR_SR_SQL
+            = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
         w->SR_List_View(w->m_STR_SR_SQL);
         for (int r = 0; r < w->model()->rowCount(); ++r)
             w->model()->setData(w->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
         // The widest condition values the summary boxes show.
-        const QList<std::pair<const char *, QString>> shown = {{"Lbl_SRTodo_B", QStringLiteral("東京都")},
-            {"Lbl_SRShiku_B", QStringLiteral("千代田区")}, {"Lbl_SRcustdate_BA", QStringLiteral("2024/01/05")},
-            {"Lbl_SRcustdate_BB", QStringLiteral("2024/12/31")}, {"Lbl_SRmemodate_BA", QStringLiteral("2024/01/05")},
-            {"Lbl_SRmemodate_BB", QStringLiteral("2024/12/31")}, {"Lbl_SRBirthday_MA", QStringLiteral("12")},
-            {"Lbl_SRBirthday_DA", QStringLiteral("31")}};
+        const QList<std::pair<const char *, QString>> shown
+            = {{"Lbl_SRTodo_B", QStringLiteral("東京都")}, {"Lbl_SRShiku_B", QStringLiteral("千代田区")},
+                {"Lbl_SRcustdate_BA", QStringLiteral("2024/01/05")},
+                {"Lbl_SRcustdate_BB", QStringLiteral("2024/12/31")},
+                {"Lbl_SRmemodate_BA", QStringLiteral("2024/01/05")},
+                {"Lbl_SRmemodate_BB", QStringLiteral("2024/12/31")},
+                {"Lbl_SRBirthday_MA", QStringLiteral("12")}, {"Lbl_SRBirthday_DA", QStringLiteral("31")}};
         for (const auto &[name, value] : shown)
             if (auto *l = w->findChild<QLabel *>(QString::fromLatin1(name)))
                 l->setText(value);
@@ -161,6 +174,7 @@ private slots:
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
         QVERIFY2(japanese.contains(QStringLiteral("IPAPGothic")) || japanese.contains(QStringLiteral("IPA Pゴシック")),
             "the IPA fonts are not installed");
+        installLook(); // as the start procedure does
         // Every window registered, as the shell does at start.
         delete shell::WindowService().create(QStringLiteral("F30_SYSTEM_MENU"), nullptr);
     }
@@ -194,9 +208,9 @@ private slots:
     void plainWindow_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *n : {"F30_SYSTEM_MENU", "F91_Login_Info", "FS01_DBVIEWID", "F92_Net_Info",
-                 "F40_Note", "F41_Note_IN", "F31_CompMst", "F04_DBBack",
-                 "F32_ZIPMST", "F52_Import", "F01_Rireki_List"})
+        for (const char *n :
+            {"F30_SYSTEM_MENU", "F91_Login_Info", "FS01_DBVIEWID", "F92_Net_Info", "F40_Note", "F41_Note_IN",
+                "F31_CompMst", "F04_DBBack", "F32_ZIPMST", "F52_Import", "F01_Rireki_List"})
             QTest::newRow(n) << QString::fromLatin1(n);
     }
     void plainWindow()
@@ -248,9 +262,17 @@ private slots:
 
     void schedule()
     {
+        const QString today = fx->services.clock.current.date().toString(QStringLiteral("yyyy/MM/dd"));
+        ScheduleStore::insert(
+            1, {today, 1, QStringLiteral("打ち合わせ"), true, {}, 1}, fx->services.clock.current);
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("F06_Schedule"), nullptr));
         w->setObjectName(QStringLiteral("F06_Schedule"));
         QStringList f = check(w.get(), QStringLiteral("view"));
+        auto *list = w->findChild<QTreeWidget *>(QStringLiteral("Lsv_Nomal_List"));
+        QVERIFY(list && list->topLevelItemCount() == 1);
+        list->setCurrentItem(list->topLevelItem(0));
+        emit list->itemClicked(list->topLevelItem(0), 0);
+        f << check(w.get(), QStringLiteral("entry shown"));
         w->findChild<QPushButton *>(QStringLiteral("cmd_Nomal_Add"))->click();
         f << check(w.get(), QStringLiteral("entry"));
         verify(f);
@@ -308,7 +330,8 @@ private slots:
         for (auto target : {SearchTarget::CustomerMain, SearchTarget::Workbench}) {
             customer::F01_CUST_SR d(target);
             d.prepare();
-            f << check(&d, target == SearchTarget::Workbench ? QStringLiteral("workbench") : QStringLiteral("customer"));
+            f << check(&d,
+                target == SearchTarget::Workbench ? QStringLiteral("workbench") : QStringLiteral("customer"));
         }
         verify(f);
     }
@@ -325,7 +348,7 @@ private slots:
             delete run;
         }
         {
-            mail::F61_HC_MailEDIT e(QString{});
+            mail::F61_HC_MailEDIT e(QString {});
             f << check(&e, {});
         }
         QWidget *labels = WindowRegistry::create(QStringLiteral("F70_HC_DM"), nullptr);
@@ -355,10 +378,10 @@ private slots:
             w.Opt_Sel_Click(mode);
             f << check(&w, QStringLiteral("mode %1").arg(mode));
         }
-        const QList<QStringList> rows = {
-            {"", "1", "2024/03/01 10:20:30", "春のご案内", "info@example.jp", "AB12", "本文"},
-            {"", "1", "2024/03/01 10:20:30", "年賀状", "0", "", "ご担当者"},
-            {"", "1", "2024/03/01 10:20:30", "FAX案内", "ご案内", "", "挨拶文", "内容文", "0"}};
+        const QList<QStringList> rows
+            = {{"", "1", "2024/03/01 10:20:30", "春のご案内", "info@example.jp", "AB12", "本文"},
+                {"", "1", "2024/03/01 10:20:30", "年賀状", "0", "", "ご担当者"},
+                {"", "1", "2024/03/01 10:20:30", "FAX案内", "ご案内", "", "挨拶文", "内容文", "0"}};
         for (int mode = 0; mode < 3; ++mode) {
             history::F21_MailDetA d(mode, rows.at(mode));
             f << check(&d, QStringLiteral("mode %1").arg(mode));
@@ -376,7 +399,9 @@ private slots:
             if (auto *button = w->findChild<QPushButton *>(QString::fromLatin1(b)))
                 button->click();
             if (QLatin1String(b) != QLatin1String("Cmd_Cancel"))
-                f << check(w, QLatin1String(b) == QLatin1String("Cmd_New") ? QStringLiteral("add") : QStringLiteral("edit"));
+                f << check(w,
+                    QLatin1String(b) == QLatin1String("Cmd_New") ? QStringLiteral("add")
+                                                                 : QStringLiteral("edit"));
         }
         fx->services.messages.answers.clear();
         delete w;
@@ -386,25 +411,33 @@ private slots:
     void masterDownload()
     {
         test::HttpTestServer http;
-        AppSettings::save(QStringLiteral("SETUP"), QString::fromLatin1(settingkey::kUpdateUrl), http.url("/m/"));
+        AppSettings::save(
+            QStringLiteral("SETUP"), QString::fromLatin1(settingkey::kUpdateUrl), http.url("/m/"));
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("NET_Mode"), 1);
         // Every master newer on the server; the small classes' file is one field short, so its
         // row ends in the error text after its progress bar was shown.
         const QString v = QStringLiteral("2024/03/01 12:00");
         QString page = QStringLiteral("<html><body>PATRONAREL【2.0.0】<br>");
-        for (const char *file : {"QRX_SUB_GDD.DSD", "qrx_sub_gcd.dsd", "QRX_SUB_GSD.DSD", "QRX_SUB_TOD.DSD", "QRX_SUB_CID.DSD"})
+        for (const char *file :
+            {"QRX_SUB_GDD.DSD", "qrx_sub_gcd.dsd", "QRX_SUB_GSD.DSD", "QRX_SUB_TOD.DSD", "QRX_SUB_CID.DSD"})
             page += QString::fromLatin1(file) + QStringLiteral("【") + v + QStringLiteral("】<br>");
-        http.setRoute("/m/ver_info.html", 200, Cp932Codec::fromUnicode(page + QStringLiteral("</body></html>")));
+        http.setRoute(
+            "/m/ver_info.html", 200, Cp932Codec::fromUnicode(page + QStringLiteral("</body></html>")));
         http.setRoute("/m/QRX_SUB_GDD.DSD", 200, Cp932Codec::fromUnicode(QStringLiteral("製造業\n卸売業\n")));
-        http.setRoute("/m/QRX_SUB_GCD.DSD", 200, Cp932Codec::fromUnicode(QStringLiteral("製造業,食料品製造業,0901\r\n")));
-        http.setRoute("/m/QRX_SUB_GSD.DSD", 200, Cp932Codec::fromUnicode(QStringLiteral("製造業,食料品製造業,パン製造業\n")));
-        http.setRoute("/m/QRX_SUB_TOD.DSD", 200, Cp932Codec::fromUnicode(QStringLiteral("01,北海道\n13,東京都\n")));
-        http.setRoute("/m/QRX_SUB_CID.DSD", 200, Cp932Codec::fromUnicode(QStringLiteral("13,東京都,13103,港区\n")));
+        http.setRoute("/m/QRX_SUB_GCD.DSD", 200,
+            Cp932Codec::fromUnicode(QStringLiteral("製造業,食料品製造業,0901\r\n")));
+        http.setRoute("/m/QRX_SUB_GSD.DSD", 200,
+            Cp932Codec::fromUnicode(QStringLiteral("製造業,食料品製造業,パン製造業\n")));
+        http.setRoute(
+            "/m/QRX_SUB_TOD.DSD", 200, Cp932Codec::fromUnicode(QStringLiteral("01,北海道\n13,東京都\n")));
+        http.setRoute(
+            "/m/QRX_SUB_CID.DSD", 200, Cp932Codec::fromUnicode(QStringLiteral("13,東京都,13103,港区\n")));
         F33_GyoMST w;
         w.setObjectName(QStringLiteral("F33_GyoMST"));
         w.show();
         w.UpdateMasterData();
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lbl_state_2"))->text(), QStringLiteral(" 取得時にエラーが発生しました。"));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lbl_state_2"))->text(),
+            QStringLiteral(" 取得時にエラーが発生しました。"));
         verify(check(&w, QStringLiteral("failed row")));
     }
 

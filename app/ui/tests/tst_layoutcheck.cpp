@@ -3,9 +3,13 @@
 #include "testsupport/TestMain.h"
 #include "ui/Look.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <functional>
 
 using namespace tolva;
@@ -52,6 +56,46 @@ private slots:
             setBackground(l, QColor(0x00, 0x40, 0x00));
             setTextColor(l, Qt::black);
         }) << QStringLiteral("contrast");
+        QTest::newRow("caption against its box") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("名前・会社名"), w);
+            const int width = l->fontMetrics().horizontalAdvance(l->text());
+            l->setGeometry(10, 10, width, 20);
+            (new QLineEdit(w))->setGeometry(10 + width, 10, 120, 20);
+        }) << QStringLiteral("touches");
+        QTest::newRow("button against the next caption") << Build([](QWidget *w) {
+            (new QPushButton(QStringLiteral("検索"), w))->setGeometry(10, 10, 60, 24);
+            (new QLabel(QStringLiteral("生年月日"), w))->setGeometry(70, 12, 80, 20);
+        }) << QStringLiteral("touches");
+        QTest::newRow("check box text against a caption") << Build([](QWidget *w) {
+            auto *c = new QCheckBox(QStringLiteral("パスワードを変更する"), w);
+            const int width = c->style()->pixelMetric(QStyle::PM_IndicatorWidth)
+                + c->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing)
+                + c->fontMetrics().horizontalAdvance(c->text());
+            c->setGeometry(10, 10, width + 1, 20);
+            (new QLabel(QStringLiteral("携帯番号"), w))->setGeometry(11 + width, 10, 80, 20);
+        }) << QStringLiteral("touches");
+        QTest::newRow("caption a little apart") << Build([](QWidget *w) {
+            (new QLabel(QStringLiteral("名前・会社名"), w))->setGeometry(10, 10, 90, 20);
+            (new QLineEdit(w))->setGeometry(100, 10, 120, 20);
+            auto *o = new QRadioButton(QStringLiteral("男"), w);
+            o->setGeometry(10, 40, 40, 20);
+            (new QRadioButton(QStringLiteral("女"), w))->setGeometry(50, 40, 40, 20);
+        }) << QString();
+        QTest::newRow("button caption on its margins") << Build([](QWidget *w) {
+            auto *b = new QPushButton(QStringLiteral("郵便番号から住所を検索"), w);
+            b->setGeometry(10, 10, b->fontMetrics().horizontalAdvance(b->text()) + 4, 24);
+        }) << QStringLiteral("does not fit");
+        QTest::newRow("disabled option on a panel") << Build([](QWidget *w) {
+            auto *panel = new QWidget(w);
+            panel->setGeometry(0, 0, 300, 160);
+            setBackground(panel, QColor(0xC0, 0xE0, 0xFF));
+            auto *o = new QRadioButton(QStringLiteral("終日"), panel);
+            o->setGeometry(10, 10, 100, 20);
+            o->setEnabled(false);
+        }) << QStringLiteral("contrast");
+        QTest::newRow("disabled caption may fade")
+            << Build([](QWidget *w) { (new QPushButton(QStringLiteral("削除"), w))->setEnabled(false); })
+            << QString();
         QTest::newRow("count on a bar") << Build([](QWidget *w) {
             auto *bar = new QLabel(QStringLiteral(" メモ検索一覧"), w);
             bar->setGeometry(10, 10, 280, 20);
@@ -77,7 +121,8 @@ private slots:
         if (finding.isEmpty())
             QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
         else
-            QVERIFY2(found.size() == 1 && found.first().contains(finding), qPrintable(found.join(QLatin1Char('\n'))));
+            QVERIFY2(found.size() == 1 && found.first().contains(finding),
+                qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void contrastRatio()
