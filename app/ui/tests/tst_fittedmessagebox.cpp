@@ -16,22 +16,24 @@ private:
 private slots:
     void wrapsJapanese_data()
     {
+        // The width is that of the longest expected line, or of "atLeast" when wider: kana and
+        // punctuation of the proportional face are narrower than a kanji.
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("atLeast");
         QTest::addColumn<QStringList>("lines");
         const QString sentence = QStringLiteral("あいうえお、かきくけこ。さしすせそ");
-        QTest::newRow("fits") << sentence << 40 << QStringList {sentence};
-        QTest::newRow("after 。") << sentence << 12
+        QTest::newRow("fits") << sentence << QString() << QStringList {sentence};
+        QTest::newRow("after 。") << sentence << QString()
                                   << QStringList {QStringLiteral("あいうえお、かきくけこ。"),
                                          QStringLiteral("さしすせそ")};
-        QTest::newRow("after 、 and 。") << sentence << 10
+        QTest::newRow("after 、 and 。") << sentence << QString()
                                          << QStringList {QStringLiteral("あいうえお、"),
                                                 QStringLiteral("かきくけこ。"), QStringLiteral("さしすせそ")};
         QTest::newRow("。 never begins a line")
-            << QStringLiteral("あいうえおかきくけ。こさし") << 9
+            << QStringLiteral("あいうえおかきくけ。こさし") << QStringLiteral("あいうえおかきくけ")
             << QStringList {QStringLiteral("あいうえおかきく"), QStringLiteral("け。こさし")};
         QTest::newRow("own breaks and empty lines kept")
-            << QStringLiteral("あ\r\n\r\nい\nう\rえ") << 40
+            << QStringLiteral("あ\r\n\r\nい\nう\rえ") << QString()
             << QStringList {QStringLiteral("あ"), QString(), QStringLiteral("い"), QStringLiteral("う"),
                    QStringLiteral("え")};
     }
@@ -39,9 +41,12 @@ private slots:
     void wrapsJapanese()
     {
         QFETCH(QString, text);
-        QFETCH(int, width);
+        QFETCH(QString, atLeast);
         QFETCH(QStringList, lines);
-        QCOMPARE(FittedMessageBox::wrapText(text, metrics(), chars(width)).split(QLatin1Char('\n')), lines);
+        int width = metrics().horizontalAdvance(atLeast);
+        for (const QString &l : lines)
+            width = qMax(width, metrics().horizontalAdvance(l));
+        QCOMPARE(FittedMessageBox::wrapText(text, metrics(), width).split(QLatin1Char('\n')), lines);
     }
 
     // Words, numbers and settings stay whole; a path breaks after its folders.
