@@ -373,7 +373,7 @@ void F20_RIREKI::Lsv_MailList_ItemClick()
             rows = HistoryData::recipients(RunKind::Mail, runNo);
         }
         setWidths(VSFlexGrid_Mail,
-            isPId(id) ? QList<int> {4000, 3000, 0, 0, 3800, 0, 2000, 500}
+            isPId(id) ? QList<int> {4000, 3000, 0, 0, 3400, 0, 2100, 900}
                       : QList<int> {4000, 3000, 3000, 3000, 0, 0, 0, 0});
         if (rows.isEmpty()) {
             lbl_SendCnt->setText(QStringLiteral("0件"));

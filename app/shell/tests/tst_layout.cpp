@@ -172,7 +172,8 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         // Under ja_JP fontconfig lists the family by its Japanese name.
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-        QVERIFY2(japanese.contains(QStringLiteral("IPAPGothic")) || japanese.contains(QStringLiteral("IPA Pゴシック")),
+        QVERIFY2(japanese.contains(QStringLiteral("IPAPGothic"))
+                || japanese.contains(QStringLiteral("IPA Pゴシック")),
             "the IPA fonts are not installed");
         installLook(); // as the start procedure does
         // Every window registered, as the shell does at start.
@@ -377,6 +378,22 @@ private slots:
         for (int mode = 0; mode < 3; ++mode) {
             w.Opt_Sel_Click(mode);
             f << check(&w, QStringLiteral("mode %1").arg(mode));
+        }
+        {
+            // A tracked run with its click counts fetched: the widest date and a 4-digit count.
+            test::HttpTestServer http;
+            AppSettings::save(
+                QStringLiteral("SETUP"), QString::fromLatin1(settingkey::kClickUrl), http.url(""));
+            db().exec(BoundSql(QStringLiteral("UPDATE T_MAIL_SEND_DATA SET ClickTrackID = 'P2026'")));
+            QString csv;
+            for (int i = 0; i < 1000; ++i)
+                csv += QStringLiteral("LWSV,7,2024/12/28 11:%1,ページA,http://x/a\r\n")
+                           .arg(i % 60, 2, 10, QLatin1Char('0'));
+            http.setRoute("/lw/P2026.csv", 200, Cp932Codec::fromUnicode(csv));
+            w.Opt_Sel_Click(1);
+            w.Opt_Sel_Click(0);
+            w.Cmd_LW_Get_Click();
+            f << check(&w, QStringLiteral("click tracking"));
         }
         const QList<QStringList> rows
             = {{"", "1", "2024/03/01 10:20:30", "春のご案内", "info@example.jp", "AB12", "本文"},
