@@ -101,7 +101,7 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
     heading->setFont(uiFont(11.25));
     setColors(heading, 0x0000C0);
     notice->addWidget(heading);
-    for (const QString &line : {QStringLiteral("起動時にインターネットを経由して、最新のアップデートをチェッ"
+    for (const QString &line : {QStringLiteral("起動時にインターネットを経由して、\n最新のアップデートをチェッ"
                                                "クしバージョンアップを行ないます。"),
              QStringLiteral("セキュリティソフト、ファイアウォールの設定などのご変更をお願いいたします。")}) {
         auto *l = new QLabel(line, Picture1);

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,7 +22,9 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -168,6 +171,43 @@ QRect extentOf(const QWidget *w)
     if (isLeaf(w))
         return w->geometry();
     return {};
+}
+
+// Whether a line that a wrapped text starts by itself at `start` begins at a natural point:
+// after a line break of its own, a pause (、。・, a blank, a closing bracket) or a Latin word,
+// or before an opening bracket.
+bool naturalBreak(const QString &t, int start)
+{
+    static const QString after = QStringLiteral("、。，．,.！？!?・：:；;）)」』】〕 \u3000");
+    static const QString before = QStringLiteral("（(「『【〔 \u3000");
+    if (start <= 0 || start >= t.size())
+        return true;
+    const QChar prev = t.at(start - 1), next = t.at(start);
+    if (prev == QChar::LineSeparator || prev == QLatin1Char('\n') || after.contains(prev)
+        || before.contains(next))
+        return true;
+    const auto latin = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; };
+    return latin(prev) && !latin(next);
+}
+
+// The lines of a wrapped text that start inside a word, laid out at `width`.
+QStringList breaksInsideWords(const QString &text, const QFont &font, int width)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(t, font);
+    QTextOption o;
+    o.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(o);
+    layout.beginLayout();
+    QStringList out;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (!naturalBreak(t, line.textStart()))
+            out << t.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
 }
 
 class Checker
@@ -330,6 +370,11 @@ private:
                 need = QSize(int(std::ceil(l->wordWrap() ? doc.idealWidth() : doc.size().width())),
                     int(std::ceil(doc.size().height())));
             } else {
+                if (l->wordWrap())
+                    for (const QString &line : breaksInsideWords(l->text(), l->font(), cr.width()))
+                        add(l,
+                            QStringLiteral("text \"%1\" breaks inside a word before \"%2\"")
+                                .arg(l->text(), line));
                 const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
                 const QFontMetrics fm = l->fontMetrics();
                 need = fm.boundingRect(QRect(0, 0, cr.width(), 100000), flags, l->text()).size();
@@ -457,6 +502,20 @@ private:
                 field.size());
             checkContrast(c, c->isEditable() ? QPalette::Text : QPalette::ButtonText,
                 c->isEditable() ? QPalette::Base : QPalette::Button, !t.isEmpty());
+            return;
+        }
+        if (auto *e = qobject_cast<QPlainTextEdit *>(w); e && e->isReadOnly()) {
+            // A read-only text as the user reads it: lines wrapped where the box wrapped them.
+            for (QTextBlock b = e->document()->begin(); b.isValid(); b = b.next()) {
+                const QTextLayout *layout = b.layout();
+                for (int i = 1; layout && i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    if (!naturalBreak(b.text(), line.textStart()))
+                        add(e,
+                            QStringLiteral("text breaks inside a word before \"%1\"")
+                                .arg(b.text().mid(line.textStart(), line.textLength()).trimmed()));
+                }
+            }
             return;
         }
         if (auto *v = qobject_cast<QAbstractItemView *>(w))

@@ -217,7 +217,7 @@ void CustRecordUi::setupUi(QFrame *pane)
     auto *address = new FieldTable(p, addressTable);
     addressFields = address;
     lbl_Free_Info_Sale2 = makeLabel(p, "lbl_Free_Info_Sale2",
-        QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"), QRect(fx + 204, 407, 222, 27));
+        QStringLiteral("※項目名は環境設定の自社・\n自店舗管理で設定できます。"), QRect(fx + 204, 407, 222, 27));
     // Two lines in the small type of a note, between the row above and the one below.
     lbl_Free_Info_Sale2->setFont(tolva::uiFont(8));
     lbl_Free_Info_Sale2->setWordWrap(true);
@@ -229,7 +229,7 @@ void CustRecordUi::setupUi(QFrame *pane)
             checkRow("Chk_NoFAX", QStringLiteral("FAX不要"), T(104, 3, 90, 20)),
             checkRow("Chk_NoDM", QStringLiteral("DM不要"), T(198, 3, 90, 20))});
     auto *fuyoInfo = makeLabel(p, "Lbl_FuyoInfo",
-        QStringLiteral("チェックを付けると、「メール一括送信」、「ＦＡＸ送付状印刷」、「ＤＭ宛名印刷」で"
+        QStringLiteral("チェックを付けると、「メール一括送信」、「ＦＡＸ送付状印刷」、\n「ＤＭ宛名印刷」で"
                        "それぞれ指定できなくなります。"),
         QRect(fx, 460, 420, 30));
     fuyoInfo->setWordWrap(true);

@@ -161,7 +161,7 @@ void F80_HC_FAXEDIT::buildUi()
         {0, 0, 3700, 400})
         ->setWordWrap(true);
     label(panel, "Lbl_Info2",
-        QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"),
+        QStringLiteral("挿入したい場所で「挿入」ボタンを押して、\n文章内に代替文字を設定してください。"),
         {0, 400, 3700, 600})
         ->setWordWrap(true);
     for (int n = 0; n < 7; ++n) {

@@ -99,6 +99,7 @@ F21_MailDetA::F21_MailDetA(int mode, const QStringList &row, QWidget *parent) : 
             v, 180, extra);
     // The substitute's caption takes two lines, as the layout draws it.
     if (auto *tanto = dm->findChild<QLabel *>(QStringLiteral("Lbl_DM_Tanto"))) {
+        tanto->setText(QStringLiteral("担当者が空欄の\n場合の代替"));
         tanto->setWordWrap(true);
         tanto->resize(tanto->width(), tw(540));
     }

@@ -71,19 +71,18 @@ QString F91_Login_Info::instructions()
 {
     const QString initial = AppSettings::get(
         QString::fromLatin1(kSectionSetup), QLatin1String(ShippedDatabase::kInitialPasswordKey));
-    const QString password = initial.isEmpty()
-        ? QStringLiteral("（セットアップ時に作成された管理者の初期パスワード）")
-        : initial;
+    const QString password = initial.isEmpty() ? QStringLiteral("セットアップ時の初期パスワード") : initial;
     const QString folder = QDir::toNativeSeparators(dataFolder()) + QLatin1Char('/');
+    // One sentence or clause a line, so the box never breaks a line inside a word.
     return QStringLiteral("■はじめてご利用になる場合\r\n"
-                          "　ログインID「1」、パスワード「%1」でログインしてください。"
-                          "管理者としてログインします。\r\n"
-                          "　ログイン後、従業員マスタで従業員（社員）を登録してください。"
-                          "以後は登録したログインID（社員番号）でログインします。\r\n\r\n"
+                          "　ログインID「1」、パスワード「%1」で\r\n"
+                          "　ログインしてください。管理者としてログインします。\r\n"
+                          "　ログイン後、従業員マスタで従業員（社員）を登録してください。\r\n"
+                          "　以後は登録したログインID（社員番号）でログインします。\r\n\r\n"
                           "■データベースの参照先を変更する場合\r\n"
                           "　ログイン画面の「DB参照↓」ボタンを押し、管理者ID「%2」を入力してください。\r\n"
-                          "　データベースファイルをネットワーク上の共有フォルダに置くと、"
-                          "複数のパソコンで顧客データを共有できます。\r\n\r\n"
+                          "　データベースファイルをネットワーク上の共有フォルダに置くと、\r\n"
+                          "　複数のパソコンで顧客データを共有できます。\r\n\r\n"
                           "■データベースファイルの場所\r\n"
                           "　データベースファイル「CORA-CustData.mdb」は、最初は次のフォルダにあります。\r\n"
                           "　%3")

@@ -34,10 +34,23 @@ private slots:
             (new QLabel(QStringLiteral("受信サーバポート番号(POP)"), w))->setGeometry(10, 10, 60, 20);
         }) << QStringLiteral("does not fit");
         QTest::newRow("two lines in one") << Build([](QWidget *w) {
-            auto *l = new QLabel(QStringLiteral("※項目名は環境設定の自社・自店舗管理で設定できます。"), w);
+            auto *l = new QLabel(QStringLiteral("※項目名は環境設定の自社・\n自店舗管理で設定できます。"), w);
             l->setWordWrap(true);
             l->setGeometry(10, 10, 200, 18);
         }) << QStringLiteral("cut at the");
+        QTest::newRow("caption broken inside a word") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("担当者が空欄の場合の代替"), w);
+            l->setWordWrap(true);
+            l->setGeometry(10, 10, 100, 40);
+        }) << QStringLiteral("breaks inside a word before");
+        QTest::newRow("caption broken at a pause") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"), w);
+            l->setWordWrap(true);
+            l->setGeometry(10, 10, 250, 40);
+            const int wide = l->fontMetrics().horizontalAdvance(QStringLiteral("挿入したい場所で「挿入」ボタンを押して、"));
+            l->setText(QStringLiteral("挿入したい場所で「挿入」ボタンを押して、\n文章内に代替文字を設定してください。"));
+            l->setGeometry(10, 10, qMax(wide, l->fontMetrics().horizontalAdvance(QStringLiteral("文章内に代替文字を設定してください。"))) + 4, 40);
+        }) << QString();
         QTest::newRow("date box") << Build([](QWidget *w) {
             auto *d = new QDateEdit(QDate(2026, 12, 12), w);
             d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
