@@ -396,7 +396,11 @@ private:
                             .arg(inkBottom));
                 need.setHeight(cr.height()); // judged by ink above
             }
-            fits(l, QStringLiteral("text \"%1\"").arg(l->text()), need, cr.size());
+            // A framed box keeps a pixel free beside its text, or the text touches the border.
+            const int pad
+                = l->frameShape() != QFrame::NoFrame && l->margin() == 0 && l->indent() <= 0 ? 2 : 0;
+            fits(l, QStringLiteral("text \"%1\"").arg(l->text()), QSize(need.width() + pad, need.height()),
+                cr.size());
             checkContrast(
                 l, l->foregroundRole(), l->autoFillBackground() ? l->backgroundRole() : QPalette::NoRole);
             return;

@@ -178,7 +178,7 @@ void F13_CUST_SR_INFO::buildUi()
         // Captions keep 2 px from the boxes beside them.
         constexpr int kGap = 2;
         constexpr int kFixedWidth = 16;
-        const QList<int> widths = values == 3 ? QList<int> {38, 48, 42}
+        const QList<int> widths = values == 3 ? QList<int> {49, 50, 29}
             : dates                           ? QList<int> {72, 72}
             : birthday                        ? QList<int>(4, 19)
                                               : QList<int>(values, (i % 4 == 0 ? 116 : 128) / values);

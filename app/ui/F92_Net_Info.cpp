@@ -112,12 +112,13 @@ void F92_Net_Info::buildUi()
     auto notice = [this](const char *name, const QString &text, QRect g) {
         QLabel *l = label(this, name, text, g);
         l->setFrameShape(QFrame::Box);
+        l->setMargin(1); // the text keeps off the border
         l->setWordWrap(true);
         fill(l, kNoticeBack);
         return l;
     };
     notice("Lbl_Info",
-        QStringLiteral("　バージョンアップ、クリック追跡サービスなどの機能は、インターネットに接続して"
+        QStringLiteral("　バージョンアップ、クリック追跡サービスなどの機能は、\nインターネットに接続して"
                        "データを取得します。"),
         QRect(15, 80, kWidth - 30, 40));
     notice("Lbl_Info3", QStringLiteral("　通信設定は、各パソコンごとに行ってください。"),

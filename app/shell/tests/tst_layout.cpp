@@ -154,7 +154,7 @@ class TestLayout : public QObject
             w->model()->setData(w->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
         // The widest condition values the summary boxes show.
         const QList<std::pair<const char *, QString>> shown
-            = {{"Lbl_SRTodo_B", QStringLiteral("東京都")}, {"Lbl_SRShiku_B", QStringLiteral("千代田区")},
+            = {{"Lbl_SRTodo_B", QStringLiteral("神奈川県")}, {"Lbl_SRShiku_B", QStringLiteral("千代田区")},
                 {"Lbl_SRcustdate_BA", QStringLiteral("2024/01/05")},
                 {"Lbl_SRcustdate_BB", QStringLiteral("2024/12/31")},
                 {"Lbl_SRmemodate_BA", QStringLiteral("2024/01/05")},

@@ -44,12 +44,32 @@ private slots:
             l->setGeometry(10, 10, 100, 40);
         }) << QStringLiteral("breaks inside a word before");
         QTest::newRow("caption broken at a pause") << Build([](QWidget *w) {
-            auto *l = new QLabel(QStringLiteral("挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"), w);
+            auto *l = new QLabel(
+                QStringLiteral(
+                    "挿入したい場所で「挿入」ボタンを押して、文章内に代替文字を設定してください。"),
+                w);
             l->setWordWrap(true);
             l->setGeometry(10, 10, 250, 40);
-            const int wide = l->fontMetrics().horizontalAdvance(QStringLiteral("挿入したい場所で「挿入」ボタンを押して、"));
-            l->setText(QStringLiteral("挿入したい場所で「挿入」ボタンを押して、\n文章内に代替文字を設定してください。"));
-            l->setGeometry(10, 10, qMax(wide, l->fontMetrics().horizontalAdvance(QStringLiteral("文章内に代替文字を設定してください。"))) + 4, 40);
+            const int wide = l->fontMetrics().horizontalAdvance(
+                QStringLiteral("挿入したい場所で「挿入」ボタンを押して、"));
+            l->setText(QStringLiteral(
+                "挿入したい場所で「挿入」ボタンを押して、\n文章内に代替文字を設定してください。"));
+            l->setGeometry(10, 10,
+                qMax(wide,
+                    l->fontMetrics().horizontalAdvance(
+                        QStringLiteral("文章内に代替文字を設定してください。")))
+                    + 4,
+                40);
+        }) << QString();
+        QTest::newRow("value touching its frame") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("31"), w);
+            l->setFrameShape(QFrame::Box);
+            l->setGeometry(10, 10, l->fontMetrics().horizontalAdvance(QStringLiteral("31")) + 2, 20);
+        }) << QStringLiteral("text \"31\" does not fit");
+        QTest::newRow("value with room in its frame") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("31"), w);
+            l->setFrameShape(QFrame::Box);
+            l->setGeometry(10, 10, l->fontMetrics().horizontalAdvance(QStringLiteral("31")) + 6, 20);
         }) << QString();
         QTest::newRow("date box") << Build([](QWidget *w) {
             auto *d = new QDateEdit(QDate(2026, 12, 12), w);
