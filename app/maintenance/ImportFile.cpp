@@ -3,8 +3,6 @@
 #include "common/Cp932Codec.h"
 #include "common/TextConv.h"
 
-#include <optional>
-
 namespace tolva {
 
 namespace {
@@ -221,7 +219,10 @@ ImportFile::Records ImportFile::records(const Progress &progress) const
     const int n = m_fieldCount;
     ItemReader in(m_text, m_bodyStart, &progress);
     QList<QStringView> pending; // the record being read
-    std::optional<QStringList> held; // a record complete before its line ended
+    // A record complete before its line ended. A flag, not std::optional: GCC at -O3 takes the
+    // optional's list for uninitialised when it is destroyed.
+    QStringList held;
+    bool holding = false;
     int lineItems = 0; // items of the current line so far
     const auto cleaned = [n](const QList<QStringView> &items) {
         QStringList row;
@@ -233,9 +234,10 @@ ImportFile::Records ImportFile::records(const Progress &progress) const
         return row;
     };
     const auto flushHeld = [&] {
-        if (held)
-            out.rows.append(std::move(*held));
-        held.reset();
+        if (holding)
+            out.rows.append(std::move(held));
+        held = {};
+        holding = false;
     };
     for (;;) {
         if (pending.isEmpty()) {
@@ -261,8 +263,9 @@ ImportFile::Records ImportFile::records(const Progress &progress) const
             if (!endsLine)
                 in.skipLine();
             out.overlong.append(out.rows.size());
-            out.rows.append(held ? std::move(*held) : cleaned(pending));
-            held.reset();
+            out.rows.append(holding ? std::move(held) : cleaned(pending));
+            held = {};
+            holding = false;
             pending.clear();
             lineItems = 0;
             continue;
@@ -271,6 +274,7 @@ ImportFile::Records ImportFile::records(const Progress &progress) const
         if (pending.size() == n) {
             flushHeld();
             held = cleaned(pending);
+            holding = true;
             pending.clear();
         }
         if (endsLine) {
