@@ -7,6 +7,7 @@
 #include "maintenance/ImportAddress.h"
 #include "maintenance/ImportCommit.h"
 #include "maintenance/ImportFile.h"
+#include "maintenance/ImportPreviewModel.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/Look.h"
@@ -27,14 +28,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace tolva {
 
 namespace {
 
 const QString kWindow = QStringLiteral("F52_Import");
-constexpr int kRowRole = Qt::UserRole + 1;
 constexpr qint64 kProgressRepaintMs = 50;
 
 // A label that opens an address when it is clicked.
@@ -128,13 +128,14 @@ F52_Import::F52_Import(QWidget *parent) : QDialog(parent)
     setTextColor(lbl_SrCnt, Qt::white);
     y += 22;
 
-    Lsv_SRList = new QTreeWidget(this);
+    Lsv_SRList = new QTreeView(this);
     Lsv_SRList->setObjectName(QStringLiteral("Lsv_SRList"));
     Lsv_SRList->setRootIsDecorated(false);
     Lsv_SRList->setAllColumnsShowFocus(true);
+    Lsv_SRList->setUniformRowHeights(true);
     Lsv_SRList->setGeometry(10, y, w - 20, m_chrome->contentBottom() - y - 60);
-    Lsv_SRList->setColumnCount(0);
-    Lsv_SRList->setHeaderLabels({});
+    m_preview = new ImportPreviewModel(this);
+    Lsv_SRList->setModel(m_preview);
     enableLsvSort(Lsv_SRList);
     y = m_chrome->contentBottom() - 52;
 
@@ -197,13 +198,11 @@ void F52_Import::SetImportHeader(int newLayout)
         {"ホームページ", 2500, 2500, false}, {"業種", 1500, 0, false}, {"性別", 1000, 1000, false},
         {"誕生日", 1500, 1500, false}, {"ﾒｰﾙ送信", 1000, 0, true}, {"FAX送信", 1000, 0, true},
         {"DM送付", 1000, 0, true}, {"備考", 3000, 3000, false}, {nullptr, 2000, 2000, false}};
-    Lsv_SRList->clear();
-    m_rows.clear();
     QStringList headers;
     for (const Col &c : cols)
         headers << (c.header ? QString::fromUtf8(c.header) : masterCache().freeItemLabel);
-    Lsv_SRList->setColumnCount(int(headers.size()));
-    Lsv_SRList->setHeaderLabels(headers);
+    m_preview->setHeaders(headers); // the rows go with the old columns
+    Lsv_SRList->header()->setSortIndicatorShown(false);
     for (int i = 0; i < int(std::size(cols)); ++i) {
         const int width = newLayout ? cols[i].width : cols[i].oldWidth;
         Lsv_SRList->setColumnHidden(i, width == 0);
@@ -212,26 +211,10 @@ void F52_Import::SetImportHeader(int newLayout)
     }
 }
 
-QTreeWidgetItem *F52_Import::makeItem(const ImportRow &row, int index)
-{
-    auto *item = new QTreeWidgetItem(row.cells);
-    item->setData(0, kRowRole, QVariant::fromValue(index));
-    if (row.verdict != ImportRow::Verdict::Ok) {
-        QFont bold = item->font(1);
-        bold.setBold(true);
-        item->setFont(1, bold);
-        item->setForeground(1, vbColor(row.verdict == ImportRow::Verdict::Ng ? 0x0000FF : 0x0080FF));
-    }
-    for (int c = 21; c <= 23; ++c)
-        item->setTextAlignment(c, Qt::AlignCenter);
-    return item;
-}
-
 void F52_Import::cmd_view_Click()
 {
     lbl_info3->clear();
-    Lsv_SRList->clear();
-    m_rows.clear();
+    m_preview->clear();
     lbl_SrCnt->clear();
     Cmd_ADD->setEnabled(false);
 
@@ -296,34 +279,34 @@ void F52_Import::readFile(const QString &path)
     QElapsedTimer sincePaint;
     m_reading = true;
     const auto readingOver = qScopeGuard([this] { m_reading = false; });
-    const ImportFile::Records records = csv.records([&sincePaint](qsizetype, qsizetype) {
-        if (sincePaint.isValid() && sincePaint.elapsed() < 50)
-            return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        sincePaint.start();
-    });
-    // The list takes its rows in one step: one insertion per row cost more than the checks.
-    QList<QTreeWidgetItem *> items;
-    items.reserve(records.rows.size());
-    m_rows.reserve(records.rows.size());
+    // Each record is checked as soon as it is read and kept in the preview's light form; the
+    // rows read so far show also when the reading fails.
     int counter = 1;
-    qsizetype nextOverlong = 0;
-    for (const QStringList &fields : records.rows) {
-        ImportRow row = newLayout ? checks.checkNew(fields, counter) : checks.checkOld(fields, counter);
-        if (nextOverlong < records.overlong.size() && records.overlong.at(nextOverlong) == counter - 1) {
-            checks.markTooManyItems(row);
-            ++nextOverlong;
-        }
-        m_rows << row;
-        items << makeItem(m_rows.constLast(), int(m_rows.size()) - 1);
-        ++counter;
+    bool complete = false;
+    {
+        const auto shown = qScopeGuard([this] { m_preview->publish(); });
+        complete = csv.readRecords(
+            [&](QStringList &&fields, bool overlong) {
+                ImportRow row
+                    = newLayout ? checks.checkNew(fields, counter) : checks.checkOld(fields, counter);
+                fields = {};
+                if (overlong)
+                    checks.markTooManyItems(row);
+                m_preview->append(row);
+                ++counter;
+            },
+            [&sincePaint](qsizetype, qsizetype) {
+                if (sincePaint.isValid() && sincePaint.elapsed() < 50)
+                    return;
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sincePaint.start();
+            });
     }
-    Lsv_SRList->addTopLevelItems(items);
-    if (records.incomplete)
+    if (!complete)
         throw std::runtime_error("the file ends inside a record");
     normalCursor();
     Lsv_SRList->setEnabled(true);
-    const ImportSummary s = checks.summary(Lsv_SRList->topLevelItemCount());
+    const ImportSummary s = checks.summary(m_preview->rowCount());
     lbl_SrCnt->setText(s.countText);
     setInfo(s.infoText, s.infoBlue);
     Cmd_ADD->setEnabled(s.canCommit);
@@ -338,19 +321,9 @@ void F52_Import::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-QList<ImportRow> F52_Import::rowsInListOrder() const
-{
-    // The list may have been sorted: its order decides the customer numbers.
-    QList<ImportRow> rows;
-    rows.reserve(Lsv_SRList->topLevelItemCount());
-    for (int i = 0; i < Lsv_SRList->topLevelItemCount(); ++i)
-        rows << m_rows.at(Lsv_SRList->topLevelItem(i)->data(0, kRowRole).toInt());
-    return rows;
-}
-
 void F52_Import::Cmd_ADD_Click()
 {
-    const int n = Lsv_SRList->topLevelItemCount();
+    const int n = m_preview->rowCount();
     if (n == 0)
         return;
     if (!Services::messages().askYesNo(this, QStringLiteral("顧客情報データベース追加確認"),
@@ -381,7 +354,9 @@ void F52_Import::Cmd_ADD_Click()
         sinceRepaint.restart();
         painted = true;
     };
-    const auto result = ImportCommit::run(rowsInListOrder(), m_fileName, progress);
+    // The list may have been sorted: its order decides the customer numbers.
+    const auto result = ImportCommit::run(
+        n, [this](int i) { return m_preview->row(i); }, m_fileName, progress);
     QApplication::restoreOverrideCursor();
     m_chrome->Cmd_Close->setEnabled(true);
     switch (result.outcome) {

@@ -7,11 +7,11 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace tolva {
 
+class ImportPreviewModel;
 class WindowChrome;
 
 // Customer CSV import: reads a file of either layout into a checked preview and commits it.
@@ -33,8 +33,6 @@ protected:
 
 private:
     void readFile(const QString &path);
-    QTreeWidgetItem *makeItem(const ImportRow &row, int index);
-    QList<ImportRow> rowsInListOrder() const;
     void setInfo(const QString &text, bool blue);
 
     WindowChrome *m_chrome = nullptr;
@@ -42,12 +40,12 @@ private:
     QPushButton *cmd_view = nullptr;
     QLabel *lbl_info3 = nullptr;
     QLabel *lbl_SrCnt = nullptr;
-    QTreeWidget *Lsv_SRList = nullptr;
+    QTreeView *Lsv_SRList = nullptr;
+    ImportPreviewModel *m_preview = nullptr; // the rows as read and checked; sorting reorders them
     QProgressBar *PB1 = nullptr;
     QLineEdit *txt_importl_info = nullptr;
     QPushButton *Cmd_ADD = nullptr;
     QString m_fileName;
-    QList<ImportRow> m_rows; // as read; a list item keeps its index (the list may be sorted)
     bool m_reading = false; // a file is being read: the window paints but does not close
 };
 

@@ -42,15 +42,22 @@ QString storedBirthday(const QString &shown)
 ImportCommit::Result ImportCommit::run(
     const QList<ImportRow> &rows, const QString &fileName, const Progress &progress)
 {
+    return run(
+        int(rows.size()), [&rows](int i) { return rows.at(i); }, fileName, progress);
+}
+
+ImportCommit::Result ImportCommit::run(
+    int count, const RowSource &rowAt, const QString &fileName, const Progress &progress)
+{
     Result result;
-    if (rows.isEmpty()) {
+    if (count <= 0) {
         result.outcome = Outcome::Done;
         return result;
     }
     try {
         db().connect();
         Transaction t;
-        const int total = int(rows.size());
+        const int total = count;
         // Taken inside the transaction: a rollback gives the numbers back with the rows.
         QList<qint32> numbers;
         if (!allocateCustNos(total, numbers)) {
@@ -58,7 +65,7 @@ ImportCommit::Result ImportCommit::run(
             return result;
         }
         for (int i = 0; i < total; ++i) {
-            const ImportRow &r = rows.at(i);
+            const ImportRow r = rowAt(i);
             result.reached = i + 1;
             const qint32 custNo = numbers.at(i);
             const QString built = now(); // the row's three times are one moment

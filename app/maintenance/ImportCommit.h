@@ -19,8 +19,12 @@ public:
         QString error;
     };
     using Progress = std::function<void(int done, int total)>;
+    // The row to insert i-th (from 0), made when its turn comes.
+    using RowSource = std::function<ImportRow(int i)>;
 
     static Result run(const QList<ImportRow> &rows, const QString &fileName, const Progress &progress = {});
+    static Result run(
+        int count, const RowSource &rowAt, const QString &fileName, const Progress &progress = {});
 };
 
 } // namespace tolva

@@ -1,7 +1,11 @@
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
+#include "common/VbColor.h"
 #include "maintenance/F52_Import.h"
+#include "maintenance/ImportChecks.h"
+#include "maintenance/ImportFile.h"
+#include "maintenance/ImportPreviewModel.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
@@ -11,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace tolva;
@@ -42,13 +47,83 @@ QString row(const QString &no, const QString &name, const QString &kana = QStrin
     return f.join(QLatin1Char(','));
 }
 
+const QString kOldHeader = QStringLiteral("区分,種別,名前・会社名カナ,名前・会社名,部署,担当者,郵便番号,住所,"
+                                          "電話番号(1),電話番号(2),メールアドレス,FAX番号,ホームページ,性別,"
+                                          "誕生日,備考");
+
+// The preview row as a list item of the earlier window showed it: the checked row's texts, the
+// verdict cell bold in red (NG) or orange (warning), the three flags centred.
+QTreeWidgetItem *listItem(const ImportRow &row)
+{
+    auto *item = new QTreeWidgetItem(row.cells);
+    if (row.verdict != ImportRow::Verdict::Ok) {
+        QFont bold = item->font(1);
+        bold.setBold(true);
+        item->setFont(1, bold);
+        item->setForeground(1, vbColor(row.verdict == ImportRow::Verdict::Ng ? 0x0000FF : 0x0080FF));
+    }
+    for (int c = 21; c <= 23; ++c)
+        item->setTextAlignment(c, Qt::AlignCenter);
+    return item;
+}
+
+// The earlier window's list of a file: every record read, checked and made a list item.
+void fillEarlierList(QTreeWidget &list, const QByteArray &bytes)
+{
+    const ImportFile file(bytes);
+    const ImportFile::Records records = file.records();
+    ImportChecks checks;
+    list.setColumnCount(26);
+    for (qsizetype i = 0; i < records.rows.size(); ++i) {
+        const int counter = int(i) + 1;
+        ImportRow row = file.isNewLayout() ? checks.checkNew(records.rows.at(i), counter)
+                                           : checks.checkOld(records.rows.at(i), counter);
+        if (records.overlong.contains(i))
+            checks.markTooManyItems(row);
+        list.addTopLevelItem(listItem(row));
+    }
+}
+
+// Every value the window's list shows against the earlier list: texts, fonts, colours, alignment.
+void compareWithEarlierList(QAbstractItemModel *model, QTreeWidget &earlier)
+{
+    QCOMPARE(model->rowCount(), earlier.topLevelItemCount());
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QTreeWidgetItem *item = earlier.topLevelItem(r);
+        for (int c = 0; c < 26; ++c) {
+            const QModelIndex i = model->index(r, c);
+            const auto where = qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(c));
+            // A text longer than a cell can show is shown by its start; the row keeps it whole.
+            const QString shown = i.data().toString();
+            const QString whole = item->text(c);
+            QVERIFY2(static_cast<ImportPreviewModel *>(model)->text(r, c) == whole, where);
+            QVERIFY2(shown == whole
+                    || (whole.size() > ImportPreviewModel::kLongText
+                        && shown == whole.left(ImportPreviewModel::kLongText) + QChar(0x2026)),
+                where);
+            QVERIFY2(i.data(Qt::ForegroundRole).value<QColor>()
+                        == item->data(c, Qt::ForegroundRole).value<QBrush>().color()
+                    || (!i.data(Qt::ForegroundRole).isValid()
+                        && !item->data(c, Qt::ForegroundRole).isValid()),
+                where);
+            QVERIFY2(i.data(Qt::FontRole).value<QFont>().bold()
+                    == item->data(c, Qt::FontRole).value<QFont>().bold(),
+                where);
+            QVERIFY2(
+                i.data(Qt::TextAlignmentRole).toInt() == item->data(c, Qt::TextAlignmentRole).toInt(), where);
+        }
+    }
+}
+
 struct Harness
 {
     test::FixtureDb fx;
     test::ScopedServices s;
     QTemporaryDir dir;
     F52_Import w;
-    QTreeWidget *list() { return w.findChild<QTreeWidget *>("Lsv_SRList"); }
+    QTreeView *list() { return w.findChild<QTreeView *>("Lsv_SRList"); }
+    int rows() { return list()->model()->rowCount(); }
+    QString cell(int row, int column) { return list()->model()->index(row, column).data().toString(); }
     QPushButton *add() { return w.findChild<QPushButton *>("Cmd_ADD"); }
     QString count() { return w.findChild<QLabel *>("lbl_SrCnt")->text(); }
     QString info() { return w.findChild<QLabel *>("lbl_info3")->text(); }
@@ -71,7 +146,70 @@ class TestF52Import : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { masterCache().freeItemLabel = QStringLiteral("フリー項目"); }
+    void initTestCase()
+    {
+        auto &m = masterCache();
+        m.freeItemLabel = QStringLiteral("フリー項目");
+        m.todoList = MasterList<TodoRec>({{"13", "東京都"}, {"12", "千葉県"}});
+        m.shikuList = MasterList<ShikuRec>({{"13", "東京都", "13103", "港区"},
+            {"13", "東京都", "13206", "府中市"}, {"12", "千葉県", "12224", "鎌ケ谷市"}});
+    }
+
+    // The list keeps its rows in a light form: every text, verdict, split address field and
+    // colour it shows is the one the earlier list of items showed, also after sorting.
+    void previewShowsWhatTheChecksGave_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString newFile = kHeader + QStringLiteral(",フリー\r\n");
+        newFile += QStringLiteral(
+            "1,顧客,企業,ｶﾌﾞｼｷｶﾞｲｼｬ ｴｰ,\"株式会社A,本社\",営業部,佐藤,1050011,東京都,港区,"
+            "芝公園1-2-3,Aビル,03-1234-5678,,a@example.jp,03-1234-5679,https://a.example.jp,"
+            ",,,○,×,○,\"一行目\r\n二行目\",自由\r\n");
+        newFile
+            += QStringLiteral("2,未顧客,個人,ﾔﾏﾀﾞ,山田 'ﾀﾛｳ',部,係,105-001,北海道,府中市,,,03(1234)5678,,,,,"
+                              "農業,X,2023/02/30,○,?,×,")
+            + QString(201, QLatin1Char('x')) + QStringLiteral(",") + QString(51, QLatin1Char('y'))
+            + QStringLiteral("\r\n");
+        newFile += QStringLiteral("3,顧 客,法人,,,,,,,,,,,,,,,,,,,,,,\r\n");
+        newFile
+            += QStringLiteral("4,顧客,企業,ｶﾅ,C社") + QString(30, QLatin1Char(',')) + QStringLiteral("z\r\n");
+        newFile += QStringLiteral("5,顧客,個人,,") + QString(5000, QChar(u'長'))
+            + QString(21, QLatin1Char(',')) + QStringLiteral("\r\n");
+        QTest::newRow("new layout") << newFile;
+
+        QString oldFile = kOldHeader + QStringLiteral("\r\n");
+        oldFile += QStringLiteral(
+            "1,0,ｶﾅ,千葉商事,総務,鈴木,２７３－０１０１,千葉県鎌ヶ谷市道野辺1-1,０３－１２３４－５６７８,"
+            ",ＡＢＣ@example.jp,,,,,備考\r\n");
+        oldFile += QStringLiteral("0,1,ﾔﾏﾀﾞ,山田,,,999-9999,東京都どこか,,,,,,1,1980/1/5,\r\n");
+        oldFile += QStringLiteral("1,2,,府中商店,,,,東京都府中市宮町") + QString(150, QChar(u'あ'))
+            + QStringLiteral(",,,,,,9,,\r\n");
+        oldFile += QStringLiteral("1,0,,港の店,,,183-0023,港区芝,,,,,,,,\r\n");
+        QTest::newRow("old layout") << oldFile;
+    }
+    void previewShowsWhatTheChecksGave()
+    {
+        QFETCH(QString, text);
+        Harness h;
+        db().exec(BoundSql(QStringLiteral("INSERT INTO M_ZipCode (PostNo, Todofuken, Shicho, Choumei) VALUES"
+                                          " ('2730101', '千葉県', '鎌ケ谷市', '道野辺'),"
+                                          " ('1830023', '東京都', '府中市', '宮町')")));
+        const QByteArray bytes = Cp932Codec::fromUnicode(text);
+        h.w.show();
+        h.read(writeFile(h.dir, "same.csv", bytes));
+        QTreeWidget earlier;
+        fillEarlierList(earlier, bytes);
+        QVERIFY(earlier.topLevelItemCount() >= 4);
+        compareWithEarlierList(h.list()->model(), earlier);
+        // Sorted by a column, both ways: the same rows in the same order.
+        for (const int column : {0, 1, 5, 24}) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                h.list()->model()->sort(column, order);
+                earlier.sortItems(column, order);
+                compareWithEarlierList(h.list()->model(), earlier);
+            }
+        }
+    }
 
     void refusedFiles()
     {
@@ -99,7 +237,7 @@ private slots:
         // No at the confirmation empties the path.
         h.read(writeFile(h.dir, "d.csv", Cp932Codec::fromUnicode(kHeader + "\r\n")), QMessageBox::No);
         QCOMPARE(h.w.findChild<QLabel *>("Lbl_Path")->text(), QString());
-        QCOMPARE(h.list()->topLevelItemCount(), 0);
+        QCOMPARE(h.rows(), 0);
     }
 
     void headerOnlyAndTrailingLines()
@@ -112,8 +250,8 @@ private slots:
             Cp932Codec::fromUnicode(
                 kHeader + "\r\n" + row("1", "A社") + "\r\n\r\n" + QString(23, QLatin1Char(',')) + "\r\n")));
         QCOMPARE(h.count(), QStringLiteral("1件"));
-        QCOMPARE(h.list()->topLevelItem(0)->text(0), QStringLiteral("2"));
-        QCOMPARE(h.list()->topLevelItem(0)->text(1), QStringLiteral("チェックＯＫ"));
+        QCOMPARE(h.cell(0, 0), QStringLiteral("2"));
+        QCOMPARE(h.cell(0, 1), QStringLiteral("チェックＯＫ"));
         QVERIFY(h.list()->isColumnHidden(21) == false);
     }
 
@@ -123,7 +261,7 @@ private slots:
         h.read(writeFile(h.dir, "n.csv", Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "") + "\r\n")));
         QCOMPARE(h.count(), QStringLiteral("1件(NG数 1件)"));
         QVERIFY(!h.add()->isEnabled());
-        QCOMPARE(h.list()->topLevelItem(0)->foreground(1).color(), QColor(Qt::red));
+        QCOMPARE(h.list()->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     }
 
     // A line with more items than any layout is one NG row; the next line reads as before.
@@ -134,10 +272,10 @@ private slots:
             Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + QString(40, QLatin1Char(','))
                 + "z\r\n" + row("2", "B社") + "\r\n")));
         QCOMPARE(h.count(), QStringLiteral("2件(NG数 1件)"));
-        QCOMPARE(h.list()->topLevelItem(0)->text(1), QStringLiteral("エラーあり [項目数オーバー] "));
-        QCOMPARE(h.list()->topLevelItem(0)->text(5), QStringLiteral("A社"));
-        QCOMPARE(h.list()->topLevelItem(1)->text(5), QStringLiteral("B社"));
-        QCOMPARE(h.list()->topLevelItem(1)->text(1), QStringLiteral("チェックＯＫ"));
+        QCOMPARE(h.cell(0, 1), QStringLiteral("エラーあり [項目数オーバー] "));
+        QCOMPARE(h.cell(0, 5), QStringLiteral("A社"));
+        QCOMPARE(h.cell(1, 5), QStringLiteral("B社"));
+        QCOMPARE(h.cell(1, 1), QStringLiteral("チェックＯＫ"));
         QVERIFY(!h.add()->isEnabled());
     }
 
@@ -175,9 +313,9 @@ private slots:
         }
         h.read(writeFile(h.dir, "export.csv", Cp932Codec::fromUnicode(text)));
         QCOMPARE(h.count(), QStringLiteral("2件"));
-        QCOMPARE(h.list()->topLevelItem(0)->text(25), QStringLiteral("自由"));
+        QCOMPARE(h.cell(0, 25), QStringLiteral("自由"));
         // Sorted by the kana column, A社 comes first and gets the first number.
-        h.list()->sortItems(4, Qt::AscendingOrder);
+        h.list()->model()->sort(4, Qt::AscendingOrder);
         h.s.messages.answers << QMessageBox::No;
         h.add()->click();
         QCOMPARE(h.customers(), 0);

@@ -98,6 +98,25 @@ private slots:
         QTest::newRow("utf-8 file") << h.toUtf8() << 1;
         QTest::newRow("old ok") << cp932(QString::fromUtf8(kOldHeader)) << 0;
         QTest::newRow("new header cut to 17") << cp932(h.section(QLatin1Char(','), 0, 16)) << 1;
+        // A title longer than any title is known bad where it stands; quotes inside a title are
+        // not part of it; the free title is not looked at, however long.
+        const QString longText(3 << 20, QChar(u'備'));
+        QTest::newRow("long 24th title")
+            << cp932(QString(h).replace(QStringLiteral(",備考"), QLatin1Char(',') + longText)) << 24;
+        QTest::newRow("long title after a difference")
+            << cp932(QString(h)
+                         .replace(QStringLiteral("区分"), QStringLiteral("区"))
+                         .replace(QStringLiteral(",備考"), QLatin1Char(',') + longText))
+            << 2;
+        QTest::newRow("title one longer than the longest") << cp932(
+            QString(h).replace(QStringLiteral("名前・会社名カナ"), QStringLiteral("名前・会社名カナ1")))
+                                                           << 4;
+        QTest::newRow("title split by quotes")
+            << cp932(QString(h).replace(QStringLiteral("区分"), QStringLiteral("区\"\"分"))) << 0;
+        QTest::newRow("long free title") << cp932(h + QLatin1Char(',') + longText) << 0;
+        QTest::newRow("old header, long 16th title") << cp932(
+            QString::fromUtf8(kOldHeader).replace(QStringLiteral(",備考"), QLatin1Char(',') + longText))
+                                                     << 16;
     }
     void header()
     {
@@ -148,7 +167,8 @@ private slots:
             + QString(200000, QLatin1Char(',')) + QStringLiteral("\r\n");
         text += QString(200000, QLatin1Char(',')) + QStringLiteral("\r\n"); // blank: passed over
         // Blank items after a record are passed over as before, however many.
-        text += newRow({"4", "顧客", "企業", "", "D社"}) + QString(100, QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += newRow({"4", "顧客", "企業", "", "D社"}) + QString(100, QLatin1Char(','))
+            + QStringLiteral("\r\n");
         text += newRow({"5", "顧客", "企業", "", "\"E社,\"\"\r\n\"\"\""}) + QStringLiteral("\r\n");
         const auto r = ImportFile(cp932(text)).records();
         QVERIFY(!r.incomplete);
