@@ -81,9 +81,16 @@ private slots:
                                   << "8行目";
         QTest::newRow("field 1 not digits")
             << Cp932Codec::fromUnicode(sample() + line("13A03", "1050013", "東京都", "港区", "x")) << "8行目";
-        QTest::newRow("field 1 overflows")
-            << Cp932Codec::fromUnicode(sample() + line("1310312345678901234567", "1050013", "東京都", "港区", "x"))
-            << "8行目";
+        // A code of more than five digits would give a wrong prefecture code from its first two.
+        QTest::newRow("field 1 of 7 digits")
+            << Cp932Codec::fromUnicode(sample() + line("1310301", "1050013", "東京都", "港区", "x"))
+            << "8行目: 全国地方公共団体コードが5桁を超えています。";
+        QTest::newRow("field 1 of 6 digits")
+            << Cp932Codec::fromUnicode(sample() + line("131030", "1050013", "東京都", "港区", "x"))
+            << "8行目: 全国地方公共団体コードが5桁を超えています。";
+        QTest::newRow("field 1 overflows") << Cp932Codec::fromUnicode(
+            sample() + line("1310312345678901234567", "1050013", "東京都", "港区", "x"))
+                                           << "8行目: 全国地方公共団体コードが5桁を超えています。";
         QTest::newRow("invalid byte")
             << Cp932Codec::fromUnicode(sample()) + QByteArray("\x81\x20,x\r\n") << "8行目";
     }
