@@ -5,6 +5,7 @@
 #include "masters/ZipMaster.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/TestMain.h"
 
 #include <QTableView>
@@ -112,6 +113,36 @@ private slots:
         QCOMPARE(h.services.messages.last().title, QStringLiteral("F32_ZIPMST(Cmd_Post1_Click)"));
         QVERIFY(h.services.messages.last().text.contains(message));
         QCOMPARE(tableRows("SELECT PostNo FROM M_ZipCode"), QStringList {"1050011"});
+    }
+
+    // A disk that fills up during the rebuild: the box names the engine's own error, never a
+    // follow-up of it, and both tables keep exactly their old rows.
+    void fullDiskKeepsBothTables()
+    {
+        test::FullDisk disk;
+        test::FixtureDb fx;
+        ZipMaster::rebuild(
+            ZipMaster::read(Cp932Codec::fromUnicode(line("13103", "1050011", "東京都", "港区", "芝公園"))));
+        QString big;
+        for (int i = 0; i < 10000; ++i)
+            big += line(QString::number(13000 + i), QStringLiteral("10%1").arg(i, 5, 10, QLatin1Char('0')),
+                "東京都", QStringLiteral("市%1").arg(i), "町");
+        test::FormHarness h;
+        QTemporaryDir dir;
+        F32_ZIPMST w;
+        QVERIFY(h.open(&w));
+        h.services.files.answers << writeFile(
+            dir, QStringLiteral("KEN_ALL.CSV"), Cp932Codec::fromUnicode(big));
+        h.answerNext(QMessageBox::Ok);
+        disk.fullAfter(64 * 1024);
+        QVERIFY(h.click("Cmd_Post1"));
+        QVERIFY(h.expectBox(QStringLiteral("郵便番号データを更新してもよろしいですか？")));
+        QVERIFY(disk.refusedWrites() > 0);
+        QCOMPARE(h.services.messages.last().title, QStringLiteral("F32_ZIPMST(Cmd_Post1_Click)"));
+        QVERIFY2(h.services.messages.last().text.contains(QStringLiteral("database or disk is full")),
+            qPrintable(h.services.messages.last().text));
+        QCOMPARE(tableRows("SELECT PostNo FROM M_ZipCode"), QStringList {"1050011"});
+        QCOMPARE(tableRows("SELECT ShikuCD FROM QRX_SUB_CID"), QStringList {"13103"});
     }
 
     void fileNames()
