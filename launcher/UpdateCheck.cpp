@@ -130,8 +130,17 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
                    found + QStringLiteral("\n\n最新版にバージョンアップを行ないますか？"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes) {
-        if (DownloadFile(QLatin1String(kServerProgramName), QLatin1String(kProgramName)))
+        if (DownloadFile(QLatin1String(kServerProgramName), QLatin1String(kProgramName))) {
             AppSettings::save(QLatin1String(kSectionSetup), QLatin1String(kKeyVer), *offered);
+        } else if (!m_cancelled) {
+            // The user asked for the update: say that it did not happen and why it is safe to
+            // go on with the installed program.
+            Services::messages().show(boxParent, QMessageBox::Warning, QString::fromUtf8(kAppTitle),
+                QStringLiteral("最新版(Ver ") + *offered
+                    + QStringLiteral(")を検証できなかったため、バージョンアップを行ないませんでした。\n"
+                                     "お使いのバージョンのまま起動できます。"),
+                QMessageBox::Ok, QMessageBox::Ok);
+        }
     }
     busy(false);
     return m_cancelled ? Outcome::Cancelled : Outcome::Ready;

@@ -112,7 +112,17 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
         // would wait a second time.
         if (isBusyError(query->lastError()))
             throw DbError(query->lastError().text(), true);
-        cache.remove(q.sql); // compile it anew below, which reports a real failure
+        // Nor is one that failed while it ran (a full disk, a broken constraint): SQLite may
+        // have rolled the whole transaction back, so a second run would write outside it and
+        // report a follow-up ("no transaction is active") in place of the cause. Only a changed
+        // schema is worth compiling anew.
+        if (query->lastError().nativeErrorCode() != QLatin1String("17")) {
+            const QString error = query->lastError().text();
+            query->finish();
+            cache.remove(q.sql);
+            throw DbError(error);
+        }
+        cache.remove(q.sql);
     }
     auto query = std::make_shared<QSqlQuery>(Database::instance().handle());
     query->setForwardOnly(true);
@@ -303,7 +313,8 @@ sqlite3_stmt *nativeStatement(sqlite3 *conn, const QString &sql)
         throw DbError(error + QStringLiteral(" [") + sql + QLatin1Char(']'));
     }
     // One statement a call, as Qt's driver allows: a second one would be dropped unseen.
-    const bool more = tail && !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty();
+    const bool more
+        = tail && !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty();
     if (!stmt || more) {
         sqlite3_finalize(stmt);
         throw DbError(QStringLiteral("一度に実行できる SQL 文は一つです。 [") + sql + QLatin1Char(']'));

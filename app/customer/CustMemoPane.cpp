@@ -169,6 +169,7 @@ void CustMemoPane::load(qint64 custNo)
     m_custNo = custNo;
     guarded(window(), kWin, QStringLiteral("Memo_Load"), [this, custNo] {
         const QList<MemoRow> memos = liveMemos(custNo);
+        m_memos = memos;
         Lsv_MEMO_List->clear();
         if (memos.isEmpty()) {
             Lsv_MEMO_List->setEnabled(false);
@@ -262,7 +263,7 @@ void CustMemoPane::cmd_MEMO_set_Click()
     const QString memoDate = memoDateValue(DTP_MEMO_date->date(), DTP_MEMO_time->time());
     qint64 key = 0;
     bool counterFailed = false;
-    bool gone = false;
+    RowUpdate outcome = RowUpdate::Saved;
     if (!guarded(w, kWin, QStringLiteral("cmd_MEMO_set_Click"), [&] {
             const QDateTime now = Services::clock().now();
             if (adding) {
@@ -275,14 +276,26 @@ void CustMemoPane::cmd_MEMO_set_Click()
             } else {
                 QTreeWidgetItem *item = Lsv_MEMO_List->currentItem();
                 key = item ? item->text(0).trimmed().toLongLong() : 0;
-                gone = !updateMemo(key, text, memoDate, now, globals().loginChagCD);
+                MemoRow loaded;
+                loaded.knrNo = key;
+                for (const MemoRow &m : std::as_const(m_memos))
+                    if (m.knrNo == key)
+                        loaded = m;
+                outcome = updateMemo(loaded, text, memoDate, now, globals().loginChagCD);
             }
         }))
         return;
-    if (gone) {
-        msg.information(
-            w, title, QStringLiteral("このメモは他のパソコンで削除されたため、更新できませんでした。"));
-        emit viewModeWanted();
+    if (outcome != RowUpdate::Saved) {
+        // Nothing was written: the typed memo stays for the user to keep.
+        msg.warning(w, title,
+            (outcome == RowUpdate::Gone
+                    ? QStringLiteral("このメモは他のパソコンで削除されたため、更新できませんでした。")
+                    : QStringLiteral(
+                        "このメモは、表示した後に他のパソコンで更新されたため、更新できませんでした。"))
+                + kCrLf
+                + QStringLiteral(
+                    "入力した内容は画面に残っています。控えを取ってから「取　消」で最新の内容を表示し、"
+                    "編集し直してください。"));
         return;
     }
     if (counterFailed) {

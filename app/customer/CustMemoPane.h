@@ -1,4 +1,5 @@
 #pragma once
+#include "customer/CustomerRecord.h"
 #include "ui/FieldTable.h"
 
 #include <QFrame>
@@ -53,6 +54,7 @@ private:
 
     FormModeController *m_mode = nullptr;
     qint64 m_custNo = 0; // whose memos are listed
+    QList<MemoRow> m_memos; // as listed: a save checks that its memo is still so
     QString CurMemoKnrNo; // the memo to select again when the list is reloaded
     QTreeWidget *Lsv_MEMO_List = nullptr;
     QLabel *lbl_MEMO_Cnt = nullptr;

@@ -55,6 +55,7 @@ struct MemoRow
     qint64 knrNo = 0;
     QString memoDate; // as stored, empty for NULL
     QString text;
+    QString lastUpdate; // as stored, empty for NULL: tells a change by another PC
 };
 
 } // namespace tolva::customer

@@ -113,14 +113,16 @@ QList<MemoRow> liveMemos(qint64 custNo)
     db().connect();
     const RowSet rs = db().select(BoundSql(QStringLiteral("SELECT COALESCE(MEMO_KnrNo,0) AS MEMO_KnrNo1,"
                                                           " ST_MEMO AS ST_MEMO1,"
-                                                          " COALESCE(Memo_Date,'') AS Memo_Date1"
+                                                          " COALESCE(Memo_Date,'') AS Memo_Date1,"
+                                                          " COALESCE(LastUpdate,'') AS LastUpdate1"
                                                           " FROM T_MEMO WHERE CustNo = ? AND DelDate IS NULL"
                                                           " ORDER BY NewDate DESC"),
         {custNo}));
     QList<MemoRow> rows;
     for (int i = 0; i < rs.count(); ++i)
         rows.append({rs.value(i, QStringLiteral("MEMO_KnrNo1")).toLongLong(),
-            rs.text(i, QStringLiteral("Memo_Date1")), rs.text(i, QStringLiteral("ST_MEMO1"))});
+            rs.text(i, QStringLiteral("Memo_Date1")), rs.text(i, QStringLiteral("ST_MEMO1")),
+            rs.text(i, QStringLiteral("LastUpdate1"))});
     return rows;
 }
 
@@ -301,17 +303,18 @@ std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString 
     return n;
 }
 
-bool updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
-    const QString &loginChagCD)
+RowUpdate updateMemo(const MemoRow &loaded, const QString &text, const QString &memoDate,
+    const QDateTime &now, const QString &loginChagCD)
 {
-    db().connect();
-    Transaction t;
-    const int n = db().exec(
+    // The last update alone could miss a save by another PC within the same second.
+    return updateIfUnchanged(
         BoundSql(QStringLiteral("UPDATE T_MEMO SET ST_MEMO = ?, Memo_Date = ?, LastUpdate = ?, Last_Chag = ?"
-                                " WHERE MEMO_KnrNo = ? AND DelDate IS NULL"),
-            {text, memoDate, now.toString(kStamp), staffValue(loginChagCD), knrNo}));
-    t.commit();
-    return n > 0;
+                                " WHERE MEMO_KnrNo = ? AND DelDate IS NULL AND COALESCE(ST_MEMO,'') = ?"
+                                " AND COALESCE(Memo_Date,'') = ? AND COALESCE(LastUpdate,'') = ?"),
+            {text, memoDate, now.toString(kStamp), staffValue(loginChagCD), loaded.knrNo, loaded.text,
+                loaded.memoDate, loaded.lastUpdate}),
+        BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_MEMO WHERE MEMO_KnrNo = ? AND DelDate IS NULL"),
+            {loaded.knrNo}));
 }
 
 bool deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD)
@@ -319,9 +322,10 @@ bool deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD)
     db().connect();
     const QString stamp = now.toString(kStamp);
     Transaction t;
-    const int n = db().exec(BoundSql(QStringLiteral("UPDATE T_MEMO SET LastUpdate = ?, DelDate = ?, Last_Chag = ?"
-                                                    " WHERE MEMO_KnrNo = ? AND DelDate IS NULL"),
-        {stamp, stamp, staffValue(loginChagCD), knrNo}));
+    const int n
+        = db().exec(BoundSql(QStringLiteral("UPDATE T_MEMO SET LastUpdate = ?, DelDate = ?, Last_Chag = ?"
+                                            " WHERE MEMO_KnrNo = ? AND DelDate IS NULL"),
+            {stamp, stamp, staffValue(loginChagCD), knrNo}));
     t.commit();
     return n > 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/BoundSql.h"
 #include "common/RowSet.h"
+#include "common/RowUpdate.h"
 #include "customer/CustomerRecord.h"
 
 #include <QDateTime>
@@ -76,9 +77,11 @@ qint64 countRows(const BoundSql &countQuery);
 // nullopt when the counter gave no number.
 std::optional<qint64> addMemo(qint64 custNo, const QString &text, const QString &memoDate,
     const QDateTime &now, const QString &loginChagCD);
-// Both return false when the memo was gone (deleted by another PC): nothing was written.
-bool updateMemo(qint64 knrNo, const QString &text, const QString &memoDate, const QDateTime &now,
-    const QString &loginChagCD);
+// Writes the memo only when it is still as loaded (text, date and last update): another PC's
+// change or delete since then leaves it as it is.
+RowUpdate updateMemo(const MemoRow &loaded, const QString &text, const QString &memoDate,
+    const QDateTime &now, const QString &loginChagCD);
+// False when the memo was gone (deleted by another PC): nothing was written.
 bool deleteMemo(qint64 knrNo, const QDateTime &now, const QString &loginChagCD);
 
 // A recipient row of the output history list.

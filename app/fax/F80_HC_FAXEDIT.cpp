@@ -255,11 +255,13 @@ void F80_HC_FAXEDIT::Get_FAXEditList()
 {
     guarded(this, kWindow, QStringLiteral("Get_FAXEditList"), [this] {
         Lsv_FAXList->clear();
+        m_templates.clear();
         QList<FaxTemplate> rows;
         {
             WaitCursor wait;
             rows = FaxTemplates::live();
         }
+        m_templates = rows;
         const qint64 target = m_Lng_Sel_No == 0 ? 1 : m_Lng_Sel_No;
         if (rows.isEmpty()) {
             lbl_FAXCnt->setText(QStringLiteral("0件"));
@@ -351,22 +353,31 @@ void F80_HC_FAXEDIT::Cmd_MData_Set_Click()
         return;
     const FaxTexts texts {Txt_FAXTitle->text(), Txt_FAX1->toPlainText(), Txt_FAX2->toPlainText()};
     qint64 saved = 0;
-    bool gone = false;
+    RowUpdate outcome = RowUpdate::Saved;
     const bool ok = guarded(this, kWindow, QStringLiteral("Cmd_MData_Set_Click"), [&] {
         if (add) {
             saved = FaxTemplates::add(texts);
         } else {
             saved = selectedNo().toLongLong();
-            gone = !FaxTemplates::update(saved, texts);
+            FaxTemplate loaded;
+            loaded.no = saved;
+            for (const FaxTemplate &t : std::as_const(m_templates))
+                if (t.no == saved)
+                    loaded = t;
+            outcome = FaxTemplates::update(loaded, texts);
         }
     });
     if (!ok)
         return; // the mode and the input stay
-    if (gone) {
-        box.information(this, appTitle,
-            QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。"));
-        m_Lng_Sel_No = 1;
-        Mode_init();
+    if (outcome != RowUpdate::Saved) {
+        // Nothing was written: the typed texts stay for the user to keep.
+        box.warning(this, appTitle,
+            (outcome == RowUpdate::Gone
+                    ? QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。")
+                    : QStringLiteral(
+                        "このFAX本文は、表示した後に他のパソコンで更新されたため、更新できませんでした。"))
+                + QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「取　消」で"
+                                 "最新の内容を表示し、編集し直してください。"));
         return;
     }
     box.information(this, appTitle, QStringLiteral("FAX挨拶文、内容文、タイトルを%1しました。").arg(verb));

@@ -45,6 +45,7 @@ private:
     void setTextLook(bool editable);
     QString selectedNo() const;
 
+    QList<fax::FaxTemplate> m_templates; // as listed: a save checks that its template is still so
     qint64 m_Lng_Sel_No = 0;
     int m_Int_Focus_Flg = 0;
 

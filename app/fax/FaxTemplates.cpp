@@ -75,16 +75,18 @@ qint64 FaxTemplates::add(const FaxTexts &t)
     return no;
 }
 
-bool FaxTemplates::update(qint64 no, const FaxTexts &t)
+RowUpdate FaxTemplates::update(const FaxTemplate &loaded, const FaxTexts &t)
 {
-    db().connect();
-    Transaction tx;
-    const int n = db().exec(
+    return updateIfUnchanged(
         BoundSql(QStringLiteral("UPDATE M_FAX_SEND_EDIT SET FAXTitle = ?, FAXHonbun1 = ?, FAXHonbun2 = ?, "
-                                "LastUpdate = ? WHERE FAX_R_No = ? AND DelDate IS NULL"),
-            {cleaned(t.title), cleaned(t.greeting), cleaned(t.body), now(), no}));
-    tx.commit();
-    return n > 0;
+                                "LastUpdate = ? WHERE FAX_R_No = ? AND DelDate IS NULL"
+                                " AND COALESCE(FAXTitle, '') = ? AND COALESCE(FAXHonbun1, '') = ?"
+                                " AND COALESCE(FAXHonbun2, '') = ? AND COALESCE(LastUpdate, '') = ?"),
+            {cleaned(t.title), cleaned(t.greeting), cleaned(t.body), now(), loaded.no, loaded.texts.title,
+                loaded.texts.greeting, loaded.texts.body, loaded.lastUpdate}),
+        BoundSql(
+            QStringLiteral("SELECT COUNT(*) FROM M_FAX_SEND_EDIT WHERE FAX_R_No = ? AND DelDate IS NULL"),
+            {loaded.no}));
 }
 
 bool FaxTemplates::remove(qint64 no)
@@ -92,7 +94,8 @@ bool FaxTemplates::remove(qint64 no)
     db().connect();
     Transaction tx;
     const int n = db().exec(BoundSql(
-        QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = ? WHERE FAX_R_No = ? AND DelDate IS NULL"), {now(), no}));
+        QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = ? WHERE FAX_R_No = ? AND DelDate IS NULL"),
+        {now(), no}));
     tx.commit();
     return n > 0;
 }

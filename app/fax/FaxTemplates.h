@@ -1,4 +1,5 @@
 #pragma once
+#include "common/RowUpdate.h"
 #include "fax/FaxPrintData.h"
 
 #include <QList>
@@ -28,9 +29,11 @@ public:
     // inside the insert's write transaction so two PCs never get the same one. Texts are stored
     // trimmed with "'" made "’". Returns the number.
     static qint64 add(const FaxTexts &texts);
-    // Both return false when the template was already deleted (by another PC): nothing written.
-    static bool update(qint64 no, const FaxTexts &texts);
-    // Marks the template deleted; M_FAXSet is left as it is.
+    // Writes the template only when it is still as loaded (texts and last update): another PC's
+    // change or delete since then leaves it as it is.
+    static RowUpdate update(const FaxTemplate &loaded, const FaxTexts &texts);
+    // Marks the template deleted; M_FAXSet is left as it is. False when it was already deleted
+    // (by another PC): nothing written.
     static bool remove(qint64 no);
     // Records the template in use: the one row of M_FAXSet updated, or inserted when none.
     static void setInUse(qint64 no);

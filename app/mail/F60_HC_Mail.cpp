@@ -502,11 +502,11 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
                     + r.historyError + QStringLiteral("】"));
             return;
         }
-        if (r.passwordRefused) {
+        if (!r.passwordRefusal.isEmpty()) {
             showInfo(QStringLiteral("メール送信中断"));
             box.warning(this, title,
-                QStringLiteral("メールの送信を中止しました。\r\n\r\n")
-                    + MailTransport::plainPasswordRefusal() + QStringLiteral("\r\n\r\n") + counts);
+                QStringLiteral("メールの送信を中止しました。\r\n\r\n") + r.passwordRefusal
+                    + QStringLiteral("\r\n\r\n") + counts);
             return;
         }
         if (r.cancelled) {

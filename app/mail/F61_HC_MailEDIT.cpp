@@ -262,6 +262,7 @@ void F61_HC_MailEDIT::Mode_init()
 void F61_HC_MailEDIT::Get_MailEditList()
 {
     Lsv_MailList->clear();
+    m_texts.clear();
     guarded(this, kWindow, QStringLiteral("Get_MailEditList"), [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QList<MailText> texts;
@@ -272,6 +273,7 @@ void F61_HC_MailEDIT::Get_MailEditList()
             throw;
         }
         QApplication::restoreOverrideCursor();
+        m_texts = texts;
         if (texts.isEmpty()) {
             lbl_MailCnt->setText(QStringLiteral("0件"));
             for (const char *b : {"Cmd_Mail_UPD", "Cmd_Mail_Copy", "Cmd_Mail_DEL"})
@@ -362,12 +364,23 @@ void F61_HC_MailEDIT::Cmd_MData_Set_Click()
                 != QMessageBox::Yes)
                 return;
             n = selectedNumber();
-            if (!MailTexts::update(n, Txt_MailTitle->text(), Txt_Mail->toPlainText(), now)) {
-                box.information(this, title,
-                    QStringLiteral(
-                        "このメール本文は他のパソコンで削除されているため、更新できませんでした。"));
-                m_selMailNo = 1;
-                Mode_init();
+            MailText loaded;
+            loaded.number = n;
+            for (const MailText &t : std::as_const(m_texts))
+                if (t.number == n)
+                    loaded = t;
+            const RowUpdate outcome
+                = MailTexts::update(loaded, Txt_MailTitle->text(), Txt_Mail->toPlainText(), now);
+            if (outcome != RowUpdate::Saved) {
+                // Nothing was written: the typed text stays for the user to keep.
+                box.warning(this, title,
+                    (outcome == RowUpdate::Gone
+                            ? QStringLiteral(
+                                "このメール本文は他のパソコンで削除されているため、更新できませんでした。")
+                            : QStringLiteral("このメール本文は、表示した後に他のパソコンで更新されたため、"
+                                             "更新できませんでした。"))
+                        + QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「取　消」で"
+                                         "最新の内容を表示し、編集し直してください。"));
                 return;
             }
             box.information(this, title, QStringLiteral("メール本文、件名を更新しました。"));

@@ -1,4 +1,6 @@
 #pragma once
+#include "mail/MailTexts.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -52,6 +54,7 @@ private:
     QLineEdit *Txt_MailTitle = nullptr;
     QPlainTextEdit *Txt_Mail = nullptr;
     QLabel *lbl_MailCnt = nullptr;
+    QList<MailText> m_texts; // as listed: a save checks that its text is still so
     long m_selMailNo = 0;
     int m_insTarget = 0; // 0 none yet, 1 subject, 2 body
 };

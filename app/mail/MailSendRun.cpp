@@ -149,9 +149,9 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
             ++result.errors;
             view.showRowResult(r, out.resultText, false);
             // Every further mail would meet the same server: the run stops.
-            if (out.passwordRefused) {
+            if (!out.passwordRefusal.isEmpty()) {
                 view.showProgress(r + 1);
-                result.passwordRefused = true;
+                result.passwordRefusal = out.passwordRefusal;
                 return result;
             }
         }

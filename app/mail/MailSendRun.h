@@ -42,7 +42,7 @@ struct MailRunResult
     bool cancelled = false;
     QString historyError; // a history row failed: the run stopped after that mail
     int notReached = 0; // rows the run never came to (after a stop)
-    bool passwordRefused = false; // stopped: the password would have gone out unencrypted
+    QString passwordRefusal; // stopped: the password would have gone out unencrypted (why)
 };
 
 class MailSendRun

@@ -53,7 +53,8 @@ SendOutcome MailSender::deliver(const PreparedMail &mail, DataGate *gate) const
             {m_settings.popSV, m_settings.popPort}, m_settings.popId, m_settings.popPass);
         if (!pop.isEmpty()) {
             out.resultText = QStringLiteral("POP before SMTP送信エラー(POP認証) : ") + pop;
-            out.passwordRefused = pop == MailTransport::plainPasswordRefusal();
+            if (pop == MailTransport::plainPasswordRefusal(MailProtocol::Pop))
+                out.passwordRefusal = pop;
             return out;
         }
     }
@@ -63,7 +64,8 @@ SendOutcome MailSender::deliver(const PreparedMail &mail, DataGate *gate) const
         mail.to, credentials(m_settings), mail.bytes, gate);
     if (!error.isEmpty()) {
         out.resultText = QStringLiteral("送信エラー : ") + error;
-        out.passwordRefused = error == MailTransport::plainPasswordRefusal();
+        if (error == MailTransport::plainPasswordRefusal(MailProtocol::Smtp))
+            out.passwordRefusal = error;
         return out;
     }
     out.sent = true;

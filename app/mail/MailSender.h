@@ -14,7 +14,7 @@ struct SendOutcome
 {
     bool sent = false;
     QString resultText; // "送信OK" or the row's error text
-    bool passwordRefused = false; // the server offered no encryption for the password
+    QString passwordRefusal; // the server offered no encryption for the password: why not sent
 };
 
 // A mail composed for one recipient, ready to go out from any thread.

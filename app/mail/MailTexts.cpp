@@ -66,15 +66,17 @@ long MailTexts::add(const QString &title, const QString &body, const QString &ch
     return n;
 }
 
-bool MailTexts::update(long number, const QString &title, const QString &body, const QDateTime &now)
+RowUpdate MailTexts::update(
+    const MailText &loaded, const QString &title, const QString &body, const QDateTime &now)
 {
-    Transaction tx;
-    const int n
-        = db().exec(BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
-                             " WHERE MAIL_R_No = ? AND DelDate IS NULL",
-            {stored(title), stored(body), storedTimestamp(now), qlonglong(number)}));
-    tx.commit();
-    return n > 0;
+    return updateIfUnchanged(
+        BoundSql("UPDATE M_MAIL_SEND_EDIT SET MailTitle = ?, MailHonbun = ?, LastUpdate = ?"
+                 " WHERE MAIL_R_No = ? AND DelDate IS NULL AND COALESCE(MailTitle,'') = ?"
+                 " AND COALESCE(MailHonbun,'') = ? AND COALESCE(LastUpdate,'') = ?",
+            {stored(title), stored(body), storedTimestamp(now), qlonglong(loaded.number), loaded.title,
+                loaded.body, loaded.lastUpdate}),
+        BoundSql("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT WHERE MAIL_R_No = ? AND DelDate IS NULL",
+            {qlonglong(loaded.number)}));
 }
 
 bool MailTexts::softDelete(long number, const QDateTime &now)

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/RowUpdate.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -28,8 +30,11 @@ public:
     // A new text; its number is MAX + 1 over every row (deleted ones too), taken inside the
     // write transaction, so two PCs never make the same number. Returns the number.
     static long add(const QString &title, const QString &body, const QString &chagCD, const QDateTime &now);
-    // Both return false when the text was already deleted (by another PC): nothing written.
-    static bool update(long number, const QString &title, const QString &body, const QDateTime &now);
+    // Writes the text only when it is still as loaded (subject, body and last update): another
+    // PC's change or delete since then leaves it as it is.
+    static RowUpdate update(
+        const MailText &loaded, const QString &title, const QString &body, const QDateTime &now);
+    // False when the text was already deleted (by another PC): nothing written.
     static bool softDelete(long number, const QDateTime &now);
     // Stores the text in use; false when there is no settings row to hold it.
     static bool choose(long number);

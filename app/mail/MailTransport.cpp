@@ -201,13 +201,14 @@ private:
     char m_errbuf[CURL_ERROR_SIZE] = {};
 };
 
-// Performs the call. A server without STARTTLS that was refused only because of the password
-// gets the refusal text (with MAIL_TLS_REQUIRED it is refused anyway).
-QString performCall(Call &call, const MailTransportOptions &options, const QStringList &secrets)
+// Performs the call. A server without STARTTLS (POP: STLS) that was refused only because of the
+// password gets the refusal text (with MAIL_TLS_REQUIRED it is refused anyway).
+QString performCall(
+    Call &call, const MailTransportOptions &options, const QStringList &secrets, MailProtocol protocol)
 {
     const QString result = call.perform(secrets);
     if (call.code() == CURLE_USE_SSL_FAILED && !options.tlsRequired)
-        return MailTransport::plainPasswordRefusal();
+        return MailTransport::plainPasswordRefusal(protocol);
     return result;
 }
 
@@ -239,12 +240,15 @@ MailTransportOptions MailTransportOptions::fromSettings()
 
 MailTransport::MailTransport(MailTransportOptions options) : m_options(std::move(options)) { }
 
-QString MailTransport::plainPasswordRefusal()
+QString MailTransport::plainPasswordRefusal(MailProtocol protocol)
 {
-    return QStringLiteral(
-        "メールサーバーが暗号化(STARTTLS)に対応していないため、パスワードを送信しませんでした。"
-        "暗号化されていない接続でパスワードを送信するには、設定ファイルの[SETUP]に"
-        "MAIL_PLAIN_PASSWORD=1 を指定してください。");
+    // Each protocol names its own command: STARTTLS for SMTP, STLS for POP.
+    return (protocol == MailProtocol::Pop
+                   ? QStringLiteral("POPサーバーが暗号化(STLS)に対応していないため、")
+                   : QStringLiteral("メールサーバーが暗号化(STARTTLS)に対応していないため、"))
+        + QStringLiteral("パスワードを送信しませんでした。"
+                         "暗号化されていない接続でパスワードを送信するには、設定ファイルの[SETUP]に"
+                         "MAIL_PLAIN_PASSWORD=1 を指定してください。");
 }
 
 bool MailTransport::isSingleAddress(const QString &text)
@@ -309,7 +313,7 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
 
-    const QString result = performCall(call, m_options, secrets);
+    const QString result = performCall(call, m_options, secrets, MailProtocol::Smtp);
     curl_slist_free_all(rcpt);
     return result;
 }
@@ -336,7 +340,7 @@ QString MailTransport::popLogin(const MailServer &server, const QString &user, c
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "STAT");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     call.guardPassword(m_options, password);
-    return performCall(call, m_options, {password});
+    return performCall(call, m_options, {password}, MailProtocol::Pop);
 }
 
 } // namespace tolva::mail

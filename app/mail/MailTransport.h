@@ -19,6 +19,8 @@ struct MailServer
     QString port; // digits; empty or 0: the protocol's standard port
 };
 
+enum class MailProtocol { Smtp, Pop };
+
 // SMTP AUTH mechanism as stored in Mail_smtp_Auth.
 enum SmtpAuthMechanism { AuthStrongest = 0, AuthLogin = 1, AuthCramMd5 = 2, AuthPlain = 3 };
 
@@ -60,8 +62,9 @@ public:
     const MailTransportOptions &options() const { return m_options; }
 
     // The error text of a call that stopped because the server offered no encryption and the
-    // call would have sent a password; it names the setting that allows it.
-    static QString plainPasswordRefusal();
+    // call would have sent a password; it names the protocol's command and the setting that
+    // allows it.
+    static QString plainPasswordRefusal(MailProtocol protocol);
 
     // True when text is exactly one plain address (local part, "@", domain; no blanks,
     // separators, brackets, line breaks or control characters) of at most 254 characters.

@@ -128,12 +128,16 @@ QVector<ZipLine> ZipMaster::read(const QByteArray &bytes)
             throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが数字ではありません。")
                                    .arg(lineNo)
                                    .toStdString());
-        bool fits = false;
-        const qint64 code = f[0].toLongLong(&fits);
-        if (!fits)
-            throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが大きすぎます。")
+        // Taken as a number, so "1101" is 01101; a code of more digits would be cut into a wrong
+        // prefecture code.
+        qsizetype zeros = 0;
+        while (zeros < f[0].size() - 1 && f[0].at(zeros) == QLatin1Char('0'))
+            ++zeros;
+        if (f[0].size() - zeros > 5)
+            throw ZipFileError(QStringLiteral("%1行目: 全国地方公共団体コードが5桁を超えています。")
                                    .arg(lineNo)
                                    .toStdString());
+        const qint64 code = f[0].toLongLong();
         ZipLine z;
         // A city's lines come together: texts equal to the line before share its copy.
         const ZipLine *prev = out.isEmpty() ? nullptr : &out.constLast();

@@ -33,7 +33,7 @@ public:
 
     // Reads the whole file before anything is written: CP932 decoded strictly, quoted CSV, one
     // record a line. Throws ZipFileError naming the line for a line of fewer than 9 fields, a
-    // field 1 that is not digits, or an undecodable byte.
+    // field 1 that is not digits or is a number of more than 5 digits, or an undecodable byte.
     static QVector<ZipLine> read(const QByteArray &bytes);
 
     // Replaces both tables in one transaction: one M_ZipCode row per line in file order, one

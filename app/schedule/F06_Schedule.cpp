@@ -512,9 +512,11 @@ void F06_Schedule::cellClick(int index)
 void F06_Schedule::Nomal_Load(qint64 chagId, const QString &day)
 {
     Lsv_Nomal_List->clear();
+    m_entries.clear();
     QVector<ScheduleEntry> rows;
     try {
         rows = ScheduleStore::dayEntries(chagId, day);
+        m_entries = rows;
     } catch (...) {
         showStandardError(
             this, kWindow, QStringLiteral("Nomal_Load"), describeException(std::current_exception()));
@@ -666,12 +668,24 @@ void F06_Schedule::save()
                     : QStringLiteral("予定を更新します。\nよろしいですか？")))
             return;
         const QTreeWidgetItem *row = Lsv_Nomal_List->currentItem();
-        const qint64 no = row ? row->text(0).toLongLong() : 0;
-        if (ScheduleStore::update(no, in, Services::clock().now()) == 0)
-            boxes.information(this, title,
-                QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。"));
-        else
-            boxes.information(this, title, QStringLiteral("予定を更新しました。"));
+        ScheduleEntry loaded;
+        loaded.knrNo = row ? row->text(0).toLongLong() : 0;
+        for (const ScheduleEntry &e : std::as_const(m_entries))
+            if (e.knrNo == loaded.knrNo)
+                loaded = e;
+        const RowUpdate outcome = ScheduleStore::update(loaded, in, Services::clock().now());
+        if (outcome != RowUpdate::Saved) {
+            // Nothing was written: the typed entry stays for the user to keep.
+            boxes.warning(this, title,
+                (outcome == RowUpdate::Gone
+                        ? QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。")
+                        : QStringLiteral(
+                            "この予定は、表示した後に他のパソコンで更新されたため、更新できませんでした。"))
+                    + QStringLiteral("\n入力した内容は画面に残っています。控えを取ってから「取　消」で"
+                                     "最新の内容を表示し、編集し直してください。"));
+            return;
+        }
+        boxes.information(this, title, QStringLiteral("予定を更新しました。"));
     } else {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "schedule/CalendarMonth.h"
+#include "schedule/ScheduleStore.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -108,6 +109,7 @@ private:
     QVector<CalendarCell> m_cells;
     int m_selCellNo = 0;
     QString m_reselectDate;
+    QVector<ScheduleEntry> m_entries; // the day list as loaded: a save checks its row is still so
 };
 
 } // namespace tolva

@@ -54,7 +54,8 @@ QVector<ScheduleEntry> ScheduleStore::dayEntries(qint64 chagId, const QString &d
         BoundSql(QStringLiteral("SELECT COALESCE(No_KnrNo,0) AS No_KnrNo1, COALESCE(No_Date,'') AS No_Date1,"
                                 " COALESCE(ChagID,0) AS ChagID1, COALESCE(No_MEMO,'') AS No_MEMO1,"
                                 " COALESCE(No_Flg,0) AS No_Flg1, COALESCE(No_Time,'') AS No_Time1,"
-                                " COALESCE(Set_Date,'') AS Set_Date1, COALESCE(Set_ChagID,0) AS Set_ChagID1"
+                                " COALESCE(Set_Date,'') AS Set_Date1, COALESCE(Set_ChagID,0) AS Set_ChagID1,"
+                                " COALESCE(LastUpdate,'') AS LastUpdate1"
                                 " FROM T_Normal WHERE ChagID = ? AND No_Date = ? AND DelDate IS NULL"
                                 " ORDER BY No_Time"),
             {chagId, day}));
@@ -70,6 +71,7 @@ QVector<ScheduleEntry> ScheduleStore::dayEntries(qint64 chagId, const QString &d
         e.time = rows.text(i, QStringLiteral("No_Time1"));
         e.setDate = rows.text(i, QStringLiteral("Set_Date1"));
         e.setChagId = rows.value(i, QStringLiteral("Set_ChagID1")).toLongLong();
+        e.lastUpdate = rows.text(i, QStringLiteral("LastUpdate1"));
         out.append(e);
     }
     return out;
@@ -90,19 +92,24 @@ int ScheduleStore::insert(qint32 knrNo, const ScheduleInput &in, const QDateTime
     return n;
 }
 
-int ScheduleStore::update(qint64 knrNo, const ScheduleInput &in, const QDateTime &now)
+RowUpdate ScheduleStore::update(const ScheduleEntry &loaded, const ScheduleInput &in, const QDateTime &now)
 {
-    Transaction t;
-    const int n = db().exec(
-        BoundSql(QStringLiteral("UPDATE T_Normal SET No_Date = ?, ChagID = ?, No_MEMO = ?, No_Flg = ?,"
-                                " No_Time = ?, Set_Date = ?, Set_ChagID = ?, LastUpdate = ?"
-                                " WHERE No_KnrNo = ?"),
+    // The loaded values as the day list read them (NULL as 0 or empty).
+    return updateIfUnchanged(
+        BoundSql(QStringLiteral(
+                     "UPDATE T_Normal SET No_Date = ?, ChagID = ?, No_MEMO = ?, No_Flg = ?,"
+                     " No_Time = ?, Set_Date = ?, Set_ChagID = ?, LastUpdate = ?"
+                     " WHERE No_KnrNo = ? AND DelDate IS NULL AND COALESCE(No_Date,'') = ?"
+                     " AND COALESCE(ChagID,0) = ? AND COALESCE(No_MEMO,'') = ? AND COALESCE(No_Flg,0) = ?"
+                     " AND COALESCE(No_Time,'') = ? AND COALESCE(Set_Date,'') = ?"
+                     " AND COALESCE(Set_ChagID,0) = ? AND COALESCE(LastUpdate,'') = ?"),
             {nullIfEmpty(in.day), nullIfZero(in.owner), storedMemo(in.memo), in.allDay ? 0 : 1,
                 in.allDay ? QVariant(QMetaType::fromType<QString>()) : QVariant(in.time),
                 now.toString(QStringLiteral("yyyy/MM/dd HH:mm")), nullIfZero(in.registrant),
-                now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), knrNo}));
-    t.commit();
-    return n;
+                now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), loaded.knrNo, loaded.date, loaded.chagId,
+                loaded.memo, loaded.flg, loaded.time, loaded.setDate, loaded.setChagId, loaded.lastUpdate}),
+        BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_Normal WHERE No_KnrNo = ? AND DelDate IS NULL"),
+            {loaded.knrNo}));
 }
 
 int ScheduleStore::remove(qint64 knrNo)

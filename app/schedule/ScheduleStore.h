@@ -1,4 +1,6 @@
 #pragma once
+#include "common/RowUpdate.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -17,6 +19,7 @@ struct ScheduleEntry
     QString time; // "hh:mm" or empty
     QString setDate;
     qint64 setChagId = 0;
+    QString lastUpdate; // tells a change by another PC
 };
 
 // What a save writes. A day or owner missing is stored as NULL.
@@ -41,9 +44,11 @@ public:
     // Nomal_Load's rows: all-day entries first, then by time.
     static QVector<ScheduleEntry> dayEntries(qint64 chagId, const QString &day);
 
-    // Each runs in its own transaction and returns the rows changed; throws DbError.
+    // Each runs in its own transaction; throws DbError. insert and remove return the rows changed.
     static int insert(qint32 knrNo, const ScheduleInput &in, const QDateTime &now);
-    static int update(qint64 knrNo, const ScheduleInput &in, const QDateTime &now);
+    // Writes the entry only when it is still as loaded: another PC's change or delete since then
+    // leaves it as it is.
+    static RowUpdate update(const ScheduleEntry &loaded, const ScheduleInput &in, const QDateTime &now);
     static int remove(qint64 knrNo);
 
     static QString storedMemo(const QString &typed);

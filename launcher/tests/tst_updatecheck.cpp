@@ -170,7 +170,7 @@ private slots:
         QTest::newRow("signed program of the installed version") << "sameVersion";
     }
     // Whatever fails, the old program stays byte for byte, no temporary file is left and the
-    // version is not recorded; nothing more is shown than the offer.
+    // version is not recorded; a box after the offer says so, and the launcher gets ready.
     void refusedDownloadKeepsTheProgram()
     {
         QFETCH(QString, fault);
@@ -205,7 +205,15 @@ private slots:
         }
         m_services->messages.answers << QMessageBox::Yes;
         QCOMPARE(run(), UpdateCheck::Outcome::Ready);
-        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(m_services->messages.shown.size(), 2);
+        const ShownBox refused = m_services->messages.last();
+        QCOMPARE(refused.title, QStringLiteral("TOLVA 顧客管理システム"));
+        QCOMPARE(refused.text,
+            QStringLiteral(
+                "最新版(Ver 2.0.26.0)を検証できなかったため、バージョンアップを行ないませんでした。\n"
+                "お使いのバージョンのまま起動できます。"));
+        QCOMPARE(refused.icon, QMessageBox::Warning);
+        QCOMPARE(refused.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(fileBytes(programPath()), kOldProgram);
         QVERIFY(leftovers().isEmpty());
         QVERIFY(ver().isEmpty());
@@ -232,7 +240,8 @@ private slots:
         // Only a version above the installed one is offered, compared as numbers.
         QTest::newRow("older server version") << "PATRONAREL【2.0.24.0】" << v25 << false << "";
         QTest::newRow("older by the first number") << "PATRONAREL【1.9.99.0】" << v25 << false << "";
-        QTest::newRow("newer as a number, not as text") << "PATRONAREL【2.0.100.0】" << v25 << true << "2.0.100.0";
+        QTest::newRow("newer as a number, not as text")
+            << "PATRONAREL【2.0.100.0】" << v25 << true << "2.0.100.0";
         QTest::newRow("older as a number, not as text") << "PATRONAREL【2.0.3.0】" << v25 << false << "";
         QTest::newRow("not a version") << "PATRONAREL【latest】" << v25 << false << "";
         QTest::newRow("lower-case tag") << "<b>patronarel【2.0.26.0】</b>" << v25 << true << "2.0.26.0";
@@ -251,10 +260,10 @@ private slots:
                                                       << QByteArray("\x7f"
                                                                     "ELF")
                                                       << false << "";
-        QTest::newRow("local program without marker, newer on the server")
-            << "PATRONAREL【2.0.26.0】" << QByteArray("\x7f"
-                                                     "ELF")
-            << true << "2.0.26.0";
+        QTest::newRow("local program without marker, newer on the server") << "PATRONAREL【2.0.26.0】"
+                                                                           << QByteArray("\x7f"
+                                                                                         "ELF")
+                                                                           << true << "2.0.26.0";
     }
     void offerDecision()
     {

@@ -211,8 +211,9 @@ private slots:
         QCOMPARE(rows.at(1).memoDate, QString()); // NULL date
         QCOMPARE(
             cell("T_MEMO", "NewDate", "MEMO_KnrNo", *k).toString(), QStringLiteral("2026/04/01 09:30:15"));
-        updateMemo(
-            100, QStringLiteral("changed"), QStringLiteral("2024/01/01 00:00"), kNow, QStringLiteral("1"));
+        QCOMPARE(updateMemo(rows.at(1), QStringLiteral("changed"), QStringLiteral("2024/01/01 00:00"), kNow,
+                     QStringLiteral("1")),
+            RowUpdate::Saved);
         QCOMPARE(cell("T_MEMO", "ST_MEMO", "MEMO_KnrNo", 100).toString(), QStringLiteral("changed"));
         QCOMPARE(
             cell("T_MEMO", "NewDate", "MEMO_KnrNo", 100).toString(), QStringLiteral("2020/01/01 00:00:00"));

@@ -325,9 +325,6 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::newRow("customer delete") << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs << "cmd_cust_Del"
                                          << u"この顧客情報は他のパソコンで既に削除されています。"_qs;
-        QTest::newRow("memo update") << u"UPDATE T_MEMO SET DelDate = '2026/04/01 09:00:00'"_qs
-                                     << "cmd_MEMO_set"
-                                     << u"このメモは他のパソコンで削除されたため、更新できませんでした。"_qs;
         QTest::newRow("memo delete") << u"DELETE FROM T_MEMO"_qs << "cmd_MEMO_Del"
                                      << u"このメモは他のパソコンで既に削除されています。"_qs;
     }
@@ -344,10 +341,6 @@ private slots:
         auto w = fx.full();
         w->m_STR_SR_SQL = allCustomers();
         w->SR_List_View(w->m_STR_SR_SQL);
-        if (button == QLatin1String("cmd_MEMO_set")) {
-            click(w.get(), "cmd_MEMO_upd");
-            child<QPlainTextEdit>(w.get(), "txt_MEMO_Memo")->setPlainText(QStringLiteral("書き換え"));
-        }
         OtherPc other(fx.db.path());
         QVERIFY(other.exec(otherPc));
         fx.services.messages.answers << QMessageBox::Yes;
@@ -357,6 +350,73 @@ private slots:
         QCOMPARE(w->memoMode(), 0);
         QVERIFY(db().scalar(BoundSql("SELECT COUNT(*) FROM T_MEMO WHERE ST_MEMO = '書き換え'")).toInt() == 0);
         QCOMPARE(child<QTreeWidget>(w.get(), "Lsv_MEMO_List")->topLevelItemCount(), 0);
+    }
+
+    // A memo another PC saved or deleted after this window loaded it is not overwritten: the box
+    // says so and the typed text stays in edit mode.
+    void staleMemoSaveKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("otherPc");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("stored"); // null: no live memo left
+        const QString changed
+            = u"このメモは、表示した後に他のパソコンで更新されたため、更新できませんでした。"_qs;
+        QTest::newRow("saved by the other PC")
+            << u"UPDATE T_MEMO SET ST_MEMO = 'B版', LastUpdate = '2026/04/01 09:40:00'"_qs << changed
+            << u"B版"_qs;
+        QTest::newRow("saved within the same second")
+            << u"UPDATE T_MEMO SET ST_MEMO = 'B版'"_qs << changed << u"B版"_qs;
+        QTest::newRow("date changed by the other PC")
+            << u"UPDATE T_MEMO SET Memo_Date = '2026/03/01 10:00'"_qs << changed << u"元"_qs;
+        QTest::newRow("deleted by the other PC")
+            << u"UPDATE T_MEMO SET DelDate = '2026/04/01 09:00:00'"_qs
+            << u"このメモは他のパソコンで削除されたため、更新できませんでした。"_qs << QString();
+        QTest::newRow("removed by the other PC")
+            << u"DELETE FROM T_MEMO"_qs
+            << u"このメモは他のパソコンで削除されたため、更新できませんでした。"_qs << QString();
+    }
+    void staleMemoSaveKeepsTheText()
+    {
+        QFETCH(QString, otherPc);
+        QFETCH(QString, box);
+        QFETCH(QString, stored);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "元"}, {"Memo_Date", "2026/02/01 09:00"},
+                {"LastUpdate", "2026/04/01 09:30:00"}, {"NewDate", "2026/02/01 09:00:00"}});
+        OtherPc other(fx.db.path());
+        auto w = fx.one(5);
+        click(w.get(), "cmd_MEMO_upd");
+        QCOMPARE(w->memoMode(), 2);
+        auto *memo = child<QPlainTextEdit>(w.get(), "txt_MEMO_Memo");
+        memo->setPlainText(QStringLiteral("A版"));
+        QVERIFY(other.exec(otherPc));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_MEMO_set");
+        QCOMPARE(fx.services.messages.last().text,
+            box + u"\r\n入力した内容は画面に残っています。控えを取ってから「"_qs
+                + child<QPushButton>(w.get(), "cmd_MEMO_cancel")->text()
+                + u"」で最新の内容を表示し、編集し直してください。"_qs);
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
+        QCOMPARE(w->memoMode(), 2);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("A版"));
+        const RowSet live = db().select(BoundSql("SELECT ST_MEMO FROM T_MEMO WHERE DelDate IS NULL"));
+        QCOMPARE(live.isEmpty(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(live.text(0, 0), stored);
+        // Cancel shows what is stored now; editing that again saves.
+        click(w.get(), "cmd_MEMO_cancel");
+        QCOMPARE(w->memoMode(), 0);
+        if (stored.isNull())
+            return;
+        QCOMPARE(memo->toPlainText(), stored);
+        click(w.get(), "cmd_MEMO_upd");
+        memo->setPlainText(QStringLiteral("A版"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(w.get(), "cmd_MEMO_set");
+        QCOMPARE(fx.services.messages.last().text, u"メモを更新しました。"_qs);
+        QCOMPARE(db().scalar(BoundSql("SELECT ST_MEMO FROM T_MEMO")).toString(), QStringLiteral("A版"));
     }
 
     // A save or a close in edit mode that waits for another PC paints the window (the answered

@@ -401,36 +401,63 @@ private slots:
     }
 
     // A template another PC deleted meanwhile: said so, never success, the list read again.
-    void templateDeletedElsewhere_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("box");
-        QTest::newRow("update")
-            << "Cmd_MData_Set"
-            << QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。");
-        QTest::newRow("delete") << "Cmd_FAX_DEL"
-                                << QStringLiteral("このFAX本文は他のパソコンで既に削除されています。");
-    }
     void templateDeletedElsewhere()
     {
-        QFETCH(QString, button);
-        QFETCH(QString, box);
         F80_HC_FAXEDIT e;
         auto *list = child<QTreeWidget>(&e, "Lsv_FAXList");
         list->setCurrentItem(list->topLevelItem(1)); // template 2
-        if (button == QLatin1String("Cmd_MData_Set")) {
-            child<QPushButton>(&e, "Cmd_FAX_UPD")->click();
-            child<QLineEdit>(&e, "Txt_FAXTitle")->setText(QStringLiteral("書き換え"));
-        }
         test::OtherPc other(fx->path());
         QVERIFY(other.exec(
             QStringLiteral("UPDATE M_FAX_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE FAX_R_No = 2")));
         services.messages.answers.enqueue(QMessageBox::Yes);
-        child<QPushButton>(&e, button.toLatin1().constData())->click();
-        QCOMPARE(services.messages.last().text, box);
+        child<QPushButton>(&e, "Cmd_FAX_DEL")->click();
+        QCOMPARE(services.messages.last().text,
+            QStringLiteral("このFAX本文は他のパソコンで既に削除されています。"));
         QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM M_FAX_SEND_EDIT WHERE FAXTitle = '書き換え'"), 0);
         QVERIFY(child<QPushButton>(&e, "Cmd_FAX_UPD")->isVisibleTo(&e));
+    }
+
+    // A template another PC saved or deleted after this window listed it is not overwritten: the
+    // box says so and the typed texts stay in edit mode.
+    void templateStaleSaveKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("otherPc");
+        QTest::addColumn<QString>("box");
+        const QString changed = QStringLiteral(
+            "このFAX本文は、表示した後に他のパソコンで更新されたため、更新できませんでした。");
+        QTest::newRow("saved by the other PC")
+            << "UPDATE M_FAX_SEND_EDIT SET FAXHonbun2 = 'B版', LastUpdate = '2026/05/01 10:00:00'" << changed;
+        QTest::newRow("saved within the same second")
+            << "UPDATE M_FAX_SEND_EDIT SET FAXHonbun1 = 'B版'" << changed;
+        QTest::newRow("deleted by the other PC")
+            << "UPDATE M_FAX_SEND_EDIT SET DelDate = '2026/01/01 00:00:00'"
+            << QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。");
+    }
+    void templateStaleSaveKeepsTheText()
+    {
+        QFETCH(QString, otherPc);
+        QFETCH(QString, box);
+        F80_HC_FAXEDIT e;
+        auto *list = child<QTreeWidget>(&e, "Lsv_FAXList");
+        list->setCurrentItem(list->topLevelItem(1)); // template 2
+        child<QPushButton>(&e, "Cmd_FAX_UPD")->click();
+        child<QLineEdit>(&e, "Txt_FAXTitle")->setText(QStringLiteral("A版"));
+        test::OtherPc other(fx->path());
+        QVERIFY(other.exec(otherPc + QStringLiteral(" WHERE FAX_R_No = 2")));
+        const QString storedTitle
+            = db().scalar(BoundSql("SELECT FAXTitle FROM M_FAX_SEND_EDIT WHERE FAX_R_No = 2")).toString();
+        services.messages.answers.enqueue(QMessageBox::Yes);
+        child<QPushButton>(&e, "Cmd_MData_Set")->click();
+        QCOMPARE(services.messages.last().text,
+            box + QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「")
+                + child<QPushButton>(&e, "Cmd_MData_Cancel")->text()
+                + QStringLiteral("」で最新の内容を表示し、編集し直してください。"));
+        QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
+        QVERIFY(child<QPushButton>(&e, "Cmd_MData_Set")->isVisibleTo(&e));
+        QCOMPARE(child<QLineEdit>(&e, "Txt_FAXTitle")->text(), QStringLiteral("A版"));
+        QCOMPARE(db().scalar(BoundSql("SELECT FAXTitle FROM M_FAX_SEND_EDIT WHERE FAX_R_No = 2")).toString(),
+            storedTitle);
+        QCOMPARE(count("SELECT COUNT(*) FROM M_FAX_SEND_EDIT WHERE FAXTitle = 'A版'"), 0);
     }
 
     void saveRefusals()

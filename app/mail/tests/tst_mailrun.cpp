@@ -310,6 +310,41 @@ private slots:
         QVERIFY(m_smtp->events().isEmpty());
     }
 
+    // A POP server without STLS gets no password: the run stops with the POP refusal, which
+    // names POP's own command.
+    void popWithoutStlsStopsTheRun()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        PopTestServer pop({"popuser", "PopPass1", {}, {}});
+        QVERIFY2(pop.isRunning(), qPrintable(pop.error()));
+        MailRunInput in;
+        in.runNo = 3;
+        in.settings = settings("10", "5");
+        in.settings.smtpCheck = 1;
+        in.settings.smtpType = 0;
+        in.settings.popSV = "127.0.0.1";
+        in.settings.popPort = pop.portText();
+        in.settings.popId = "popuser";
+        in.settings.popPass = "PopPass1";
+        in.tplTitle = "s";
+        in.tplHonbun = "b";
+        in.rows = recipientRows({hitRow(1, "f1@example.jp"), hitRow(2, "f2@example.jp")});
+        MailTransportOptions o;
+        o.timeoutMs = 10000;
+        RecordingView view;
+        const MailRunResult r = MailSendRun(in, MailTransport(o)).run(view);
+        QCOMPARE(r.passwordRefusal, MailTransport::plainPasswordRefusal(MailProtocol::Pop));
+        QVERIFY(r.passwordRefusal.contains(QStringLiteral("(STLS)")));
+        QVERIFY(!r.passwordRefusal.contains(QStringLiteral("STARTTLS")));
+        QCOMPARE(r.errors, 1);
+        QCOMPARE(view.results.value(0).first,
+            QStringLiteral("POP before SMTP送信エラー(POP認証) : ") + r.passwordRefusal);
+        QVERIFY(!view.results.contains(1));
+        QVERIFY(!pop.log().contains("Login:"));
+        QVERIFY(m_smtp->events().isEmpty());
+    }
+
     void historyRowFailure()
     {
         FixtureDb fx;

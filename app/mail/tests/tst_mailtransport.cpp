@@ -168,7 +168,7 @@ private slots:
         for (int mech : {0, 1, 3}) {
             QCOMPARE(guarded.sendMail(plainServer, "f@example.jp", "t@example.jp",
                          SmtpCredentials {"user", "pass", mech}, kMessage),
-                MailTransport::plainPasswordRefusal());
+                MailTransport::plainPasswordRefusal(MailProtocol::Smtp));
         }
         QVERIFY(!anyEvent(plain.events(), "AUTH"));
         QCOMPARE(plain.received().size(), 0);
@@ -179,8 +179,13 @@ private slots:
 
         PopTestServer pop({"user", "pass", {}, {}});
         QVERIFY2(pop.isRunning(), qPrintable(pop.error()));
-        QCOMPARE(guarded.popLogin({"127.0.0.1", pop.portText()}, "user", "pass"),
-            MailTransport::plainPasswordRefusal());
+        // Each refusal names its protocol's own command.
+        const QString popRefusal = guarded.popLogin({"127.0.0.1", pop.portText()}, "user", "pass");
+        QCOMPARE(popRefusal, MailTransport::plainPasswordRefusal(MailProtocol::Pop));
+        QVERIFY(popRefusal.startsWith(QStringLiteral("POPサーバーが暗号化(STLS)に対応していないため")));
+        QVERIFY(!popRefusal.contains(QStringLiteral("STARTTLS")));
+        QVERIFY(MailTransport::plainPasswordRefusal(MailProtocol::Smtp)
+                    .startsWith(QStringLiteral("メールサーバーが暗号化(STARTTLS)に対応していないため")));
         QVERIFY(!pop.log().contains("Login:"));
 
         // A server that offers STARTTLS gets the password over TLS.

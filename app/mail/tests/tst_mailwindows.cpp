@@ -472,41 +472,68 @@ private slots:
     }
 
     // A text another PC deleted meanwhile: said so, never success, the list read again.
-    void editorTextDeletedElsewhere_data()
-    {
-        QTest::addColumn<bool>("update");
-        QTest::addColumn<QString>("box");
-        QTest::newRow("update")
-            << true
-            << QStringLiteral("このメール本文は他のパソコンで削除されているため、更新できませんでした。");
-        QTest::newRow("delete") << false
-                                << QStringLiteral("このメール本文は他のパソコンで既に削除されています。");
-    }
     void editorTextDeletedElsewhere()
     {
-        QFETCH(bool, update);
-        QFETCH(QString, box);
         FixtureDb fx;
         ScopedServices services;
         MailTexts::add("t2", "b2", "1", QDateTime::currentDateTime());
         F61_HC_MailEDIT e("2");
         auto *list = child<QTreeWidget>(&e, "Lsv_MailList");
         QCOMPARE(list->currentItem()->text(0), QString("2"));
-        if (update) {
-            e.Cmd_Mail_UPD_Click();
-            child<QLineEdit>(&e, "Txt_MailTitle")->setText("書き換え");
-        }
         tolva::test::OtherPc other(fx.path());
         QVERIFY(
             other.exec("UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00' WHERE MAIL_R_No = 2"));
-        answer(services, {QMessageBox::Yes, QMessageBox::Yes});
-        if (update)
-            e.Cmd_MData_Set_Click();
-        else
-            e.Cmd_Mail_DEL_Click();
-        QCOMPARE(services.messages.last().text, box);
+        answer(services, {QMessageBox::Yes});
+        e.Cmd_Mail_DEL_Click();
+        QCOMPARE(services.messages.last().text,
+            QStringLiteral("このメール本文は他のパソコンで既に削除されています。"));
         QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT WHERE MailTitle = '書き換え'"), 0);
+    }
+
+    // A text another PC saved or deleted after this window listed it is not overwritten: the box
+    // says so and the typed text stays in edit mode.
+    void editorStaleSaveKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("otherPc");
+        QTest::addColumn<QString>("box");
+        const QString changed = QStringLiteral(
+            "このメール本文は、表示した後に他のパソコンで更新されたため、更新できませんでした。");
+        QTest::newRow("saved by the other PC")
+            << "UPDATE M_MAIL_SEND_EDIT SET MailHonbun = 'B版', LastUpdate = '2026/05/01 10:00:00'"
+            << changed;
+        QTest::newRow("saved within the same second")
+            << "UPDATE M_MAIL_SEND_EDIT SET MailTitle = 'B版'" << changed;
+        QTest::newRow("deleted by the other PC")
+            << "UPDATE M_MAIL_SEND_EDIT SET DelDate = '2026/01/01 00:00:00'"
+            << QStringLiteral("このメール本文は他のパソコンで削除されているため、更新できませんでした。");
+    }
+    void editorStaleSaveKeepsTheText()
+    {
+        QFETCH(QString, otherPc);
+        QFETCH(QString, box);
+        FixtureDb fx;
+        ScopedServices services;
+        MailTexts::add("t2", "b2", "1", QDateTime::currentDateTime());
+        F61_HC_MailEDIT e("2");
+        e.Cmd_Mail_UPD_Click();
+        child<QLineEdit>(&e, "Txt_MailTitle")->setText("A版");
+        tolva::test::OtherPc other(fx.path());
+        QVERIFY(other.exec(otherPc + " WHERE MAIL_R_No = 2"));
+        const QString before
+            = count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT WHERE MailTitle = 'B版'") ? "B版" : "t2";
+        answer(services, {QMessageBox::Yes});
+        e.Cmd_MData_Set_Click();
+        QCOMPARE(services.messages.last().text,
+            box + QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「")
+                + child<QPushButton>(&e, "Cmd_MData_Cancel")->text()
+                + QStringLiteral("」で最新の内容を表示し、編集し直してください。"));
+        QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
+        QVERIFY(child<QPushButton>(&e, "Cmd_MData_Set")->isVisibleTo(&e));
+        QCOMPARE(child<QLabel>(&e, "lbl_Mode_Info")->text(), QStringLiteral("編集モード"));
+        QCOMPARE(child<QLineEdit>(&e, "Txt_MailTitle")->text(), QStringLiteral("A版"));
+        QCOMPARE(
+            db().scalar(BoundSql("SELECT MailTitle FROM M_MAIL_SEND_EDIT WHERE MAIL_R_No = 2")).toString(),
+            before);
     }
 
     void editorSelectionRule()

@@ -1,6 +1,7 @@
 #include "common/AppSettings.h"
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
+#include "common/DbError.h"
 #include "common/MasterCache.h"
 #include "common/NetSettings.h"
 #include "common/SettingKeys.h"
@@ -8,6 +9,7 @@
 #include "masters/MasterDownload.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/HttpTestServer.h"
 #include "testsupport/TestMain.h"
 
@@ -128,6 +130,30 @@ private slots:
         // A large-class line keeps its comma.
         QCOMPARE(MasterDownload::replace(0, QStringLiteral("製造業,その他")), L::Replaced);
         QCOMPARE(rows("QRX_SUB_GDD"), QStringList {"製造業,その他"});
+    }
+
+    // A disk that fills up during the load: the engine's own error, never a follow-up of it,
+    // and the table keeps every old row and nothing else.
+    void fullDiskKeepsTheOldRows()
+    {
+        test::FullDisk disk;
+        test::FixtureDb fx;
+        // A load before, as in a session that has written already.
+        QCOMPARE(MasterDownload::replace(3, QStringLiteral("13,東京都\n")), MasterDownload::Load::Replaced);
+        QString file;
+        for (int i = 0; i < 10000; ++i)
+            file += QStringLiteral("%1,県%1\n").arg(i, 4, 10, QLatin1Char('0'));
+        disk.fullAfter(64 * 1024);
+        QString error;
+        try {
+            MasterDownload::replace(3, file);
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        QVERIFY(disk.refusedWrites() > 0);
+        QVERIFY2(error.contains(QStringLiteral("database or disk is full")), qPrintable(error));
+        QCOMPARE(rows("QRX_SUB_TOD"), QStringList {"13|東京都"});
+        QVERIFY(!db().inTransaction());
     }
 
     void fullRun()

@@ -5,6 +5,7 @@
 #include "masters/ZipMaster.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/TestMain.h"
 
 #include <QTableView>
@@ -81,9 +82,16 @@ private slots:
                                   << "8行目";
         QTest::newRow("field 1 not digits")
             << Cp932Codec::fromUnicode(sample() + line("13A03", "1050013", "東京都", "港区", "x")) << "8行目";
-        QTest::newRow("field 1 overflows")
-            << Cp932Codec::fromUnicode(sample() + line("1310312345678901234567", "1050013", "東京都", "港区", "x"))
-            << "8行目";
+        // A code of more than five digits would give a wrong prefecture code from its first two.
+        QTest::newRow("field 1 of 7 digits")
+            << Cp932Codec::fromUnicode(sample() + line("1310301", "1050013", "東京都", "港区", "x"))
+            << "8行目: 全国地方公共団体コードが5桁を超えています。";
+        QTest::newRow("field 1 of 6 digits")
+            << Cp932Codec::fromUnicode(sample() + line("131030", "1050013", "東京都", "港区", "x"))
+            << "8行目: 全国地方公共団体コードが5桁を超えています。";
+        QTest::newRow("field 1 overflows") << Cp932Codec::fromUnicode(
+            sample() + line("1310312345678901234567", "1050013", "東京都", "港区", "x"))
+                                           << "8行目: 全国地方公共団体コードが5桁を超えています。";
         QTest::newRow("invalid byte")
             << Cp932Codec::fromUnicode(sample()) + QByteArray("\x81\x20,x\r\n") << "8行目";
     }
@@ -105,6 +113,36 @@ private slots:
         QCOMPARE(h.services.messages.last().title, QStringLiteral("F32_ZIPMST(Cmd_Post1_Click)"));
         QVERIFY(h.services.messages.last().text.contains(message));
         QCOMPARE(tableRows("SELECT PostNo FROM M_ZipCode"), QStringList {"1050011"});
+    }
+
+    // A disk that fills up during the rebuild: the box names the engine's own error, never a
+    // follow-up of it, and both tables keep exactly their old rows.
+    void fullDiskKeepsBothTables()
+    {
+        test::FullDisk disk;
+        test::FixtureDb fx;
+        ZipMaster::rebuild(
+            ZipMaster::read(Cp932Codec::fromUnicode(line("13103", "1050011", "東京都", "港区", "芝公園"))));
+        QString big;
+        for (int i = 0; i < 10000; ++i)
+            big += line(QString::number(13000 + i), QStringLiteral("10%1").arg(i, 5, 10, QLatin1Char('0')),
+                "東京都", QStringLiteral("市%1").arg(i), "町");
+        test::FormHarness h;
+        QTemporaryDir dir;
+        F32_ZIPMST w;
+        QVERIFY(h.open(&w));
+        h.services.files.answers << writeFile(
+            dir, QStringLiteral("KEN_ALL.CSV"), Cp932Codec::fromUnicode(big));
+        h.answerNext(QMessageBox::Ok);
+        disk.fullAfter(64 * 1024);
+        QVERIFY(h.click("Cmd_Post1"));
+        QVERIFY(h.expectBox(QStringLiteral("郵便番号データを更新してもよろしいですか？")));
+        QVERIFY(disk.refusedWrites() > 0);
+        QCOMPARE(h.services.messages.last().title, QStringLiteral("F32_ZIPMST(Cmd_Post1_Click)"));
+        QVERIFY2(h.services.messages.last().text.contains(QStringLiteral("database or disk is full")),
+            qPrintable(h.services.messages.last().text));
+        QCOMPARE(tableRows("SELECT PostNo FROM M_ZipCode"), QStringList {"1050011"});
+        QCOMPARE(tableRows("SELECT ShikuCD FROM QRX_SUB_CID"), QStringList {"13103"});
     }
 
     void fileNames()

@@ -120,7 +120,12 @@ private slots:
         ScheduleInput moved = timed;
         moved.day = QStringLiteral("2026/12/04");
         moved.registrant = 0;
-        QCOMPARE(ScheduleStore::update(10, moved, t2), 1);
+        ScheduleEntry loaded;
+        for (const ScheduleEntry &e : rows)
+            if (e.knrNo == 10)
+                loaded = e;
+        QCOMPARE(loaded.lastUpdate, QStringLiteral("2026/12/01 09:30:15"));
+        QCOMPARE(ScheduleStore::update(loaded, moved, t2), RowUpdate::Saved);
         const RowSet r = db().select(BoundSql(QStringLiteral(
             "SELECT No_Date, Set_Date, Set_ChagID, LastUpdate, NewDate FROM T_Normal WHERE No_KnrNo = 10")));
         QCOMPARE(r.text(0, "No_Date"), QStringLiteral("2026/12/04"));
@@ -132,7 +137,7 @@ private slots:
         // A vanished row changes nothing, and says so.
         QCOMPARE(ScheduleStore::remove(10), 1);
         QCOMPARE(ScheduleStore::remove(10), 0);
-        QCOMPARE(ScheduleStore::update(10, moved, t2), 0);
+        QCOMPARE(ScheduleStore::update(loaded, moved, t2), RowUpdate::Gone);
     }
 };
 

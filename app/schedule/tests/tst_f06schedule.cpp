@@ -5,6 +5,7 @@
 #include "schedule/ScheduleStore.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/TestMain.h"
 
 #include <QComboBox>
@@ -35,6 +36,9 @@ void entry(qint32 no, qint64 owner, const QString &day, const QString &time = {}
     ScheduleStore::insert(no, {day, owner, QStringLiteral("予定%1").arg(no), time.isEmpty(), time, 1},
         QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
 }
+
+const QString kKeptLine = QStringLiteral("入力した内容は画面に残っています。控えを取ってから「取　消」で最新"
+                                         "の内容を表示し、編集し直してください。");
 
 int indexOf(const F06_Schedule &w, const QString &day)
 {
@@ -162,15 +166,55 @@ private slots:
         QCOMPARE(f.h.text("Lbl_SelDay"), QStringLiteral("2027/01/08"));
         QCOMPARE(f.list()->topLevelItemCount(), 1);
 
-        // The row vanished on another PC: the update says so.
+        // The row vanished on another PC: the update says so and keeps the typed entry.
         db().exec(BoundSql(QStringLiteral("DELETE FROM T_Normal")));
         QVERIFY(f.h.click("cmd_Nomal_Upd"));
         f.h.answerNext(QMessageBox::Yes);
         QVERIFY(f.h.click("cmd_Nomal_Set"));
         QVERIFY(f.h.expectBox(QStringLiteral("予定を更新します。\nよろしいですか？")));
-        QVERIFY(
-            f.h.expectBox(QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。")));
+        QVERIFY(f.h.expectBox(
+            QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。\n") + kKeptLine,
+            QMessageBox::Warning));
+        QCOMPARE(w.EditMode(), 2);
+        QVERIFY(f.h.click("cmd_Nomal_Cancel"));
         QCOMPARE(f.h.text("lbl_info"), QStringLiteral("予定はありません。"));
+    }
+
+    // An entry another PC saved after this window listed it is not overwritten: the box says so
+    // and the typed entry stays in edit mode; cancel shows the stored one.
+    void staleSaveKeepsTheEntry_data()
+    {
+        QTest::addColumn<QString>("otherPc");
+        QTest::newRow("saved by the other PC")
+            << "UPDATE T_Normal SET No_MEMO = 'B版', LastUpdate = '2026/12/12 10:00:30'";
+        QTest::newRow("saved within the same second") << "UPDATE T_Normal SET No_MEMO = 'B版'";
+        QTest::newRow("time changed by the other PC") << "UPDATE T_Normal SET No_Flg = 1, No_Time = '15:00'";
+    }
+    void staleSaveKeepsTheEntry()
+    {
+        QFETCH(QString, otherPc);
+        Fixture f;
+        entry(5, 1, "2026/12/12");
+        F06_Schedule &w = f.open();
+        QVERIFY(f.h.click("cmd_Nomal_Upd"));
+        f.h.get<QPlainTextEdit>("Txt_Nomal_SC")->setPlainText(QStringLiteral("A版"));
+        test::OtherPc other(f.fx.path());
+        QVERIFY(other.exec(otherPc));
+        const QString stored
+            = db().scalar(BoundSql(QStringLiteral("SELECT No_MEMO FROM T_Normal"))).toString();
+        f.h.answerNext(QMessageBox::Yes);
+        QVERIFY(f.h.click("cmd_Nomal_Set"));
+        QVERIFY(f.h.expectBox(QStringLiteral("予定を更新します。\nよろしいですか？")));
+        QVERIFY(f.h.expectBox(
+            QStringLiteral("この予定は、表示した後に他のパソコンで更新されたため、更新できませんでした。\n")
+                + kKeptLine,
+            QMessageBox::Warning));
+        QCOMPARE(w.EditMode(), 2);
+        QCOMPARE(f.h.get<QPlainTextEdit>("Txt_Nomal_SC")->toPlainText(), QStringLiteral("A版"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT No_MEMO FROM T_Normal"))).toString(), stored);
+        QVERIFY(f.h.click("cmd_Nomal_Cancel"));
+        QCOMPARE(w.EditMode(), 0);
+        QCOMPARE(f.h.get<QPlainTextEdit>("Txt_Nomal_SC")->toPlainText(), stored);
     }
 
     void deleteAndCounter()

@@ -81,10 +81,12 @@ private slots:
             });
         };
         const QString app = QStringLiteral("TOLVA 顧客管理システム");
-        row("send run: no STARTTLS",
-            box(QMessageBox::Warning, app,
-                QStringLiteral("メールの送信を中止しました。\r\n\r\n")
-                    + mail::MailTransport::plainPasswordRefusal() + QStringLiteral("\r\n\r\n") + counts()));
+        for (const auto protocol : {mail::MailProtocol::Smtp, mail::MailProtocol::Pop})
+            row(protocol == mail::MailProtocol::Smtp ? "send run: no STARTTLS" : "send run: no STLS",
+                box(QMessageBox::Warning, app,
+                    QStringLiteral("メールの送信を中止しました。\r\n\r\n")
+                        + mail::MailTransport::plainPasswordRefusal(protocol) + QStringLiteral("\r\n\r\n")
+                        + counts()));
         row("send run: history not recorded",
             box(QMessageBox::Critical, app,
                 QStringLiteral("送信履歴を記録できなかったため、メールの送信を中止しました。\r\n"
