@@ -5,6 +5,7 @@
 #include "maintenance/ImportCommit.h"
 #include "maintenance/ImportFile.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -148,7 +149,8 @@ private slots:
             + QString(200000, QLatin1Char(',')) + QStringLiteral("\r\n");
         text += QString(200000, QLatin1Char(',')) + QStringLiteral("\r\n"); // blank: passed over
         // Blank items after a record are passed over as before, however many.
-        text += newRow({"4", "顧客", "企業", "", "D社"}) + QString(100, QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += newRow({"4", "顧客", "企業", "", "D社"}) + QString(100, QLatin1Char(','))
+            + QStringLiteral("\r\n");
         text += newRow({"5", "顧客", "企業", "", "\"E社,\"\"\r\n\"\"\""}) + QStringLiteral("\r\n");
         const auto r = ImportFile(cp932(text)).records();
         QVERIFY(!r.incomplete);
@@ -387,6 +389,25 @@ private slots:
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
         QCOMPARE(
             db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), before);
+    }
+
+    // Another PC keeping the file past the wait fails the import as such, with nothing written.
+    void commitWaitingForAnotherPc()
+    {
+        test::FixtureDb fx;
+        ImportChecks checks;
+        QStringList f(25);
+        f[4] = QStringLiteral("r1");
+        const QList<ImportRow> rows {checks.checkNew(f, 1)};
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        db().setBusyTimeoutMs(100);
+        const auto res = ImportCommit::run(rows, QStringLiteral("X.CSV"));
+        db().setBusyTimeoutMs(30000);
+        QVERIFY(other.exec(QStringLiteral("COMMIT")));
+        QCOMPARE(res.outcome, ImportCommit::Outcome::Failed);
+        QCOMPARE(res.lockWait, LockWaitEnd::TimedOut);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
     }
 };
 
