@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
 #include "common/Database.h"
+#include "common/DbError.h"
 
 #include <QSet>
 
@@ -148,6 +149,12 @@ bool allocateNumber(CounterKind kind, qint32 &number)
                 return false;
             Clock::instance().sleepMs(kCounterPauseMs);
         }
+    } catch (const DbError &e) {
+        number = 0;
+        // Another PC kept the file: the caller says so, not that the counter failed.
+        if (e.isBusy())
+            throw;
+        return false;
     } catch (...) {
         number = 0;
         return false;
@@ -215,6 +222,11 @@ bool allocateCustNos(int count, QList<qint32> &numbers)
             return false;
         }
         return true;
+    } catch (const DbError &e) {
+        numbers.clear();
+        if (e.isBusy())
+            throw;
+        return false;
     } catch (...) {
         numbers.clear();
         return false;

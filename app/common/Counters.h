@@ -15,7 +15,8 @@ namespace tolva {
 
 enum class CounterKind { CustNo, MemoKnrNo, DMKnrNo, FAXKnrNo, MailKnrNo, NomalKnrNo, NoteKnrNo };
 
-// On true, number holds the new number; on false it is 0 and nothing was handed out.
+// On true, number holds the new number; on false it is 0 and nothing was handed out. A wait for
+// another PC's lock that ran out or was given up throws its busy DbError instead.
 bool allocateNumber(CounterKind kind, qint32 &number);
 
 inline bool GetNewCustNo(qint32 &n)

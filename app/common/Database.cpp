@@ -66,26 +66,93 @@ Database::LockWaitListener &lockWaitListener()
 
 int g_noLockWait = 0;
 
+// The wait for another PC's lock in progress: the depth of the statement that waits (0: none),
+// whether the user gave it up, and since when it waits.
+int g_statementDepth = 0;
+int g_waitDepth = 0;
+bool g_waitGivenUp = false;
+QElapsedTimer g_waitingSince;
+
+bool tellListener(Database::LockWaitStage stage, qint64 waitedMs)
+{
+    if (const auto &listener = lockWaitListener()) {
+        try {
+            return listener(stage, waitedMs);
+        } catch (...) { }
+    }
+    return true;
+}
+
+// How often a wait looks at the lock again and lets the listener run.
+constexpr int kWaitStepMs = 40;
+
 // SQLite's busy handler: waits in short sleeps up to the busy time-out, telling the listener
-// once per wait that it started. count is 0 at the first retry of a lock.
+// as it goes. count is 0 at the first retry of a lock.
 int busyHandler(void *timeoutMs, int count)
 {
     if (g_noLockWait > 0)
         return 0;
-    static QElapsedTimer since;
-    if (count == 0) {
-        since.start();
-        if (const auto &listener = lockWaitListener()) {
-            try {
-                listener();
-            } catch (...) { }
+    if (g_statementDepth == 0) {
+        // Outside the statements of this class (none is known): a plain wait, nobody told.
+        static QElapsedTimer plain;
+        if (count == 0)
+            plain.start();
+        const qint64 left = *static_cast<const int *>(timeoutMs) - plain.elapsed();
+        if (left <= 0)
+            return 0;
+        sqlite3_sleep(int(qMin<qint64>(left, kWaitStepMs)));
+        return 1;
+    }
+    // A statement may meet the lock more than once (reading, then writing): one wait.
+    if (g_waitDepth == 0) {
+        g_waitingSince.start();
+        g_waitDepth = qMax(1, g_statementDepth);
+        g_waitGivenUp = false;
+        if (!tellListener(Database::LockWaitStage::Started, 0)) {
+            g_waitGivenUp = true;
+            return 0;
         }
     }
-    const qint64 left = *static_cast<const int *>(timeoutMs) - since.elapsed();
+    const qint64 left = *static_cast<const int *>(timeoutMs) - g_waitingSince.elapsed();
     if (left <= 0)
         return 0;
-    sqlite3_sleep(int(qMin<qint64>(left, count < 10 ? 5 * (count + 1) : 50)));
+    sqlite3_sleep(int(qMin<qint64>(left, count < 8 ? 5 * (count + 1) : kWaitStepMs)));
+    if (!tellListener(Database::LockWaitStage::Waiting, g_waitingSince.elapsed())) {
+        g_waitGivenUp = true;
+        return 0;
+    }
     return 1;
+}
+
+// Every statement on the connection runs inside one: a statement started while another waits
+// for a lock (from an event the waiting window let run) is refused before it reaches SQLite,
+// which must not be used from inside its busy handler; the end of the statement that waited
+// ends the wait for the listener.
+class StatementRun
+{
+public:
+    StatementRun()
+    {
+        if (g_waitDepth != 0)
+            throw DbError(QStringLiteral("他のパソコンの処理が終わるのを待っています。"), true);
+        ++g_statementDepth;
+    }
+    ~StatementRun()
+    {
+        if (g_waitDepth != 0 && g_waitDepth >= g_statementDepth) {
+            g_waitDepth = 0;
+            tellListener(Database::LockWaitStage::Ended, g_waitingSince.elapsed());
+        }
+        --g_statementDepth;
+    }
+    StatementRun(const StatementRun &) = delete;
+    StatementRun &operator=(const StatementRun &) = delete;
+};
+
+// The failure of a statement whose wait for another PC ran out or was given up.
+DbError busyError(const QString &text)
+{
+    return DbError(text, true, g_waitGivenUp);
 }
 
 bool isBusyError(const QSqlError &e)
@@ -111,7 +178,7 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
         // A statement that waited the whole time-out for another PC is not run again: that
         // would wait a second time.
         if (isBusyError(query->lastError()))
-            throw DbError(query->lastError().text(), true);
+            throw busyError(query->lastError().text());
         // Nor is one that failed while it ran (a full disk, a broken constraint): SQLite may
         // have rolled the whole transaction back, so a second run would write outside it and
         // report a follow-up ("no transaction is active") in place of the cause. Only a changed
@@ -128,8 +195,11 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
     query->setForwardOnly(true);
     if (!query->prepare(q.sql))
         throw DbError(query->lastError().text() + QStringLiteral(" [") + q.sql + QLatin1Char(']'));
-    if (!bindAndRun(*query, q))
-        throw DbError(query->lastError().text(), isBusyError(query->lastError()));
+    if (!bindAndRun(*query, q)) {
+        if (isBusyError(query->lastError()))
+            throw busyError(query->lastError().text());
+        throw DbError(query->lastError().text());
+    }
     if (cache.size() >= kCachedStatements)
         cache.clear();
     cache.insert(q.sql, query);
@@ -141,6 +211,11 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
 Database::LockWaitListener Database::setLockWaitListener(LockWaitListener listener)
 {
     return std::exchange(lockWaitListener(), std::move(listener));
+}
+
+bool Database::lockWaitInProgress()
+{
+    return g_waitDepth != 0;
 }
 
 Database::NoLockWait::NoLockWait()
@@ -171,6 +246,9 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    // Never under a statement that waits for a lock (from an event the wait let run).
+    if (g_waitDepth != 0)
+        return;
     statementCache().clear();
     m_native = nullptr;
     if (m_exists) {
@@ -188,6 +266,8 @@ bool Database::fileCheck() const
 
 DbOpenStatus Database::open()
 {
+    if (g_waitDepth != 0)
+        return DbOpenStatus::Busy;
     close();
     m_nameLike = false;
     if (!fileCheck())
@@ -221,6 +301,9 @@ DbOpenStatus Database::open()
     } else if (!h.open()) {
         failure = h.lastError().text();
     } else {
+        // The first statements wait for another PC's lock as every later one does.
+        sqlite3_busy_handler(nativeHandle(h), busyHandler, &m_busyTimeoutMs);
+        const StatementRun run;
         // open() succeeds on any file; the first statement tells whether it is a database.
         QSqlQuery probe(h);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next()) {
@@ -255,8 +338,6 @@ DbOpenStatus Database::open()
     }
     m_nameLike = NameLikeFunction::install(h);
     m_native = nativeHandle(h);
-    // Waits for another PC's lock as the time-out above does, telling the listener.
-    sqlite3_busy_handler(static_cast<sqlite3 *>(m_native), busyHandler, &m_busyTimeoutMs);
     return DbOpenStatus::Opened;
 }
 
@@ -269,6 +350,7 @@ void Database::selectEach(const BoundSql &q, const std::function<void(const QSql
 {
     if (!isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
+    const StatementRun run;
     const auto query = prepared(q);
     while (query->next())
         row(query->record());
@@ -284,6 +366,7 @@ int Database::exec(const BoundSql &q) const
 {
     if (!isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
+    const StatementRun run;
     const auto query = prepared(q);
     const int n = query->numRowsAffected();
     query->finish();
@@ -372,8 +455,10 @@ void finishNative(sqlite3 *conn, sqlite3_stmt *stmt, int rc)
     const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(conn));
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw busyError(error);
     if (!error.isEmpty())
-        throw DbError(error, rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        throw DbError(error);
 }
 
 } // namespace
@@ -385,6 +470,7 @@ RowSet Database::select(const BoundSql &q) const
     auto *conn = static_cast<sqlite3 *>(m_native);
     if (!conn || !isOpen())
         throw DbError(QStringLiteral("データベースに接続されていません。"));
+    const StatementRun run;
     sqlite3_stmt *stmt = nativeStatement(conn, q.sql);
     QList<QString> texts;
     bindNative(conn, stmt, q.values, texts);
@@ -435,6 +521,7 @@ QVariant Database::execRow(const BoundSql &q) const
     auto *conn = static_cast<sqlite3 *>(m_native);
     if (!conn)
         throw DbError(QStringLiteral("データベースに接続されていません。"));
+    const StatementRun run;
     sqlite3_stmt *stmt = nativeStatement(conn, q.sql);
     QList<QString> texts;
     bindNative(conn, stmt, q.values, texts);
@@ -485,6 +572,7 @@ void Database::rollback() const
     try {
         if (!isOpen())
             return;
+        const StatementRun run;
         QSqlQuery q(handle());
         q.exec(QStringLiteral("ROLLBACK"));
     } catch (...) { }

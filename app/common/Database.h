@@ -65,11 +65,19 @@ public:
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
     int busyTimeoutMs() const { return m_busyTimeoutMs; }
 
-    // Told when a statement finds the file locked by another PC and starts waiting for it, so
-    // the window can show that it waits. Called on the statement's thread, inside the statement:
-    // it must not use the connection. The previous listener is returned.
-    using LockWaitListener = std::function<void()>;
+    // Told while a statement waits for another PC's lock, so the windows can show that the
+    // program waits and let the user give up: Started when the wait begins, Waiting every few
+    // tens of milliseconds with the time waited so far, Ended once the statement is over (the
+    // lock obtained, the time-out reached or the wait given up). A false result of Started or
+    // Waiting gives the wait up: the statement fails with a busy DbError that isGivenUp().
+    // Called on the statement's thread, inside the statement: a statement started meanwhile
+    // (an event the listener lets run) is refused with a busy DbError and never reaches the
+    // file. The previous listener is returned.
+    enum class LockWaitStage { Started, Waiting, Ended };
+    using LockWaitListener = std::function<bool(LockWaitStage stage, qint64 waitedMs)>;
     static LockWaitListener setLockWaitListener(LockWaitListener listener);
+    // True while a statement waits for another PC's lock.
+    static bool lockWaitInProgress();
 
     // While one is alive, a statement that finds the file locked fails at once with a busy
     // DbError instead of waiting: for callers that wait in steps of their own.

@@ -1,6 +1,7 @@
 #include "common/ErrorText.h"
 
 #include "common/AppSettings.h"
+#include "common/DbError.h"
 
 #include <stdexcept>
 
@@ -36,6 +37,28 @@ QString describeException(const std::exception_ptr &e)
         return QString::fromUtf8(ex.what());
     } catch (...) { }
     return QStringLiteral("不明なエラー");
+}
+
+QString lockWaitTimeoutText()
+{
+    return QStringLiteral("他のパソコンがデータを使用中のため、処理できませんでした。") + kCrLf
+        + QStringLiteral("しばらくしてから、もう一度実行してください。");
+}
+
+LockWaitEnd lockWaitEnd(const std::exception_ptr &e)
+{
+    try {
+        if (e)
+            std::rethrow_exception(e);
+    } catch (const DbError &db) {
+        if (db.isGivenUp())
+            return LockWaitEnd::GivenUp;
+        if (db.isBusy())
+            return LockWaitEnd::TimedOut;
+    } catch (const ReaderError &r) {
+        return r.lockWait();
+    } catch (...) { }
+    return LockWaitEnd::None;
 }
 
 } // namespace tolva

@@ -99,7 +99,7 @@ MasterList<T> readList(const QString &title, const QString &sql, Fill fill)
         }
         return MasterList<T>(std::move(items));
     } catch (...) {
-        throw ReaderError(title, describeException(std::current_exception()));
+        throw ReaderError(title, std::current_exception());
     }
 }
 
@@ -148,7 +148,7 @@ CompInfo readCompInfo()
         c.TitleSuffix = title.isEmpty() ? QString() : QStringLiteral(" (") + title + QLatin1Char(')');
         return c;
     } catch (...) {
-        throw ReaderError(QStringLiteral("自社情報の取得"), describeException(std::current_exception()));
+        throw ReaderError(QStringLiteral("自社情報の取得"), std::current_exception());
     }
 }
 
@@ -170,7 +170,7 @@ MstVer readMstVer()
         v.Shiku_Ver = rs.text(0, QStringLiteral("Shiku_Ver1"));
         return v;
     } catch (...) {
-        throw ReaderError(QStringLiteral("Ver情報の取得"), describeException(std::current_exception()));
+        throw ReaderError(QStringLiteral("Ver情報の取得"), std::current_exception());
     }
 }
 

@@ -186,17 +186,17 @@ void CustWaitMode::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
     case ringscout::ntValidNumber: {
         pop->Lbl_Tel->setText(number);
         std::optional<CallerMatch> match;
-        QString failure;
+        std::exception_ptr failure;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             match = findCaller(number);
         } catch (...) {
-            failure = describeException(std::current_exception());
+            failure = std::current_exception();
         }
         QGuiApplication::restoreOverrideCursor();
         // A failed look-up still announces the call, as one from an unknown number.
-        if (!failure.isEmpty())
-            showStandardError(m_window, kWin, QStringLiteral("ringa_OnPhoneDetect"), failure);
+        if (failure)
+            showFailure(m_window, kWin, QStringLiteral("ringa_OnPhoneDetect"), failure);
         if (match) {
             pop->Cmd_CustView->setEnabled(true);
             pop->Cmd_CustView->show();

@@ -495,11 +495,16 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
         if (!r.historyError.isEmpty()) {
             // Stopped, not completed: the counts say what went out and what did not.
             showInfo(QStringLiteral("メール送信中止"));
-            box.critical(this, title,
-                QStringLiteral("送信履歴を記録できなかったため、メールの送信を中止しました。\r\n"
-                               "（他のパソコンがデータベースを使用中の可能性があります。）\r\n\r\n")
-                    + counts + QStringLiteral("\r\n未送信件数：%1件\r\n\r\n【").arg(r.notReached)
-                    + r.historyError + QStringLiteral("】"));
+            const QString stopped
+                = QStringLiteral("送信履歴を記録できなかったため、メールの送信を中止しました。\r\n");
+            const QString tail = counts + QStringLiteral("\r\n未送信件数：%1件").arg(r.notReached);
+            if (r.historyBusy)
+                box.warning(this, title, stopped + lockWaitTimeoutText() + QStringLiteral("\r\n\r\n") + tail);
+            else
+                box.critical(this, title,
+                    stopped
+                        + QStringLiteral("（他のパソコンがデータベースを使用中の可能性があります。）\r\n\r\n")
+                        + tail + QStringLiteral("\r\n\r\n【") + r.historyError + QStringLiteral("】"));
             return;
         }
         if (!r.passwordRefusal.isEmpty()) {

@@ -45,6 +45,8 @@ void MailSendRun::writeHistory(
     // Another PC holding the file is waited for in short steps with the window's events in
     // between, so the cancel button answers during the wait; the wait ends where a statement's
     // own wait would.
+    constexpr int kSayWaitAfterMs = 2000;
+    bool said = false;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -56,6 +58,12 @@ void MailSendRun::writeHistory(
         } catch (const DbError &e) {
             if (!e.isBusy() || waited.elapsed() >= db().busyTimeoutMs())
                 throw;
+        }
+        // A longer wait says what it waits for. The mail went out: its row is waited for even
+        // when the run is cancelled meanwhile.
+        if (!said && waited.elapsed() >= kSayWaitAfterMs) {
+            said = true;
+            view.showInfo(QStringLiteral("他のパソコンがデータを使用中です。終わるまでお待ちください。"));
         }
         view.processEvents();
         QThread::msleep(50);
@@ -142,6 +150,7 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
                 view.showRowResult(r, QString::fromUtf8(kSentWithoutHistory), true);
                 view.showProgress(r + 1);
                 result.historyError = e.message();
+                result.historyBusy = e.isBusy();
                 result.notReached = n - (r + 1);
                 return result;
             }

@@ -41,6 +41,7 @@ struct MailRunResult
     int errors = 0;
     bool cancelled = false;
     QString historyError; // a history row failed: the run stopped after that mail
+    bool historyBusy = false; // … because another PC kept the file past the wait (or 中止)
     int notReached = 0; // rows the run never came to (after a stop)
     QString passwordRefusal; // stopped: the password would have gone out unencrypted (why)
 };

@@ -1,18 +1,19 @@
 #include "maintenance/DatabaseBackup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,15 +92,44 @@ QString DatabaseBackup::targetName(const QDateTime &when)
         + QStringLiteral(".BK");
 }
 
+namespace {
+
+// Waits for the source's lock in short steps up to its time-out, asking `waiting` as it goes.
+struct LockWait
+{
+    int timeoutMs = 0;
+    const DatabaseBackup::Waiting *waiting = nullptr;
+    QElapsedTimer since;
+    bool givenUp = false;
+};
+
+int backupBusyHandler(void *data, int count)
+{
+    auto *w = static_cast<LockWait *>(data);
+    if (count == 0)
+        w->since.start();
+    const qint64 left = w->timeoutMs - w->since.elapsed();
+    if (left <= 0)
+        return 0;
+    sqlite3_sleep(int(qMin<qint64>(left, 40)));
+    if (*w->waiting && !(*w->waiting)(w->since.elapsed())) {
+        w->givenUp = true;
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
 DatabaseBackup::Result DatabaseBackup::run(
-    const QString &source, const QString &folder, const QDateTime &when, int waitMs)
+    const QString &source, const QString &folder, const QDateTime &when, int waitMs, const Waiting &waiting)
 {
     Result result;
     result.target = QDir(folder).filePath(targetName(when));
 
     removeStaleTemporaries(folder);
-    QByteArray tmpl = QFile::encodeName(
-        QDir(folder).filePath(temporaryPrefix(::getpid()) + QStringLiteral("XXXXXX")));
+    QByteArray tmpl
+        = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(::getpid()) + QStringLiteral("XXXXXX")));
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         const int e = errno;
@@ -130,7 +160,10 @@ DatabaseBackup::Result DatabaseBackup::run(
         = sqlite3_open_v2(srcUri.constData(), &src.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK)
         return fail(Outcome::Failed, sqliteText(src.handle, rc));
-    sqlite3_busy_timeout(src.handle, waitMs);
+    LockWait lockWait;
+    lockWait.timeoutMs = waitMs;
+    lockWait.waiting = &waiting;
+    sqlite3_busy_handler(src.handle, backupBusyHandler, &lockWait);
 
     Connection dst;
     rc = sqlite3_open_v2(tmpPath.constData(), &dst.handle, SQLITE_OPEN_READWRITE, nullptr);
@@ -146,6 +179,8 @@ DatabaseBackup::Result DatabaseBackup::run(
     // -1: every page in one step, so the copy is one read transaction of the source.
     rc = sqlite3_backup_step(backup, -1);
     const int finish = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE && lockWait.givenUp)
+        return fail(Outcome::GivenUp, QString());
     if (rc != SQLITE_DONE) {
         const bool locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
         const bool readOnly = rc == SQLITE_READONLY || rc == SQLITE_PERM;

@@ -2,6 +2,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace tolva {
 
 // Copies the database file into a folder as "CORA-CustData.mdb.yyyyMMddHHmmss.BK".
@@ -11,7 +13,7 @@ namespace tolva {
 class DatabaseBackup
 {
 public:
-    enum class Outcome { Done, Refused, Failed };
+    enum class Outcome { Done, Refused, Failed, GivenUp };
     struct Result
     {
         Outcome outcome = Outcome::Failed;
@@ -26,9 +28,12 @@ public:
     // Refused: the target folder refuses the write, or another writer keeps the source locked
     // past waitMs. Failed: anything else. Neither leaves a temporary file or touches an earlier
     // file of the target name. A run first removes the temporary files that runs which died
-    // left behind (see temporaryPrefix).
-    static Result run(
-        const QString &source, const QString &folder, const QDateTime &when, int waitMs = 30000);
+    // left behind (see temporaryPrefix). While another writer keeps the source locked,
+    // `waiting` is called every few tens of milliseconds with the time waited; its false gives
+    // the wait up (GivenUp, nothing written).
+    using Waiting = std::function<bool(qint64 waitedMs)>;
+    static Result run(const QString &source, const QString &folder, const QDateTime &when, int waitMs = 30000,
+        const Waiting &waiting = {});
 };
 
 } // namespace tolva

@@ -147,11 +147,15 @@ void F04_DBBack::Cmd_DBBack_Click()
         return;
 
     const QDateTime when = Services::clock().now();
-    // The copy may wait for another PC's lock: the answered question goes from the window first.
+    // The copy may wait for another PC's lock: the answered question goes from the window first,
+    // and a longer wait shows and can be given up as a statement's does.
     showLockWaitStarting();
-    const auto result = DatabaseBackup::run(globals().dbPath, folder, when, m_waitMs);
+    const auto result = DatabaseBackup::run(globals().dbPath, folder, when, m_waitMs, lockWaitStep);
+    endLockWait();
     QApplication::restoreOverrideCursor();
     switch (result.outcome) {
+    case DatabaseBackup::Outcome::GivenUp:
+        return;
     case DatabaseBackup::Outcome::Refused:
         boxes.critical(this, QStringLiteral("バックアップ実行エラー"),
             QStringLiteral("バックアップを実行できません。\n他の端末で使用していないかご確認してください。"

@@ -369,7 +369,10 @@ void F52_Import::Cmd_ADD_Click()
             PB1->setValue(result.reached);
             txt_importl_info->setText(QStringLiteral("顧客情報追加中(%1/%2)").arg(result.reached).arg(n));
         }
-        showStandardError(this, kWindow, QStringLiteral("Cmd_ADD_Click"), result.error);
+        if (result.lockWait == LockWaitEnd::TimedOut)
+            showLockWaitTimeout(this, kWindow + QStringLiteral("(Cmd_ADD_Click)"));
+        else if (result.lockWait == LockWaitEnd::None)
+            showStandardError(this, kWindow, QStringLiteral("Cmd_ADD_Click"), result.error);
         return;
     case ImportCommit::Outcome::Done:
         break;

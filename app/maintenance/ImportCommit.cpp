@@ -100,6 +100,7 @@ ImportCommit::Result ImportCommit::run(
     } catch (const std::exception &e) {
         result.outcome = Outcome::Failed;
         result.error = QString::fromUtf8(e.what());
+        result.lockWait = lockWaitEnd(std::current_exception());
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ErrorText.h"
 #include "maintenance/ImportChecks.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ public:
         int inserted = 0;
         int reached = 0; // the row (from 1) being inserted when the run failed, 0 before the first
         QString error;
+        LockWaitEnd lockWait = LockWaitEnd::None; // Failed by a wait for another PC
     };
     using Progress = std::function<void(int done, int total)>;
     // The row to insert i-th (from 0), made when its turn comes.

@@ -446,8 +446,7 @@ void F06_Schedule::Set_Calender(int year, int month)
         });
     } catch (...) {
         QApplication::restoreOverrideCursor();
-        showStandardError(
-            this, kWindow, QStringLiteral("Set_Calender"), describeException(std::current_exception()));
+        showFailure(this, kWindow, QStringLiteral("Set_Calender"), std::current_exception());
         return;
     }
     const QString t = dayText(today());
@@ -518,8 +517,7 @@ void F06_Schedule::Nomal_Load(qint64 chagId, const QString &day)
         rows = ScheduleStore::dayEntries(chagId, day);
         m_entries = rows;
     } catch (...) {
-        showStandardError(
-            this, kWindow, QStringLiteral("Nomal_Load"), describeException(std::current_exception()));
+        showFailure(this, kWindow, QStringLiteral("Nomal_Load"), std::current_exception());
         return;
     }
     if (rows.isEmpty())

@@ -26,7 +26,7 @@ T readOrBox(QWidget *parent, Read read)
     try {
         return read();
     } catch (const ReaderError &e) {
-        showReaderError(parent, e.title(), e.description());
+        showReaderError(parent, e);
         return T {};
     }
 }

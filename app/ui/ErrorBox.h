@@ -14,6 +14,19 @@ void showStandardError(
 
 // The readers' short box: "エラーが発生しました" … 【description】, titled with the operation.
 void showReaderError(QWidget *parent, const QString &title, const QString &description);
+// A reader's failure: its short box, or for a wait for another PC that ran out the lock-wait box
+// under the reader's title, or nothing when the user gave the wait up.
+void showReaderError(QWidget *parent, const ReaderError &e);
+
+// The box that ends a wait for another PC's lock that ran out: exclamation icon, the given
+// title, lockWaitTimeoutText().
+void showLockWaitTimeout(QWidget *parent, const QString &title);
+
+// The box for a failure a handler caught: the standard error box, but for a wait for another
+// PC's lock that ran out the lock-wait box under the same title, and nothing at all when the
+// user gave the wait up (中止): the window stays as it was before the action.
+void showFailure(
+    QWidget *parent, const QString &windowName, const QString &procName, const std::exception_ptr &e);
 
 // Runs a handler body; an exception never escapes into Qt but ends in the standard error box.
 // Returns false when the body threw.
@@ -24,7 +37,7 @@ bool guarded(QWidget *parent, const QString &windowName, const QString &procName
         std::forward<F>(body)();
         return true;
     } catch (...) {
-        showStandardError(parent, windowName, procName, describeException(std::current_exception()));
+        showFailure(parent, windowName, procName, std::current_exception());
         return false;
     }
 }
@@ -39,10 +52,10 @@ bool guardedStep(
         std::forward<F>(body)();
         return true;
     } catch (const Step &) {
-        showStandardError(parent, windowName, stepProc, describeException(std::current_exception()));
+        showFailure(parent, windowName, stepProc, std::current_exception());
         return false;
     } catch (...) {
-        showStandardError(parent, windowName, procName, describeException(std::current_exception()));
+        showFailure(parent, windowName, procName, std::current_exception());
         return false;
     }
 }

@@ -1,14 +1,31 @@
 #pragma once
+#include <QString>
 
 namespace tolva {
 
-// While a statement waits for another PC's lock, the program shows that it waits: the visible
-// windows are painted again at once (a question just answered does not stay on them) and the
-// wait cursor shows until the program is back in its event loop, that is until the wait and
-// the work around it are over or a box is shown.
+// While a statement waits for another PC's lock, the program shows that it waits:
+// - at once, every window is painted again and the window system's events that only paint
+//   (exposures, the unmapping of a question just answered) keep being handled during the wait,
+//   so nothing stays drawn on the screen; the wait cursor shows. Input, timers and sockets wait.
+// - after lockWaitWindowDelayMs(), the small modal window "LockWaitWindow" says that another PC
+//   is using the data and offers 中止 (`cmd_Abort`), which gives the wait up: the statement
+//   fails as a time-out does and the caller rolls back; ErrorBox shows nothing for it.
+// The wait cursor shows until the program is back in its event loop.
 void installLockWaitFeedback();
-// The same for a wait the program starts itself (the backup's copy): paints the windows and
-// sets the wait cursor, which the caller restores.
+
+// How long a wait runs before its window shows (2 s; tests shorten it).
+void setLockWaitWindowDelayMs(int ms);
+int lockWaitWindowDelayMs();
+
+// The text of the wait window.
+QString lockWaitWindowText();
+
+// The same for a wait the program runs itself (the backup's copy): paints the windows and sets
+// the wait cursor, which the caller restores. lockWaitStep() keeps the windows painted during
+// such a wait and shows the wait window after the delay; it returns false once the user chose
+// 中止. endLockWait() closes the window.
 void showLockWaitStarting();
+bool lockWaitStep(qint64 waitedMs);
+void endLockWait();
 
 } // namespace tolva

@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <unistd.h>
+
+#include <functional>
 
 using namespace tolva;
 
@@ -196,9 +199,9 @@ private slots:
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT count(*) FROM T"))).toInt(), 0);
     }
 
-    // A statement that waits for another PC tells the listener once and, past the time-out,
-    // fails as busy after one wait, also when it was compiled before; without a wait it fails
-    // at once.
+    // A statement that finds the file locked by another PC waits for it, telling the listener
+    // once that the wait started, as it goes and once that it ended; past the time-out it
+    // fails as busy, also when it was compiled before; without a wait it fails at once.
     void waitForAnotherPc()
     {
         test::ScopedServices s;
@@ -208,17 +211,28 @@ private slots:
         db().exec(insert); // compiled and kept
         test::OtherPc other(globals().dbPath);
         QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        int waits = 0;
-        const auto previous = Database::setLockWaitListener([&waits] { ++waits; });
+        QList<Database::LockWaitStage> stages;
+        const auto previous = Database::setLockWaitListener([&stages](Database::LockWaitStage stage, qint64) {
+            stages << stage;
+            return true;
+        });
         db().setBusyTimeoutMs(100);
-        bool busy = false;
+        bool busy = false, givenUp = true;
         try {
             db().exec(insert);
         } catch (const DbError &e) {
             busy = e.isBusy();
+            givenUp = e.isGivenUp();
         }
         QVERIFY(busy);
-        QCOMPARE(waits, 1);
+        QVERIFY(!givenUp);
+        QCOMPARE(stages.count(Database::LockWaitStage::Started), 1);
+        QCOMPARE(stages.first(), Database::LockWaitStage::Started);
+        QVERIFY(stages.count(Database::LockWaitStage::Waiting) >= 1);
+        QCOMPARE(stages.count(Database::LockWaitStage::Ended), 1);
+        QCOMPARE(stages.last(), Database::LockWaitStage::Ended);
+        QVERIFY(!Database::lockWaitInProgress());
+        stages.clear();
         busy = false;
         try {
             Database::NoLockWait noWait;
@@ -227,12 +241,72 @@ private slots:
             busy = e.isBusy();
         }
         QVERIFY(busy);
-        QCOMPARE(waits, 1);
+        QVERIFY(stages.isEmpty());
         other.exec(QStringLiteral("COMMIT"));
         db().exec(insert);
+        QVERIFY(stages.isEmpty());
         Database::setLockWaitListener(previous);
         db().setBusyTimeoutMs(30000);
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT count(*) FROM T"))).toInt(), 2);
+    }
+
+    // The listener gives a wait up: the statement fails as busy and given up, a transaction
+    // begun around it rolls back, and a statement started while the wait runs (an event the
+    // listener let run) is refused without reaching the file, whichever way it is run.
+    void giveUpAndStatementsDuringTheWait()
+    {
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("giveup.mdb"));
+        DBOpen();
+        test::OtherPc other(globals().dbPath);
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QStringList refused;
+        int steps = 0;
+        bool reopenRefused = false;
+        const auto tryDuringWait = [&](const char *name, const std::function<void()> &statement) {
+            try {
+                statement();
+            } catch (const DbError &e) {
+                if (e.isBusy())
+                    refused << QString::fromLatin1(name);
+            }
+        };
+        const auto previous = Database::setLockWaitListener([&](Database::LockWaitStage stage, qint64) {
+            if (stage != Database::LockWaitStage::Waiting)
+                return true;
+            if (++steps == 2) {
+                const BoundSql in(QStringLiteral("INSERT INTO T (v) VALUES ('during')"));
+                tryDuringWait("exec", [&] { db().exec(in); });
+                tryDuringWait("execRow", [&] { db().execRow(in); });
+                tryDuringWait("select", [&] { db().select(BoundSql(QStringLiteral("SELECT v FROM T"))); });
+                tryDuringWait("selectEach", [&] {
+                    db().selectEach(BoundSql(QStringLiteral("SELECT v FROM T")), [](const QSqlRecord &) {});
+                });
+                tryDuringWait("begin", [&] { db().begin(); });
+                db().rollback(); // nothing of the waiting statement's transaction may go
+                db().close(); // nor the connection under it
+                reopenRefused = db().open() == DbOpenStatus::Busy;
+            }
+            return steps < 3;
+        });
+        bool givenUp = false;
+        try {
+            Transaction t;
+            db().exec(BoundSql(QStringLiteral("INSERT INTO T (v) VALUES ('mine')")));
+            t.commit();
+        } catch (const DbError &e) {
+            givenUp = e.isGivenUp() && e.isBusy();
+        }
+        Database::setLockWaitListener(previous);
+        QVERIFY(givenUp);
+        QVERIFY(reopenRefused);
+        QCOMPARE(refused, QStringList({"exec", "execRow", "select", "selectEach", "begin"}));
+        QVERIFY(db().isOpen());
+        QVERIFY(!db().inTransaction());
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO T (v) VALUES ('other')")));
+        QVERIFY(other.exec(QStringLiteral("COMMIT")));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT group_concat(v) FROM T"))).toString(),
+            QStringLiteral("other"));
     }
 
     // Statements run through SQLite's own interface: values and the first returned column keep
@@ -279,13 +353,15 @@ private slots:
         DBOpen();
         db().exec(BoundSql(QStringLiteral("CREATE TABLE R (k INTEGER, t TEXT, r REAL, b BLOB, d TEXT)")));
         const QVariant null(QMetaType::fromType<QString>());
-        const QList<QVariantList> stored {{1, QStringLiteral("髙橋①ｶﾅ \"x\""), 2.5, QByteArray("\0\1z", 3), null},
+        const QList<QVariantList> stored {
+            {1, QStringLiteral("髙橋①ｶﾅ \"x\""), 2.5, QByteArray("\0\1z", 3), null},
             {-9007199254740993LL, QString(""), -0.1, null, QStringLiteral("123")},
             {null, QStringLiteral("a\nb"), null, QByteArray(), 7}, {0, null, 1e300, null, 0.5}};
         for (const QVariantList &v : stored)
             db().exec(BoundSql(QStringLiteral("INSERT INTO R VALUES (?,?,?,?,?)"), v));
-        const QString sql = QStringLiteral("SELECT k, t AS Text1, r, b, d, k * 2 FROM R WHERE k IS NULL OR k < ?"
-                                           " ORDER BY rowid");
+        const QString sql
+            = QStringLiteral("SELECT k, t AS Text1, r, b, d, k * 2 FROM R WHERE k IS NULL OR k < ?"
+                             " ORDER BY rowid");
         const RowSet rows = db().select(BoundSql(sql, {2}));
         QSqlQuery q(db().handle());
         QVERIFY(q.prepare(sql));

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "common/ErrorText.h"
 #include "customer/CustomerStore.h"
 #include "customer/F11_Cust_Check.h"
 #include "testsupport/LockWaitProbe.h"
@@ -456,6 +457,82 @@ private slots:
             QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).isNull());
         QCoreApplication::processEvents();
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A save, a delete and a memo save that wait for another PC show the wait window; 中止 ends
+    // them without a box and the time-out with the lock-wait box under the standard title,
+    // both with nothing written and the window in its mode with the typed values.
+    void waitForAnotherPcEnds_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<bool>("abort");
+        for (const bool abort : {true, false}) {
+            const char *end = abort ? "中止" : "time-out";
+            QTest::addRow("save, %s", end) << "cmd_cust_Set"
+                                           << "cmd_cust_Set_Click" << abort;
+            QTest::addRow("delete, %s", end) << "cmd_cust_Del"
+                                             << "cmd_cust_Del_Click" << abort;
+            QTest::addRow("memo save, %s", end) << "cmd_MEMO_set"
+                                                << "cmd_MEMO_set_Click" << abort;
+        }
+    }
+    void waitForAnotherPcEnds()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, procedure);
+        QFETCH(bool, abort);
+        WindowFixture fx;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(0);
+        db().setBusyTimeoutMs(abort ? 30000 : 300);
+        insertCustomer(5, QStringLiteral("五"));
+        insertRow("T_MEMO", {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "元"}});
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        const bool memo = button == QLatin1String("cmd_MEMO_set");
+        if (memo) {
+            click(w.get(), "cmd_MEMO_upd");
+            child<QPlainTextEdit>(w.get(), "txt_MEMO_Memo")->setPlainText(QStringLiteral("書き換え"));
+        } else if (button == QLatin1String("cmd_cust_Set")) {
+            click(w.get(), "cmd_cust_upd");
+            edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        }
+        const int custMode = w->custMode(), memoMode = w->memoMode();
+        OtherPc other(fx.db.path());
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        tolva::test::WaitWatcher watcher(
+            abort ? tolva::test::WaitWatcher::End::Abort : tolva::test::WaitWatcher::End::TimeOut);
+        fx.services.messages.clear();
+        fx.services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        click(w.get(), button.toLatin1().constData());
+        QVERIFY(other.exec("COMMIT"));
+        db().setBusyTimeoutMs(30000);
+        setLockWaitWindowDelayMs(2000);
+
+        QVERIFY(watcher.waits >= 1);
+        QVERIFY(watcher.waitCursor);
+        QCOMPARE(watcher.windowText, lockWaitWindowText());
+        for (const auto &b : fx.services.messages.shown)
+            QVERIFY2(b.icon != QMessageBox::Critical, qPrintable(b.text));
+        if (abort) {
+            QCOMPARE(fx.services.messages.last().icon, QMessageBox::Question);
+        } else {
+            QCOMPARE(fx.services.messages.last().title, u"F01_CUST_MAIN("_qs + procedure + u")"_qs);
+            QCOMPARE(fx.services.messages.last().text, lockWaitTimeoutText());
+        }
+        QCOMPARE(w->custMode(), custMode);
+        QCOMPARE(w->memoMode(), memoMode);
+        if (memo)
+            QCOMPARE(
+                child<QPlainTextEdit>(w.get(), "txt_MEMO_Memo")->toPlainText(), QStringLiteral("書き換え"));
+        if (button == QLatin1String("cmd_cust_Set"))
+            QCOMPARE(edit(w.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+        QVERIFY(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString() != QStringLiteral("打ち込み"));
+        QCOMPARE(cell("T_MEMO", "ST_MEMO", "MEMO_KnrNo", 1).toString(), QStringLiteral("元"));
+        QVERIFY(!db().inTransaction());
     }
 
     void lockFailureStaysInViewMode()

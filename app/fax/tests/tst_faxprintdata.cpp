@@ -5,6 +5,7 @@
 #include "common/DbError.h"
 #include "fax/FaxPrint.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -206,6 +207,26 @@ private slots:
             FaxPrintData::recordRun(QStringLiteral("案内"), test::faxTexts(), 0, test::fourRecipients()));
         QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_SEND_DATA"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_R"), 0);
+    }
+
+    // Another PC keeping the file past the wait is no counter failure (whose box asks to log in
+    // again): the run fails as busy, for the window's lock-wait box, with nothing written.
+    void recordWaitingForAnotherPcFailsAsBusy()
+    {
+        test::OtherPc other(fx->path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        db().setBusyTimeoutMs(100);
+        bool busy = false;
+        try {
+            FaxPrintData::recordRun(QStringLiteral("案内"), test::faxTexts(), 0, test::fourRecipients());
+        } catch (const DbError &e) {
+            busy = e.isBusy();
+        }
+        db().setBusyTimeoutMs(30000);
+        QVERIFY(other.exec(QStringLiteral("COMMIT")));
+        QVERIFY(busy);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_SEND_DATA"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAX_FAX_KnrNo WHERE LockFlg <> 0"), 0);
     }
 };
 

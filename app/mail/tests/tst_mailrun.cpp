@@ -410,6 +410,7 @@ private slots:
             return;
         }
         QVERIFY(!r.historyError.isEmpty());
+        QVERIFY(r.historyBusy);
         QCOMPARE(r.sent, 2);
         QCOMPARE(r.notReached, 2);
         QCOMPARE(m_smtp->received().size(), 2);

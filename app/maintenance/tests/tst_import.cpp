@@ -5,6 +5,7 @@
 #include "maintenance/ImportCommit.h"
 #include "maintenance/ImportFile.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -407,6 +408,25 @@ private slots:
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
         QCOMPARE(
             db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), before);
+    }
+
+    // Another PC keeping the file past the wait fails the import as such, with nothing written.
+    void commitWaitingForAnotherPc()
+    {
+        test::FixtureDb fx;
+        ImportChecks checks;
+        QStringList f(25);
+        f[4] = QStringLiteral("r1");
+        const QList<ImportRow> rows {checks.checkNew(f, 1)};
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        db().setBusyTimeoutMs(100);
+        const auto res = ImportCommit::run(rows, QStringLiteral("X.CSV"));
+        db().setBusyTimeoutMs(30000);
+        QVERIFY(other.exec(QStringLiteral("COMMIT")));
+        QCOMPARE(res.outcome, ImportCommit::Outcome::Failed);
+        QCOMPARE(res.lockWait, LockWaitEnd::TimedOut);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
     }
 };
 
