@@ -85,10 +85,27 @@ int printChild(const QString &path)
         r->accept();
     });
     const double before = bench::rssMib();
+    const double anonBefore = bench::statusMib("RssAnon"), fileBefore = bench::statusMib("RssFile");
     bench::resetPeak();
     w.cmd_PRINT->click();
     QCoreApplication::processEvents();
     const double peak = bench::peakMib(), after = bench::rssMib();
+    const double anon = bench::statusMib("RssAnon") - anonBefore,
+                 file = bench::statusMib("RssFile") - fileBefore;
+    // The same print again: what a later print keeps, once the report's fonts and the print
+    // support are loaded.
+    QTimer::singleShot(0, [] {
+        if (auto *r = qobject_cast<report::ReportWindow *>(QApplication::activeModalWidget())) {
+            r->repaint();
+            r->accept();
+        }
+    });
+    const double again = bench::rssMib();
+    w.cmd_PRINT->click();
+    QCoreApplication::processEvents();
+    std::fprintf(stderr,
+        "first print keeps %+.1f MiB anonymous, %+.1f MiB mapped files; a second print %+.1f MiB\n", anon,
+        file, bench::rssMib() - again);
     std::printf("%.1f %.1f %d\n", peak, after - before, pages);
     db().close();
     return 0;
@@ -113,6 +130,10 @@ PrintMemory measurePrint(const QString &path)
             std::fprintf(stderr, "print child failed: %s\n", p.readAllStandardError().constData());
             return {};
         }
+        if (round == 0)
+            for (const QByteArray &line : p.readAllStandardError().split('\n'))
+                if (line.startsWith("first print"))
+                    std::printf("%s\n", line.constData());
         peaks.push_back(f[0].toDouble());
         kept.push_back(f[1].toDouble());
     }

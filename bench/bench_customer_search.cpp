@@ -232,15 +232,15 @@ int main(int argc, char **argv)
 
     // 3. The full list, from where the search dialog closes.
     const BoundSql all = fullList();
-    std::vector<double> cli, full;
+    std::vector<double> cli, allTimes;
     for (int round = 0; round < 5; ++round) {
         cli.push_back(bench::cliMs(path, all, {}));
         QElapsedTimer t;
         t.start();
         listAndPaint(window, resultList, all);
-        full.push_back(double(t.nsecsElapsed()) / 1e6);
+        allTimes.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const double tCli = bench::median(cli), tAll = bench::median(full);
+    const double tCli = bench::median(cli), tAll = bench::median(allTimes);
     std::printf("sqlite3 shell, full list SELECT:    %8.2f ms\n", tCli);
     std::printf(
         "SR_List_View, full list:            %8.2f ms (%d listed)\n", tAll, resultList->model()->rowCount());
