@@ -76,16 +76,37 @@ inline double medianMs(const std::function<void()> &run, int rounds)
     return median(times);
 }
 
-// The whole process's resident memory now (VmRSS), in MiB.
-inline double rssMib()
+// A line of /proc/self/status in MiB ("VmRSS", "VmHWM").
+inline double statusMib(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
+}
+
+// The whole process's resident memory now (VmRSS), in MiB.
+inline double rssMib()
+{
+    return statusMib("VmRSS");
+}
+
+// The peak of the whole process's resident memory since the last resetPeak() (VmHWM), in MiB.
+inline double peakMib()
+{
+    return statusMib("VmHWM");
+}
+
+// Starts a new peak at the present resident memory (Linux: clear_refs 5).
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 } // namespace bench

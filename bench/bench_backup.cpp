@@ -1,4 +1,5 @@
-// Database backup beside a plain file copy of the same file, in one run.
+// Database backup beside a plain copy of the same file synced to disk, as a backup must be, in
+// alternated rounds; the median of five.
 // Run on demand: ./build/bench/bench_backup [megabytes]
 #include "common/Database.h"
 #include "common/ProcessSettings.h"
@@ -9,9 +10,30 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 using namespace tolva;
+
+namespace {
+
+// A plain copy, written through to the disk before it counts as done.
+double syncedCopyMs(const QString &from, const QString &to)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!QFile::copy(from, to))
+        return -1;
+    QFile f(to);
+    if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+        return -1;
+    f.close();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -33,21 +55,34 @@ int main(int argc, char *argv[])
     db().close();
     const double size = QFileInfo(fx.path()).size() / 1048576.0;
 
-    QTemporaryDir out;
-    QElapsedTimer timer;
-    timer.start();
-    QFile::copy(fx.path(), out.filePath(QStringLiteral("plain.copy")));
-    const double plainMs = timer.nsecsElapsed() / 1e6;
-
-    timer.restart();
-    const auto r = DatabaseBackup::run(fx.path(), out.path(), QDateTime::currentDateTime());
-    const double backupMs = timer.nsecsElapsed() / 1e6;
-    if (r.outcome != DatabaseBackup::Outcome::Done) {
-        std::printf("backup failed: %s\n", qPrintable(r.error));
-        return 1;
+    // Alternated rounds, so that a spell of other load touches both sides alike.
+    std::vector<double> plain, backup, ratios;
+    for (int round = 0; round < 5; ++round) {
+        QTemporaryDir out;
+        QElapsedTimer timer;
+        timer.start();
+        const double plainMs = syncedCopyMs(fx.path(), out.filePath(QStringLiteral("plain.copy")));
+        if (plainMs < 0) {
+            std::printf("plain copy failed\n");
+            return 1;
+        }
+        timer.restart();
+        const auto r = DatabaseBackup::run(fx.path(), out.path(), QDateTime::currentDateTime());
+        const double backupMs = timer.nsecsElapsed() / 1e6;
+        if (r.outcome != DatabaseBackup::Outcome::Done) {
+            std::printf("backup failed: %s\n", qPrintable(r.error));
+            return 1;
+        }
+        plain.push_back(plainMs);
+        backup.push_back(backupMs);
+        ratios.push_back(backupMs / plainMs);
+        std::printf("round %d: synced copy %.0f ms, backup %.0f ms\n", round + 1, plainMs, backupMs);
     }
-    const double ratio = backupMs / plainMs;
-    std::printf("database %.1f MB: plain copy %.0f ms, backup %.0f ms\n", size, plainMs, backupMs);
-    std::printf("RESULT backup_ratio %.2f goal <= 3\n", ratio);
+    std::sort(plain.begin(), plain.end());
+    std::sort(backup.begin(), backup.end());
+    std::sort(ratios.begin(), ratios.end());
+    std::printf(
+        "database %.1f MB: synced copy %.0f ms, backup %.0f ms (medians)\n", size, plain[2], backup[2]);
+    std::printf("RESULT backup_ratio %.2f goal <= 3\n", ratios[2]);
     return 0;
 }

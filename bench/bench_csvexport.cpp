@@ -1,19 +1,24 @@
-// The workbench's CSV export over 50,000 generated customers, as its button runs it once the
-// file is chosen (the search again, CP932 text, file written and renamed), beside the sqlite3
-// shell writing the same SELECT with -csv -header to a file. The search read into a RowSet is
+// The workbench's CSV export over 200,000 generated customers from the click on its button (the
+// file chooser and the confirmation answered at once; the search again, CP932 text written to a
+// temporary file as it is made, renamed into place), beside the sqlite3 shell writing the same
+// SELECT with -csv -header to a file, in alternated rounds. The search read into a RowSet is
 // shown as well, with the former goal against it.
 // Run: build/bench/bench_csvexport [customers]
 #include "SqliteCli.h"
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/MasterCache.h"
 #include "common/ProcessSettings.h"
 #include "customer/SearchSql.h"
-#include "search/HitListExport.h"
+#include "search/F13_CUST_SR_INFO.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/ScriptedServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -30,7 +35,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
-    const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200000;
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/CORA-CustData.mdb");
     test::FixtureDb::makeFile(path, 5);
@@ -58,15 +63,20 @@ int main(int argc, char **argv)
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+    test::ScopedServices services;
     globals().dbPath = path;
     if (db().open() != DbOpenStatus::Opened)
         return 1;
+    masterCache().freeItemLabel = QStringLiteral("フリー項目");
 
     SearchConditions c;
     c.ticked[CondAddress] = true;
     const BoundSql sql
         = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
     const QString out = dir.path() + QStringLiteral("/export.csv");
+    search::F13_CUST_SR_INFO w;
+    w.m_STR_SR_SQL = sql;
+    w.lbl_SrCnt->setText(QStringLiteral("%1件").arg(customers));
     db().select(sql); // warm the page cache
     const QString cliOut = dir.path() + QStringLiteral("/cli.csv");
     std::vector<double> base, whole, cli;
@@ -78,20 +88,24 @@ int main(int argc, char **argv)
         t.start();
         hits = db().select(sql).count(); // the rows are freed again, as the export frees its own
         base.push_back(double(t.nsecsElapsed()) / 1e6);
+        services.files.answers << out;
+        services.messages.answers << QMessageBox::Ok;
         t.restart();
-        // The body of the button's handler after the confirmation.
-        db().connect();
-        const QByteArray csv = search::HitListExport::csv(db().select(sql), QStringLiteral("フリー項目"));
-        search::HitListExport::writeFile(out, csv);
+        w.cmd_CSV->click();
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
-        bytes = csv.size();
+        bytes = QFileInfo(out).size();
+        if (services.messages.last().text != QStringLiteral("正常に顧客情報CSVファイルを保存しました。")) {
+            std::printf("the export failed: %s\n", qPrintable(services.messages.last().text));
+            return 1;
+        }
     }
-    const double b = bench::median(base), w = bench::median(whole), shell = bench::median(cli);
+    const double b = bench::median(base), click = bench::median(whole), shell = bench::median(cli);
     std::printf("customers: %d, rows: %d, file: %lld bytes (sqlite3: %lld bytes)\n", customers, hits,
         static_cast<long long>(bytes), static_cast<long long>(QFileInfo(cliOut).size()));
-    std::printf("sqlite3 -csv -header to a file: %8.2f ms\nSELECT into RowSet: %8.2f ms\nwhole export: %8.2f ms\n",
-        shell, b, w);
-    std::printf("RESULT csvexport_cli_ratio %.2f goal <= 1.5\n", w / shell);
-    std::printf("RESULT bench_csvexport_ratio %.2f goal <= 2\n", w / b);
+    std::printf(
+        "sqlite3 -csv -header to a file: %8.2f ms\nSELECT into RowSet: %8.2f ms\nclick to file: %8.2f ms\n",
+        shell, b, click);
+    std::printf("RESULT csvexport_%dk_cli_ratio %.2f goal <= 1.5\n", customers / 1000, click / shell);
+    std::printf("RESULT bench_csvexport_ratio %.2f goal <= 2\n", click / b);
     return 0;
 }

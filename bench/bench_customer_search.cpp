@@ -4,7 +4,11 @@
 //  2. the customer window's result list filling 5,000 rows (SR_List_View), beside reading the
 //     same rows into a RowSet alone;
 //  3. the customer window's full list (a search without conditions, all customers) through
-//     SR_List_View, beside the sqlite3 shell running the same SELECT.
+//     SR_List_View with the window shown and the list's viewport painted, beside the sqlite3
+//     shell running the same SELECT;
+//  4. the memory of a second full list: in processes of their own, the window shown, the full
+//     list listed and painted, then again; the peak of the whole process during the second
+//     over the peak during the first (median of five processes).
 // Run: build/bench/bench_customer_search [customers]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
@@ -20,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -114,6 +119,48 @@ bool generate(const QString &path, int customers)
     return true;
 }
 
+BoundSql fullList()
+{
+    return SearchSql::select(
+        SearchSql::tail(SearchConditions(), SearchTarget::CustomerMain), SearchTarget::CustomerMain);
+}
+
+// The list as the user sees it end: listed, laid out and the visible rows painted.
+void listAndPaint(customer::F01_CUST_MAIN &window, QTreeView *list, const BoundSql &sql)
+{
+    window.SR_List_View(sql);
+    list->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+// One process: the window shown, the full list, the same list again. Prints the peak during
+// each and the resident memory after the first, in MiB.
+int refillChild(const QString &path)
+{
+    test::ScopedServices services;
+    globals().dbPath = path;
+    if (db().open() != DbOpenStatus::Opened)
+        return 1;
+    initKanjiTable();
+    masterCache().freeItemLabel = QStringLiteral("フリー項目");
+    globals().custSubWinFlg = 0;
+    customer::F01_CUST_MAIN window;
+    auto *list = window.findChild<QTreeView *>(QStringLiteral("Lsv_SRList"));
+    window.show();
+    window.repaint();
+    QCoreApplication::processEvents();
+    const BoundSql all = fullList();
+    bench::resetPeak();
+    listAndPaint(window, list, all);
+    const double first = bench::peakMib(), after = bench::rssMib();
+    bench::resetPeak();
+    listAndPaint(window, list, all);
+    const double second = bench::peakMib();
+    std::printf("%.1f %.1f %.1f %d\n", first, second, after, list->model()->rowCount());
+    db().close();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,6 +169,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
+    applyApplicationSettings();
+    if (argc == 3 && QByteArray(argv[1]) == "--refill")
+        return refillChild(QString::fromLocal8Bit(argv[2]));
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/CORA-CustData.mdb");
@@ -168,34 +218,56 @@ int main(int argc, char **argv)
     globals().custSubWinFlg = 0;
     customer::F01_CUST_MAIN window;
     auto *resultList = window.findChild<QTreeView *>(QStringLiteral("Lsv_SRList"));
+    window.show();
+    window.repaint();
+    QCoreApplication::processEvents();
     int listed = 0;
     const double tRead = bench::medianMs([&] { listed = db().select(list).count(); }, 7);
-    const double tFill = bench::medianMs([&] { window.SR_List_View(list); }, 7);
+    const double tFill = bench::medianMs([&] { listAndPaint(window, resultList, list); }, 7);
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
-    std::printf("SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill,
-        resultList->model()->rowCount());
+    std::printf(
+        "SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill, resultList->model()->rowCount());
     if (!services.messages.shown.isEmpty())
         std::printf("box shown: %s\n", qPrintable(services.messages.last().text));
 
     // 3. The full list, from where the search dialog closes.
-    const BoundSql all
-        = SearchSql::select(SearchSql::tail(SearchConditions(), SearchTarget::CustomerMain), SearchTarget::CustomerMain);
-    std::vector<double> cli, fullList;
+    const BoundSql all = fullList();
+    std::vector<double> cli, allTimes;
     for (int round = 0; round < 5; ++round) {
         cli.push_back(bench::cliMs(path, all, {}));
         QElapsedTimer t;
         t.start();
-        window.SR_List_View(all);
-        resultList->doItemsLayout();
-        QCoreApplication::processEvents();
-        fullList.push_back(double(t.nsecsElapsed()) / 1e6);
+        listAndPaint(window, resultList, all);
+        allTimes.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const double tCli = bench::median(cli), tAll = bench::median(fullList);
+    const double tCli = bench::median(cli), tAll = bench::median(allTimes);
     std::printf("sqlite3 shell, full list SELECT:    %8.2f ms\n", tCli);
-    std::printf("SR_List_View, full list:            %8.2f ms (%d listed)\n", tAll,
-        resultList->model()->rowCount());
+    std::printf(
+        "SR_List_View, full list:            %8.2f ms (%d listed)\n", tAll, resultList->model()->rowCount());
+
+    // 4. A second full list, in processes of their own.
+    std::vector<double> firstPeak, secondPeak, refill;
+    for (int round = 0; round < 5; ++round) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refill"), path});
+        p.waitForFinished(-1);
+        const QStringList f
+            = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        if (f.size() != 4 || f[3].toInt() != customers) {
+            std::fprintf(stderr, "refill child failed: %s\n", p.readAllStandardError().constData());
+            return 1;
+        }
+        firstPeak.push_back(f[0].toDouble());
+        secondPeak.push_back(f[1].toDouble());
+        refill.push_back(f[1].toDouble() / f[0].toDouble());
+        std::printf("refill round %d: first list peak %s MiB (%s MiB after), second list peak %s MiB\n",
+            round + 1, qPrintable(f[0]), qPrintable(f[2]), qPrintable(f[1]));
+    }
+    std::printf("second full list (median): peak %.1f MiB, the first's %.1f MiB\n", bench::median(secondPeak),
+        bench::median(firstPeak));
 
     std::printf("RESULT customer_search_cli_ratio %.2f goal <= 2\n", tAll / tCli);
+    std::printf("RESULT customer_refill_peak_over_first %.2f goal <= 1.1\n", bench::median(refill));
     std::printf(
         "RESULT bench_customer_search_select_ratio %.2f goal <= 8\n", tPlain > 0 ? tFull / tPlain : 0.0);
     std::printf(

@@ -2,6 +2,9 @@
 // window's SR_List_View (read, fill, show) beside the sqlite3 shell running the same SELECT, and
 // the whole process's memory once the hits are shown. Then, as before, the model fill and one
 // header sort beside the SELECT read into a RowSet.
+// The memory of a second search: in processes of their own, the window shown, the search listed
+// and its viewport painted, then the same search again; the peak of the whole process during
+// the second over the peak during the first (median of five processes).
 // Run: build/bench/bench_hitlist [customers]
 #include "SqliteCli.h"
 #include "common/AppGlobals.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -72,6 +76,46 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+BoundSql everyone()
+{
+    SearchConditions c;
+    c.ticked[CondAddress] = true;
+    return SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+}
+
+// The search as the user sees it end: listed, laid out and the visible rows painted.
+void listAndPaint(search::F13_CUST_SR_INFO &w, const BoundSql &sql)
+{
+    w.SR_List_View(sql);
+    w.Lsv_SRList->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+// One process: the window shown, the search, the same search again. Prints the peak during
+// each and the resident memory after the first, in MiB.
+int refillChild(const QString &path)
+{
+    test::ScopedServices services;
+    globals().dbPath = path;
+    if (db().open() != DbOpenStatus::Opened)
+        return 1;
+    masterCache().freeItemLabel = QStringLiteral("フリー項目");
+    const BoundSql sql = everyone();
+    search::F13_CUST_SR_INFO w;
+    w.show();
+    w.repaint();
+    QCoreApplication::processEvents();
+    bench::resetPeak();
+    listAndPaint(w, sql);
+    const double first = bench::peakMib(), after = bench::rssMib();
+    bench::resetPeak();
+    listAndPaint(w, sql);
+    const double second = bench::peakMib();
+    std::printf("%.1f %.1f %.1f %d\n", first, second, after, w.model()->rowCount());
+    db().close();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,6 +124,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     applyProcessSettings(); // as the program does at start
     QApplication app(argc, argv);
+    applyApplicationSettings();
+    if (argc == 3 && QByteArray(argv[1]) == "--refill")
+        return refillChild(QString::fromLocal8Bit(argv[2]));
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/CORA-CustData.mdb");
@@ -92,10 +139,26 @@ int main(int argc, char **argv)
         return 1;
     masterCache().freeItemLabel = QStringLiteral("フリー項目");
 
-    SearchConditions c;
-    c.ticked[CondAddress] = true;
-    const BoundSql sql
-        = SearchSql::select(SearchSql::tail(c, SearchTarget::Workbench), SearchTarget::Workbench);
+    // The second search, in processes of their own (first, so that nothing of this one counts).
+    std::vector<double> firstPeak, secondPeak, refillRatio;
+    for (int round = 0; round < 5; ++round) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refill"), path});
+        p.waitForFinished(-1);
+        const QStringList f
+            = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        if (f.size() != 4 || f[3].toInt() != customers) {
+            std::fprintf(stderr, "refill child failed: %s\n", p.readAllStandardError().constData());
+            return 1;
+        }
+        firstPeak.push_back(f[0].toDouble());
+        secondPeak.push_back(f[1].toDouble());
+        refillRatio.push_back(f[1].toDouble() / f[0].toDouble());
+        std::printf("refill round %d: first search peak %s MiB (%s MiB after), second search peak %s MiB\n",
+            round + 1, qPrintable(f[0]), qPrintable(f[2]), qPrintable(f[1]));
+    }
+
+    const BoundSql sql = everyone();
     search::F13_CUST_SR_INFO w;
     w.show();
     db().select(sql); // warm the page cache
@@ -106,9 +169,7 @@ int main(int argc, char **argv)
         cli.push_back(bench::cliMs(path, sql, {}));
         QElapsedTimer t;
         t.start();
-        w.SR_List_View(sql);
-        w.Lsv_SRList->doItemsLayout();
-        QCoreApplication::processEvents();
+        listAndPaint(w, sql);
         click.push_back(ms(t));
     }
     const double rssShown = bench::rssMib();
@@ -144,12 +205,16 @@ int main(int argc, char **argv)
     rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("customers: %d, hits shown: %d\n", customers, shown);
-    std::printf("sqlite3 shell, same SELECT: %8.2f ms\nSR_List_View (read, fill, show): %8.2f ms\n", shell, k);
+    std::printf(
+        "sqlite3 shell, same SELECT: %8.2f ms\nSR_List_View (read, fill, show): %8.2f ms\n", shell, k);
     std::printf(
         "SELECT into RowSet: %8.2f ms\nfill model and view: %8.2f ms\nheader sort: %8.2f ms\n", b, f, s);
     std::printf("memory: %.1f MiB with the hits shown, %.1f MiB after a refill of one hit, peak %.1f MiB\n",
         rssShown, rssRefilled, double(ru.ru_maxrss) / 1024.0);
+    std::printf("second search (median of 5 processes): peak %.1f MiB, the first's %.1f MiB\n",
+        bench::median(secondPeak), bench::median(firstPeak));
     std::printf("RESULT workbench_rss_100k_mib %.1f goal <= 150\n", rssShown);
+    std::printf("RESULT workbench_refill_peak_over_first %.2f goal <= 1.1\n", bench::median(refillRatio));
     std::printf("RESULT hitlist_fill_cli_ratio %.2f goal <= 2\n", k / shell);
     std::printf("RESULT bench_hitlist_fill_ratio %.2f goal <= 1.5\n", f / b);
     std::printf("RESULT bench_hitlist_sort_ratio %.2f goal <= 0.5\n", s / b);

@@ -20,4 +20,9 @@ void applyApplicationSettings()
     QPixmapCache::setCacheLimit(0);
 }
 
+void returnFreeMemory()
+{
+    malloc_trim(0);
+}
+
 } // namespace tolva

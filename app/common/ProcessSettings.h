@@ -18,4 +18,9 @@ void applyProcessSettings();
 //   bound, whatever the cache's limit. Drawing without the cache was no slower here.
 void applyApplicationSettings();
 
+// Gives the free pages of the heap back to the system (glibc's malloc_trim). Called where much
+// memory was freed at once (a large list replaced, a report window closed): glibc keeps what a
+// window's many small blocks leave free, and a long session would hold its largest moment.
+void returnFreeMemory();
+
 } // namespace tolva

@@ -1,36 +1,107 @@
 #include "common/RowSet.h"
 
 #include "common/DbError.h"
+#include "common/ProcessSettings.h"
 
 #include <cstring>
 #include <limits>
 
-#ifdef __GLIBC__
-#include <malloc.h>
+#include <cstdlib>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace tolva {
 
 namespace {
 
-// Rows that took more than this go back to the system when freed (malloc_trim): a list of
-// 100,000 hits would otherwise stay with the process after a smaller search replaced it.
 constexpr qsizetype kTrimBytes = 4 * 1024 * 1024;
 
 } // namespace
 
+namespace detail {
+
+#ifdef __linux__
+namespace {
+
+// From this size on a block is mapped memory of its own.
+constexpr qsizetype kMapped = 1024 * 1024;
+
+qsizetype pages(qsizetype bytes)
+{
+    static const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+void *resizeBlock(void *p, qsizetype from, qsizetype to)
+{
+    const bool mappedFrom = p && from >= kMapped;
+    const bool mappedTo = to >= kMapped;
+    void *out = nullptr;
+    if (to == 0) {
+        if (mappedFrom)
+            munmap(p, size_t(pages(from)));
+        else
+            std::free(p);
+        return nullptr;
+    }
+    if (mappedFrom && mappedTo) {
+        // The pages move, not their bytes; pages never written cost nothing.
+        out = mremap(p, size_t(pages(from)), size_t(pages(to)), MREMAP_MAYMOVE);
+        if (out == MAP_FAILED)
+            throw std::bad_alloc();
+        return out;
+    }
+    if (!mappedFrom && !mappedTo) {
+        out = std::realloc(p, size_t(to));
+        if (!out)
+            throw std::bad_alloc();
+        return out;
+    }
+    if (mappedTo) {
+        out = mmap(nullptr, size_t(pages(to)), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (out == MAP_FAILED)
+            throw std::bad_alloc();
+    } else {
+        out = std::malloc(size_t(to));
+        if (!out)
+            throw std::bad_alloc();
+    }
+    if (p) {
+        std::memcpy(out, p, size_t(std::min(from, to)));
+        resizeBlock(p, from, 0);
+    }
+    return out;
+}
+#else
+void *resizeBlock(void *p, qsizetype, qsizetype to)
+{
+    if (to == 0) {
+        std::free(p);
+        return nullptr;
+    }
+    void *out = std::realloc(p, size_t(to));
+    if (!out)
+        throw std::bad_alloc();
+    return out;
+}
+#endif
+
+} // namespace detail
+
 RowSetData::~RowSetData()
 {
-    const qsizetype held = values.capacity() + ends.capacity() * qsizetype(sizeof(quint32)) + types.capacity();
-    values = QByteArray();
-    ends = QList<quint32>();
-    types = QList<quint8>();
-#ifdef __GLIBC__
+    // A large list goes with other garbage of its size (the view's rows, texts made for it):
+    // the heap's free pages go back to the system too.
+    const qsizetype held
+        = values.bytes() + rowStarts.bytes() + ends16.bytes() + ends32.bytes() + types.bytes();
     if (held > kTrimBytes)
-        malloc_trim(0);
-#else
-    Q_UNUSED(held);
-#endif
+        returnFreeMemory();
 }
 
 int RowSet::indexOf(const QString &name) const
@@ -57,8 +128,9 @@ QVariant RowSet::value(int i, int column) const
     if (column < 0 || column >= columnCount())
         return {};
     const qsizetype c = cell(i, column);
-    const char *p = m_data->values.constData() + start(c);
-    const qsizetype size = m_data->ends[c] - start(c);
+    const QByteArrayView b = bytes(i, column, c);
+    const char *p = b.data();
+    const qsizetype size = b.size();
     switch (Type(m_data->types[c])) {
     case Type::Null:
         return QVariant(QMetaType::fromType<QString>());
@@ -95,7 +167,7 @@ QString RowSet::text(int i, int column) const
     case Type::Null:
         return {};
     case Type::Text:
-        return QString::fromUtf8(m_data->values.constData() + start(c), m_data->ends[c] - start(c));
+        return QString::fromUtf8(bytes(i, column, c));
     default:
         return value(i, column).toString();
     }
@@ -106,7 +178,7 @@ QByteArrayView RowSet::utf8(int i, int column) const
     const qsizetype c = cell(i, column);
     if (Type(m_data->types[c]) != Type::Text)
         return {};
-    return QByteArrayView(m_data->values.constData() + start(c), m_data->ends[c] - start(c));
+    return bytes(i, column, c);
 }
 
 qint64 RowSet::integer(int i, int column) const
@@ -115,7 +187,7 @@ qint64 RowSet::integer(int i, int column) const
     if (Type(m_data->types[c]) != Type::Integer)
         return 0;
     qint64 v;
-    std::memcpy(&v, m_data->values.constData() + start(c), sizeof v);
+    std::memcpy(&v, bytes(i, column, c).data(), sizeof v);
     return v;
 }
 
@@ -127,59 +199,47 @@ QVariantMap RowView::toMap() const
     return out;
 }
 
-RowSet::Builder::Builder(const QStringList &names) : m_data(std::make_shared<RowSetData>())
+RowSet::Builder::Builder(const QStringList &names)
+    : m_data(std::make_shared<RowSetData>()), m_columns(int(names.size()))
 {
     m_data->names = names;
     for (int c = int(names.size()) - 1; c >= 0; --c)
         m_data->byName.insert(names.at(c), c); // the first of equal names wins
 }
 
-void RowSet::Builder::add(Type type, const char *bytes, qsizetype size)
+void RowSet::Builder::startRow()
 {
-    QByteArray &values = m_data->values;
-    if (values.size() + size > qsizetype(std::numeric_limits<quint32>::max()))
+    m_rowStart = m_data->values.size();
+    if (m_rowStart > qsizetype(std::numeric_limits<quint32>::max()))
         throw DbError(QStringLiteral("検索結果が大きすぎます。条件を絞ってください。"));
-    values.append(bytes, size);
-    m_data->ends.append(quint32(values.size()));
-    m_data->types.append(quint8(type));
+    m_data->rowStarts.append(quint32(m_rowStart));
 }
 
-void RowSet::Builder::addNull()
+void RowSet::Builder::widen()
 {
-    add(Type::Null, nullptr, 0);
-}
-
-void RowSet::Builder::addInteger(qint64 v)
-{
-    add(Type::Integer, reinterpret_cast<const char *>(&v), sizeof v);
-}
-
-void RowSet::Builder::addReal(double v)
-{
-    add(Type::Real, reinterpret_cast<const char *>(&v), sizeof v);
-}
-
-void RowSet::Builder::addText(const char *utf8, qsizetype bytes)
-{
-    add(Type::Text, utf8, bytes);
-}
-
-void RowSet::Builder::addBlob(const char *bytes, qsizetype size)
-{
-    add(Type::Blob, bytes, size);
+    // A row of 64 KiB or more: every end so far moves to 32 bits.
+    RowSetData &d = *m_data;
+    quint32 *to = d.ends32.extend(d.ends16.size());
+    for (qsizetype k = 0; k < d.ends16.size(); ++k)
+        to[k] = d.ends16[k];
+    d.ends16.clear();
+    d.wide = true;
 }
 
 RowSet RowSet::Builder::finish()
 {
     RowSet out;
-    const qsizetype columns = m_data->names.size();
-    if (columns > 0 && !m_data->types.isEmpty()) {
-        Q_ASSERT(m_data->types.size() % columns == 0);
-        m_data->rows = int(m_data->types.size() / columns);
-        // The slack of the growing buffers goes back: a large result keeps what it holds.
-        m_data->values.squeeze();
-        m_data->ends.squeeze();
-        m_data->types.squeeze();
+    RowSetData &d = *m_data;
+    const qsizetype columns = d.names.size();
+    if (columns > 0 && d.types.size() > 0) {
+        Q_ASSERT(d.types.size() % columns == 0 && m_column == 0);
+        d.rows = int(d.types.size() / columns);
+        // The slack of the growing blocks goes back: a large result keeps what it holds.
+        d.values.squeeze();
+        d.rowStarts.squeeze();
+        d.ends16.squeeze();
+        d.ends32.squeeze();
+        d.types.squeeze();
     }
     out.m_data = std::move(m_data);
     return out;

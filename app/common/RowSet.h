@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace tolva {
@@ -15,6 +17,57 @@ class RowSet;
 class RowView;
 struct RowSetData;
 
+namespace detail {
+// A block of `to` bytes holding what the block p of `from` bytes held (as far as both reach);
+// nullptr for 0 bytes. Throws std::bad_alloc.
+void *resizeBlock(void *p, qsizetype from, qsizetype to);
+} // namespace detail
+
+// A growing array of plain values in one block of its own: a large block is mapped memory that
+// grows without a copy (mremap) and goes back to the system when freed, so reading a large
+// result holds its values once, never a half-copied old block beside a new one.
+template <typename T>
+class PlainArray
+{
+public:
+    PlainArray() = default;
+    PlainArray(const PlainArray &) = delete;
+    PlainArray &operator=(const PlainArray &) = delete;
+    ~PlainArray() { detail::resizeBlock(m_p, bytes(), 0); }
+
+    qsizetype size() const { return m_size; }
+    const T &operator[](qsizetype i) const { return m_p[i]; }
+    const T *data() const { return m_p; }
+    // Room for n more values at the end, uninitialised.
+    T *extend(qsizetype n)
+    {
+        if (m_size + n > m_cap)
+            grow(n);
+        T *p = m_p + m_size;
+        m_size += n;
+        return p;
+    }
+    void append(T v) { *extend(1) = v; }
+    // Gives back what the array does not hold.
+    void squeeze() { reallocate(m_size); }
+    void clear()
+    {
+        m_size = 0;
+        reallocate(0);
+    }
+    qsizetype bytes() const { return m_cap * qsizetype(sizeof(T)); }
+
+private:
+    void grow(qsizetype n) { reallocate(std::max({m_cap * 2, m_size + n, qsizetype(4096 / sizeof(T))})); }
+    void reallocate(qsizetype cap)
+    {
+        m_p = static_cast<T *>(detail::resizeBlock(m_p, bytes(), cap * qsizetype(sizeof(T))));
+        m_cap = cap;
+    }
+    T *m_p = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_cap = 0;
+};
 
 // What a RowSet shares between its copies.
 struct RowSetData
@@ -22,17 +75,22 @@ struct RowSetData
     QStringList names;
     QHash<QString, int> byName; // as the statement spelt them
     int rows = 0;
-    QByteArray values; // every value, row after row, column after column
-    QList<quint32> ends; // per value: where it ends in `values`
-    QList<quint8> types; // per value: RowSet::Type
+    PlainArray<char> values; // every value, row after row, column after column
+    PlainArray<quint32> rowStarts; // per row: where its values start in `values`
+    // Per value: where it ends, counted from its row's start; 16 bits while every row is
+    // shorter than 64 KiB, else 32 (`wide`).
+    PlainArray<quint16> ends16;
+    PlainArray<quint32> ends32;
+    bool wide = false;
+    PlainArray<quint8> types; // per value: RowSet::Type
     ~RowSetData();
 };
 
 // All rows of a finished SELECT, read up front: the SQLite driver cannot tell a row count
 // before the rows are read, and a finished statement keeps no lock on the file.
 // One column header serves every row; the values of all rows lie in one buffer (texts as UTF-8,
-// numbers in their 8 bytes), so a row costs its values and five bytes a column. Copies share
-// the rows; the last one frees them.
+// numbers in their 8 bytes), so a row costs its values, four bytes and three a column. Copies
+// share the rows; the last one frees them.
 class RowSet
 {
 public:
@@ -89,26 +147,53 @@ public:
     {
     public:
         explicit Builder(const QStringList &names);
-        void addNull();
-        void addInteger(qint64 v);
-        void addReal(double v);
-        void addText(const char *utf8, qsizetype bytes);
-        void addBlob(const char *bytes, qsizetype size);
+        void addNull() { add(Type::Null, nullptr, 0); }
+        void addInteger(qint64 v) { add(Type::Integer, reinterpret_cast<const char *>(&v), sizeof v); }
+        void addReal(double v) { add(Type::Real, reinterpret_cast<const char *>(&v), sizeof v); }
+        void addText(const char *utf8, qsizetype bytes) { add(Type::Text, utf8, bytes); }
+        void addBlob(const char *bytes, qsizetype size) { add(Type::Blob, bytes, size); }
         RowSet finish(); // every row complete
     private:
-        void add(Type type, const char *bytes, qsizetype size);
+        void add(Type type, const char *bytes, qsizetype size)
+        {
+            if (m_column == 0)
+                startRow();
+            const qsizetype end = m_data->values.size() + size - m_rowStart;
+            if (end > 0xFFFF && !m_data->wide)
+                widen();
+            if (size > 0)
+                std::memcpy(m_data->values.extend(size), bytes, size_t(size));
+            if (m_data->wide)
+                m_data->ends32.append(quint32(end));
+            else
+                m_data->ends16.append(quint16(end));
+            m_data->types.append(quint8(type));
+            if (++m_column == m_columns)
+                m_column = 0;
+        }
+        void startRow();
+        void widen();
         std::shared_ptr<RowSetData> m_data;
+        int m_columns = 0;
+        int m_column = 0;
+        qsizetype m_rowStart = 0;
     };
 
 private:
     qsizetype cell(int i, int column) const;
-    qsizetype start(qsizetype cell) const { return cell == 0 ? 0 : m_data->ends[cell - 1]; }
+    qsizetype end(qsizetype cell) const { return m_data->wide ? m_data->ends32[cell] : m_data->ends16[cell]; }
+    // The value at row i, column c (cell c0): where it lies in `values`.
+    QByteArrayView bytes(int i, int column, qsizetype c) const
+    {
+        const qsizetype row = m_data->rowStarts[i];
+        const qsizetype from = column == 0 ? 0 : end(c - 1);
+        return QByteArrayView(m_data->values.data() + row + from, end(c) - from);
+    }
     std::shared_ptr<const RowSetData> m_data;
 };
 
-
-// One row of a RowSet, read in place (it shares the rows): what a QSqlRecord offered its readers (names compare
-// without regard to case; an unknown name reads as an invalid value).
+// One row of a RowSet, read in place (it shares the rows): what a QSqlRecord offered its readers (names
+// compare without regard to case; an unknown name reads as an invalid value).
 class RowView
 {
 public:

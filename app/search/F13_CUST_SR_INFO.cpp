@@ -5,6 +5,7 @@
 #include "common/CustomerDelete.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
+#include "common/ProcessSettings.h"
 #include "common/WebLinks.h"
 #include "common/WindowOpener.h"
 #include "common/WorkTables.h"
@@ -530,8 +531,8 @@ void F13_CUST_SR_INFO::openHistory(int kind)
 QList<qint64> F13_CUST_SR_INFO::tickedNumbers() const
 {
     QList<qint64> out;
-    for (const QStringList &row : m_model->tickedRows())
-        out << numberOf(row.at(2));
+    for (const int r : m_model->tickedShownRows())
+        out << numberOf(m_model->text(r, 2));
     return out;
 }
 
@@ -601,8 +602,7 @@ void F13_CUST_SR_INFO::cmd_CSV_Click()
     const bool saved = guarded(this, kWin, QStringLiteral("cmd_CSV"), [&] {
         WaitCursor wait;
         db().connect();
-        const QByteArray bytes = HitListExport::csv(db().select(m_STR_SR_SQL), masterCache().freeItemLabel);
-        HitListExport::writeFile(path, bytes);
+        HitListExport::saveCsv(path, db().select(m_STR_SR_SQL), masterCache().freeItemLabel);
         const QString dir = QFileInfo(path).absolutePath();
         AppSettings::save(
             QString::fromLatin1(kSectionSetup), QStringLiteral("CSVPATH"), dir + QStringLiteral("/"));
@@ -615,8 +615,9 @@ void F13_CUST_SR_INFO::cmd_CSV_Click()
 
 void F13_CUST_SR_INFO::Cmd_Print_Click()
 {
-    const QList<QStringList> ticked = m_model->tickedRows();
-    if (ticked.isEmpty()) {
+    // The ticked rows by their place: the work table reads their texts one at a time.
+    const std::vector<int> ticked = m_model->tickedShownRows();
+    if (ticked.empty()) {
         Services::messages().warning(this, globals().appTitle,
             u("お客様が選択されていません。") + kCrLf
                 + u("一覧印刷をしたいお客様にチェックを付けてください。"));
@@ -645,7 +646,8 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         try {
             {
                 WaitCursor wait;
-                HitListExport::insertCustListRows(globals().custPrtDB, ticked);
+                HitListExport::insertCustListRows(globals().custPrtDB, int(ticked.size()),
+                    [this, &ticked](int r, int p) { return m_model->text(ticked[size_t(r)], p); });
             }
             P01_CustList report;
             report::ReportServices::presenter().present(this, report);
@@ -655,6 +657,7 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         }
     });
     drop();
+    returnFreeMemory(); // what the report window held
 }
 
 } // namespace tolva::search

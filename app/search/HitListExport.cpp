@@ -5,6 +5,7 @@
 #include "common/DbError.h"
 #include "common/WorkTables.h"
 
+#include <QBuffer>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -28,8 +29,16 @@ void appendQuoted(QString &out, const QString &value)
 
 QByteArray HitListExport::csv(const RowSet &rows, const QString &freeItemLabel)
 {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeCsv(buffer, rows, freeItemLabel);
+    return buffer.data();
+}
+
+bool HitListExport::writeCsv(QIODevice &device, const RowSet &rows, const QString &freeItemLabel)
+{
     if (rows.isEmpty())
-        return {};
+        return true;
     static const char *const kTitles[] = {"顧客番号", "区分", "種別", "名前・会社名カナ", "名前・会社名",
         "部署", "担当者", "郵便番号", "都道府県", "市区町村", "町大字、番地", "ビル名など", "電話番号(1)",
         "電話番号(2)", "メールアドレス", "FAX番号", "ホームページ", "業種", "性別", "誕生日", "ﾒｰﾙ送信",
@@ -41,7 +50,16 @@ QByteArray HitListExport::csv(const RowSet &rows, const QString &freeItemLabel)
     }
     appendQuoted(header, freeItemLabel);
     header += QStringLiteral("\r\n");
-    QByteArray out = Cp932Codec::fromUnicode(header);
+    // A block at a time: the file's bytes are never all in memory at once.
+    constexpr qsizetype kBlock = 256 * 1024;
+    QByteArray out;
+    out.reserve(kBlock + 4096);
+    out = Cp932Codec::fromUnicode(header);
+    const auto flush = [&device, &out] {
+        const bool ok = out.isEmpty() || device.write(out) == out.size();
+        out.resize(0); // keeps the capacity
+        return ok;
+    };
     // The rows go from their UTF-8 straight into CP932, a value at a time.
     const auto quoted = [&out](QByteArrayView utf8) {
         out += '"';
@@ -69,22 +87,24 @@ QByteArray HitListExport::csv(const RowSet &rows, const QString &freeItemLabel)
             }
         }
         out += "\r\n";
+        if (out.size() >= kBlock && !flush())
+            return false;
     }
-    return out;
+    return flush();
+}
+
+void HitListExport::saveCsv(const QString &path, const RowSet &rows, const QString &freeItemLabel)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeCsv(file, rows, freeItemLabel) || !file.commit())
+        throw std::runtime_error(QStringLiteral("ファイルを書き込めませんでした。(%1: %2)")
+                                     .arg(path, file.errorString())
+                                     .toStdString());
 }
 
 QString HitListExport::defaultCsvName(const QDateTime &now)
 {
     return QStringLiteral("顧客情報(%1).csv").arg(now.toString(QStringLiteral("yyyyMMddHHmmss")));
-}
-
-void HitListExport::writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("ファイルを書き込めませんでした。(%1: %2)")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
 }
 
 QString HitListExport::freeCustListName(const QDateTime &now)
@@ -102,7 +122,7 @@ QString HitListExport::freeCustListName(const QDateTime &now)
     throw DbError(QStringLiteral("顧客一覧の作業テーブル名が空いていません。"));
 }
 
-void HitListExport::insertCustListRows(const QString &table, const QList<QStringList> &rows)
+void HitListExport::insertCustListRows(const QString &table, int rows, const HitText &text)
 {
     if (!isWorkTableName(table))
         throw DbError(QStringLiteral("作業テーブル名が正しくありません: ") + table);
@@ -113,15 +133,21 @@ void HitListExport::insertCustListRows(const QString &table, const QList<QString
               .arg(table);
     db().connect();
     Transaction tr;
-    QVariantList values;
-    for (const QStringList &t : rows) {
-        values.clear();
+    BoundSql insert(sql);
+    insert.values.reserve(13);
+    for (int r = 0; r < rows; ++r) {
+        insert.values.clear();
         for (int p = 2; p <= 12; ++p)
-            values << t.at(p);
-        values << t.at(13) + t.at(14) + t.at(15) + t.at(16) << t.at(23);
-        db().execRow(BoundSql(sql, values));
+            insert.values << text(r, p);
+        insert.values << text(r, 13) + text(r, 14) + text(r, 15) + text(r, 16) << text(r, 23);
+        db().execRow(insert);
     }
     tr.commit();
+}
+
+void HitListExport::insertCustListRows(const QString &table, const QList<QStringList> &rows)
+{
+    insertCustListRows(table, int(rows.size()), [&rows](int r, int p) { return rows.at(r).at(p); });
 }
 
 } // namespace tolva::search

@@ -197,6 +197,15 @@ QList<QStringList> HitListModel::tickedRows() const
     return out;
 }
 
+std::vector<int> HitListModel::tickedShownRows() const
+{
+    std::vector<int> out;
+    for (int r = 0; r < int(m_order.size()); ++r)
+        if (isTicked(r))
+            out.push_back(r);
+    return out;
+}
+
 int HitListModel::tickedCount() const
 {
     return int(std::count(m_ticked.begin(), m_ticked.end(), char(1)));

@@ -41,6 +41,8 @@ public:
     void setTicked(int row, bool ticked);
     // The ticked rows in display order, each its 25 texts.
     QList<QStringList> tickedRows() const;
+    // The shown rows that are ticked, in display order.
+    std::vector<int> tickedShownRows() const;
     int tickedCount() const;
 
 private:

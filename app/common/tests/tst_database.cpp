@@ -406,6 +406,55 @@ private slots:
         QVERIFY(db().scalar(BoundSql(none1, {-1e19})).isNull());
     }
 
+    // Large results: blocks that grow past their first size, and a row of 64 KiB or more (its
+    // value ends no longer fit 16 bits) first, after many rows, or last. Every value as the Qt
+    // driver reads it.
+    void selectLargeRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("longRow"); // -1: none
+        QTest::newRow("many short rows") << 30000 << -1;
+        QTest::newRow("long row first") << 200 << 0;
+        QTest::newRow("long row after many") << 30000 << 20000;
+        QTest::newRow("long row last") << 300 << 299;
+    }
+    void selectLargeRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, longRow);
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("large.mdb"));
+        DBOpen();
+        db().exec(BoundSql(QStringLiteral("DROP TABLE IF EXISTS L")));
+        db().exec(BoundSql(QStringLiteral("CREATE TABLE L (k INTEGER, a TEXT, b TEXT, c REAL)")));
+        {
+            Transaction t;
+            for (int k = 0; k < rows; ++k) {
+                const QString a
+                    = k == longRow ? QString(70000, QChar(0x9AD9)) : QStringLiteral("名前%1").arg(k);
+                const QVariant b
+                    = k % 7 == 0 ? QVariant(QMetaType::fromType<QString>()) : QVariant(QString(k % 50, 'x'));
+                db().exec(BoundSql(QStringLiteral("INSERT INTO L VALUES (?,?,?,?)"), {k, a, b, k / 4.0}));
+            }
+            t.commit();
+        }
+        const QString sql = QStringLiteral("SELECT k, a, b, c FROM L ORDER BY k");
+        const RowSet got = db().select(BoundSql(sql));
+        QSqlQuery q(db().handle());
+        QVERIFY(q.exec(sql));
+        int n = 0;
+        for (; q.next(); ++n)
+            for (int c = 0; c < 4; ++c) {
+                if (got.value(n, c) != q.value(c) || got.value(n, c).typeId() != q.value(c).typeId())
+                    QFAIL(qPrintable(QStringLiteral("row %1 column %2").arg(n).arg(c)));
+            }
+        q.finish();
+        QCOMPARE(got.count(), n);
+        QCOMPARE(n, rows);
+        if (longRow >= 0)
+            QCOMPARE(got.utf8(longRow, 1).size(), 70000 * 3);
+    }
+
     // A failing read throws and leaves the connection usable; two statements in one call are
     // refused, never half run.
     void selectFailuresThrow_data()

@@ -1,7 +1,7 @@
 #include "common/AppSettings.h"
 #include "common/Cp932Codec.h"
-#include "common/TextConv.h"
 #include "common/SelCustList.h"
+#include "common/TextConv.h"
 #include "common/VbColor.h"
 #include "common/WebLinks.h"
 #include "customer/F01_CUST_SR.h"
@@ -18,6 +18,7 @@
 #include "ui/ScreenRoutines.h"
 #include "ui/WindowRegistry.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -56,6 +57,22 @@ int rowOf(F13_CUST_SR_INFO &w, const QString &no)
             return r;
     return -1;
 }
+
+// A device that takes `limit` bytes, then fails every write.
+class FailingDevice : public QBuffer
+{
+public:
+    explicit FailingDevice(qint64 limit) : m_limit(limit) { }
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        return size() + len > m_limit ? -1 : QBuffer::writeData(data, len);
+    }
+
+private:
+    qint64 m_limit;
+};
 
 } // namespace
 
@@ -107,7 +124,8 @@ private slots:
     {
         const auto centred = [](QWidget *w) {
             w->show();
-            return (w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength() <= 4;
+            return (w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength()
+                <= 4;
         };
         F13_CUST_SR_INFO w;
         w.move(0, 0);
@@ -354,8 +372,8 @@ private slots:
         QCOMPARE(rowText("Lbl_SRBirthday_MA"), u("3月1日～4月30日"));
         QCOMPARE(rowText("Lbl_SRcustdate_BA"), u("2026/01/01～2026/03/31"));
         QCOMPARE(rowText("Lbl_SRmemodate_BA"), u("2026/02/01～2026/02/28"));
-        const std::pair<const char *, const char *> headings[]
-            = {{"Lbl_MAILRList", " メール送信履歴"}, {"Lbl_DMRList", " DM送付履歴"}, {"Lbl_FAXRList", " FAX送信履歴"}};
+        const std::pair<const char *, const char *> headings[] = {{"Lbl_MAILRList", " メール送信履歴"},
+            {"Lbl_DMRList", " DM送付履歴"}, {"Lbl_FAXRList", " FAX送信履歴"}};
         for (const auto &[name, text] : headings) {
             auto *l = w.findChild<QLabel *>(QLatin1String(name));
             QVERIFY2(l, name);
@@ -440,7 +458,8 @@ private slots:
         fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
         QTest::mouseClick(w.cmd_del, Qt::LeftButton);
         const auto &shown = fx->services.messages.shown;
-        QCOMPARE(shown.at(shown.size() - 2).text, u("選択された顧客情報は他のパソコンで既に削除されています。"));
+        QCOMPARE(
+            shown.at(shown.size() - 2).text, u("選択された顧客情報は他のパソコンで既に削除されています。"));
         QCOMPARE(shown.last().text, u("検索結果は０件です")); // the list read again
         QCOMPARE(w.model()->rowCount(), 0);
     }
@@ -471,16 +490,21 @@ private slots:
         // Every hit, ticked or not; the quote doubled; NULL and sex 2 without a birthday as "";
         // an address of blanks kept; 彅 as its CP932 pair and 鷗, which CP932 lacks, as "?".
         const QString expected = u(
-            "\"顧客番号\",\"区分\",\"種別\",\"名前・会社名カナ\",\"名前・会社名\",\"部署\",\"担当者\",\"郵便番号\","
+            "\"顧客番号\",\"区分\",\"種別\",\"名前・会社名カナ\",\"名前・会社名\",\"部署\",\"担当者\","
+            "\"郵便番号\","
             "\"都道府県\",\"市区町村\",\"町大字、番地\",\"ビル名など\",\"電話番号(1)\",\"電話番号(2)\","
-            "\"メールアドレス\",\"FAX番号\",\"ホームページ\",\"業種\",\"性別\",\"誕生日\",\"ﾒｰﾙ送信\",\"FAX送信\","
+            "\"メールアドレス\",\"FAX番号\",\"ホームページ\",\"業種\",\"性別\",\"誕生日\",\"ﾒｰﾙ送信\","
+            "\"FAX送信\","
             "\"DM送付\",\"備考\",\"フリー項目\"\r\n"
-            "\"7\",\"顧客\",\"企業\",\"\",\"山田’商店\",\"営業部\",\"山田\",\"100-0001\",\"東京都\",\"千代田区\","
+            "\"7\",\"顧客\",\"企業\",\"\",\"山田’商店\",\"営業部\",\"山田\",\"100-0001\",\"東京都\","
+            "\"千代田区\","
             "\"1-1\",\"\",\"\",\"\",\"a@example.jp\",\"03-1111\",\"\",\"小売業\",\"\",\"\",\"○\",\"×\",\"○\","
             "\"備考\"\"引用\"\"\",\"\"\r\n"
-            "\"45\",\"未顧客\",\"個人\",\"\",\"田中\",\"\",\"\",\"\",\"大阪府\",\"\",\"\",\"\",\"\",\"\",\"  \","
+            "\"45\",\"未顧客\",\"個人\",\"\",\"田中\",\"\",\"\",\"\",\"大阪府\",\"\",\"\",\"\",\"\",\"\",\"  "
+            "\","
             "\"06-2222\",\"\",\"\",\"女\",\"\",\"○\",\"○\",\"○\",\"\",\"\"\r\n"
-            "\"123\",\"顧客\",\"企業\",\"\",\"①髙橋\",\"\",\"\",\"\",\"東京都\",\"港区\",\"\",\"\",\"\",\"\",\"\","
+            "\"123\",\"顧客\",\"企業\",\"\",\"①髙橋\",\"\",\"\",\"\",\"東京都\",\"港区\",\"\",\"\",\"\",\"\","
+            "\"\","
             "\"\",\"\",\"\",\"男\",\"\",\"×\",\"○\",\"○\",\"彅?\",\"\"\r\n");
         QCOMPARE(Cp932Codec::toUnicode(bytes), expected);
         QVERIFY(bytes.contains(QByteArray("\"\x87\x40\xFB\xFC\x8B\xB4\"", 8))); // ①髙橋
@@ -535,6 +559,27 @@ private slots:
                 QCOMPARE(records.rows.at(r).at(k),
                     CsvItemClean(Cp932Codec::toUnicode(Cp932Codec::fromUnicode(rec.value(k).toString()))));
         }
+    }
+
+    // A long export goes out in blocks: the bytes of one piece, a device failing part-way fails
+    // the write, and a file that cannot be made throws and leaves nothing.
+    void csvWrittenInBlocks()
+    {
+        const RowSet rows
+            = db().select(BoundSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                   " WHERE i < 20000) SELECT i, '名前' || i, NULL, 'a\"b' FROM n"));
+        const QByteArray whole = HitListExport::csv(rows, u("フリー項目"));
+        QVERIFY(whole.size() > 2 * 256 * 1024);
+        QVERIFY(Cp932Codec::toUnicode(whole).endsWith(u("\"20000\",\"名前20000\",\"\",\"a\"\"b\"\r\n")));
+        FailingDevice device(whole.size() / 2);
+        device.open(QIODevice::WriteOnly);
+        QVERIFY(!HitListExport::writeCsv(device, rows, u("フリー項目")));
+        QVERIFY(!device.data().isEmpty());
+        QCOMPARE(device.data(), whole.left(device.data().size()));
+
+        const QString missing = fx->db.folder() + QStringLiteral("/missing/out.csv");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, HitListExport::saveCsv(missing, rows, u("フリー項目")));
+        QVERIFY(!QFileInfo::exists(fx->db.folder() + QStringLiteral("/missing")));
     }
 
     // No row back from the search: a file of 0 bytes.
