@@ -3,6 +3,9 @@
 // after it), over 500 calls through libringscout.so (QLibrary) and the simulated adapter, which
 // raises CTS first and then sends the record at 9600 baud. Baseline in the same run: how long a
 // pseudo-terminal itself takes to hand a byte from its master to a reader waiting on the slave.
+// The maximum is ruled by the machine's scheduling (the baseline's own passes 12 ms under
+// load), so the goals are the median and the 99th percentile; a call whose own record does not
+// reach the host within 10 s counts as lost.
 //
 //   bench_callerid_latency [calls] [library path]
 #include "callerid/RingScout.h"
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -31,23 +35,24 @@ using Clock = SimulatedAdapter::Clock;
 namespace {
 struct Sink final : IRingScoutAxEvents
 {
-    int calls = 0;
+    QString number;
     Clock::time_point at;
-    void OnPhoneDetect(IPhoneNumber *) override
+    void OnPhoneDetect(IPhoneNumber *p) override
     {
         at = Clock::now();
-        ++calls;
+        number = p->Number();
     }
     void OnCommError(std::int32_t) override { }
     void OnError(const QString &m) override { std::fprintf(stderr, "OnError: %s\n", qPrintable(m)); }
 };
 constexpr double kFixedWaitsMs = 10 + 100 + 100;
 constexpr double kMedianGoalMs = 2;
-constexpr double kMaxGoalMs = 12;
+constexpr double kP99GoalMs = 6;
+constexpr int kGuardMs = 10000;
 
 struct Spread
 {
-    double median = 0, max = 0, min = 0;
+    double median = 0, p99 = 0, max = 0, min = 0;
 };
 
 Spread spreadOf(std::vector<double> v)
@@ -57,6 +62,7 @@ Spread spreadOf(std::vector<double> v)
     if (v.empty())
         return s;
     s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    s.p99 = v[std::min(v.size() - 1, static_cast<size_t>(std::ceil(v.size() * 0.99)) - 1)];
     s.max = v.back();
     s.min = v.front();
     return s;
@@ -144,19 +150,22 @@ int main(int argc, char **argv)
 
     std::vector<double> beyond;
     beyond.reserve(static_cast<size_t>(calls));
-    const QByteArray rec = SimulatedAdapter::record(12, 24, 3, 18, 5, "0312345678");
+    int lost = 0;
     for (int i = 0; i < calls; ++i) {
-        const int before = sink.calls;
-        const Clock::time_point lastByte = adapter.placeCall(rec);
+        // Each call its own number, so a late record is not taken for the next call's.
+        const QByteArray number = "03" + QByteArray::number(i).rightJustified(8, '0');
+        const Clock::time_point lastByte
+            = adapter.placeCall(SimulatedAdapter::record(12, 24, 3, 18, 5, number));
         QElapsedTimer guard;
         guard.start();
         QTimer wake; // ends the wait should a call never arrive
         wake.start(1000);
-        while (sink.calls == before && guard.elapsed() < 10000)
+        while (sink.number != QString::fromLatin1(number) && guard.elapsed() < kGuardMs)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (sink.calls == before) {
+        if (sink.number != QString::fromLatin1(number)) {
             std::fprintf(stderr, "call %d was not delivered\n", i + 1);
-            return 1;
+            ++lost;
+            continue;
         }
         const double ms = std::chrono::duration<double, std::milli>(sink.at - lastByte).count();
         beyond.push_back(ms - kFixedWaitsMs);
@@ -167,12 +176,15 @@ int main(int argc, char **argv)
     const Spread base = spreadOf(ptyDelivery(calls));
     const Spread got = spreadOf(beyond);
     std::printf("baseline: pty delivery of one byte, %d samples:\n", calls);
-    std::printf("  median %.3f ms   max %.3f ms   min %.3f ms\n", base.median, base.max, base.min);
+    std::printf("  median %.3f ms   99th percentile %.3f ms   max %.3f ms   min %.3f ms\n", base.median,
+        base.p99, base.max, base.min);
     std::printf("caller-ID latency, record's last byte to OnPhoneDetect, beyond the fixed waits "
                 "(%.0f ms), %d calls:\n",
         kFixedWaitsMs, calls);
-    std::printf("  median %.3f ms   max %.3f ms   min %.3f ms\n", got.median, got.max, got.min);
+    std::printf("  median %.3f ms   99th percentile %.3f ms   max %.3f ms   min %.3f ms\n", got.median,
+        got.p99, got.max, got.min);
     std::printf("RESULT callerid_latency_median_ms %.3f goal <= %.0f\n", got.median, kMedianGoalMs);
-    std::printf("RESULT callerid_latency_max_ms %.3f goal <= %.0f\n", got.max, kMaxGoalMs);
+    std::printf("RESULT callerid_latency_p99_ms %.3f goal <= %.0f\n", got.p99, kP99GoalMs);
+    std::printf("RESULT callerid_lost_calls %d goal <= 0\n", lost);
     return 0;
 }

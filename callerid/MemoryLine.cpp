@@ -14,6 +14,13 @@ void MemoryLine::State::placeCall(const QByteArray &record)
     cv.notify_all();
 }
 
+void MemoryLine::State::arrive(const QByteArray &bytes)
+{
+    std::lock_guard g(mutex);
+    rx.append(bytes);
+    cv.notify_all();
+}
+
 void MemoryLine::State::setCts(bool on)
 {
     std::lock_guard g(mutex);
@@ -183,7 +190,7 @@ int MemoryLine::waitInput(int count, int timeoutMs)
     return 0;
 }
 
-int MemoryLine::waitEvent(std::uint32_t *mask)
+int MemoryLine::waitEvent(std::uint32_t *mask, bool input)
 {
     std::unique_lock g(m_state->mutex);
     *mask = 0;
@@ -192,12 +199,13 @@ int MemoryLine::waitEvent(std::uint32_t *mask)
         --m_state->waitFailures;
         return EIO;
     }
-    m_state->cv.wait(g, [&] { return m_state->cancelled || m_state->pendingMask != 0; });
+    m_state->cv.wait(g,
+        [&] { return m_state->cancelled || m_state->pendingMask != 0 || (input && !m_state->rx.isEmpty()); });
     if (m_state->cancelled) {
         m_state->cancelled = false;
         return 0;
     }
-    *mask = m_state->pendingMask;
+    *mask = m_state->pendingMask | (input && !m_state->rx.isEmpty() ? kEvRxChar : 0);
     m_state->pendingMask = 0;
     return 0;
 }

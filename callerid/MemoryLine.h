@@ -57,6 +57,8 @@ public:
 
         // Test side: the adapter raises CTS with a call record already queued.
         void placeCall(const QByteArray &record);
+        // Bytes reaching the receive queue, with no line event.
+        void arrive(const QByteArray &bytes);
         void setCts(bool on);
         void lineError(std::uint32_t flags);
         QByteArray sentBytes() const;
@@ -75,7 +77,7 @@ public:
     int write(const QByteArray &bytes, int *written, bool *complete) override;
     int read(int count, QByteArray *out) override;
     int waitInput(int count, int timeoutMs) override;
-    int waitEvent(std::uint32_t *mask) override;
+    int waitEvent(std::uint32_t *mask, bool input) override;
     int cancelWait() override;
 
     // A reply table as a script: frame -> reply.

@@ -139,7 +139,7 @@ std::uint32_t PtyLine::takeErrorFlags()
     return f;
 }
 
-int PtyLine::waitEvent(std::uint32_t *mask)
+int PtyLine::waitEvent(std::uint32_t *mask, bool input)
 {
     *mask = 0;
     for (;;) {
@@ -160,13 +160,19 @@ int PtyLine::waitEvent(std::uint32_t *mask)
             if (e != 0)
                 return e;
         }
-        pollfd p[2] = {{m_sock, POLLIN, 0}, {m_eventFd, POLLIN, 0}};
-        const int r = poll(p, 2, -1);
+        pollfd p[3] = {{m_sock, POLLIN, 0}, {m_eventFd, POLLIN, 0}, {m_fd, POLLIN, 0}};
+        const int r = poll(p, input ? 3 : 2, -1);
         if (r < 0 && errno != EINTR)
             return errno;
         if (p[1].revents & POLLIN) {
             eventfd_t v;
             eventfd_read(m_eventFd, &v);
+        }
+        if (input && p[2].revents) {
+            if (p[2].revents & (POLLHUP | POLLERR | POLLNVAL))
+                return EIO; // the adapter's end of the pty is gone
+            *mask = kEvRxChar;
+            return 0;
         }
     }
 }

@@ -20,7 +20,7 @@ public:
 
     int setRts(bool on) override;
     int ctsState(bool *on) override;
-    int waitEvent(std::uint32_t *mask) override;
+    int waitEvent(std::uint32_t *mask, bool input) override;
     int cancelWait() override;
 
 protected:

@@ -88,6 +88,7 @@ void RingScoutPort::OpenPort()
         m_deliver = std::make_shared<std::atomic<bool>>(true);
     }
     m_terminate = false;
+    m_recordDue = false;
     try {
         m_threadRunning = true;
         m_thread = std::thread([this] { watchLoop(); });
@@ -197,6 +198,7 @@ QByteArray RingScoutPort::exchange(const QByteArray &frame, int replySize, std::
     std::lock_guard g(m_lock);
     if (!m_line)
         throw PortError::make(kErrNotOpen); // closed by another thread while this one waited
+    m_recordDue = false; // what arrives now is the reply
     CheckApiResult(m_line->purge(), QStringLiteral("PurgeComm"));
     if (!IsCTSOn())
         throw PortError::make(kErrCtsOff);
@@ -304,16 +306,41 @@ QByteArray RingScoutPort::ReadBuffer(int count)
 bool RingScoutPort::HandleIncomingCall(bool ctsOn, QByteArray *packet)
 {
     Trace(ctsOn ? QStringLiteral("***ＣＴＳオン***") : QStringLiteral("***ＣＴＳオフ***"));
-    if (!ctsOn)
+    if (!ctsOn) {
+        m_recordDue = false;
         return false;
+    }
     std::lock_guard g(m_lock);
     if (!m_line)
         return false;
     if (InQueueCount() == 0) {
         m_line->waitInput(1, kFirstByteMs);
-        if (InQueueCount() == 0)
+        if (InQueueCount() == 0) {
+            // The record may still be on its way: the modem lines and the data reach the
+            // program by different paths, and the driver may hand the bytes on late while the
+            // machine is busy. Its first bytes start the intake while CTS stays on.
+            m_recordDue = true;
             return false;
+        }
     }
+    return takeRecord(packet);
+}
+
+bool RingScoutPort::HandleLateRecord(QByteArray *packet)
+{
+    std::lock_guard g(m_lock);
+    if (!m_line || !m_recordDue || InQueueCount() == 0)
+        return false;
+    if (!IsCTSOn()) {
+        m_recordDue = false;
+        return false;
+    }
+    return takeRecord(packet);
+}
+
+bool RingScoutPort::takeRecord(QByteArray *packet)
+{
+    m_recordDue = false;
     Trace(QStringLiteral("***電話着信***"));
     waitForInput(kRecordSize, kIntakeLimitMs);
     if (InQueueCount() == kRecordSize) {
@@ -362,17 +389,27 @@ void RingScoutPort::HandleCommEvents(std::uint32_t mask)
         if (HandleIncomingCall(cts, &packet))
             DoPhoneDetect(packet);
     }
+    if (mask & kEvRxChar) {
+        QByteArray packet;
+        if (HandleLateRecord(&packet))
+            DoPhoneDetect(packet);
+    }
 }
 
 void RingScoutPort::watchLoop()
 {
+    bool lostReported = false;
     while (!m_terminate) {
         try {
             std::uint32_t mask = 0;
-            const int err = m_line->waitEvent(&mask);
+            const int err = m_line->waitEvent(&mask, m_recordDue);
             if (m_terminate)
                 break;
             if (err != 0) {
+                if (!lostReported) {
+                    lostReported = true;
+                    LineLost(err);
+                }
                 // A wait that keeps failing (device gone) is retried at a calm pace.
                 std::unique_lock g(m_throttleMutex);
                 m_throttleCv.wait_for(
@@ -397,6 +434,31 @@ void RingScoutPort::watchLoop()
         }
     }
     m_threadRunning = false;
+}
+
+void RingScoutPort::LineLost(int sysError)
+{
+    // The wait on the line fails: the device is gone (a pulled cable, the adapter's end of the
+    // pty closed) and no call can be seen any more; a device that comes back is a new one. The
+    // opening thread closes the port before its OnError handler runs, so the host finds the
+    // port closed and knows it is no longer waiting.
+    const QString msg = PortError::make(kErrRead, static_cast<std::uint32_t>(sysError)).message();
+    if (OnAsyncError) {
+        try {
+            OnAsyncError(msg);
+        } catch (...) { }
+    }
+    const ErrorEvent h = OnError;
+    if (m_asyncHandling) {
+        if (h)
+            h(msg);
+        return;
+    }
+    post([this, h, msg] {
+        ClosePort();
+        if (h)
+            h(msg);
+    });
 }
 
 void RingScoutPort::post(std::function<void()> call)

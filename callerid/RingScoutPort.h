@@ -84,6 +84,10 @@ private:
     bool WriteBuffer(const QByteArray &bytes);
     QByteArray ReadBuffer(int count);
     bool HandleIncomingCall(bool ctsOn, QByteArray *packet);
+    // A record announced by a CTS rise whose first bytes came later; called on input.
+    bool HandleLateRecord(QByteArray *packet);
+    // Takes the record off the line and acknowledges it; the caller holds the port lock.
+    bool takeRecord(QByteArray *packet);
     void HandleCommEvents(std::uint32_t mask);
     void watchLoop();
 
@@ -91,6 +95,7 @@ private:
     void DoPhoneDetect(const QByteArray &packet);
     void DoCommError(std::uint32_t flags);
     void DoError(const QString &msg);
+    void LineLost(int sysError);
     void post(std::function<void()> call);
 
     LineFactory m_factory;
@@ -103,6 +108,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_terminate {false};
     std::atomic<bool> m_threadRunning {false};
+    // CTS rose and no byte followed yet: the watch thread also wakes on input.
+    std::atomic<bool> m_recordDue {false};
     std::mutex m_throttleMutex;
     std::condition_variable m_throttleCv;
     // Guards m_window and m_deliver: traces of commands on other threads post while a close

@@ -8,6 +8,7 @@
 namespace tolva::ringscout {
 
 // Line events the watch thread waits for (values as the driver's event mask).
+inline constexpr std::uint32_t kEvRxChar = 0x01;
 inline constexpr std::uint32_t kEvCts = 0x08;
 inline constexpr std::uint32_t kEvErr = 0x80;
 
@@ -55,8 +56,9 @@ public:
     // comes first, waking as bytes arrive; takes nothing off the queue.
     virtual int waitInput(int count, int timeoutMs) = 0;
 
-    // Blocks until a line event (mask of kEvCts/kEvErr) or until cancelWait (mask 0).
-    virtual int waitEvent(std::uint32_t *mask) = 0;
+    // Blocks until a line event (mask of kEvCts/kEvErr) or until cancelWait (mask 0). With
+    // input, bytes that have arrived and are not yet gathered also end the wait (kEvRxChar).
+    virtual int waitEvent(std::uint32_t *mask, bool input) = 0;
     // Makes a running or the next waitEvent return with an empty mask.
     virtual int cancelWait() = 0;
 };

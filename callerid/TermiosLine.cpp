@@ -118,15 +118,15 @@ int TermiosLine::pollCounters(std::uint32_t *mask)
     return 0;
 }
 
-int TermiosLine::waitEvent(std::uint32_t *mask)
+int TermiosLine::waitEvent(std::uint32_t *mask, bool input)
 {
     *mask = 0;
     if (m_fd < 0)
         return EBADF;
     for (;;) {
-        pollfd p {m_eventFd, POLLIN, 0};
-        const int r = poll(&p, 1, kEventPollMs);
-        if (r > 0) {
+        pollfd p[2] = {{m_eventFd, POLLIN, 0}, {m_fd, POLLIN, 0}};
+        const int r = poll(p, input ? 2 : 1, kEventPollMs);
+        if (r > 0 && (p[0].revents & POLLIN)) {
             eventfd_t v;
             eventfd_read(m_eventFd, &v);
             return 0; // cancelled: empty mask
@@ -135,6 +135,11 @@ int TermiosLine::waitEvent(std::uint32_t *mask)
             return errno;
         if (const int e = pollCounters(mask); e != 0)
             return e;
+        if (input && r > 0 && p[1].revents) {
+            if (p[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+                return EIO; // the device is gone
+            *mask |= kEvRxChar;
+        }
         if (*mask)
             return 0;
     }

@@ -18,7 +18,7 @@ public:
 
     int setRts(bool on) override;
     int ctsState(bool *on) override;
-    int waitEvent(std::uint32_t *mask) override;
+    int waitEvent(std::uint32_t *mask, bool input) override;
 
     // Line events between two readings of the driver's counters and the CTS level; the error
     // counters that moved are added to *errorFlags.

@@ -32,10 +32,11 @@ function(tolva_tests lib)
   endforeach()
 endfunction()
 
-# Strict build: one set of warning options for every library, program, test and benchmark of
-# the tree. TOLVA_WERROR (on by default, and in scripts/test.sh, which CI runs) makes each
-# warning an error.
-option(TOLVA_WERROR "Treat compiler warnings as errors" ON)
+# One set of warning options for every library, program, test and benchmark of the tree.
+# TOLVA_WERROR makes each warning an error. It is off by default, so a packager's build with
+# another compiler or other flags is not stopped by a new warning; the project's own checks
+# turn it on (scripts/test.sh, and the Release compile of scripts/build-release.sh in CI).
+option(TOLVA_WERROR "Treat compiler warnings as errors" OFF)
 add_library(tolva_build_options INTERFACE)
 target_compile_options(tolva_build_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow

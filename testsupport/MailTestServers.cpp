@@ -24,7 +24,7 @@ namespace {
 const char *const kSmtpScript = R"PY(
 import argparse, base64, hashlib, hmac, json, os, signal, socket, ssl, sys, threading, time
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword, MISSING
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, MISSING
 
 p = argparse.ArgumentParser()
 p.add_argument("--dir", required=True)
@@ -102,6 +102,18 @@ class Handler:
         os.rename(tmp, os.path.join(a.dir, "msg%06d.json" % n))
         return "250 2.0.0 Message accepted"
 
+# A client that leaves inside a mail (its recipients taken, its data not ended) is logged, so
+# a test can wait for a held mail that gave up.
+class Server(SMTP):
+    def connection_lost(self, error):
+        if self.envelope is not None and self.envelope.rcpt_tos:
+            log("DROPPED %s" % ",".join(self.envelope.rcpt_tos))
+        super().connection_lost(error)
+
+class ServerController(Controller):
+    def factory(self):
+        return Server(self.handler, **self.SMTP_kwargs)
+
 all_mechs = {"LOGIN", "PLAIN", "CRAM-MD5"}
 wanted = {m for m in a.mechs.split(",") if m}
 tls = None
@@ -115,10 +127,10 @@ for attempt in range(20):
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
     s.close()
-    ctl = Controller(Handler(), hostname="127.0.0.1", port=port,
-                     authenticator=authenticator, auth_required=a.auth_required,
-                     auth_require_tls=False, tls_context=tls,
-                     auth_exclude_mechanism=sorted(all_mechs - wanted))
+    ctl = ServerController(Handler(), hostname="127.0.0.1", port=port,
+                           authenticator=authenticator, auth_required=a.auth_required,
+                           auth_require_tls=False, tls_context=tls,
+                           auth_exclude_mechanism=sorted(all_mechs - wanted))
     try:
         ctl.start()
         break

@@ -65,7 +65,8 @@ public:
 
     // Every message accepted so far, in order.
     QList<ReceivedMail> received() const;
-    // The server's protocol events ("EHLO name", "AUTH LOGIN ok", "MAIL a@b", "RCPT c@d").
+    // The server's protocol events ("EHLO name", "AUTH LOGIN ok", "MAIL a@b", "RCPT c@d", and
+    // "DROPPED c@d" for a client gone inside a mail).
     QStringList events() const;
     void clear();
 

@@ -240,14 +240,24 @@ void CustWaitMode::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
     pop->show();
 }
 
+void CustWaitMode::leaveIfPortClosed()
+{
+    // The component closes its port when the line is gone (the adapter pulled or switched off):
+    // the window then stops waiting, so the user knows no call is being seen.
+    if (isWaiting() && m_cti && m_cti->ringa && !m_cti->ringa->Active())
+        cmd_CTI_STOP_Click();
+}
+
 void CustWaitMode::ringa_OnCommError(std::int32_t CommErrCode)
 {
+    leaveIfPortClosed();
     Services::messages().critical(m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnCommError)"),
         QStringLiteral("回線エラー（CommErrCode=") + QString::number(CommErrCode) + QStringLiteral(")"));
 }
 
 void CustWaitMode::ringa_OnError(const QString &Msg)
 {
+    leaveIfPortClosed();
     Services::messages().critical(
         m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"), QStringLiteral("電話着信エラー: ") + Msg);
 }

@@ -40,6 +40,7 @@ private:
     class CtiLink;
     void cmd_CTI_Click();
     void cmd_CTI_STOP_Click();
+    void leaveIfPortClosed();
 
     QWidget *m_window;
     QPushButton *cmd_CTI;

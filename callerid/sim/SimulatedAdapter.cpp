@@ -162,12 +162,13 @@ QByteArray SimulatedAdapter::lastWrittenNumber() const
     return m_lastNumber;
 }
 
-SimulatedAdapter::Clock::time_point SimulatedAdapter::placeCall(const QByteArray &rec)
+SimulatedAdapter::Clock::time_point SimulatedAdapter::placeCall(
+    const QByteArray &rec, std::chrono::milliseconds firstByteAfter)
 {
     // The adapter's order: CTS drops and rises, then the record follows at the line's pace.
     setCts(false);
     setCts(true);
-    const auto start = Clock::now();
+    const auto start = Clock::now() + firstByteAfter;
     Clock::time_point lastByte = start;
     for (qsizetype i = 0; i < rec.size(); ++i) {
         // A byte is complete on the line one character time after the one before it.

@@ -53,8 +53,10 @@ public:
     QByteArray lastWrittenNumber() const;
 
     // Announces a call: CTS off, CTS on, then the record one byte per character time (9600 baud,
-    // ten bits a character). Returns the time at which the last byte was handed to the line.
-    Clock::time_point placeCall(const QByteArray &record);
+    // ten bits a character), its first byte firstByteAfter later than usual (a driver that hands
+    // the bytes on late). Returns the time at which the last byte was handed to the line.
+    Clock::time_point placeCall(
+        const QByteArray &record, std::chrono::milliseconds firstByteAfter = std::chrono::milliseconds(0));
     static constexpr std::chrono::duration<double, std::micro> kCharTime {10 * 1e6 / 9600};
     void lineError(std::uint32_t flags);
     // Closes the side channel as a pulled cable would.

@@ -411,6 +411,84 @@ private slots:
         f.port->ClosePort();
     }
 
+    // The record comes late after the CTS rise (the driver hands the bytes on while the machine
+    // is busy): it is still taken while CTS stays on and no command has run since; bytes after
+    // CTS fell, or after a command, are no call.
+    void lateRecord_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("CTS falls") << "cts off" << false;
+        QTest::newRow("a command") << "command" << false;
+    }
+    void lateRecord()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, taken);
+        Fixture f;
+        f.state->answer = MemoryLine::replies({{"\x02M01\x03", record("")}});
+        QStringList traces;
+        std::mutex m;
+        f.port->OnAsyncTrace = [&](const QString &t, std::uint32_t) {
+            std::lock_guard g(m);
+            traces << t;
+        };
+        QByteArray delivered;
+        QStringList errors;
+        f.port->OnPhoneDetect = [&](const QByteArray &p) { delivered = p; };
+        f.port->OnError = [&](const QString &e) { errors << e; };
+        f.port->OpenPort();
+        f.state->setCts(true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (std::lock_guard(m), traces.contains(QStringLiteral("***ＣＴＳオン***"))), 5000);
+        QTest::qWait(200); // well past the first byte's usual time
+        if (between == "cts off") {
+            f.state->setCts(false);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (std::lock_guard(m), traces.contains(QStringLiteral("***ＣＴＳオフ***"))), 5000);
+        } else if (between == "command") {
+            QCOMPARE(f.port->ReadAdapterMemory(1), record(""));
+        }
+        const QByteArray rec = record("0312345678");
+        f.state->arrive(rec);
+        if (taken) {
+            QTRY_COMPARE_WITH_TIMEOUT(delivered, rec, 10000);
+            const QList<Step> steps = f.state->stepsCopy();
+            QVERIFY(findStep(steps, Step::Write, findStep(steps, Step::Read)) >= 0); // the ACK
+        } else {
+            QTest::qWait(300);
+            QVERIFY(delivered.isEmpty());
+            QVERIFY(!traces.contains(QStringLiteral("***電話着信***")));
+        }
+        QCOMPARE(errors, QStringList());
+        f.port->ClosePort();
+    }
+
+    // A wait on the line that fails (the device is gone) is told once, as OnError on the opening
+    // thread, and the port is closed before the handler runs.
+    void lostLineClosesThePort()
+    {
+        Fixture f;
+        f.state->waitFailures = 1000000;
+        QStringList errors;
+        bool activeInHandler = true;
+        QThread *on = nullptr;
+        f.port->OnError = [&](const QString &e) {
+            errors << e;
+            activeInHandler = f.port->Active();
+            on = QThread::currentThread();
+        };
+        f.port->OpenPort();
+        QTRY_COMPARE_WITH_TIMEOUT(errors, QStringList {QStringLiteral("読み込みできません。")}, 5000);
+        QCOMPARE(on, QThread::currentThread());
+        QVERIFY(!activeInHandler);
+        QVERIFY(!f.port->Active());
+        QVERIFY(!f.port->watchThreadRunning());
+        QTest::qWait(300);
+        QCOMPARE(errors.size(), 1);
+    }
+
     void lineErrorReachesOpenerThread()
     {
         Fixture f;

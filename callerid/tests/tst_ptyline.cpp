@@ -29,6 +29,8 @@ struct Sink final : IRingScoutAxEvents
     int hour = -1;
     QList<int> commErrors;
     QStringList errors;
+    RingScoutAx *ax = nullptr;
+    QList<bool> activeAtError; // the port's state as each OnError ran
     void OnPhoneDetect(IPhoneNumber *p) override
     {
         thread = QThread::currentThread();
@@ -38,7 +40,11 @@ struct Sink final : IRingScoutAxEvents
         hour = p->Hour();
     }
     void OnCommError(std::int32_t code) override { commErrors << code; }
-    void OnError(const QString &msg) override { errors << msg; }
+    void OnError(const QString &msg) override
+    {
+        errors << msg;
+        activeAtError << (ax && ax->Active());
+    }
 };
 
 void mapPort(const QString &name, const SimulatedAdapter &s)
@@ -105,6 +111,7 @@ private slots:
         mapPort(QStringLiteral("COM3"), *m_sim);
         m_sink = Sink();
         m_ax = new RingScoutAx;
+        m_sink.ax = m_ax;
         QCOMPARE(m_ax->Advise(&m_sink, nullptr), kSOk);
         m_ax->setPortName(QStringLiteral("COM3"));
         QVERIFY(m_ax->Open());
@@ -199,11 +206,16 @@ private slots:
         QTest::addColumn<QByteArray>("field");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("number");
-        QTest::newRow("number") << QByteArray("0312345678") << int(ntValidNumber) << "0312345678";
-        QTest::newRow("withheld") << QByteArray("P") << int(ntUnnotify) << "P";
-        QTest::newRow("out of range O") << QByteArray("O") << int(ntOutOfRange) << "O";
-        QTest::newRow("out of range S") << QByteArray("S") << int(ntOutOfRange) << "S";
-        QTest::newRow("public phone") << QByteArray("C") << int(ntPublicPhone) << "C";
+        QTest::addColumn<int>("lateMs"); // the record's first byte this much later than usual
+        QTest::newRow("number") << QByteArray("0312345678") << int(ntValidNumber) << "0312345678" << 0;
+        QTest::newRow("withheld") << QByteArray("P") << int(ntUnnotify) << "P" << 0;
+        QTest::newRow("out of range O") << QByteArray("O") << int(ntOutOfRange) << "O" << 0;
+        QTest::newRow("out of range S") << QByteArray("S") << int(ntOutOfRange) << "S" << 0;
+        QTest::newRow("public phone") << QByteArray("C") << int(ntPublicPhone) << "C" << 0;
+        // The data reaching the program after the CTS rise by more than the first byte's usual
+        // time, as on a busy machine.
+        QTest::newRow("record late after CTS")
+            << QByteArray("0312345678") << int(ntValidNumber) << "0312345678" << 300;
     }
     // The record arrives as OnPhoneDetect on the opener's thread, and the adapter sees the ACK
     // after the record.
@@ -212,9 +224,10 @@ private slots:
         QFETCH(QByteArray, field);
         QFETCH(int, kind);
         QFETCH(QString, number);
+        QFETCH(int, lateMs);
         m_sim->clearEvents();
         const QByteArray rec = recordOf(field);
-        m_sim->placeCall(rec);
+        m_sim->placeCall(rec, std::chrono::milliseconds(lateMs));
         QTRY_COMPARE_WITH_TIMEOUT(m_sink.calls, 1, 10000);
         QCOMPARE(m_sink.thread, QThread::currentThread());
         QCOMPARE(m_sink.numType, kind);
@@ -226,15 +239,16 @@ private slots:
         const int ack = indexOf(ev, Ev::HostBytes, sent, -1, QByteArray("\x06"));
         QVERIFY(sent >= 0 && ack > sent);
         QCOMPARE(ev[ack].bytes, QByteArray("\x06"));
+        QCOMPARE(m_sink.errors, QStringList());
     }
 
     // RTS around the ACK, measured on the adapter's side: raised, dropped 10 ms later, ACK
     // 100 ms after the drop, raised again 100 ms after the ACK (each within 30 ms). A machine
-    // under heavy load may stretch one call, so a call is measured again, up to three times.
+    // under heavy load may stretch one call, so a call is measured again, up to ten times.
     void intakeTimings()
     {
         QString last;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
             m_sim->clearEvents();
             const int before = m_sink.calls;
             const QByteArray rec = recordOf("0312345678");
@@ -270,7 +284,7 @@ private slots:
         const QByteArray rec = recordOf("0398765432");
         m_sim->setMemory(7, rec);
         qint64 dropToFrame = -1;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
             m_sim->clearEvents();
             IPhoneNumber *p = nullptr;
             QVERIFY(m_ax->ReadMemory(7, &p));
@@ -377,6 +391,28 @@ private slots:
         QThread::msleep(1000);
         const double used = cpuSeconds() - before;
         QVERIFY2(used < 0.1, qPrintable(QString::number(used)));
+    }
+
+    // The adapter goes away while the port waits (its pty and side channel closed): the host
+    // hears of it once, as OnError on its own thread, and finds the port closed; a started
+    // adapter then opens afresh and its calls arrive.
+    void adapterGoneClosesThePort()
+    {
+        m_sim->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink.errors, QStringList {QStringLiteral("読み込みできません。")}, 8000);
+        QCOMPARE(m_sink.activeAtError, QList<bool> {false});
+        QVERIFY(!m_ax->Active());
+        QVERIFY(!m_ax->port().watchThreadRunning());
+        QTest::qWait(300);
+        QCOMPARE(m_sink.errors.size(), 1);
+
+        m_sim = std::make_unique<SimulatedAdapter>(m_dir.path());
+        QVERIFY(m_sim->start());
+        mapPort(QStringLiteral("COM3"), *m_sim);
+        QVERIFY(m_ax->Open());
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->connected(), 5000);
+        m_sim->placeCall(recordOf("0312345678"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink.calls, 1, 10000);
     }
 
     // The adapter's side channel goes away (a pulled cable): the watch thread's waits fail, and

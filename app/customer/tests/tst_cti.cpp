@@ -238,6 +238,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fx.services.messages.shown.size(), 2, 10000);
         QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"));
         QVERIFY(fx.services.messages.last().text.startsWith(QStringLiteral("電話着信エラー: ")));
+        QVERIFY(w->isWaiting());
 
         // Closing the window closes the port; the pop-ups live on.
         QVERIFY(w->close());
@@ -315,6 +316,38 @@ private slots:
                 QVERIFY(!(p->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(w->close());
         QVERIFY(disconnectedNow(adapter));
+    }
+
+    // The adapter goes away while the window waits (its pty closed): the component's error
+    // reaches the window's box and the window leaves wait mode; started again, it takes calls.
+    void adapterGoneEndsWaitMode()
+    {
+        WindowFixture fx;
+        QTemporaryDir dir;
+        unmapAllPorts(dir.path());
+        auto adapter = std::make_unique<SimulatedAdapter>(dir.path(), QStringLiteral("ttyCID"));
+        QVERIFY(adapter->start());
+        mapPort(QStringLiteral("COM1"), *adapter);
+        auto w = fx.full();
+        click(w.get(), "cmd_CTI");
+        QVERIFY(w->isWaiting());
+
+        adapter.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(fx.services.messages.shown.size(), 1, 8000);
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Critical);
+        QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"));
+        QCOMPARE(fx.services.messages.last().text, QStringLiteral("電話着信エラー: 読み込みできません。"));
+        QVERIFY(!w->isWaiting());
+        QVERIFY(shown(w.get(), "cmd_CTI") && !shown(w.get(), "cmd_CTI_STOP") && !shown(w.get(), "chk_popup"));
+        QTest::qWait(300);
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+
+        adapter = std::make_unique<SimulatedAdapter>(dir.path(), QStringLiteral("ttyCID"));
+        QVERIFY(adapter->start());
+        click(w.get(), "cmd_CTI");
+        QVERIFY(w->isWaiting());
+        adapter->placeCall(call("0312345678"));
+        QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 10000);
     }
 
     void handlerWithFakeNumber()

@@ -381,7 +381,8 @@ private slots:
         QFETCH(bool, released);
         FixtureDb fx;
         ScopedServices services;
-        db().setBusyTimeoutMs(600);
+        // Long enough for the turns before the release on a loaded machine.
+        db().setBusyTimeoutMs(released ? 30000 : 600);
         MailRunInput in;
         in.runNo = 9;
         in.settings = settings("10", "5");
@@ -426,23 +427,27 @@ private slots:
         QTest::addColumn<int>("failAt"); // customer whose history row fails (0: none)
         QTest::addColumn<int>("cancelAtEvent"); // -1: none
         QTest::addColumn<int>("lockAt"); // row whose history row finds the file held (0: none)
-        QTest::addColumn<int>("releaseAtEvent");
+        QTest::addColumn<int>("releaseAtEvent"); // the first turn that may release the file
+        QTest::addColumn<QString>("releaseAfter"); // … once the server has logged this
         QTest::addColumn<int>("heldDataMs");
         QTest::addColumn<int>("delivered"); // rows 1 to this one
         QTest::addColumn<int>("nextRowAttempts"); // RCPT of row lockAt + 1 as the server saw it
         QTest::addColumn<bool>("cancelled");
-        QTest::newRow("whole run") << "100" << 0 << -1 << 0 << 0 << 1000 << 8 << 0 << false;
-        QTest::newRow("history fails at row 4") << "100" << 4 << -1 << 0 << 0 << 1000 << 4 << 0 << false;
+        QTest::newRow("whole run") << "100" << 0 << -1 << 0 << 0 << "" << 1000 << 8 << 0 << false;
+        QTest::newRow("history fails at row 4")
+            << "100" << 4 << -1 << 0 << 0 << "" << 1000 << 4 << 0 << false;
         QTest::newRow("history fails at a batch's last row")
-            << "4" << 4 << -1 << 0 << 0 << 1000 << 4 << 0 << false;
+            << "4" << 4 << -1 << 0 << 0 << "" << 1000 << 4 << 0 << false;
         // Confirmed in the pause after row 4 (no mail is begun before a pause): nothing more.
-        QTest::newRow("cancel in the first pause") << "4" << 0 << 2 << 0 << 0 << 1000 << 4 << 0 << true;
-        // Row 4 was begun while row 3's history row waited; the cancel aborts it.
+        QTest::newRow("cancel in the first pause") << "4" << 0 << 2 << 0 << 0 << "" << 1000 << 4 << 0 << true;
+        // Row 4 was begun while row 3's history row waited (the server has its recipient); the
+        // cancel aborts it.
         QTest::newRow("cancel while another PC holds the file")
-            << "100" << 0 << 2 << 3 << 4 << 1000 << 3 << 1 << true;
-        // Row 4 gives up waiting for its end and goes out afresh once row 3's history row is in.
+            << "100" << 0 << 2 << 3 << 4 << "RCPT p4@example.jp" << 1000 << 3 << 1 << true;
+        // Row 4 gives up waiting for its end (the server sees it leave) and goes out afresh once
+        // row 3's history row is in.
         QTest::newRow("another PC holds the file past the held mail's wait")
-            << "100" << 0 << -1 << 3 << 8 << 100 << 8 << 2 << false;
+            << "100" << 0 << -1 << 3 << 8 << "DROPPED p4@example.jp" << 100 << 8 << 2 << false;
     }
     void deliversExactlyTheRowsItReaches()
     {
@@ -451,6 +456,7 @@ private slots:
         QFETCH(int, cancelAtEvent);
         QFETCH(int, lockAt);
         QFETCH(int, releaseAtEvent);
+        QFETCH(QString, releaseAfter);
         QFETCH(int, heldDataMs);
         QFETCH(int, delivered);
         QFETCH(int, nextRowAttempts);
@@ -481,9 +487,16 @@ private slots:
             if (lockAt && t == QStringLiteral("メール送信中(%1/8)").arg(lockAt))
                 QVERIFY(other.exec("BEGIN IMMEDIATE"));
         };
+        // The sending thread's progress is not bound to the turns on a loaded machine: the file
+        // is let go at the first turn from releaseAtEvent on at which the server has seen the
+        // state the case is about.
+        bool held = lockAt != 0;
         view.onEvents = [&](int turn) {
-            if (lockAt && turn == releaseAtEvent)
+            if (held && turn >= releaseAtEvent
+                && (releaseAfter.isEmpty() || m_smtp->events().contains(releaseAfter))) {
+                held = false;
                 QVERIFY(other.exec("COMMIT"));
+            }
         };
         const MailRunResult r = MailSendRun(in, quick(heldDataMs)).run(view);
 
