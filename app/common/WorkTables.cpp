@@ -52,7 +52,7 @@ void createWorkTable(const QString &name)
             QStringLiteral("CREATE TEMP TABLE \"%1\" AS SELECT * FROM main.%2").arg(table, templateName)));
         t.commit();
     } catch (const DbError &e) {
-        throw WorkTableCreateError(e.message());
+        throw WorkTableCreateError(e.message(), e.isBusy(), e.isGivenUp()); // a lock wait stays one
     }
 }
 

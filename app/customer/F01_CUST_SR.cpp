@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/MasterCache.h"
+#include "common/MasterReaders.h"
 #include "common/WindowCaption.h"
 #include "customer/SearchSql.h"
 #include "ui/DbBoxes.h"
@@ -480,18 +481,28 @@ void F01_CUST_SR::Chk_SR_Click(int i, bool ticked, bool byUser)
     }
 }
 
-void F01_CUST_SR::prepare()
+bool F01_CUST_SR::prepare()
 {
     setWindowTitle(windowCaption(QStringLiteral("検索条件指定")));
-    masterCache().usedGyoChuList = GetUsedGyoChuList(this);
+    DBConnect(this);
+    try {
+        masterCache().usedGyoChuList = readUsedGyoChuList();
+    } catch (const ReaderError &e) {
+        showReaderError(this, e);
+        if (e.lockWait() != LockWaitEnd::None)
+            return false;
+        masterCache().usedGyoChuList = {};
+    }
     all_init();
     applyPresets();
     Chk_SR[CondFree]->setText(masterCache().freeItemLabel);
+    return true;
 }
 
 int F01_CUST_SR::showModal()
 {
-    prepare();
+    if (!prepare())
+        return QDialog::Rejected;
     return exec();
 }
 

@@ -44,8 +44,10 @@ public:
 
     // The opening steps: caption, industries in use, all_init, presets, free-item caption.
     // A failing preset throws (the opener's error box); all_init reports its own failures.
-    void prepare();
-    // prepare(), then modal.
+    // False when the master read gave up waiting for another PC (its box, if any, shown): the
+    // dialog does not open, so the wait is not repeated by the counts.
+    bool prepare();
+    // prepare(), then modal; Rejected when prepare() failed.
     int showModal();
 
     // The conditions as the controls hold them.

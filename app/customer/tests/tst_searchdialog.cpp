@@ -1,9 +1,12 @@
 #include "CustomerRows.h"
 #include "WindowFixture.h"
+#include "common/ErrorText.h"
 #include "common/VbColor.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/SearchSql.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
+#include "ui/LockWaitFeedback.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -356,6 +359,63 @@ private slots:
         d->Txt_SRno->setFocus();
         QTest::keyClick(d->Txt_SRno, Qt::Key_Escape);
         QCOMPARE(d->result(), int(QDialog::Rejected));
+    }
+    // A search whose count waits for another PC shows the wait; 中止 ends it without a box and
+    // the time-out with the lock-wait box under the dialog's title, both with the dialog open
+    // and the typed condition kept for a retry.
+    void searchWaitingForAnotherPc_data()
+    {
+        QTest::addColumn<SearchTarget>("target");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("abort");
+        for (const bool abort : {true, false}) {
+            const char *end = abort ? "中止" : "time-out";
+            QTest::addRow("customer window, %s", end)
+                << SearchTarget::CustomerMain << "F01_CUST_SR(Cmd_SR_Click)" << abort;
+            QTest::addRow("workbench, %s", end)
+                << SearchTarget::Workbench << "F13_CUST_SR2(Cmd_SR_Click)" << abort;
+        }
+    }
+    void searchWaitingForAnotherPc()
+    {
+        QFETCH(SearchTarget, target);
+        QFETCH(QString, title);
+        QFETCH(bool, abort);
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(0);
+        db().setBusyTimeoutMs(abort ? 30000 : 300);
+        auto d = openDialog(target);
+        QTest::mouseClick(d->Chk_SR[CondName], Qt::LeftButton, {}, QPoint(8, 8));
+        d->Txt_SRcomp->setText(u("山田"));
+        tolva::test::OtherPc other(fx->db.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(other.exec(QStringLiteral("UPDATE T_CUST_MAIN SET biko = biko")));
+        fx->services.messages.clear();
+        {
+            tolva::test::WaitWatcher watcher(
+                abort ? tolva::test::WaitWatcher::End::Abort : tolva::test::WaitWatcher::End::TimeOut);
+            QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
+            QVERIFY(other.exec(QStringLiteral("COMMIT")));
+            QCOMPARE(watcher.waits, 1);
+            QVERIFY(watcher.waitCursor);
+            QCOMPARE(watcher.windowText, lockWaitWindowText());
+        }
+        db().setBusyTimeoutMs(30000);
+        setLockWaitWindowDelayMs(2000);
+        const auto &shown = fx->services.messages.shown;
+        QCOMPARE(shown.size(), abort ? 0 : 1);
+        if (!abort) {
+            QCOMPARE(shown.last().title, title);
+            QCOMPARE(shown.last().text, lockWaitTimeoutText());
+        }
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->result(), 0);
+        QVERIFY(d->resultSql().isEmpty());
+        QVERIFY(d->Chk_SR[CondName]->isChecked());
+        QCOMPARE(d->Txt_SRcomp->text(), u("山田"));
+        // Once the other PC is done, the same click searches.
+        QTest::mouseClick(d->Cmd_SR, Qt::LeftButton);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
     }
 };
 

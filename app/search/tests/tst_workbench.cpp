@@ -1,5 +1,6 @@
 #include "common/AppSettings.h"
 #include "common/Cp932Codec.h"
+#include "common/ErrorText.h"
 #include "common/SelCustList.h"
 #include "common/TextConv.h"
 #include "common/VbColor.h"
@@ -14,7 +15,9 @@
 #include "search/HitListExport.h"
 #include "search/HitListModel.h"
 #include "search/SearchWindows.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
+#include "ui/LockWaitFeedback.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/WindowRegistry.h"
 
@@ -595,6 +598,105 @@ private slots:
         QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
         QCOMPARE(QFileInfo(path).size(), 0);
         QVERIFY(QFileInfo::exists(path));
+    }
+    // Each action that waits for another PC shows the wait; 中止 ends it without a box and the
+    // time-out with the lock-wait box under the window's title, both with nothing written and
+    // the hit list, its ticks and its count as they were.
+    void waitForAnotherPcEnds_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("abort");
+        for (const bool abort : {true, false}) {
+            const char *end = abort ? "中止" : "time-out";
+            QTest::addRow("search dialog's master read, %s", end)
+                << "search" << u("業種マスタの取得(SR)") << 0 << abort;
+            QTest::addRow("list fill, %s", end) << "fill"
+                                                << "F13_CUST_SR_INFO(SR_List_View)" << 0 << abort;
+            QTest::addRow("bulk delete, %s", end) << "delete"
+                                                  << "F13_CUST_SR_INFO(cmd_del)" << 2 << abort;
+            QTest::addRow("CSV export, %s", end) << "csv"
+                                                 << "F13_CUST_SR_INFO(cmd_CSV)" << 1 << abort;
+            QTest::addRow("list print, %s", end) << "print"
+                                                 << "F13_CUST_SR_INFO(Set_CUSTPRTDB_CREATE)" << 0 << abort;
+        }
+    }
+    void waitForAnotherPcEnds()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(int, questions);
+        QFETCH(bool, abort);
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(0);
+        db().setBusyTimeoutMs(abort ? 30000 : 300);
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        handTick(w, rowOf(w, "000045"));
+        handTick(w, rowOf(w, "000123"));
+        w.selectRow(rowOf(w, "000007"));
+        const QString path = fx->db.folder() + QStringLiteral("/out.csv");
+        const QString csvFolder = AppSettings::get("SETUP", "CSVPATH");
+        tolva::test::OtherPc other(fx->db.path());
+        // A write lock stops writes; reads wait only for an exclusive one.
+        const bool reads = action != QLatin1String("delete") && action != QLatin1String("print");
+        QVERIFY(other.exec(reads ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE")));
+        if (reads)
+            QVERIFY(other.exec(QStringLiteral("UPDATE T_CUST_MAIN SET biko = biko")));
+        fx->services.messages.clear();
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        tolva::test::WaitWatcher watcher(
+            abort ? tolva::test::WaitWatcher::End::Abort : tolva::test::WaitWatcher::End::TimeOut);
+        if (action == QLatin1String("search")) {
+            // Should the dialog open after all, it is closed rather than left waiting.
+            QTimer::singleShot(0, &w, [] {
+                if (QWidget *m = QApplication::activeModalWidget())
+                    m->close();
+            });
+            QTest::mouseClick(w.Cmd_SR, Qt::LeftButton);
+        } else if (action == QLatin1String("fill")) {
+            SearchConditions one;
+            one.ticked[CondCustNo] = true;
+            one.custNo = "45";
+            w.SR_List_View(
+                SearchSql::select(SearchSql::tail(one, SearchTarget::Workbench), SearchTarget::Workbench));
+        } else if (action == QLatin1String("delete")) {
+            QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        } else if (action == QLatin1String("csv")) {
+            fx->services.files.answers << path;
+            fx->services.messages.answers.clear();
+            fx->services.messages.answers << QMessageBox::Ok;
+            QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(w.cmd_PRINT, Qt::LeftButton);
+        }
+        QVERIFY(other.exec(QStringLiteral("COMMIT")));
+        db().setBusyTimeoutMs(30000);
+        setLockWaitWindowDelayMs(2000);
+
+        QCOMPARE(watcher.waits, 1);
+        QVERIFY(watcher.waitCursor);
+        QCOMPARE(watcher.windowText, lockWaitWindowText());
+        const auto &shown = fx->services.messages.shown;
+        QCOMPARE(shown.size(), questions + (abort ? 0 : 1));
+        if (!abort) {
+            QCOMPARE(shown.last().title, title);
+            QCOMPARE(shown.last().text, lockWaitTimeoutText());
+            QCOMPARE(shown.last().icon, QMessageBox::Warning);
+        }
+        QCOMPARE(w.model()->rowCount(), 3);
+        QCOMPARE(w.lbl_SrCnt->text(), u("3件"));
+        QCOMPARE(w.model()->tickedCount(), 2);
+        QCOMPARE(w.model()->texts(w.currentRow()).at(2), QStringLiteral("000007"));
+        QCOMPARE(w.m_Str_CurCustNo, QStringLiteral("7"));
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_CUST_MAIN")).toInt(), 3);
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_MAIL_R")).toInt(), 2);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(AppSettings::get("SETUP", "CSVPATH"), csvFolder);
+        QVERIFY(globals().custPrtDB.isEmpty());
+        QVERIFY(!db().inTransaction());
     }
 };
 
