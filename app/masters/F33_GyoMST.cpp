@@ -1,12 +1,14 @@
 #include "masters/F33_GyoMST.h"
 
 #include "common/AppGlobals.h"
+#include "common/ErrorText.h"
 #include "common/MasterCache.h"
 #include "common/UpdateServer.h"
 #include "common/UrlText.h"
 #include "common/VersionPage.h"
 #include "masters/MasterDownload.h"
 #include "ui/DbBoxes.h"
+#include "ui/ErrorBox.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/WindowChrome.h"
@@ -143,6 +145,12 @@ bool F33_GyoMST::GetMstData(int row)
                 QMessageBox::Ok, QMessageBox::Ok);
             return false;
         }
+        const QString before = lbl_state.at(row)->text();
+        const bool barHidden = PB1.at(row)->isHidden();
+        auto waitedOut = qScopeGuard([this, row, before, barHidden] {
+            PB1.at(row)->setHidden(barHidden);
+            setState(row, before);
+        });
         setState(row, QStringLiteral(" 更新中..."));
         QProgressBar *bar = PB1.at(row);
         bar->setRange(0, 1);
@@ -154,10 +162,15 @@ bool F33_GyoMST::GetMstData(int row)
         });
         if (result != MasterDownload::Load::Replaced)
             return false;
+        waitedOut.dismiss();
         bar->setValue(bar->maximum());
         setState(row, QStringLiteral(" 更新しました。"));
         return true;
     } catch (...) {
+        // Another PC using the data ends the run (the row as it was); any other failure is
+        // this master's only.
+        if (lockWaitEnd(std::current_exception()) != LockWaitEnd::None)
+            throw;
         return false;
     }
 }
@@ -237,17 +250,22 @@ void F33_GyoMST::UpdateMasterData()
         return;
     }
     QVector<bool> replaced(5, false);
-    for (int row = 0; row < 5; ++row) {
-        if (!stale[row])
-            continue;
-        replaced[row] = GetMstData(row);
-        if (!replaced[row])
-            setState(row, kError);
-    }
     try {
+        for (int row = 0; row < 5; ++row) {
+            if (!stale[row])
+                continue;
+            replaced[row] = GetMstData(row);
+            if (!replaced[row])
+                setState(row, kError);
+        }
         MasterDownload::storeVersions(values, replaced);
     } catch (...) {
-        boxE();
+        // A wait for another PC that ran out or was given up is no network failure.
+        if (lockWaitEnd(std::current_exception()) != LockWaitEnd::None)
+            showFailure(this, QStringLiteral("F33_GyoMST"), QStringLiteral("UpdateMasterData"),
+                std::current_exception());
+        else
+            boxE();
         return;
     }
     auto &cache = masterCache();

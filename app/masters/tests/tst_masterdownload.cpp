@@ -2,6 +2,7 @@
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
 #include "common/DbError.h"
+#include "common/ErrorText.h"
 #include "common/MasterCache.h"
 #include "common/NetSettings.h"
 #include "common/SettingKeys.h"
@@ -11,9 +12,12 @@
 #include "testsupport/FormHarness.h"
 #include "testsupport/FullDisk.h"
 #include "testsupport/HttpTestServer.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
+#include "ui/LockWaitFeedback.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 using namespace tolva;
@@ -187,6 +191,61 @@ private slots:
         QCOMPARE(rows("V_Mst_Ver"), QStringList {"2024/03/01 12:00|2024/03/01 12:00|||"});
         QCOMPARE(masterCache().gyoDaiList.count(), 2);
         QVERIFY(!h.get<QPushButton>("Cmd_DATAGet")->isEnabled());
+    }
+
+    // A master load that waits for another PC shows the wait and ends the run: 中止 without a
+    // box, the time-out with the lock-wait box under the window's title, never the network
+    // error or the completion box; no master, version or row state changes, and the button
+    // stays for a retry.
+    void waitForAnotherPcEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("中止") << true;
+        QTest::newRow("time-out") << false;
+    }
+    void waitForAnotherPcEndsTheRun()
+    {
+        QFETCH(bool, abort);
+        test::FixtureDb fx;
+        test::FormHarness h;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(0);
+        db().setBusyTimeoutMs(abort ? 30000 : 300);
+        Server s;
+        const QString v = QStringLiteral("2024/03/01 12:00");
+        s.http.setRoute("/m/ver_info.html", 200, Cp932Codec::fromUnicode(page({v, v, v, v, v})));
+        s.file("QRX_SUB_GDD.DSD", QStringLiteral("製造業\n卸売業\n"));
+        s.file("QRX_SUB_TOD.DSD", QStringLiteral("01,北海道\n13,東京都\n"));
+        store({"", v, v, "", v});
+        const QStringList gdd = rows("QRX_SUB_GDD"), tod = rows("QRX_SUB_TOD"), ver = rows("V_Mst_Ver");
+        F33_GyoMST w;
+        QVERIFY(h.open(&w));
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        {
+            test::WaitWatcher watcher(
+                abort ? test::WaitWatcher::End::Abort : test::WaitWatcher::End::TimeOut);
+            QVERIFY(h.click("Cmd_DATAGet"));
+            QVERIFY(other.exec(QStringLiteral("COMMIT")));
+            QCOMPARE(watcher.waits, 1);
+            QVERIFY(watcher.waitCursor);
+            QCOMPARE(watcher.windowText, lockWaitWindowText());
+        }
+        db().setBusyTimeoutMs(30000);
+        setLockWaitWindowDelayMs(2000);
+        const auto &shown = h.services.messages.shown;
+        QCOMPARE(shown.size(), abort ? 0 : 1);
+        if (!abort) {
+            QCOMPARE(shown.last().title, QStringLiteral("F33_GyoMST(UpdateMasterData)"));
+            QCOMPARE(shown.last().text, lockWaitTimeoutText());
+        }
+        QCOMPARE(rows("QRX_SUB_GDD"), gdd);
+        QCOMPARE(rows("QRX_SUB_TOD"), tod);
+        QCOMPARE(rows("V_Mst_Ver"), ver);
+        QCOMPARE(h.text("lbl_state_0"), QString());
+        QVERIFY(h.get<QProgressBar>("PB1_0")->isHidden());
+        QVERIFY(h.get<QPushButton>("Cmd_DATAGet")->isEnabled());
+        QVERIFY(!db().inTransaction());
     }
 
     void missingEntryAndErrors()

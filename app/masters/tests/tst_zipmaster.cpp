@@ -1,12 +1,15 @@
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "masters/F32_ZIPMST.h"
 #include "masters/ZipListModel.h"
 #include "masters/ZipMaster.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
 #include "testsupport/FullDisk.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
+#include "ui/LockWaitFeedback.h"
 
 #include <QTableView>
 
@@ -143,6 +146,70 @@ private slots:
             qPrintable(h.services.messages.last().text));
         QCOMPARE(tableRows("SELECT PostNo FROM M_ZipCode"), QStringList {"1050011"});
         QCOMPARE(tableRows("SELECT ShikuCD FROM QRX_SUB_CID"), QStringList {"13103"});
+    }
+
+    // The list and the rebuild wait for another PC and show it; 中止 ends without a box, the
+    // time-out with the lock-wait box under the window's title; the list and both tables stay.
+    void waitForAnotherPcEnds_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("abort");
+        for (const bool abort : {true, false}) {
+            const char *end = abort ? "中止" : "time-out";
+            QTest::addRow("list, %s", end) << "Cmd_HSO_MST_POST_VIEW" << abort;
+            QTest::addRow("rebuild, %s", end) << "Cmd_Post1" << abort;
+        }
+    }
+    void waitForAnotherPcEnds()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, abort);
+        test::FixtureDb fx;
+        ZipMaster::rebuild(
+            ZipMaster::read(Cp932Codec::fromUnicode(line("13103", "1050011", "東京都", "港区", "芝公園"))));
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(0);
+        db().setBusyTimeoutMs(abort ? 30000 : 300);
+        test::FormHarness h;
+        QTemporaryDir dir;
+        F32_ZIPMST w;
+        QVERIFY(h.open(&w));
+        QVERIFY(h.click("Cmd_HSO_MST_POST_VIEW"));
+        QCOMPARE(w.model()->rowCount(), 1);
+        const bool list = button == QLatin1String("Cmd_HSO_MST_POST_VIEW");
+        if (!list) {
+            h.services.files.answers << writeFile(
+                dir, QStringLiteral("KEN_ALL.CSV"), Cp932Codec::fromUnicode(sample()));
+            h.answerNext(QMessageBox::Ok);
+        }
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(list ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE")));
+        if (list)
+            QVERIFY(other.exec(QStringLiteral("UPDATE M_ZipCode SET PostNo = PostNo")));
+        h.services.messages.clear();
+        {
+            test::WaitWatcher watcher(
+                abort ? test::WaitWatcher::End::Abort : test::WaitWatcher::End::TimeOut);
+            QVERIFY(h.click(button));
+            QVERIFY(other.exec(QStringLiteral("COMMIT")));
+            QCOMPARE(watcher.waits, 1);
+            QVERIFY(watcher.waitCursor);
+            QCOMPARE(watcher.windowText, lockWaitWindowText());
+        }
+        db().setBusyTimeoutMs(30000);
+        setLockWaitWindowDelayMs(2000);
+        const auto &shown = h.services.messages.shown;
+        QCOMPARE(shown.size(), (list ? 0 : 1) + (abort ? 0 : 1));
+        if (!abort) {
+            QCOMPARE(shown.last().title, QStringLiteral("F32_ZIPMST(") + button + QStringLiteral("_Click)"));
+            QCOMPARE(shown.last().text, lockWaitTimeoutText());
+        }
+        QCOMPARE(w.model()->rowCount(), 1);
+        QCOMPARE(tableRows("SELECT PostNo FROM M_ZipCode"), QStringList {"1050011"});
+        QCOMPARE(tableRows("SELECT ShikuCD FROM QRX_SUB_CID"), QStringList {"13103"});
+        QCoreApplication::processEvents();
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!db().inTransaction());
     }
 
     void fileNames()
