@@ -6,6 +6,7 @@
 #include "testsupport/LockWaitProbe.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/LockWaitFeedback.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,27 @@ QStringList backups(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
+
+// Presses 中止 of the wait window as soon as it shows; remembers its text.
+class AbortOnShow : public QObject
+{
+public:
+    AbortOnShow() { qApp->installEventFilter(this); }
+    ~AbortOnShow() override { qApp->removeEventFilter(this); }
+    QString windowText;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("LockWaitWindow")) {
+            if (auto *label = o->findChild<QLabel *>(QStringLiteral("lbl_Wait")))
+                windowText = label->text();
+            if (auto *b = o->findChild<QPushButton *>(QStringLiteral("cmd_Abort")))
+                b->click();
+        }
+        return false;
+    }
+};
 } // namespace
 
 class TestF04DBBack : public QObject
@@ -46,6 +68,44 @@ private slots:
         other.exec(QStringLiteral("COMMIT"));
         QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ実行エラー"));
         QVERIFY(log.paintedWaiting());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A wait that shows its window: 中止 ends the backup without a box, the time-out with the
+    // backup's own refusal; neither leaves a file, and the window stays for a retry.
+    void waitForAnotherPcEnds_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("中止") << true;
+        QTest::newRow("time-out") << false;
+    }
+    void waitForAnotherPcEnds()
+    {
+        QFETCH(bool, abort);
+        test::FixtureDb fx;
+        test::ScopedServices s;
+        QTemporaryDir out;
+        F04_DBBack w;
+        w.setLockWaitMs(abort ? 30000 : 300);
+        setLockWaitWindowDelayMs(abort ? 0 : 60000);
+        w.show();
+        s.files.answers << out.path();
+        w.findChild<QPushButton *>("Cmd_DBLook")->click();
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(other.exec(QStringLiteral("UPDATE M_Comp SET CompName = CompName")));
+        s.messages.answers << QMessageBox::Yes;
+        AbortOnShow user;
+        w.findChild<QPushButton *>("Cmd_DBBack")->click();
+        QVERIFY(other.exec(QStringLiteral("COMMIT")));
+        setLockWaitWindowDelayMs(2000);
+        QCOMPARE(user.windowText, abort ? lockWaitWindowText() : QString());
+        QCOMPARE(s.messages.shown.size(), abort ? 1 : 2);
+        if (!abort)
+            QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ実行エラー"));
+        QVERIFY(backups(out.path()).isEmpty());
+        QVERIFY(w.isVisible());
+        QVERIFY(w.findChild<QPushButton *>("Cmd_DBBack")->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }
 
