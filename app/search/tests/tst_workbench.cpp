@@ -651,10 +651,13 @@ private slots:
             abort ? tolva::test::WaitWatcher::End::Abort : tolva::test::WaitWatcher::End::TimeOut);
         if (action == QLatin1String("search")) {
             // Should the dialog open after all, it is closed rather than left waiting.
-            QTimer::singleShot(0, &w, [] {
-                if (QWidget *m = QApplication::activeModalWidget())
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                QWidget *m = QApplication::activeModalWidget();
+                if (m && m->objectName() != QLatin1String("LockWaitWindow"))
                     m->close();
             });
+            closer.start(50);
             QTest::mouseClick(w.Cmd_SR, Qt::LeftButton);
         } else if (action == QLatin1String("fill")) {
             SearchConditions one;
