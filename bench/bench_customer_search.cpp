@@ -221,9 +221,15 @@ int main(int argc, char **argv)
     window.show();
     window.repaint();
     QCoreApplication::processEvents();
+    // Each listing follows a list of one customer, so that it reads its rows anew (a repeat
+    // shares the shown rows).
+    BoundSql one(SearchSql::head(SearchTarget::CustomerMain));
+    one.append(
+        QStringLiteral(" FROM T_CUST_MAIN WHERE DelDate IS NULL AND CustNo <= ? ORDER BY CustNo"), {1});
+    const auto listOne = [&] { window.SR_List_View(one); };
     int listed = 0;
     const double tRead = bench::medianMs([&] { listed = db().select(list).count(); }, 7);
-    const double tFill = bench::medianMs([&] { listAndPaint(window, resultList, list); }, 7);
+    const double tFill = bench::medianMs([&] { listAndPaint(window, resultList, list); }, 7, listOne);
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
     std::printf(
         "SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill, resultList->model()->rowCount());
@@ -235,6 +241,7 @@ int main(int argc, char **argv)
     std::vector<double> cli, allTimes;
     for (int round = 0; round < 5; ++round) {
         cli.push_back(bench::cliMs(path, all, {}));
+        listOne();
         QElapsedTimer t;
         t.start();
         listAndPaint(window, resultList, all);
