@@ -2,7 +2,7 @@
 //  1. the workbench's 25-column SELECT with a name (kanji variants), a street and an any-word memo
 //     condition, beside the same statement with a plain LIKE name test;
 //  2. the customer window's result list filling 5,000 rows (SR_List_View), beside reading the
-//     same rows into a RowSet alone;
+//     same rows into a RowSet alone, and listing one row (what a click costs whatever its rows);
 //  3. the customer window's full list (a search without conditions, all customers) through
 //     SR_List_View with the window shown and the list's viewport painted, beside the sqlite3
 //     shell running the same SELECT;
@@ -233,6 +233,11 @@ int main(int argc, char **argv)
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
     std::printf(
         "SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill, resultList->model()->rowCount());
+    // What a listing costs whatever its rows: the visible rows and the header painted, the first
+    // customer and his memos shown.
+    const double tOne = bench::medianMs(
+        [&] { listAndPaint(window, resultList, one); }, 7, [&] { window.SR_List_View(list); });
+    std::printf("SR_List_View of one row:            %8.2f ms\n", tOne);
     if (!services.messages.shown.isEmpty())
         std::printf("box shown: %s\n", qPrintable(services.messages.last().text));
 
