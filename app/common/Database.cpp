@@ -239,6 +239,12 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(connectionName(), false);
 }
 
+void Database::releaseMemory() const
+{
+    if (m_native)
+        sqlite3_db_release_memory(static_cast<sqlite3 *>(m_native));
+}
+
 bool Database::isOpen() const
 {
     return m_exists && handle().isOpen();

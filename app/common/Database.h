@@ -37,6 +37,9 @@ public:
     // True when the open connection carries NAME_LIKE_ANY (common/NameLikeFunction.h).
     bool hasNameLikeFunction() const { return isOpen() && m_nameLike; }
     void close();
+    // Gives back the memory of the connection's page caches that no statement uses (the pages of
+    // a dropped work table stay there otherwise).
+    void releaseMemory() const;
     QSqlDatabase handle() const;
 
     // Statements. Each throws DbError on failure.

@@ -657,6 +657,7 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         }
     });
     drop();
+    db().releaseMemory(); // the work table's pages
     returnFreeMemory(); // what the report window held
 }
 
