@@ -63,11 +63,13 @@ inline double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Median wall time of `run` over `rounds` rounds.
-inline double medianMs(const std::function<void()> &run, int rounds)
+// Median wall time of `run` over `rounds` rounds; `before`, untimed, runs before each.
+inline double medianMs(const std::function<void()> &run, int rounds, const std::function<void()> &before = {})
 {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
+        if (before)
+            before();
         QElapsedTimer t;
         t.start();
         run();

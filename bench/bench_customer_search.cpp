@@ -2,7 +2,7 @@
 //  1. the workbench's 25-column SELECT with a name (kanji variants), a street and an any-word memo
 //     condition, beside the same statement with a plain LIKE name test;
 //  2. the customer window's result list filling 5,000 rows (SR_List_View), beside reading the
-//     same rows into a RowSet alone;
+//     same rows into a RowSet alone, and listing one row (what a click costs whatever its rows);
 //  3. the customer window's full list (a search without conditions, all customers) through
 //     SR_List_View with the window shown and the list's viewport painted, beside the sqlite3
 //     shell running the same SELECT;
@@ -221,12 +221,23 @@ int main(int argc, char **argv)
     window.show();
     window.repaint();
     QCoreApplication::processEvents();
+    // Each listing follows a list of one customer, so that it reads its rows anew (a repeat
+    // shares the shown rows).
+    BoundSql one(SearchSql::head(SearchTarget::CustomerMain));
+    one.append(
+        QStringLiteral(" FROM T_CUST_MAIN WHERE DelDate IS NULL AND CustNo <= ? ORDER BY CustNo"), {1});
+    const auto listOne = [&] { window.SR_List_View(one); };
     int listed = 0;
     const double tRead = bench::medianMs([&] { listed = db().select(list).count(); }, 7);
-    const double tFill = bench::medianMs([&] { listAndPaint(window, resultList, list); }, 7);
+    const double tFill = bench::medianMs([&] { listAndPaint(window, resultList, list); }, 7, listOne);
     std::printf("RowSet of %d rows:                  %8.2f ms\n", listed, tRead);
     std::printf(
         "SR_List_View of the same rows:      %8.2f ms (%d listed)\n", tFill, resultList->model()->rowCount());
+    // What a listing costs whatever its rows: the visible rows and the header painted, the first
+    // customer and his memos shown.
+    const double tOne = bench::medianMs(
+        [&] { listAndPaint(window, resultList, one); }, 7, [&] { window.SR_List_View(list); });
+    std::printf("SR_List_View of one row:            %8.2f ms\n", tOne);
     if (!services.messages.shown.isEmpty())
         std::printf("box shown: %s\n", qPrintable(services.messages.last().text));
 
@@ -235,6 +246,7 @@ int main(int argc, char **argv)
     std::vector<double> cli, allTimes;
     for (int round = 0; round < 5; ++round) {
         cli.push_back(bench::cliMs(path, all, {}));
+        listOne();
         QElapsedTimer t;
         t.start();
         listAndPaint(window, resultList, all);

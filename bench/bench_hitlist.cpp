@@ -163,10 +163,17 @@ int main(int argc, char **argv)
     w.show();
     db().select(sql); // warm the page cache
 
-    // The user's path: the search's rows listed and shown, beside the shell.
+    // The user's path: the search's rows listed and shown, beside the shell. Each round lists
+    // one hit first, so that the search reads its rows anew (a repeat shares the shown rows).
+    SearchConditions few;
+    few.ticked[CondCustNo] = true;
+    few.custNo = QStringLiteral("1");
+    const BoundSql one
+        = SearchSql::select(SearchSql::tail(few, SearchTarget::Workbench), SearchTarget::Workbench);
     std::vector<double> cli, click;
     for (int round = 0; round < 5; ++round) {
         cli.push_back(bench::cliMs(path, sql, {}));
+        w.SR_List_View(one);
         QElapsedTimer t;
         t.start();
         listAndPaint(w, sql);
@@ -193,10 +200,7 @@ int main(int argc, char **argv)
         sort.push_back(ms(t));
     }
     // A refill with a few hits gives the memory of the large list back.
-    SearchConditions few;
-    few.ticked[CondCustNo] = true;
-    few.custNo = QStringLiteral("1");
-    w.SR_List_View(SearchSql::select(SearchSql::tail(few, SearchTarget::Workbench), SearchTarget::Workbench));
+    w.SR_List_View(one);
     QCoreApplication::processEvents();
     const double rssRefilled = bench::rssMib();
 

@@ -1,22 +1,28 @@
 // Customer list of 1,000 and 10,000 rows written to PDF page by page as laid out, beside a bare
 // QPdfWriter drawing the same number of pages of the same elements: pages per second and the
 // peak memory of each, every figure measured in a process of its own. The user's path is
-// measured too: the report presented as the program does (ReportPresenter, its window with the
-// preview shown), then printed from the window to a PDF file.
+// measured too: from the workbench's print button over as many ticked hits, the report window
+// shown with its preview painted, printed from the window to a PDF file and closed.
 // Run: build/bench/bench_report
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/MasterCache.h"
 #include "common/ProcessSettings.h"
+#include "customer/SearchSql.h"
 #include "fax/P01_CustList.h"
 #include "report/PageRenderer.h"
 #include "report/ReportOutput.h"
 #include "report/ReportPresenter.h"
+#include "report/ReportRunner.h"
 #include "report/ReportViewer.h"
 #include "report/ReportWindow.h"
-#include "report/ReportRunner.h"
 #include "report/RowSource.h"
+#include "search/F13_CUST_SR_INFO.h"
 #include "testsupport/ScriptedServices.h"
 #include "ui/DbBoxes.h"
+
+#include "BenchCustomers.h"
+#include "SqliteCli.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +31,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -32,7 +39,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include <sys/resource.h>
 
 using namespace tolva;
 
@@ -86,12 +92,11 @@ public:
     }
 };
 
+// The peak of this process since it started (VmHWM): getrusage's figure would count the parent's
+// memory copied at the fork before the start.
 long peakRssKb()
 {
-    struct rusage ru
-    { };
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
+    return long(bench::peakMib() * 1024.0);
 }
 
 // One measurement in a process of its own, so that the peak memory is that run's alone.
@@ -117,23 +122,34 @@ int child(const QString &mode, const QString &path)
         src.open(BoundSql(QStringLiteral("Select * from ") + table));
         pages = src.count();
     } else if (mode == QLatin1String("window")) {
-        // Once the window is up and its preview drawn, the print button's printing to a file,
-        // then the window closes.
+        // The workbench listing every customer of the file, all ticked; its print button makes
+        // and fills the work table and opens the report window. Once the window is up and its
+        // preview drawn, the window's printing to a file, then the window closes.
+        masterCache().freeItemLabel = QStringLiteral("フリー項目");
+        search::F13_CUST_SR_INFO w;
+        w.show();
+        SearchConditions everyone;
+        everyone.ticked[CondAddress] = true;
+        w.m_STR_SR_SQL
+            = SearchSql::select(SearchSql::tail(everyone, SearchTarget::Workbench), SearchTarget::Workbench);
+        w.SR_List_View(w.m_STR_SR_SQL);
+        w.cmd_ALL_CHK->click();
+        w.repaint();
+        QCoreApplication::processEvents();
         QTimer::singleShot(0, [&] {
-            auto *w = qobject_cast<report::ReportWindow *>(QApplication::activeModalWidget());
-            if (!w)
+            auto *r = qobject_cast<report::ReportWindow *>(QApplication::activeModalWidget());
+            if (!r)
                 return;
-            w->repaint();
+            r->repaint();
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
-            w->viewer()->printTo(printer);
-            pages = w->viewer()->pageCount();
-            w->accept();
+            r->viewer()->printTo(printer);
+            pages = r->viewer()->pageCount();
+            r->accept();
         });
-        P01_CustList report;
         t.start();
-        report::ReportServices::presenter().present(nullptr, report);
+        w.cmd_PRINT->click();
     } else if (mode == QLatin1String("runner")) {
         P01_CustList report;
         t.start();
@@ -205,12 +221,15 @@ int main(int argc, char *argv[])
     // The files are made here, so that no child's peak includes writing them.
     QTemporaryDir tmp;
     const int sizes[2] = {1000, 10000};
-    QString paths[2];
+    QString paths[2], customerPaths[2];
     for (int s = 0; s < 2; ++s) {
         paths[s] = tmp.filePath(QStringLiteral("bench%1.mdb").arg(sizes[s]));
         if (!makeDatabase(paths[s], kTable, sizes[s]))
             return 1;
         QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+        customerPaths[s] = tmp.filePath(QStringLiteral("customers%1.mdb").arg(sizes[s]));
+        makeCustomerFile(customerPaths[s], sizes[s]);
+        QSqlDatabase::removeDatabase(QStringLiteral("gen"));
     }
 
     const QString self = QCoreApplication::applicationFilePath();
@@ -225,22 +244,26 @@ int main(int argc, char *argv[])
         for (int m = 0; m < modeCount; ++m) {
             std::vector<Run> rounds;
             for (int round = 0; round < 3; ++round)
-                rounds.push_back(measure(self, QString::fromLatin1(modes[m]), sizes[s], paths[s]));
-            std::sort(rounds.begin(), rounds.end(), [](const Run &a, const Run &b) { return a.secs < b.secs; });
+                rounds.push_back(measure(
+                    self, QString::fromLatin1(modes[m]), sizes[s], m == 2 ? customerPaths[s] : paths[s]));
+            std::sort(
+                rounds.begin(), rounds.end(), [](const Run &a, const Run &b) { return a.secs < b.secs; });
             Run r = rounds[1];
-            std::sort(rounds.begin(), rounds.end(),
-                [](const Run &a, const Run &b) { return a.peakMb < b.peakMb; });
+            std::sort(
+                rounds.begin(), rounds.end(), [](const Run &a, const Run &b) { return a.peakMb < b.peakMb; });
             r.peakMb = rounds[1].peakMb;
             runs[s][m] = r;
             std::printf("%-8d %7s %7d %10.3f %10.1f %12.1f\n", sizes[s], modes[m], r.pages, r.secs,
                 r.secs > 0 ? r.pages / r.secs : 0.0, r.peakMb);
         }
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("RESULT report_peak_rss_10k_over_1k %.2f goal <= 1.2\n", ratio(runs[1][0].peakMb, runs[0][0].peakMb));
+    std::printf(
+        "RESULT report_peak_rss_10k_over_1k %.2f goal <= 1.2\n", ratio(runs[1][0].peakMb, runs[0][0].peakMb));
     std::printf("RESULT report_time_over_bare_1k %.2f goal <= 2\n", ratio(runs[0][0].secs, runs[0][1].secs));
     std::printf("RESULT report_time_over_bare_10k %.2f goal <= 2\n", ratio(runs[1][0].secs, runs[1][1].secs));
     std::printf("RESULT report_window_peak_rss_10k_over_1k %.2f goal <= 1.3\n",
         ratio(runs[1][2].peakMb, runs[0][2].peakMb));
-    std::printf("RESULT report_window_pdf_over_bare_10k %.2f goal <= 2\n", ratio(runs[1][2].secs, runs[1][1].secs));
+    std::printf(
+        "RESULT report_window_pdf_over_bare_10k %.2f goal <= 2\n", ratio(runs[1][2].secs, runs[1][1].secs));
     return 0;
 }

@@ -239,6 +239,12 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(connectionName(), false);
 }
 
+void Database::releaseMemory() const
+{
+    if (m_native)
+        sqlite3_db_release_memory(static_cast<sqlite3 *>(m_native));
+}
+
 bool Database::isOpen() const
 {
     return m_exists && handle().isOpen();
@@ -463,7 +469,7 @@ void finishNative(sqlite3 *conn, sqlite3_stmt *stmt, int rc)
 
 } // namespace
 
-RowSet Database::select(const BoundSql &q) const
+RowSet Database::select(const BoundSql &q, const RowSet &previous) const
 {
     // Read by SQLite's own interface into the light row form: a QSqlRecord per row repeated the
     // names and types in every row and cost more than the rows' values.
@@ -479,7 +485,7 @@ RowSet Database::select(const BoundSql &q) const
     names.reserve(columns);
     for (int c = 0; c < columns; ++c)
         names << QString::fromUtf8(sqlite3_column_name(stmt, c));
-    RowSet::Builder rows(names);
+    RowSet::Builder rows(names, previous);
     int rc;
     try {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

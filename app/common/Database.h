@@ -37,10 +37,14 @@ public:
     // True when the open connection carries NAME_LIKE_ANY (common/NameLikeFunction.h).
     bool hasNameLikeFunction() const { return isOpen() && m_nameLike; }
     void close();
+    // Gives back the memory of the connection's page caches that no statement uses (the pages of
+    // a dropped work table stay there otherwise).
+    void releaseMemory() const;
     QSqlDatabase handle() const;
 
     // Statements. Each throws DbError on failure.
-    RowSet select(const BoundSql &query) const;
+    // Rows that repeat `previous` (what a list shows now) share its memory (RowSet::Builder).
+    RowSet select(const BoundSql &query, const RowSet &previous = {}) const;
     // Hands each row to `row` as it is read, for callers that keep rows in a form of their
     // own; the statement is finished before it returns.
     void selectEach(const BoundSql &query, const std::function<void(const QSqlRecord &)> &row) const;

@@ -199,12 +199,43 @@ QVariantMap RowView::toMap() const
     return out;
 }
 
-RowSet::Builder::Builder(const QStringList &names)
+RowSet::Builder::Builder(const QStringList &names, const RowSet &previous)
     : m_data(std::make_shared<RowSetData>()), m_columns(int(names.size()))
 {
     m_data->names = names;
     for (int c = int(names.size()) - 1; c >= 0; --c)
         m_data->byName.insert(names.at(c), c); // the first of equal names wins
+    if (previous.m_data && previous.m_data->names == names)
+        m_previous = previous;
+}
+
+bool RowSet::Builder::repeatsPrevious(Type type, const char *bytes, qsizetype size)
+{
+    const RowSetData &p = *m_previous.m_data;
+    if (m_repeated < p.types.size() && p.types[m_repeated] == quint8(type)) {
+        const QByteArrayView old = m_previous.bytes(m_repeatedRow, m_repeatedColumn, m_repeated);
+        if (old.size() == size && (size == 0 || std::memcmp(old.data(), bytes, size_t(size)) == 0)) {
+            ++m_repeated;
+            if (++m_repeatedColumn == m_columns) {
+                m_repeatedColumn = 0;
+                ++m_repeatedRow;
+            }
+            return true;
+        }
+    }
+    copyRepeated();
+    return false;
+}
+
+void RowSet::Builder::copyRepeated()
+{
+    const RowSet previous = std::move(m_previous); // add() stores from here on
+    for (qsizetype k = 0; k < m_repeated; ++k) {
+        const int row = int(k / m_columns), column = int(k % m_columns);
+        const QByteArrayView b = previous.bytes(row, column, k);
+        add(Type(previous.m_data->types[k]), b.data(), b.size());
+    }
+    m_repeated = 0;
 }
 
 void RowSet::Builder::startRow()
@@ -228,6 +259,11 @@ void RowSet::Builder::widen()
 
 RowSet RowSet::Builder::finish()
 {
+    if (m_previous.m_data) {
+        if (m_repeated == m_previous.m_data->types.size())
+            return std::move(m_previous); // every row as before
+        copyRepeated(); // fewer rows than before
+    }
     RowSet out;
     RowSetData &d = *m_data;
     const qsizetype columns = d.names.size();

@@ -142,42 +142,7 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, count()}; }
 
-    // Builds a RowSet value by value, row after row (Database::select reads SQLite into one).
-    class Builder
-    {
-    public:
-        explicit Builder(const QStringList &names);
-        void addNull() { add(Type::Null, nullptr, 0); }
-        void addInteger(qint64 v) { add(Type::Integer, reinterpret_cast<const char *>(&v), sizeof v); }
-        void addReal(double v) { add(Type::Real, reinterpret_cast<const char *>(&v), sizeof v); }
-        void addText(const char *utf8, qsizetype bytes) { add(Type::Text, utf8, bytes); }
-        void addBlob(const char *bytes, qsizetype size) { add(Type::Blob, bytes, size); }
-        RowSet finish(); // every row complete
-    private:
-        void add(Type type, const char *bytes, qsizetype size)
-        {
-            if (m_column == 0)
-                startRow();
-            const qsizetype end = m_data->values.size() + size - m_rowStart;
-            if (end > 0xFFFF && !m_data->wide)
-                widen();
-            if (size > 0)
-                std::memcpy(m_data->values.extend(size), bytes, size_t(size));
-            if (m_data->wide)
-                m_data->ends32.append(quint32(end));
-            else
-                m_data->ends16.append(quint16(end));
-            m_data->types.append(quint8(type));
-            if (++m_column == m_columns)
-                m_column = 0;
-        }
-        void startRow();
-        void widen();
-        std::shared_ptr<RowSetData> m_data;
-        int m_columns = 0;
-        int m_column = 0;
-        qsizetype m_rowStart = 0;
-    };
+    class Builder;
 
 private:
     qsizetype cell(int i, int column) const;
@@ -190,6 +155,56 @@ private:
         return QByteArrayView(m_data->values.data() + row + from, end(c) - from);
     }
     std::shared_ptr<const RowSetData> m_data;
+};
+
+// Builds a RowSet value by value, row after row (Database::select reads SQLite into one).
+// Given the rows a list shows now (`previous`), the values that repeat them from the first
+// row on are not stored again: an equal result is `previous` itself, and one that differs
+// copies only the equal part, from `previous`, once it differs.
+class RowSet::Builder
+{
+public:
+    explicit Builder(const QStringList &names, const RowSet &previous = {});
+    void addNull() { add(Type::Null, nullptr, 0); }
+    void addInteger(qint64 v) { add(Type::Integer, reinterpret_cast<const char *>(&v), sizeof v); }
+    void addReal(double v) { add(Type::Real, reinterpret_cast<const char *>(&v), sizeof v); }
+    void addText(const char *utf8, qsizetype bytes) { add(Type::Text, utf8, bytes); }
+    void addBlob(const char *bytes, qsizetype size) { add(Type::Blob, bytes, size); }
+    RowSet finish(); // every row complete
+private:
+    void add(Type type, const char *bytes, qsizetype size)
+    {
+        if (m_previous.m_data && repeatsPrevious(type, bytes, size))
+            return;
+        if (m_column == 0)
+            startRow();
+        const qsizetype end = m_data->values.size() + size - m_rowStart;
+        if (end > 0xFFFF && !m_data->wide)
+            widen();
+        if (size > 0)
+            std::memcpy(m_data->values.extend(size), bytes, size_t(size));
+        if (m_data->wide)
+            m_data->ends32.append(quint32(end));
+        else
+            m_data->ends16.append(quint16(end));
+        m_data->types.append(quint8(type));
+        if (++m_column == m_columns)
+            m_column = 0;
+    }
+    void startRow();
+    void widen();
+    // Whether the value equals the next one of `previous`; when not, the equal values
+    // before it are added from `previous` and `previous` is let go.
+    bool repeatsPrevious(Type type, const char *bytes, qsizetype size);
+    void copyRepeated();
+    std::shared_ptr<RowSetData> m_data;
+    RowSet m_previous;
+    qsizetype m_repeated = 0; // values equal to those of `previous` so far
+    int m_repeatedRow = 0; // where the next of them lies
+    int m_repeatedColumn = 0;
+    int m_columns = 0;
+    int m_column = 0;
+    qsizetype m_rowStart = 0;
 };
 
 // One row of a RowSet, read in place (it shares the rows): what a QSqlRecord offered its readers (names

@@ -137,7 +137,7 @@ std::optional<BoundSql> CustSearchPane::askConditions()
 int CustSearchPane::fill(const BoundSql &sql)
 {
     const bool ok = guarded(window(), kWin, QStringLiteral("SR_List_View"), [this, &sql] {
-        RowSet rows = resultRows(sql);
+        RowSet rows = resultRows(sql, m_model->rows()); // a repeated search shares the shown rows
         m_model->clear();
         lbl_SrCnt->clear();
         if (rows.isEmpty()) {

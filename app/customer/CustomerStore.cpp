@@ -39,10 +39,10 @@ BoundSql newCustSql(qint64 custNo)
     return BoundSql(oneCustSelect() + QStringLiteral(" ORDER BY LastUpdate DESC"), {custNo});
 }
 
-RowSet resultRows(const BoundSql &query)
+RowSet resultRows(const BoundSql &query, const RowSet &shown)
 {
     db().connect();
-    return db().select(query);
+    return db().select(query, shown);
 }
 
 std::optional<CustomerRow> loadCustomer(qint64 custNo)

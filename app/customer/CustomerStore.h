@@ -19,7 +19,7 @@ BoundSql oneCustSql(qint64 custNo);
 BoundSql newCustSql(qint64 custNo);
 
 // Runs a result-list statement (CustNo1, CompName_Kanji1, CompName_Kana1).
-RowSet resultRows(const BoundSql &query);
+RowSet resultRows(const BoundSql &query, const RowSet &shown = {});
 
 // The customer's row whatever its DelDate; nullopt when there is none.
 std::optional<CustomerRow> loadCustomer(qint64 custNo);

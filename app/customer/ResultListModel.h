@@ -31,6 +31,8 @@ public:
     // By the text of the column; rows of equal text keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // The rows as read.
+    const RowSet &rows() const { return m_rows; }
     // The shown text of a cell.
     QString text(int row, int column) const;
     // The first shown row whose number text, trimmed, equals key; -1 when none.

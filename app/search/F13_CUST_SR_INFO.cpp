@@ -391,7 +391,7 @@ void F13_CUST_SR_INFO::SR_List_View(const BoundSql &sql)
         {
             WaitCursor wait;
             db().connect();
-            rows = db().select(sql);
+            rows = db().select(sql, m_model->rows()); // a repeated search shares the shown rows
         }
         m_model->clear();
         clearHistories();
@@ -657,6 +657,7 @@ void F13_CUST_SR_INFO::Cmd_Print_Click()
         }
     });
     drop();
+    db().releaseMemory(); // the work table's pages
     returnFreeMemory(); // what the report window held
 }
 

@@ -23,6 +23,8 @@ public:
     void fill(const RowSet &rows);
     void clear();
     void setHeaders(const QStringList &headers);
+    // The rows as read.
+    const RowSet &rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -455,6 +455,82 @@ private slots:
             QCOMPARE(got.utf8(longRow, 1).size(), 70000 * 3);
     }
 
+    // A read given the rows shown now: an equal result is those rows (the same memory); any
+    // difference (a row, a type, the row count, the columns) reads exactly as Qt's driver gives
+    // it, and the rows shown stay as they were.
+    void selectRepeatingShownRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<bool>("shared");
+        const QString all = QStringLiteral("k, t, r, b, d");
+        QTest::newRow("same rows") << "" << all << true;
+        QTest::newRow("first row differs") << "UPDATE R SET t = 'x' WHERE k = 0" << all << false;
+        QTest::newRow("middle row differs") << "UPDATE R SET r = 0.25 WHERE k = 2" << all << false;
+        QTest::newRow("long row differs") << "UPDATE R SET t = t || 'x' WHERE k = 3" << all << false;
+        QTest::newRow("last value differs") << "UPDATE R SET d = 'y' WHERE k = 5" << all << false;
+        QTest::newRow("empty text for null") << "UPDATE R SET d = '' WHERE k = 5" << all << false;
+        QTest::newRow("integer for null") << "UPDATE R SET b = 4 WHERE k = 4" << all << false;
+        QTest::newRow("one row less") << "DELETE FROM R WHERE k = 5" << all << false;
+        QTest::newRow("one row more") << "INSERT INTO R VALUES (6, 'f', 1, NULL, NULL)" << all << false;
+        QTest::newRow("no rows") << "DELETE FROM R" << all << false;
+        QTest::newRow("other column name") << ""
+                                           << "k, t, r, b, d AS e" << false;
+        QTest::newRow("one column less") << ""
+                                         << "k, t, r, b" << false;
+    }
+    void selectRepeatingShownRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, columns);
+        QFETCH(bool, shared);
+        test::ScopedServices s;
+        globals().dbPath = makeDb(QStringLiteral("repeat.mdb"));
+        DBOpen();
+        db().exec(BoundSql(QStringLiteral("DROP TABLE IF EXISTS R")));
+        db().exec(BoundSql(QStringLiteral("CREATE TABLE R (k INTEGER, t TEXT, r REAL, b BLOB, d TEXT)")));
+        const QVariant null(QMetaType::fromType<QString>());
+        const QList<QVariantList> stored {{0, QStringLiteral("髙橋"), 0.0, QByteArray("\0\1", 2), null},
+            {1, QString(""), 0.5, null, QStringLiteral("1")}, {2, QStringLiteral("b"), 0.0, null, null},
+            {3, QString(70000, QChar(0x9AD9)), 1e300, QByteArray(), QStringLiteral("c")},
+            {4, QStringLiteral("d"), null, null, null}, {5, QStringLiteral("e"), 2.0, null, null}};
+        for (const QVariantList &v : stored)
+            db().exec(BoundSql(QStringLiteral("INSERT INTO R VALUES (?,?,?,?,?)"), v));
+        const QString first = QStringLiteral("SELECT k, t, r, b, d FROM R ORDER BY rowid");
+        const RowSet shown = db().select(BoundSql(first));
+        QList<QVariant> before;
+        for (int r = 0; r < shown.count(); ++r)
+            for (int c = 0; c < shown.columnCount(); ++c)
+                before << shown.value(r, c);
+        if (!change.isEmpty())
+            db().exec(BoundSql(change));
+
+        const QString sql = QStringLiteral("SELECT %1 FROM R ORDER BY rowid").arg(columns);
+        const RowSet got = db().select(BoundSql(sql), shown);
+        QCOMPARE(!got.isEmpty() && got.utf8(0, 1).data() == shown.utf8(0, 1).data(), shared);
+        QSqlQuery q(db().handle());
+        QVERIFY(q.exec(sql));
+        int n = 0;
+        for (; q.next(); ++n) {
+            QCOMPARE(got.columnCount(), q.record().count());
+            for (int c = 0; c < q.record().count(); ++c) {
+                QCOMPARE(got.value(n, c).typeId(), q.value(c).typeId());
+                QCOMPARE(got.value(n, c), q.value(c));
+                QCOMPARE(got.columnName(c), q.record().fieldName(c));
+            }
+        }
+        q.finish();
+        QCOMPARE(got.count(), n);
+        // The shown rows are as read.
+        QCOMPARE(shown.count(), int(stored.size()));
+        for (int r = 0, k = 0; r < shown.count(); ++r)
+            for (int c = 0; c < shown.columnCount(); ++c, ++k) {
+                QCOMPARE(shown.value(r, c).typeId(), before[k].typeId());
+                QCOMPARE(shown.value(r, c).isNull(), before[k].isNull());
+                QCOMPARE(shown.value(r, c), before[k]);
+            }
+    }
+
     // A failing read throws and leaves the connection usable; two statements in one call are
     // refused, never half run.
     void selectFailuresThrow_data()
