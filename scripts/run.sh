@@ -4,7 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh
+# Only what the start needs: the two programs, the caller-ID library and the database maker with
+# the initial database. The tests and benchmarks are built by scripts/test.sh.
+if [ ! -x build/bin/PATRONA2 ]; then
+  echo "building the programs (the first time takes a while; see the README)"
+fi
+bash scripts/build.sh PATRONA2 PATRONAGATE ringscout tolva-makedb shipped-database
 DATA_DIR="${TOLVA_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/TOLVACS2}"
 mkdir -p "$DATA_DIR"
 install -m 0755 build/bin/PATRONA2 "$DATA_DIR/PATRONA2"

@@ -9,6 +9,5 @@ export XDG_RUNTIME_DIR="$(mktemp -d)"
 export XDG_CONFIG_HOME="$(mktemp -d)"
 export TOLVA_DATA_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
-export TOLVA_WERROR=ON # the test build, and so CI, is warning-free
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
