@@ -1,5 +1,6 @@
 // Wait mode of the customer window with the built caller-ID component and the simulated adapter
 // on a pseudo-terminal, and the incoming-call pop-up.
+#include "FakeNumber.h"
 #include "WindowFixture.h"
 #include "callerid/RingScout.h"
 #include "callerid/sim/SimulatedAdapter.h"
@@ -92,27 +93,6 @@ QByteArray call(const QByteArray &number)
 {
     return SimulatedAdapter::record(4, 1, 3, 9, 30, number);
 }
-
-// A number object handed straight to the handler.
-class FakeNumber final : public ::ringscout::IPhoneNumber
-{
-public:
-    FakeNumber(::ringscout::NumberType kind, QString number) : m_kind(kind), m_number(std::move(number)) { }
-    ::ringscout::HResult queryInterface(const char *, void **) override { return ::ringscout::kENoInterface; }
-    std::uint32_t addRef() override { return 1; }
-    std::uint32_t release() override { return 1; }
-    std::int16_t Month() override { return 4; }
-    std::int16_t Day() override { return 1; }
-    std::int16_t DayOfWeek() override { return 3; }
-    std::int16_t Hour() override { return 9; }
-    std::int32_t Minute() override { return 30; }
-    ::ringscout::NumberType NumType() override { return m_kind; }
-    QString Number() override { return m_number; }
-
-private:
-    ::ringscout::NumberType m_kind;
-    QString m_number;
-};
 
 bool shown(QWidget *w, const char *name)
 {
