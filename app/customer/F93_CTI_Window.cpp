@@ -87,6 +87,7 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     Lbl_Lookup = label(this, "Lbl_Lookup", {}, {120, 1590, 5520, 750}, 10.5, true, Qt::AlignLeft, 0xC0FFFF);
     Lbl_Lookup->setWordWrap(true);
     Lbl_Lookup->setMargin(tw(60));
+    Lbl_Lookup->installEventFilter(this); // a click stops the blinking as on the other labels
     Cmd_Retry
         = button(this, "Cmd_Retry", QStringLiteral("もう一度照会する"), {120, 2460, 3720, 540}, 12, 0xC0E0FF);
     Cmd_Close = button(this, "Cmd_Close", QStringLiteral("閉じる"), {3960, 2460, 1680, 540}, 11.25, 0xC0C0FF);
