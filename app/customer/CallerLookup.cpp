@@ -1,7 +1,10 @@
 #include "customer/CallerLookup.h"
 
 #include "common/Database.h"
+#include "common/DbError.h"
 #include "common/TextConv.h"
+
+#include <algorithm>
 
 namespace tolva::customer {
 
@@ -21,6 +24,45 @@ std::optional<CallerMatch> findCaller(const QString &number)
         return std::nullopt;
     return CallerMatch {rs.value(0, QStringLiteral("CustNo1")).toLongLong(),
         rs.text(0, QStringLiteral("CompName_Kanji1")), rs.text(0, QStringLiteral("CompName_Kana1"))};
+}
+
+namespace {
+
+// The connection's busy time-out, shortened for one look-up and given back however it ends.
+class ShortBusyWait
+{
+public:
+    explicit ShortBusyWait(int ms) : m_previous(db().busyTimeoutMs())
+    {
+        db().setBusyTimeoutMs(std::min(ms, m_previous));
+    }
+    ~ShortBusyWait() { db().setBusyTimeoutMs(m_previous); }
+    ShortBusyWait(const ShortBusyWait &) = delete;
+    ShortBusyWait &operator=(const ShortBusyWait &) = delete;
+
+private:
+    int m_previous;
+};
+
+} // namespace
+
+CallerLookup lookUpCaller(const QString &number)
+{
+    CallerLookup result;
+    try {
+        const ShortBusyWait wait(kCallLookupBusyMs);
+        if (const std::optional<CallerMatch> match = findCaller(number)) {
+            result.outcome = CallerLookup::Outcome::Found;
+            result.match = *match;
+        }
+    } catch (const DbError &e) {
+        result.outcome = e.isBusy() ? CallerLookup::Outcome::Busy : CallerLookup::Outcome::Failed;
+        result.failure = std::current_exception();
+    } catch (...) {
+        result.outcome = CallerLookup::Outcome::Failed;
+        result.failure = std::current_exception();
+    }
+    return result;
 }
 
 } // namespace tolva::customer

@@ -3,14 +3,10 @@
 #include "callerid/RingScout.h"
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
-#include "customer/CallerLookup.h"
 #include "customer/F93_CTI_Window.h"
-#include "ui/ErrorBox.h"
 #include "ui/Services.h"
-#include "ui/ShellRoutines.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -183,51 +179,25 @@ void CustWaitMode::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
     pop->Lbl_Name->hide();
     pop->Cmd_CustNew->hide();
     switch (kind) {
-    case ringscout::ntValidNumber: {
-        pop->Lbl_Tel->setText(number);
-        std::optional<CallerMatch> match;
-        std::exception_ptr failure;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            match = findCaller(number);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QGuiApplication::restoreOverrideCursor();
-        // A failed look-up still announces the call, as one from an unknown number.
-        if (failure)
-            showFailure(m_window, kWin, QStringLiteral("ringa_OnPhoneDetect"), failure);
-        if (match) {
-            pop->Cmd_CustView->setEnabled(true);
-            pop->Cmd_CustView->show();
-            pop->Lbl_Cust_No->setText(QString::number(match->custNo));
-            pop->Lbl_Name->setText(match->kanji);
-        } else {
-            pop->Lbl_Cust_No->clear();
-            pop->Lbl_Name->setText(QStringLiteral("(該当なし)"));
-            pop->Cmd_CustNew->setEnabled(true);
-            pop->Cmd_CustNew->show();
-        }
-        pop->Lbl_Cust_No_T->show();
-        pop->Lbl_Cust_No->show();
-        pop->Lbl_Name_T->show();
-        pop->Lbl_Name->show();
+    case ringscout::ntValidNumber:
+        pop->setTel(number);
+        // A look-up that does not finish says so on the pop-up, never "(該当なし)".
+        pop->lookUp(m_window, kWin, QStringLiteral("ringa_OnPhoneDetect"));
         break;
-    }
     case ringscout::ntUnnotify:
-        pop->Lbl_Tel->setText(QStringLiteral("非通知"));
+        pop->setTel(QStringLiteral("非通知"));
         break;
     case ringscout::ntOutOfRange:
-        pop->Lbl_Tel->setText(QStringLiteral("表示圏外"));
+        pop->setTel(QStringLiteral("表示圏外"));
         break;
     case ringscout::ntPublicPhone:
-        pop->Lbl_Tel->setText(QStringLiteral("公衆電話"));
+        pop->setTel(QStringLiteral("公衆電話"));
         break;
     case ringscout::ntNoNumber:
-        pop->Lbl_Tel->setText(QStringLiteral("?"));
+        pop->setTel(QStringLiteral("?"));
         break;
     case ringscout::ntError:
-        pop->Lbl_Tel->setText(QStringLiteral("エラー"));
+        pop->setTel(QStringLiteral("エラー"));
         break;
     default:
         break;
@@ -236,8 +206,7 @@ void CustWaitMode::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
     pop->Lbl_Date->setText(Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
     // The on-top flag goes before the first show: changing it later re-creates the window.
     pop->setStaysOnTop(chk_popup->isChecked());
-    ForceForeground(pop);
-    pop->show();
+    pop->bringToFront();
 }
 
 void CustWaitMode::leaveIfPortClosed()

@@ -1,20 +1,32 @@
 #include "customer/F93_CTI_Window.h"
 
 #include "customer/CustomerOpen.h"
+#include "ui/ErrorBox.h"
 #include "ui/Look.h"
+#include "ui/ShellRoutines.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 namespace tolva::customer {
 
 namespace {
 
 const QString kAnswered = QStringLiteral("着信がありました。");
+const QString kNotFound = QStringLiteral("(該当なし)");
+const QString kLookupBusy
+    = QStringLiteral("他のパソコンがデータを使用中のため、\n顧客情報を照会できませんでした。");
+const QString kLookupFailed = QStringLiteral("顧客情報を照会できませんでした。");
+
+constexpr double kTelPt = 26.25;
+constexpr double kTelMinPt = 12;
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, QRect twips, double pt, bool bold,
     Qt::Alignment align, std::uint32_t back)
@@ -71,9 +83,17 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
         this, "Cmd_CustView", QStringLiteral("顧客情報を表示する"), {120, 2460, 3720, 540}, 12, 0xFFC0C0);
     Cmd_CustNew = button(
         this, "Cmd_CustNew", QStringLiteral("顧客情報を新規追加"), {120, 2460, 3720, 540}, 12, 0xBFECBD);
+    // In place of the two customer rows and their button when the caller could not be looked up.
+    Lbl_Lookup = label(this, "Lbl_Lookup", {}, {120, 1590, 5520, 750}, 10.5, true, Qt::AlignLeft, 0xC0FFFF);
+    Lbl_Lookup->setWordWrap(true);
+    Lbl_Lookup->setMargin(tw(60));
+    Lbl_Lookup->installEventFilter(this); // a click stops the blinking as on the other labels
+    Cmd_Retry
+        = button(this, "Cmd_Retry", QStringLiteral("もう一度照会する"), {120, 2460, 3720, 540}, 12, 0xC0E0FF);
     Cmd_Close = button(this, "Cmd_Close", QStringLiteral("閉じる"), {3960, 2460, 1680, 540}, 11.25, 0xC0C0FF);
     connect(Cmd_CustView, &QPushButton::clicked, this, [this] { Cmd_CustView_Click(); });
     connect(Cmd_CustNew, &QPushButton::clicked, this, [this] { Cmd_CustNew_Click(); });
+    connect(Cmd_Retry, &QPushButton::clicked, this, [this] { Cmd_Retry_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, &QWidget::close);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
@@ -88,11 +108,11 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     centreOnScreen(this);
     // Until the caller is known neither customer button is offered: hidden and disabled, so the
     // one under the other can never take the focus.
-    for (QPushButton *b : {Cmd_CustView, Cmd_CustNew}) {
+    for (QPushButton *b : {Cmd_CustView, Cmd_CustNew, Cmd_Retry}) {
         b->hide();
         b->setEnabled(false);
     }
-    for (QLabel *l : {Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
+    for (QLabel *l : {Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name, Lbl_Lookup})
         l->hide();
 
     // Load: the blinking starts before the pop-up is filled and shown.
@@ -104,6 +124,74 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 void F93_CTI_Window::setStaysOnTop(bool on)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void F93_CTI_Window::bringToFront()
+{
+    ForceForeground(this);
+    const QWindow *modal = QGuiApplication::modalWindow();
+    m_frontWhenUnblocked = modal && modal->modality() == Qt::ApplicationModal;
+}
+
+bool F93_CTI_Window::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowUnblocked && m_frontWhenUnblocked) {
+        m_frontWhenUnblocked = false;
+        // Once the box has given the focus back to its own window, which a window manager may
+        // answer by raising that window over the pop-up.
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+        });
+    }
+    return QWidget::event(event);
+}
+
+void F93_CTI_Window::setTel(const QString &text)
+{
+    // The number field of a call holds up to 20 characters; a long one gets a smaller size.
+    QFont font = uiFont(kTelPt, true);
+    const QRect room = Lbl_Tel->contentsRect().adjusted(tw(60), 0, -tw(60), 0);
+    while (font.pointSizeF() > kTelMinPt
+        && QFontMetrics(font).boundingRect(room, int(Lbl_Tel->alignment()), text).width() > room.width())
+        font.setPointSizeF(font.pointSizeF() - 0.75);
+    Lbl_Tel->setFont(font);
+    Lbl_Tel->setText(text);
+}
+
+void F93_CTI_Window::lookUp(QWidget *boxParent, const QString &windowName, const QString &procName)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const CallerLookup found = lookUpCaller(Lbl_Tel->text());
+    QGuiApplication::restoreOverrideCursor();
+    // A wait for another PC gets no box (the pop-up says it, and a caller cannot "try again");
+    // any other failure also gets the standard box that names it.
+    if (found.outcome == CallerLookup::Outcome::Failed)
+        showFailure(boxParent, windowName, procName, found.failure);
+    showLookup(found);
+}
+
+void F93_CTI_Window::showLookup(const CallerLookup &found)
+{
+    using Outcome = CallerLookup::Outcome;
+    const bool known = found.outcome == Outcome::Found;
+    const bool unknown = found.outcome == Outcome::NotFound;
+    m_callerUnknown = !known && !unknown;
+    // Buttons not offered are hidden and disabled, so the one under the other never takes the
+    // focus.
+    for (auto [b, on] :
+        {std::pair {Cmd_CustView, known}, {Cmd_CustNew, unknown}, {Cmd_Retry, m_callerUnknown}}) {
+        b->setEnabled(on);
+        b->setVisible(on);
+    }
+    Lbl_Cust_No->setText(known ? QString::number(found.match.custNo) : QString());
+    Lbl_Name->setText(known ? found.match.kanji : unknown ? kNotFound : QString());
+    for (QLabel *l : {Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
+        l->setVisible(!m_callerUnknown);
+    Lbl_Lookup->setText(!m_callerUnknown     ? QString()
+            : found.outcome == Outcome::Busy ? kLookupBusy
+                                             : kLookupFailed);
+    Lbl_Lookup->setVisible(m_callerUnknown);
 }
 
 void F93_CTI_Window::BlinkTimer_Timer()
@@ -142,10 +230,18 @@ void F93_CTI_Window::Cmd_CustView_Click()
 
 void F93_CTI_Window::Cmd_CustNew_Click()
 {
-    if (!Lbl_Cust_No->text().isEmpty())
+    // Not for a caller who may well be a customer: the look-up did not finish.
+    if (!Lbl_Cust_No->text().isEmpty() || m_callerUnknown)
         return;
     openPopupNew(Lbl_Tel->text());
     close();
+}
+
+void F93_CTI_Window::Cmd_Retry_Click()
+{
+    if (!m_callerUnknown)
+        return;
+    lookUp(this, QStringLiteral("F93_CTI_Window"), QStringLiteral("Cmd_Retry_Click"));
 }
 
 void F93_CTI_Window::mousePressEvent(QMouseEvent *event)

@@ -1,4 +1,6 @@
 #pragma once
+#include "customer/CallerLookup.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -10,6 +12,7 @@ namespace tolva::customer {
 // The pop-up of one incoming call: a window of its own without parent, deleted on close, living
 // on after the customer window that made it. It blinks from its creation until the countdown
 // runs out or the user clicks it; its buttons open the calling customer or start a new one.
+// When the caller could not be looked up it says so and offers to look again instead.
 class F93_CTI_Window : public QWidget
 {
     Q_OBJECT
@@ -21,6 +24,18 @@ public:
 
     // Before the first show: keep the pop-up above other windows.
     void setStaysOnTop(bool on);
+    // Shows the pop-up in front of the program's windows. One that appears while a box of the
+    // program is open comes to the front again once that box is closed: it could not take the
+    // focus meanwhile, and a window manager may have put it beneath.
+    void bringToFront();
+
+    // The calling number or the word for the kind of call, in a size that shows it whole.
+    void setTel(const QString &text);
+    // Looks the caller of Lbl_Tel up and shows the outcome; a failure other than a wait for
+    // another PC also gets the standard box under the given names.
+    void lookUp(QWidget *boxParent, const QString &windowName, const QString &procName);
+    // Fills the customer rows and the buttons from a look-up.
+    void showLookup(const CallerLookup &found);
 
     // One tick of BlinkTimer (also called by tests).
     void BlinkTimer_Timer();
@@ -30,6 +45,7 @@ public:
 
     void Cmd_CustView_Click();
     void Cmd_CustNew_Click();
+    void Cmd_Retry_Click();
 
     QLabel *DetectedLabel = nullptr;
     QLabel *Lbl_Tel = nullptr;
@@ -39,12 +55,15 @@ public:
     QLabel *Lbl_Cust_No = nullptr;
     QLabel *Lbl_Name_T = nullptr;
     QLabel *Lbl_Name = nullptr;
+    QLabel *Lbl_Lookup = nullptr; // why the caller is not known
     QPushButton *Cmd_CustView = nullptr;
     QPushButton *Cmd_CustNew = nullptr;
+    QPushButton *Cmd_Retry = nullptr;
     QPushButton *Cmd_Close = nullptr;
     QTimer *BlinkTimer = nullptr;
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -52,6 +71,8 @@ private:
     void endBlink();
 
     int m_blinkCount = 0;
+    bool m_callerUnknown = false; // the look-up did not finish
+    bool m_frontWhenUnblocked = false;
 };
 
 } // namespace tolva::customer

@@ -1,15 +1,21 @@
 // Wait mode of the customer window with the built caller-ID component and the simulated adapter
 // on a pseudo-terminal, and the incoming-call pop-up.
+#include "FakeNumber.h"
 #include "WindowFixture.h"
 #include "callerid/RingScout.h"
 #include "callerid/sim/SimulatedAdapter.h"
 #include "common/AppSettings.h"
 #include "customer/F93_CTI_Window.h"
+#include "testsupport/LayoutCheck.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
+#include "ui/LockWaitFeedback.h"
 
 #include <QCheckBox>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace tolva;
 using namespace tolva::customer;
@@ -87,27 +93,6 @@ QByteArray call(const QByteArray &number)
 {
     return SimulatedAdapter::record(4, 1, 3, 9, 30, number);
 }
-
-// A number object handed straight to the handler.
-class FakeNumber final : public ::ringscout::IPhoneNumber
-{
-public:
-    FakeNumber(::ringscout::NumberType kind, QString number) : m_kind(kind), m_number(std::move(number)) { }
-    ::ringscout::HResult queryInterface(const char *, void **) override { return ::ringscout::kENoInterface; }
-    std::uint32_t addRef() override { return 1; }
-    std::uint32_t release() override { return 1; }
-    std::int16_t Month() override { return 4; }
-    std::int16_t Day() override { return 1; }
-    std::int16_t DayOfWeek() override { return 3; }
-    std::int16_t Hour() override { return 9; }
-    std::int32_t Minute() override { return 30; }
-    ::ringscout::NumberType NumType() override { return m_kind; }
-    QString Number() override { return m_number; }
-
-private:
-    ::ringscout::NumberType m_kind;
-    QString m_number;
-};
 
 bool shown(QWidget *w, const char *name)
 {
@@ -382,7 +367,130 @@ private slots:
         QCOMPARE(fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(ringa_OnPhoneDetect)"));
         QCOMPARE(popups().size(), 1);
         QCOMPARE(labelText(popups().first(), "Lbl_Tel"), QStringLiteral("0311112222"));
-        QCOMPARE(labelText(popups().first(), "Lbl_Name"), QStringLiteral("(該当なし)"));
+        // Not "(該当なし)": the caller may well be a customer.
+        QVERIFY(!shown(popups().first(), "Lbl_Name") && !shown(popups().first(), "Cmd_CustNew"));
+        QCOMPARE(
+            labelText(popups().first(), "Lbl_Lookup"), QStringLiteral("顧客情報を照会できませんでした。"));
+        QVERIFY(shown(popups().first(), "Cmd_Retry"));
+        // Looking again while the fault lasts names it in the pop-up's own box.
+        click(popups().first(), "Cmd_Retry");
+        QCOMPARE(fx.services.messages.shown.size(), 2);
+        QCOMPARE(fx.services.messages.last().title, QStringLiteral("F93_CTI_Window(Cmd_Retry_Click)"));
+        QVERIFY(shown(popups().first(), "Cmd_Retry"));
+    }
+
+    // The look-up of a call as the pop-up shows it, the calling number 20 digits long. A
+    // look-up that did not finish never reads as "no such customer": it says so, offers no new
+    // record and lets the user look again; the call's wait is short and shows no box.
+    void callOutcomes_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("lock"); // none, abort (中止), timeout
+        QTest::addColumn<QString>("name"); // Lbl_Name, shown when not empty
+        QTest::addColumn<QString>("custNo");
+        QTest::addColumn<QString>("lookup"); // Lbl_Lookup, shown when not empty
+        QTest::addColumn<QStringList>("buttons"); // the buttons shown
+        const QString stored = QStringLiteral("12345678901234567890");
+        const QString busy
+            = QStringLiteral("他のパソコンがデータを使用中のため、\n顧客情報を照会できませんでした。");
+        QTest::newRow("found") << stored << "none" << QStringLiteral("山田太郎") << "42" << QString()
+                               << QStringList {"Cmd_CustView", "Cmd_Close"};
+        QTest::newRow("not found") << QStringLiteral("98765432109876543210") << "none"
+                                   << QStringLiteral("(該当なし)") << QString() << QString()
+                                   << QStringList {"Cmd_CustNew", "Cmd_Close"};
+        QTest::newRow("given up") << stored << "abort" << QString() << QString() << busy
+                                  << QStringList {"Cmd_Retry", "Cmd_Close"};
+        QTest::newRow("timed out") << stored << "timeout" << QString() << QString() << busy
+                                   << QStringList {"Cmd_Retry", "Cmd_Close"};
+    }
+    void callOutcomes()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, lock);
+        QFETCH(QString, name);
+        QFETCH(QString, custNo);
+        QFETCH(QString, lookup);
+        QFETCH(QStringList, buttons);
+        WindowFixture fx;
+        F01_CUST_MAIN::setRingScoutPath(QStringLiteral("/nonexistent/libringscout.so"));
+        insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "12345678901234567890"}});
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(lock == QLatin1String("abort") ? 0 : 2000);
+        auto w = fx.full();
+        FakeNumber n(::ringscout::ntValidNumber, number);
+        {
+            std::optional<tolva::test::OtherPc> other;
+            std::optional<tolva::test::WaitWatcher> watcher;
+            qint64 waited = -1;
+            Database::LockWaitListener previous;
+            if (lock != QLatin1String("none")) {
+                other.emplace(fx.db.path());
+                QVERIFY(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+                QVERIFY(other->exec(QStringLiteral("UPDATE T_CUST_MAIN SET biko = biko")));
+                watcher.emplace(lock == QLatin1String("abort") ? tolva::test::WaitWatcher::End::Abort
+                                                               : tolva::test::WaitWatcher::End::TimeOut);
+                previous = Database::setLockWaitListener({});
+                Database::setLockWaitListener([&](Database::LockWaitStage stage, qint64 ms) {
+                    if (stage == Database::LockWaitStage::Ended)
+                        waited = ms;
+                    return previous(stage, ms);
+                });
+            }
+            w->ringa_OnPhoneDetect(&n);
+            if (watcher) {
+                Database::setLockWaitListener(previous);
+                QCOMPARE(watcher->waits, 1);
+                QVERIFY(watcher->waitCursor);
+                // The wait window still shows after its delay, also on the call's short wait.
+                QCOMPARE(watcher->windowText, lockWaitWindowText());
+                if (lock == QLatin1String("timeout")) {
+                    // A few seconds, not the 30 s of every other statement, which stay.
+                    QVERIFY2(waited >= 3000 && waited < 10000, qPrintable(QString::number(waited)));
+                    QCOMPARE(db().busyTimeoutMs(), 30000);
+                }
+            }
+            // No box: neither "もう一度実行してください", which a caller cannot do, nor any other.
+            QCOMPARE(fx.services.messages.shown.size(), 0);
+            QCOMPARE(popups().size(), 1);
+            F93_CTI_Window *p = popups().first();
+            QCOMPARE(labelText(p, "Lbl_Tel"), number);
+            QCOMPARE(p->windowTitle(), QStringLiteral("着信(") + number + QStringLiteral(")  -CTI Window-"));
+            QCOMPARE(labelText(p, "Lbl_Cust_No"), custNo);
+            for (const char *l : {"Lbl_Cust_No_T", "Lbl_Cust_No", "Lbl_Name_T", "Lbl_Name"})
+                QCOMPARE(shown(p, l), !name.isEmpty());
+            if (!name.isEmpty())
+                QCOMPARE(labelText(p, "Lbl_Name"), name);
+            auto *lookupLabel = p->findChild<QLabel *>(QStringLiteral("Lbl_Lookup"));
+            QCOMPARE(lookupLabel && lookupLabel->isVisibleTo(p), !lookup.isEmpty());
+            if (!lookup.isEmpty())
+                QCOMPARE(lookupLabel->text(), lookup);
+            QStringList shownButtons;
+            for (QPushButton *b : p->findChildren<QPushButton *>())
+                if (b->isVisibleTo(p)) {
+                    QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+                    shownButtons << b->objectName();
+                }
+            shownButtons.sort();
+            QStringList expected = buttons;
+            expected.sort();
+            QCOMPARE(shownButtons, expected);
+            // Every state fits its window, the 20-digit number whole.
+            const QStringList findings = tolva::test::LayoutCheck().check(p);
+            QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+            if (other)
+                QVERIFY(other->exec(QStringLiteral("COMMIT")));
+        }
+        setLockWaitWindowDelayMs(2000);
+        if (lock == QLatin1String("none"))
+            return;
+        // Once the other PC is done, looking again finds the caller.
+        F93_CTI_Window *p = popups().first();
+        click(p, "Cmd_Retry");
+        QCOMPARE(fx.services.messages.shown.size(), 0);
+        QCOMPARE(labelText(p, "Lbl_Cust_No"), QStringLiteral("42"));
+        QCOMPARE(labelText(p, "Lbl_Name"), QStringLiteral("山田太郎"));
+        QVERIFY(shown(p, "Lbl_Name") && shown(p, "Cmd_CustView") && !shown(p, "Cmd_CustNew"));
+        QVERIFY(!shown(p, "Cmd_Retry") && !shown(p, "Lbl_Lookup"));
     }
 
     void numberKinds_data()

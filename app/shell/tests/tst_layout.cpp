@@ -463,6 +463,18 @@ private slots:
         customer::F93_CTI_Window w;
         w.setObjectName(QStringLiteral("F93_CTI_Window"));
         verify(check(&w, {}));
+        // The longest number a call carries (20 digits) in each outcome of the look-up.
+        using Outcome = customer::CallerLookup::Outcome;
+        w.setTel(QStringLiteral("12345678901234567890"));
+        const std::pair<Outcome, const char *> outcomes[] = {{Outcome::Found, "found"},
+            {Outcome::NotFound, "not found"}, {Outcome::Busy, "busy"}, {Outcome::Failed, "failed"}};
+        for (const auto &[outcome, state] : outcomes) {
+            customer::CallerLookup found;
+            found.outcome = outcome;
+            found.match = {123456, QStringLiteral("株式会社山田商事　東京本社"), {}};
+            w.showLookup(found);
+            verify(check(&w, QString::fromLatin1(state)));
+        }
     }
 };
 
