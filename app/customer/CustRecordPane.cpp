@@ -461,7 +461,7 @@ void CustRecordPane::cmd_cust_Set_Click()
     QWidget *w = window();
     const QString title = globals().appTitle;
     auto &msg = Services::messages();
-    if (trimBlanks(ui.txt_CompName_Kanji->text()).isEmpty()) {
+    if (blankOfEitherWidth(ui.txt_CompName_Kanji->text())) {
         msg.information(w, title,
             QStringLiteral("名前・会社名(漢字)が入力されていません。") + kCrLf
                 + QStringLiteral("名前・会社名(漢字)を入力してください。"));
@@ -585,7 +585,7 @@ void CustRecordPane::cmd_cust_Del_Click()
 void CustRecordPane::Cmd_CustCheck_Click()
 {
     QWidget *w = window();
-    if (trimBlanks(ui.txt_CompName_Kanji->text()).isEmpty())
+    if (blankOfEitherWidth(ui.txt_CompName_Kanji->text()))
         return;
     const std::optional<qint64> self = editedCustNo();
     BoundSql condition;

@@ -64,6 +64,47 @@ private slots:
         QCOMPARE(count("T_CUST_MAIN"), 0);
     }
 
+    // A name of blanks of either width counts as empty: the duplicate check and the web search
+    // do nothing, the save refuses it.
+    void blankNameCountsAsEmpty_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("half-width") << u"   "_qs;
+        QTest::newRow("full-width") << u"　　"_qs;
+        QTest::newRow("both") << u" 　 "_qs;
+    }
+
+    void blankNameCountsAsEmpty()
+    {
+        QFETCH(QString, name);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto w = fx.full();
+        QVERIFY(activate(w.get()));
+        click(w.get(), "cmd_cust_add");
+        child<QRadioButton>(w.get(), "Opt_class_0")->setChecked(true);
+        edit(w.get(), "txt_CompName_Kanji")->setText(name);
+        bool listShown = false;
+        QObject scope; // no answer left for a later test
+        QTimer::singleShot(0, &scope, [&listShown] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                listShown = true;
+                m->close();
+            }
+        });
+        click(w.get(), "Cmd_CustCheck");
+        QVERIFY(!listShown);
+        QVERIFY(fx.services.messages.shown.isEmpty());
+        click(w.get(), "cmd_websr");
+        QVERIFY(fx.services.urls.opened.isEmpty());
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+        QCOMPARE(fx.services.messages.last().text,
+            u"名前・会社名(漢字)が入力されていません。\r\n名前・会社名(漢字)を入力してください。"_qs);
+        QCOMPARE(w->custMode(), 1);
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+    }
+
     void addShowsOnlyTheNewCustomer()
     {
         WindowFixture fx;
