@@ -560,26 +560,56 @@ void CustRecordPane::cmd_cust_Set_Click()
     emit saved(n, adding);
 }
 
+// The lock is read when 削除 is pressed, not taken from the load: another PC may have entered
+// edit mode since. The delete then removes the row only while the lock is as the user was asked
+// about, so a lock taken while a question is open is asked about in turn.
 void CustRecordPane::cmd_cust_Del_Click()
 {
     QWidget *w = window();
-    if (ui.Lbl_Lock_Info->isVisibleTo(w) && !lockQuestion(true, m_kept.lockDate, ui.Lbl_Lock_Info->text()))
-        return;
-    if (!Services::messages().askYesNo(w, globals().appTitle,
-            QStringLiteral("名前・会社名：") + ui.txt_CompName_Kanji->text()
-                + QStringLiteral(" 様のデータを削除します。") + kCrLf + QStringLiteral("よろしいですか？")))
-        return;
+    const QString procedure = QStringLiteral("cmd_cust_Del_Click");
     const qint64 n = shownCustNo();
-    bool removed = false;
-    if (!guarded(
-            w, kWin, QStringLiteral("cmd_cust_Del_Click"), [n, &removed] { removed = deleteCustomer(n); }))
+    CustLock lock;
+    if (!guarded(w, kWin, procedure, [n, &lock] { lock = readCustLock(n); }))
         return;
+    bool confirmed = false;
+    DeleteOutcome outcome = DeleteOutcome::Missing;
+    while (lock.exists) {
+        const QString banner = showLockHolder(lock.holder, lock.lockDate);
+        if (!banner.isEmpty() && !lockQuestion(true, lock.lockDate, banner))
+            return;
+        if (!confirmed
+            && !Services::messages().askYesNo(w, globals().appTitle,
+                QStringLiteral("名前・会社名：") + ui.txt_CompName_Kanji->text()
+                    + QStringLiteral(" 様のデータを削除します。") + kCrLf
+                    + QStringLiteral("よろしいですか？")))
+            return;
+        confirmed = true;
+        CustLock found;
+        if (!guarded(w, kWin, procedure,
+                [n, &lock, &found, &outcome] { outcome = deleteCustomerAsAsked(n, lock, &found); }))
+            return;
+        if (outcome != DeleteOutcome::LockChanged)
+            break;
+        lock = found;
+    }
     // Gone either way; a row another PC deleted first is not reported as deleted here.
     Services::messages().information(w, globals().appTitle,
-        removed ? QStringLiteral("顧客情報を削除しました。")
-                : QStringLiteral("この顧客情報は他のパソコンで既に削除されています。"));
+        outcome == DeleteOutcome::Deleted
+            ? QStringLiteral("顧客情報を削除しました。")
+            : QStringLiteral("この顧客情報は他のパソコンで既に削除されています。"));
     globals().custUpdFlg = 1;
     emit deleted();
+}
+
+// The banner of the lock a row holds now (hidden when free or held by a code not in the staff
+// list); the lock questions show its time.
+QString CustRecordPane::showLockHolder(qint64 holder, const QString &lockDate)
+{
+    const QString banner = lockBanner(holder, masterCache().chagList);
+    m_kept.lockDate = lockDate;
+    ui.Lbl_Lock_Info->setText(banner);
+    ui.Lbl_Lock_Info->setVisible(!banner.isEmpty());
+    return banner;
 }
 
 void CustRecordPane::Cmd_CustCheck_Click()

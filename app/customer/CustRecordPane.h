@@ -66,6 +66,7 @@ private:
     void Opt_class_Click();
     bool takeEditLock();
     bool lockQuestion(bool forDelete, const QString &lockDate, const QString &holderBanner);
+    QString showLockHolder(qint64 holder, const QString &lockDate);
     void customerGone();
     CustomerEntry entryFromPane() const;
     void cmd_cust_Set_Click();
