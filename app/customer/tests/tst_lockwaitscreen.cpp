@@ -4,18 +4,16 @@
 // to the X server, so the grab shows what reached the server, not what this process drew.
 #include "WindowFixture.h"
 #include "testsupport/LockWaitProbe.h"
-#include "testsupport/TestMain.h"
+#include "testsupport/XServerTest.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/LockWaitFeedback.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -230,34 +228,8 @@ int main(int argc, char *argv[])
         return otherPc(QString::fromLocal8Bit(argv[2]));
     }
     // Run under a fresh X server once; where none can start, run as is and skip.
-    if (qEnvironmentVariableIsEmpty("TOLVA_UNDER_XVFB")) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfbRun.isEmpty()) {
-            const QString started
-                = QDir::tempPath() + QStringLiteral("/lockwaitscreen-started-") + QString::number(getpid());
-            QFile::remove(started);
-            QStringList args {QStringLiteral("-a"), QStringLiteral("-s"),
-                QStringLiteral("-screen 0 1024x768x24"), QString::fromLocal8Bit(argv[0])};
-            for (int i = 1; i < argc; ++i)
-                args << QString::fromLocal8Bit(argv[i]);
-            QProcess run;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TOLVA_UNDER_XVFB"), started);
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            run.setProcessEnvironment(env);
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(xvfbRun, args);
-            run.waitForFinished(-1);
-            const bool ran = QFile::exists(started);
-            QFile::remove(started);
-            if (ran)
-                return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        QFile marker(qEnvironmentVariable("TOLVA_UNDER_XVFB"));
-        marker.open(QIODevice::WriteOnly);
-    }
+    if (const std::optional<int> rc = tolva::test::runUnderXServer(argc, argv))
+        return *rc;
     tolva::test::isolateEnvironment();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
