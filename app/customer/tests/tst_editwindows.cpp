@@ -80,6 +80,7 @@ private slots:
         F01_CUST_MAIN *first = leftFirst ? left.get() : right.get();
         F01_CUST_MAIN *second = leftFirst ? right.get() : left.get();
         auto &boxes = fx.services.messages;
+        boxes.takesFocus = true; // each box is a window that takes the activation, as a real one
 
         click(first, "cmd_cust_upd");
         QCOMPARE(first->custMode(), 2);
