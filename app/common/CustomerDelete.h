@@ -10,6 +10,9 @@ namespace tolva {
 // back and throws DbError. Call with no transaction open. Returns the number of customer rows
 // removed (a customer another PC deleted meanwhile counts none).
 int deleteCustomers(const QList<qint64> &custNos);
+// The statements of one customer's deletion, inside the caller's write transaction (for a
+// caller that checks the row first in the same transaction). Returns the customer rows removed.
+int deleteCustomerRows(qint64 custNo);
 // False when the customer was already gone.
 inline bool deleteCustomer(qint64 custNo)
 {

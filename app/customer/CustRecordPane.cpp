@@ -24,9 +24,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -34,6 +36,27 @@
 namespace tolva::customer {
 
 using namespace pane;
+
+namespace {
+
+// The record pane of this program that edits each customer. The edit lock is the staff code's,
+// which every window of the program shares, so within the program one window at a time may
+// edit a customer: otherwise the cancel of one would free the lock the other edits under.
+QHash<qint64, QPointer<CustRecordPane>> &editors()
+{
+    static QHash<qint64, QPointer<CustRecordPane>> panes;
+    return panes;
+}
+
+void bringForward(QWidget *w)
+{
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
 
 CustRecordPane::CustRecordPane(bool oneCustomer, QWidget *window) : QFrame(window), m_oneCustomer(oneCustomer)
 {
@@ -106,7 +129,17 @@ void CustRecordPane::setUpModes()
     m_mode->setLeaveQuestion(
         FormMode::Add, QStringLiteral("顧客新規追加中ですが、終了してもよろしいですか？"));
     m_mode->setLeaveQuestion(FormMode::Edit, QStringLiteral("顧客編集中ですが、終了してもよろしいですか？"));
-    connect(m_mode, &FormModeController::modeChanged, this, &CustRecordPane::modeChanged);
+    connect(m_mode, &FormModeController::modeChanged, this, [this](FormMode m) {
+        if (m != FormMode::Edit)
+            endEditClaim();
+        emit modeChanged(m);
+    });
+}
+
+void CustRecordPane::endEditClaim()
+{
+    for (auto it = editors().begin(); it != editors().end();)
+        it = it.value() == this || it.value().isNull() ? editors().erase(it) : std::next(it);
 }
 
 FormMode CustRecordPane::mode() const
@@ -388,13 +421,33 @@ void CustRecordPane::customerGone()
     ui.cmd_cust_upd->hide();
 }
 
-// The gate of edit mode. The lock is taken in one statement when it is free or already ours, so
-// two PCs cannot both enter edit mode; the question rests on the holder found now, not on the
-// load.
+// The gate of edit mode. Another window of this program that edits the customer keeps it, and
+// is brought forward: the lock is the staff code's, so both windows would hold it.
 bool CustRecordPane::takeEditLock()
 {
     QWidget *w = window();
     const qint64 n = shownCustNo();
+    if (CustRecordPane *editor = editors().value(n); editor && editor != this) {
+        Services::messages().information(w, globals().appTitle,
+            QStringLiteral("このお客様は、このパソコンの別のウィンドウで編集中です。") + kCrLf
+                + QStringLiteral("そのウィンドウで「更新する」か「取　消」を押してから編集してください。"));
+        bringForward(editor->window());
+        return false;
+    }
+    // Claimed before the lock question, so no other window starts meanwhile.
+    editors().insert(n, this);
+    if (!takeEditLockOf(n)) {
+        endEditClaim();
+        return false;
+    }
+    return true;
+}
+
+// The lock is taken in one statement when it is free or already ours, so two PCs cannot both
+// enter edit mode; the question rests on the holder found now, not on the load.
+bool CustRecordPane::takeEditLockOf(qint64 n)
+{
+    QWidget *w = window();
     LockAttempt attempt;
     if (!guarded(w, kWin, QStringLiteral("cmd_cust_upd_Click"),
             [&] { attempt = takeCustLock(n, Services::clock().now(), globals().loginChagCD); }))
@@ -461,7 +514,7 @@ void CustRecordPane::cmd_cust_Set_Click()
     QWidget *w = window();
     const QString title = globals().appTitle;
     auto &msg = Services::messages();
-    if (trimBlanks(ui.txt_CompName_Kanji->text()).isEmpty()) {
+    if (blankOfEitherWidth(ui.txt_CompName_Kanji->text())) {
         msg.information(w, title,
             QStringLiteral("名前・会社名(漢字)が入力されていません。") + kCrLf
                 + QStringLiteral("名前・会社名(漢字)を入力してください。"));
@@ -560,32 +613,62 @@ void CustRecordPane::cmd_cust_Set_Click()
     emit saved(n, adding);
 }
 
+// The lock is read when 削除 is pressed, not taken from the load: another PC may have entered
+// edit mode since. The delete then removes the row only while the lock is as the user was asked
+// about, so a lock taken while a question is open is asked about in turn.
 void CustRecordPane::cmd_cust_Del_Click()
 {
     QWidget *w = window();
-    if (ui.Lbl_Lock_Info->isVisibleTo(w) && !lockQuestion(true, m_kept.lockDate, ui.Lbl_Lock_Info->text()))
-        return;
-    if (!Services::messages().askYesNo(w, globals().appTitle,
-            QStringLiteral("名前・会社名：") + ui.txt_CompName_Kanji->text()
-                + QStringLiteral(" 様のデータを削除します。") + kCrLf + QStringLiteral("よろしいですか？")))
-        return;
+    const QString procedure = QStringLiteral("cmd_cust_Del_Click");
     const qint64 n = shownCustNo();
-    bool removed = false;
-    if (!guarded(
-            w, kWin, QStringLiteral("cmd_cust_Del_Click"), [n, &removed] { removed = deleteCustomer(n); }))
+    CustLock lock;
+    if (!guarded(w, kWin, procedure, [n, &lock] { lock = readCustLock(n); }))
         return;
+    bool confirmed = false;
+    DeleteOutcome outcome = DeleteOutcome::Missing;
+    while (lock.exists) {
+        const QString banner = showLockHolder(lock.holder, lock.lockDate);
+        if (!banner.isEmpty() && !lockQuestion(true, lock.lockDate, banner))
+            return;
+        if (!confirmed
+            && !Services::messages().askYesNo(w, globals().appTitle,
+                QStringLiteral("名前・会社名：") + ui.txt_CompName_Kanji->text()
+                    + QStringLiteral(" 様のデータを削除します。") + kCrLf
+                    + QStringLiteral("よろしいですか？")))
+            return;
+        confirmed = true;
+        CustLock found;
+        if (!guarded(w, kWin, procedure,
+                [n, &lock, &found, &outcome] { outcome = deleteCustomerAsAsked(n, lock, &found); }))
+            return;
+        if (outcome != DeleteOutcome::LockChanged)
+            break;
+        lock = found;
+    }
     // Gone either way; a row another PC deleted first is not reported as deleted here.
     Services::messages().information(w, globals().appTitle,
-        removed ? QStringLiteral("顧客情報を削除しました。")
-                : QStringLiteral("この顧客情報は他のパソコンで既に削除されています。"));
+        outcome == DeleteOutcome::Deleted
+            ? QStringLiteral("顧客情報を削除しました。")
+            : QStringLiteral("この顧客情報は他のパソコンで既に削除されています。"));
     globals().custUpdFlg = 1;
     emit deleted();
+}
+
+// The banner of the lock a row holds now (hidden when free or held by a code not in the staff
+// list); the lock questions show its time.
+QString CustRecordPane::showLockHolder(qint64 holder, const QString &lockDate)
+{
+    const QString banner = lockBanner(holder, masterCache().chagList);
+    m_kept.lockDate = lockDate;
+    ui.Lbl_Lock_Info->setText(banner);
+    ui.Lbl_Lock_Info->setVisible(!banner.isEmpty());
+    return banner;
 }
 
 void CustRecordPane::Cmd_CustCheck_Click()
 {
     QWidget *w = window();
-    if (trimBlanks(ui.txt_CompName_Kanji->text()).isEmpty())
+    if (blankOfEitherWidth(ui.txt_CompName_Kanji->text()))
         return;
     const std::optional<qint64> self = editedCustNo();
     BoundSql condition;

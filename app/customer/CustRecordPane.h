@@ -46,6 +46,9 @@ public:
     void hideRecordButtons();
     // Ends a reading capture of the name box before the window closes.
     void endNameEntry();
+    // The customer is no longer edited here (its lock released as the window closes), so
+    // another window of the program may edit it.
+    void endEditClaim();
 
 signals:
     void modeChanged(tolva::FormMode mode);
@@ -65,7 +68,9 @@ private:
     void fillRecord(const CustomerRow &row);
     void Opt_class_Click();
     bool takeEditLock();
+    bool takeEditLockOf(qint64 n);
     bool lockQuestion(bool forDelete, const QString &lockDate, const QString &holderBanner);
+    QString showLockHolder(qint64 holder, const QString &lockDate);
     void customerGone();
     CustomerEntry entryFromPane() const;
     void cmd_cust_Set_Click();

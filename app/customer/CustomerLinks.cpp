@@ -25,7 +25,7 @@ QString routeAddress(const QString &from, const QString &to, const QDateTime &at
 
 QString webSearchAddress(const QString &name)
 {
-    if (trimBlanks(name).isEmpty())
+    if (blankOfEitherWidth(name))
         return {};
     return searchBaseUrl() + QStringLiteral("/search?hl=ja&source=hp&q=") + UrlEncodeUTF8(name);
 }

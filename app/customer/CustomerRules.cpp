@@ -16,6 +16,14 @@ QString trimBlanks(const QString &text)
     return text.mid(b, e - b);
 }
 
+bool blankOfEitherWidth(const QString &text)
+{
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QChar(u'\u3000'))
+            return false;
+    return true;
+}
+
 QString storedText(const QString &text)
 {
     QString t = trimBlanks(text);

@@ -11,6 +11,9 @@ namespace tolva::customer {
 
 // The text without its outer half-width blanks (the trim of the stored-data habit).
 QString trimBlanks(const QString &text);
+// Nothing but half- and full-width blanks (or nothing): a name of such blanks counts as empty,
+// as the name condition drops both kinds and would match every customer.
+bool blankOfEitherWidth(const QString &text);
 // A text field as stored: trimmed, "'" -> "’", line breaks removed.
 QString storedText(const QString &text);
 

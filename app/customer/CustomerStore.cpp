@@ -1,6 +1,7 @@
 #include "customer/CustomerStore.h"
 
 #include "common/Counters.h"
+#include "common/CustomerDelete.h"
 #include "common/Database.h"
 #include "common/TextConv.h"
 #include "customer/CustomerRules.h"
@@ -247,6 +248,48 @@ void clearMyCustLocks(const QString &loginChagCD)
                                       " WHERE Lock_ChagCD = ?"),
         {staffValue(loginChagCD)}));
     t.commit();
+}
+
+namespace {
+
+CustLock lockOf(qint64 custNo)
+{
+    const RowSet rs = db().select(
+        BoundSql(QStringLiteral("SELECT COALESCE(Lock_ChagCD,0) AS Lock_ChagCD1, COALESCE(Lock_Date,'') AS"
+                                " Lock_Date1 FROM T_CUST_MAIN WHERE CustNo = ?"),
+            {custNo}));
+    CustLock lock;
+    lock.exists = !rs.isEmpty();
+    if (lock.exists) {
+        lock.holder = rs.value(0, QStringLiteral("Lock_ChagCD1")).toLongLong();
+        if (lock.holder != 0)
+            lock.lockDate = rs.text(0, QStringLiteral("Lock_Date1"));
+    }
+    return lock;
+}
+
+} // namespace
+
+CustLock readCustLock(qint64 custNo)
+{
+    db().connect();
+    return lockOf(custNo);
+}
+
+DeleteOutcome deleteCustomerAsAsked(qint64 custNo, const CustLock &asked, CustLock *found)
+{
+    db().connect();
+    Transaction t;
+    const CustLock now = lockOf(custNo);
+    if (found)
+        *found = now;
+    if (!now.exists)
+        return DeleteOutcome::Missing;
+    if (now.holder != 0 && now != asked)
+        return DeleteOutcome::LockChanged;
+    const int removed = deleteCustomerRows(custNo);
+    t.commit();
+    return removed > 0 ? DeleteOutcome::Deleted : DeleteOutcome::Missing;
 }
 
 BoundSql duplicateCondition(const QString &name, const QString &tel1, std::optional<qint64> excludeCustNo)

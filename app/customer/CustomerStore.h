@@ -66,6 +66,21 @@ void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD
 void clearCustLock(qint64 custNo, const QString &loginChagCD);
 void clearMyCustLocks(const QString &loginChagCD);
 
+// The edit lock a customer's row holds now (holder 0: free).
+struct CustLock
+{
+    bool exists = true; // false: the customer is gone
+    qint64 holder = 0;
+    QString lockDate;
+    bool operator==(const CustLock &) const = default;
+};
+CustLock readCustLock(qint64 custNo);
+// Deletes a customer with its memos and history rows in one transaction, only while its lock is
+// free or still the one the user was asked about; a lock taken meanwhile removes nothing and is
+// handed back in `found` to be asked about in turn.
+enum class DeleteOutcome { Deleted, Missing, LockChanged };
+DeleteOutcome deleteCustomerAsAsked(qint64 custNo, const CustLock &asked, CustLock *found);
+
 // The duplicate condition after " WHERE Deldate IS NULL": name in prefix mode, the digits of
 // the first phone in either phone column (when tel1 is not blank), the edited customer left out.
 BoundSql duplicateCondition(const QString &name, const QString &tel1, std::optional<qint64> excludeCustNo);

@@ -228,6 +228,7 @@ void F01_CUST_MAIN::closeEvent(QCloseEvent *event)
         return;
     }
     openWindows().remove(this);
+    m_record->endEditClaim();
     CurCustNo.clear();
     m_memo->forgetMemo();
     // A name box closed with the focus ends its reading capture here, into this window's own

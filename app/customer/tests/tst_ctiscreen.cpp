@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 #include "customer/F93_CTI_Window.h"
 #include "testsupport/TestMain.h"
-#include "testsupport/XServerRun.h"
+#include "testsupport/XServerTest.h"
 #include "ui/FittedMessageBox.h"
 
 #include <QCheckBox>
@@ -145,17 +145,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    if (const std::optional<int> rc = tolva::test::rerunUnderXvfb(argc, argv))
-        return *rc;
-    tolva::test::isolateEnvironment();
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tolva::installUiFont();
-    TestCtiScreen tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+TOLVA_XSERVER_TEST_MAIN(TestCtiScreen)
 
 #include "tst_ctiscreen.moc"

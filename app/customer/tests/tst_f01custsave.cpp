@@ -64,6 +64,47 @@ private slots:
         QCOMPARE(count("T_CUST_MAIN"), 0);
     }
 
+    // A name of blanks of either width counts as empty: the duplicate check and the web search
+    // do nothing, the save refuses it.
+    void blankNameCountsAsEmpty_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("half-width") << u"   "_qs;
+        QTest::newRow("full-width") << u"　　"_qs;
+        QTest::newRow("both") << u" 　 "_qs;
+    }
+
+    void blankNameCountsAsEmpty()
+    {
+        QFETCH(QString, name);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto w = fx.full();
+        QVERIFY(activate(w.get()));
+        click(w.get(), "cmd_cust_add");
+        child<QRadioButton>(w.get(), "Opt_class_0")->setChecked(true);
+        edit(w.get(), "txt_CompName_Kanji")->setText(name);
+        bool listShown = false;
+        QObject scope; // no answer left for a later test
+        QTimer::singleShot(0, &scope, [&listShown] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                listShown = true;
+                m->close();
+            }
+        });
+        click(w.get(), "Cmd_CustCheck");
+        QVERIFY(!listShown);
+        QVERIFY(fx.services.messages.shown.isEmpty());
+        click(w.get(), "cmd_websr");
+        QVERIFY(fx.services.urls.opened.isEmpty());
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+        QCOMPARE(fx.services.messages.last().text,
+            u"名前・会社名(漢字)が入力されていません。\r\n名前・会社名(漢字)を入力してください。"_qs);
+        QCOMPARE(w->custMode(), 1);
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+    }
+
     void addShowsOnlyTheNewCustomer()
     {
         WindowFixture fx;
@@ -575,6 +616,82 @@ private slots:
         click(w.get(), "Cmd_CustCheck");
         QCOMPARE(fx.services.messages.last().text, u"重複はありません。"_qs);
         QVERIFY(edit(w.get(), "txt_ZipCD")->hasFocus());
+    }
+
+    // The delete asks about the lock the row holds when 削除 is pressed, not the one the load
+    // showed; a lock taken while its questions are open stops it and is asked about in turn.
+    void deleteAsksAboutTheLockOfTheClick_data()
+    {
+        QTest::addColumn<QString>("atLoad");
+        QTest::addColumn<QString>("beforeClick");
+        QTest::addColumn<QString>("atConfirmation");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<qint64>("rowsLeft");
+        const QString lockBy3 = u"UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 3"
+                                u" WHERE CustNo = 5"_qs;
+        const QString unlock = u"UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"_qs;
+        const QString question = u"現在このお客様は、[2026/04/01 09:00:00]より、鈴木さんが編集中です。"
+                                 u"編集ロックを強制解除して削除しますか？"_qs;
+        const QString confirmation = u"名前・会社名：五 様のデータを削除します。\r\nよろしいですか？"_qs;
+        const QString deleted = u"顧客情報を削除しました。"_qs;
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        QTest::newRow("locked after the load, No")
+            << QString() << lockBy3 << QString() << QList<int> {no} << QStringList {question} << qint64(2);
+        QTest::newRow("locked after the load, Yes")
+            << QString() << lockBy3 << QString() << QList<int> {yes, yes}
+            << QStringList {question, confirmation, deleted} << qint64(1);
+        QTest::newRow("locked during the question")
+            << QString() << QString() << lockBy3 << QList<int> {yes, no}
+            << QStringList {confirmation, question} << qint64(2);
+        QTest::newRow("locked during the question, Yes")
+            << QString() << QString() << lockBy3 << QList<int> {yes, yes}
+            << QStringList {confirmation, question, deleted} << qint64(1);
+        QTest::newRow("released after the load") << lockBy3 << unlock << QString() << QList<int> {yes}
+                                                 << QStringList {confirmation, deleted} << qint64(1);
+    }
+
+    void deleteAsksAboutTheLockOfTheClick()
+    {
+        QFETCH(QString, atLoad);
+        QFETCH(QString, beforeClick);
+        QFETCH(QString, atConfirmation);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, boxes);
+        QFETCH(qint64, rowsLeft);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        insertCustomer(6, QStringLiteral("六"));
+        OtherPc other(fx.db.path());
+        if (!atLoad.isEmpty())
+            QVERIFY(other.exec(atLoad));
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        QCOMPARE(child<QLabel>(w.get(), "Lbl_Lock_Info")->isVisibleTo(w.get()), !atLoad.isEmpty());
+        if (!beforeClick.isEmpty())
+            QVERIFY(other.exec(beforeClick));
+        fx.services.messages.clear();
+        for (int a : answers)
+            fx.services.messages.answers << QMessageBox::StandardButton(a);
+        fx.services.messages.onShow = [&](const tolva::test::ShownBox &b) {
+            if (!atConfirmation.isEmpty() && b.text.contains(u"様のデータを削除します。"_qs))
+                QVERIFY(other.exec(atConfirmation));
+        };
+        click(w.get(), "cmd_cust_Del");
+        fx.services.messages.onShow = nullptr;
+        QStringList shown;
+        for (const auto &b : fx.services.messages.shown)
+            shown << b.text;
+        QCOMPARE(shown, boxes);
+        QCOMPARE(count("T_CUST_MAIN"), rowsLeft);
+        if (rowsLeft == 2) {
+            // Kept: the other PC's lock stays and the banner shows it.
+            QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 3);
+            QCOMPARE(child<QLabel>(w.get(), "Lbl_Lock_Info")->text(), u"鈴木さんが編集中"_qs);
+            QVERIFY(child<QLabel>(w.get(), "Lbl_Lock_Info")->isVisibleTo(w.get()));
+        }
+        QVERIFY(!db().inTransaction());
     }
 
     void windowDelete()

@@ -4,19 +4,16 @@
 // to the X server, so the grab shows what reached the server, not what this process drew.
 #include "WindowFixture.h"
 #include "testsupport/LockWaitProbe.h"
-#include "testsupport/TestMain.h"
-#include "testsupport/XServerRun.h"
+#include "testsupport/XServerTest.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/LockWaitFeedback.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -231,7 +228,7 @@ int main(int argc, char *argv[])
         return otherPc(QString::fromLocal8Bit(argv[2]));
     }
     // Run under a fresh X server once; where none can start, run as is and skip.
-    if (const std::optional<int> rc = tolva::test::rerunUnderXvfb(argc, argv))
+    if (const std::optional<int> rc = tolva::test::runUnderXServer(argc, argv))
         return *rc;
     tolva::test::isolateEnvironment();
     QApplication app(argc, argv);

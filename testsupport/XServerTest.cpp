@@ -1,4 +1,4 @@
-#include "testsupport/XServerRun.h"
+#include "testsupport/XServerTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +9,10 @@
 
 namespace tolva::test {
 
-std::optional<int> rerunUnderXvfb(int argc, char *argv[])
+std::optional<int> runUnderXServer(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsEmpty("TOLVA_UNDER_XVFB")) {
-        // Tells the outer run that the X server started and this run is the test.
+        // Tell the outer run that the X server started and this copy ran.
         QFile marker(qEnvironmentVariable("TOLVA_UNDER_XVFB"));
         marker.open(QIODevice::WriteOnly);
         return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<int> rerunUnderXvfb(int argc, char *argv[])
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (!xvfbRun.isEmpty()) {
         const QString started
-            = QDir::tempPath() + QStringLiteral("/xserverrun-started-") + QString::number(getpid());
+            = QDir::tempPath() + QStringLiteral("/xserver-test-started-") + QString::number(getpid());
         QFile::remove(started);
         QStringList args {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
             QString::fromLocal8Bit(argv[0])};
