@@ -24,7 +24,7 @@ QString cleaned(const QString &text)
     return t;
 }
 
-void fill(const QList<FaxRecipient> &recipients, const FaxTexts &texts, int titleLength)
+void fill(const QList<FaxRecipient> &recipients, const FaxTexts &texts)
 {
     if (recipients.isEmpty())
         return;
@@ -40,9 +40,7 @@ void fill(const QList<FaxRecipient> &recipients, const FaxTexts &texts, int titl
                              "FAXMyFax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Transaction t;
         for (const FaxRecipient &r : recipients) {
-            QString title = expandMarkers(texts.title, r);
-            if (titleLength >= 0)
-                title = title.left(titleLength);
+            const QString title = expandMarkers(texts.title, r);
             const NameLines n = nameLines(r);
             db().exec(BoundSql(sql,
                 {r.custNo.trimmed(), title, expandMarkers(texts.greeting, r), expandMarkers(texts.body, r),
@@ -124,12 +122,12 @@ QString expandMarkers(const QString &text, const FaxRecipient &r)
 
 void FaxPrintData::fillAll(const QList<FaxRecipient> &recipients, const FaxTexts &texts)
 {
-    fill(recipients, texts, -1);
+    fill(recipients, texts);
 }
 
 void FaxPrintData::fillOne(const FaxRecipient &recipient, const FaxTexts &texts)
 {
-    fill({recipient}, texts, kPreviewTitleLength);
+    fill({recipient}, texts);
 }
 
 void FaxPrintData::dropWorkTable()

@@ -49,7 +49,7 @@ class FaxPrintData
 {
 public:
     // Fresh work table with one row per recipient, in list order, in one transaction; the
-    // preview (one recipient) keeps only the first 28 characters of the expanded title.
+    // preview (one recipient) keeps its title whole, as the print does.
     // Throws on failure after rolling back and dropping the new table (FAXPrtDB then empty).
     // An empty list does nothing.
     static void fillAll(const QList<FaxRecipient> &recipients, const FaxTexts &texts);
@@ -63,8 +63,6 @@ public:
     // when an insert fails; nothing stays written then.
     static RecordResult recordRun(
         const QString &name, const FaxTexts &texts, int paperType, const QList<FaxRecipient> &recipients);
-
-    static constexpr int kPreviewTitleLength = 28;
 };
 
 } // namespace tolva::fax

@@ -69,10 +69,11 @@ P01_CustList::P01_CustList()
     // thick, the first band's rule below the last row included): each box begins where the
     // rule above it ends and is top-aligned, so the glyphs, 185 twips tall at 10 pt, fit the
     // 194 twips between two dotted rules. The last row sits 7 twips higher, as the navy rule
-    // of the first customer leaves it 186.
+    // of the first customer leaves it 186; the rule above it sits 8 twips higher too, so that
+    // its ink ends above the caption's line and not on the tops of its glyphs.
     auto heading = [this](const char *name, QRect r, const char *text) {
         static constexpr std::pair<int, int> rows[]
-            = {{30, 238}, {268, 462}, {492, 700}, {730, 939}, {962, 1155}};
+            = {{30, 238}, {268, 462}, {492, 700}, {730, 931}, {962, 1155}};
         for (const auto &[top, bottom] : rows) {
             if (r.top() >= top - 30 && r.top() < bottom) {
                 r.setTop(top);
@@ -98,7 +99,7 @@ P01_CustList::P01_CustList()
     pageHeader.addLine(QStringLiteral("Line7"), {57, 715}, {15024, 715}, kDotted);
     heading("lbl_PostNo", {42, 742, 1417, 227}, "郵便番号");
     heading("lbl_Addr", {1531, 727, 13436, 227}, "住所");
-    pageHeader.addLine(QStringLiteral("Line8"), {57, 954}, {15024, 954}, kDotted);
+    pageHeader.addLine(QStringLiteral("Line8"), {57, 946}, {15024, 946}, kDotted);
     heading("lbl_biko", {57, 981, 14910, 226}, "備考");
 
     detail.height = 1215;
@@ -109,7 +110,8 @@ P01_CustList::P01_CustList()
     detail.addLine(QStringLiteral("Line9"), {0, 0}, {15024, 0}, kNavyThin);
     detail.addLine(QStringLiteral("Line10"), {57, 253}, {15024, 253}, kDotted);
     detail.addLine(QStringLiteral("Line11"), {57, 507}, {15024, 507}, kDotted);
-    detail.addLine(QStringLiteral("Line12"), {57, 1011}, {15024, 1011}, kDotted);
+    // Its ink ends at 1011, above the remarks' line at 1022 (at 1011 it reached 1026).
+    detail.addLine(QStringLiteral("Line12"), {57, 996}, {15024, 996}, kDotted);
     box("txt_kubun", {1020, 27, 908, 226}, "区分");
     box("txt_Shubetu", {2026, 27, 907, 226}, "種別");
     box("txt_CompName", {57, 280, 6054, 227}, "会社名"); // ends where 部署 begins

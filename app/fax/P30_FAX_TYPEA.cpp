@@ -18,6 +18,10 @@ QString u(const char *s)
 
 const QColor kGrey = vbColor(0xE0E0E0);
 
+// The addressee's lines and the title (which may hold the name) are set smaller down to this
+// size rather than lose the honorific or the name's end, as on the labels.
+constexpr double kMinPoints = 6;
+
 } // namespace
 
 const QStringList &P30_FAX_TYPEA::fieldNames()
@@ -50,15 +54,16 @@ P30_FAX_TYPEA::P30_FAX_TYPEA()
     detail.addLabel(QStringLiteral("Label3"), {9524, 227, 624, 227}, QStringLiteral("△"))
         .size(12)
         .align(Qt::AlignHCenter);
-    field("F_CompName_T", {113, 794, 7087, 226}, "FAXSendComp", 11.5).boldFace();
-    field("F_PostName_T", {113, 1077, 7030, 227}, "FAXSendPost", 11.5).boldFace();
-    field("F_ChagName_T", {113, 1361, 7030, 226}, "FAXSendChag", 11.5).boldFace();
+    field("F_CompName_T", {113, 794, 7087, 226}, "FAXSendComp", 11.5).boldFace().shrinkTo(kMinPoints);
+    field("F_PostName_T", {113, 1077, 7030, 227}, "FAXSendPost", 11.5).boldFace().shrinkTo(kMinPoints);
+    field("F_ChagName_T", {113, 1361, 7030, 226}, "FAXSendChag", 11.5).boldFace().shrinkTo(kMinPoints);
     field("F_My_CompName_T", {5726, 1701, 4365, 227}, "FAXMyComp", 11.5).boldFace().align(Qt::AlignRight);
     field("F_My_PostName_T", {5726, 1928, 4365, 226}, "FAXMyPost", 11.5).boldFace().align(Qt::AlignRight);
     field("F_My_ChagName_T", {5726, 2154, 4365, 227}, "FAXMyChag", 11.5).boldFace().align(Qt::AlignRight);
     field("F_MAIN_TITLE", {57, 2551, 10034, 510}, "FAXTitle", 18)
         .boldFace()
-        .align(Qt::AlignHCenter, Qt::AlignBottom);
+        .align(Qt::AlignHCenter, Qt::AlignBottom)
+        .shrinkTo(kMinPoints);
     field("F_FAXNo_T", {794, 227, 7086, 283}, "FAXNo", 14.5).boldFace().align(Qt::AlignHCenter);
     field("txtPRT_DM_Y_Prt_No", {7937, 227, 1474, 227}, "Prt_No", 9).align(Qt::AlignRight);
     field("F_DATA_1", {57, 3231, 10034, 2778}, "FAXHonbun1", 12)

@@ -60,6 +60,7 @@ struct TextStyle
     bool canGrow = false; // the box (and its band) grows to fit the text
     bool growsInBand = false; // the box grows downward to fit, clipped at its band's bottom
     double minFontSize = 0; // points; above 0, text too long for the box is set smaller, down to this
+    double designFontSize = 0; // points; the size text set smaller was made for (its baseline holds)
     QColor foreColor = Qt::black;
     BackStyle backStyle = BackStyle::Transparent;
     QColor backColor = Qt::white;

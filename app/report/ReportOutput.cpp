@@ -1,7 +1,10 @@
 #include "report/ReportOutput.h"
 
+#include "common/PrivateFile.h"
 #include "report/PageRenderer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -30,7 +33,7 @@ public:
 
     void begin(const PageModel &layout) override
     {
-        if (!m_file.open(QIODevice::WriteOnly))
+        if (!openPrivate(m_file))
             throw failure(
                 QStringLiteral("PDFファイルを作成できません。%1 (%2)").arg(m_path, m_file.errorString()));
         m_writer = std::make_unique<QPdfWriter>(&m_file);
@@ -72,7 +75,26 @@ public:
         : m_printer(printer), m_first(qMax(1, first)), m_last(last)
     { }
 
-    void begin(const PageModel &layout) override { ReportOutput::preparePrinter(m_printer, layout); }
+    void begin(const PageModel &layout) override
+    {
+        ReportOutput::preparePrinter(m_printer, layout);
+        // Printed to a file (the PDF output), the pages are customer data: the file is made
+        // the user's alone before the printer writes into it.
+        const QString file = m_printer.outputFileName();
+        if (file.isEmpty())
+            return;
+        const bool existed = QFileInfo::exists(file);
+        if (!preparePrivateFile(file))
+            throw failure(QStringLiteral("PDFファイルを作成できません。%1").arg(file));
+        if (!existed)
+            m_made = file;
+    }
+    ~PrinterSink() override
+    {
+        // A run that stopped before its first page leaves no empty file behind.
+        if (!m_made.isEmpty() && !m_begun)
+            QFile::remove(m_made);
+    }
     bool wants(int pageNumber) const override
     {
         return pageNumber >= m_first && (m_last <= 0 || pageNumber <= m_last);
@@ -86,6 +108,7 @@ public:
         if (!m_painter.isActive()) {
             if (!m_painter.begin(&m_printer))
                 throw failure(QStringLiteral("印刷を開始できません。"));
+            m_begun = true;
         } else {
             m_printer.newPage();
         }
@@ -104,6 +127,8 @@ private:
     int m_last;
     int m_done = 0;
     QPainter m_painter;
+    QString m_made; // the file this run made for the printer
+    bool m_begun = false;
 };
 
 void feed(const PageModel &model, PageSink &sink, int first = 1, int last = 0)

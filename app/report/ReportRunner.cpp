@@ -211,10 +211,13 @@ private:
         if (s.growsInBand)
             room.setBottom(qMax<double>(e.rect.bottom() + 1, bandTop + bandHeight));
         TextStyle trial = s;
+        trial.designFontSize = s.fontSize;
         if (s.growsInBand)
             trial.vAlign = Qt::AlignTop;
         while (trial.fontSize - 0.5 >= s.minFontSize - 1e-9 && !fitsWhole(trial, room, e.text))
             trial.fontSize -= 0.5;
+        if (trial.fontSize < s.fontSize)
+            e.textStyle.designFontSize = s.fontSize;
         e.textStyle.fontSize = trial.fontSize;
     }
 

@@ -13,16 +13,18 @@ ReportWindow::ReportWindow(PageModel pages, const QString &caption, QWidget *own
 {
     build(caption);
     m_viewer->setPages(std::move(pages));
-    m_viewer->fitWidth();
+    m_viewer->fitPage();
 }
 
 ReportWindow::ReportWindow(ReportBase &report, QWidget *owner) : QDialog(owner)
 {
     build(report.caption);
     m_viewer->setStreamedReport(report);
-    m_viewer->fitWidth();
+    m_viewer->fitPage();
 }
 
+// The window opens with the whole first page in view (a postcard fitted by its width would
+// show only its top), and keeps it so while it is resized.
 void ReportWindow::build(const QString &caption)
 {
     setObjectName(QStringLiteral("ReportWindow"));

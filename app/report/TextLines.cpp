@@ -100,8 +100,16 @@ QList<TextLine> layoutText(const TextStyle &style, const QRectF &rect, const QSt
     double yOff = 0;
     if (style.vAlign & Qt::AlignVCenter)
         yOff = (rect.height() - height) / 2;
-    else if (style.vAlign & Qt::AlignBottom)
+    else if (style.vAlign & Qt::AlignBottom) {
         yOff = rect.height() - height;
+        // Set smaller, bottom-aligned text stays on the baseline of its own size: its glyphs do
+        // not sink onto a rule along the box's foot.
+        if (style.designFontSize > style.fontSize) {
+            TextStyle design = style;
+            design.fontSize = style.designFontSize;
+            yOff -= QFontMetricsF(reportFont(design)).descent() - QFontMetricsF(reportFont(style)).descent();
+        }
+    }
     for (TextLine &l : lines) {
         double xOff = 0;
         if (style.hAlign & Qt::AlignRight)

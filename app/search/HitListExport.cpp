@@ -3,6 +3,7 @@
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
 #include "common/DbError.h"
+#include "common/PrivateFile.h"
 #include "common/WorkTables.h"
 
 #include <QBuffer>
@@ -96,7 +97,7 @@ bool HitListExport::writeCsv(QIODevice &device, const RowSet &rows, const QStrin
 void HitListExport::saveCsv(const QString &path, const RowSet &rows, const QString &freeItemLabel)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !writeCsv(file, rows, freeItemLabel) || !file.commit())
+    if (!openPrivate(file) || !writeCsv(file, rows, freeItemLabel) || !file.commit())
         throw std::runtime_error(QStringLiteral("ファイルを書き込めませんでした。(%1: %2)")
                                      .arg(path, file.errorString())
                                      .toStdString());

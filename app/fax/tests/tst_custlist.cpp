@@ -151,6 +151,34 @@ private slots:
         }
     }
 
+    // The dotted rule above the remarks, in the column captions and in a customer's band, ends
+    // above the printed line's top: its ink stays clear of the glyphs.
+    void remarksPrintBelowTheirRule()
+    {
+        fillWorkTable(1);
+        ScopedPdfPresenter shown(test::isolatedRoot() + QStringLiteral("/remarks"));
+        P01_CustList report;
+        ReportServices::presenter().present(nullptr, report);
+        db().exec(BoundSql(QStringLiteral("DROP TABLE ") + kWorkTable));
+        const auto &s = shown.presenter.shown.at(0);
+        const auto pages = test::readPdfWords(s.pdfPath);
+        QCOMPARE(pages.size(), 1);
+        const std::pair<const char *, const char *> rows[] = {{"Line8", "備考"}, {"Line12", "備考あり"}};
+        for (const auto &[rule, words] : rows) {
+            const PageElement *line = s.pages.page(0).find(QString::fromUtf8(rule));
+            QVERIFY(line);
+            const double inkBottom = line->line.y1() + penWidthTwips(line->stroke.weight) / 2;
+            const test::PdfWord *w = pages[0].find(QString::fromUtf8(words));
+            QVERIFY2(w, qPrintable(pages[0].allText()));
+            QVERIFY2(twipsToMm(inkBottom) <= w->yMinMm(),
+                qPrintable(QStringLiteral("%1 ends at %2 mm, \"%3\" begins at %4 mm")
+                               .arg(QString::fromUtf8(rule))
+                               .arg(twipsToMm(inkBottom))
+                               .arg(w->text)
+                               .arg(w->yMinMm())));
+        }
+    }
+
     void emptyValuesLeaveEmptyBoxesAndTheRulesInPlace()
     {
         fillWorkTable(5); // the fifth customer has empty and NULL values

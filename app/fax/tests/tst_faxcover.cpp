@@ -160,6 +160,59 @@ private slots:
         }
     }
 
+    // The longest name, department and contact the import accepts, in the widest full-width
+    // characters, one recipient per name-line case: each line with its honorific, and the title
+    // holding the name, print whole inside their boxes in every paper type.
+    void widestAddresseePrintsWhole_data() { fourCoversInEachType_data(); }
+    void widestAddresseePrintsWhole()
+    {
+        QFETCH(int, type);
+        const QString name(50, QChar(0xFF37)), dept(50, QChar(0x90E8)),
+            contact(50, QChar(0x4EE3)); // Ｗ 部 代
+        fax::FaxPrintData::fillAll(
+            {test::faxRecipient(1, name, QString(), QString()), test::faxRecipient(2, name, dept, QString()),
+                test::faxRecipient(3, name, dept, contact)},
+            test::faxTexts());
+        fax::faxPaperType() = type;
+        P30_FAX_TYPEA cover;
+        const PageModel m = ReportRunner::run(cover);
+        QCOMPARE(m.pageCount(), 3);
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        const QString pdf = test::isolatedRoot() + QStringLiteral("/widest%1.pdf").arg(type);
+        ReportOutput::writePdf(m, pdf);
+        const auto pages = test::readPdfWords(pdf);
+        QCOMPARE(pages.size(), 3);
+
+        // The words printed inside the box, joined; every word of its line lies inside it.
+        auto printedIn = [&](int page, const char *box) {
+            const PageElement *e = m.page(page).find(QString::fromUtf8(box));
+            const QRectF r(mm(e->rect.left()), mm(e->rect.top()), mm(e->rect.width()), mm(e->rect.height()));
+            QString text;
+            for (const auto &w : pages[page].words) {
+                const double top = w.yMinMm(), bottom = w.yMax * 25.4 / 72;
+                if (bottom < r.top() || top > r.bottom())
+                    continue;
+                if (w.xMinMm() < r.left() - 0.2 || w.xMax * 25.4 / 72 > r.right() + 0.2 || top < r.top() - 0.2
+                    || bottom > r.bottom() + 0.2)
+                    return QStringLiteral("%1 outside %2").arg(w.text, QLatin1String(box));
+                text += w.text;
+            }
+            return text;
+        };
+        // pdftotext leaves out the blank before the honorific.
+        QCOMPARE(printedIn(0, "F_CompName_T"), name + QStringLiteral("様"));
+        QCOMPARE(printedIn(1, "F_CompName_T"), name);
+        QCOMPARE(printedIn(1, "F_PostName_T"), dept + QStringLiteral("ご担当者様"));
+        QCOMPARE(printedIn(2, "F_PostName_T"), dept);
+        QCOMPARE(printedIn(2, "F_ChagName_T"), contact + QStringLiteral("様"));
+        for (int p = 0; p < 3; ++p)
+            QCOMPARE(printedIn(p, "F_MAIN_TITLE"), name + QStringLiteral("様へ資料送付"));
+
+        test::setSender();
+        fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
+    }
+
     void rasterProbes()
     {
         const int dpi = 150;

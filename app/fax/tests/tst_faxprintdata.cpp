@@ -135,14 +135,15 @@ private slots:
         QCOMPARE(r.text(0, "FAXMyZipCD"), QStringLiteral("100-0005"));
         QCOMPARE(r.text(0, "FAXNo"), QStringLiteral("03-5555-0001"));
         QCOMPARE(workTables(), 1);
-        // The preview fill drops the print's table and leaves one row, title cut at 28.
+        // The preview fill drops the print's table and leaves one row, its title whole as the
+        // print's: the title box sets a long one smaller.
         FaxRecipient longName = list[2];
         longName.name = QString(40, QChar(0x3042));
         FaxPrintData::fillOne(longName, test::faxTexts());
         QCOMPARE(workTables(), 1);
         const RowSet one = rows();
         QCOMPARE(one.count(), 1);
-        QCOMPARE(one.text(0, "FAXTitle"), QString(28, QChar(0x3042)));
+        QCOMPARE(one.text(0, "FAXTitle"), longName.name + QStringLiteral("様へ資料送付"));
         QVERIFY(one.text(0, "FAXHonbun2").contains(QStringLiteral("000021")));
         FaxPrintData::dropWorkTable();
         QCOMPARE(workTables(), 0);

@@ -194,7 +194,7 @@ private slots:
         F80_HC_FAX *w = openFax();
         auto *viewer = child<report::ReportViewer>(w, "ARViewer21");
         const QString full = QStringLiteral("一番商事御中　新製品のご案内資料送付のお知らせ");
-        QCOMPARE(viewer->pages().page(0).texts("F_MAIN_TITLE"), QStringList {full.left(28)});
+        QCOMPARE(viewer->pages().page(0).texts("F_MAIN_TITLE"), QStringList {full});
         auto *list = child<QTreeWidget>(w, "Lsv_FAXList");
         list->setCurrentItem(list->topLevelItem(2));
         emit list->itemClicked(list->topLevelItem(2), 0);

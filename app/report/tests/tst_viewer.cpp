@@ -1,4 +1,5 @@
 #include "common/DbError.h"
+#include "report/PagePreview.h"
 #include "report/PageSource.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportRunner.h"
@@ -15,8 +16,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <memory>
 
 using namespace tolva;
 using namespace tolva::report;
@@ -137,6 +140,61 @@ private slots:
         QVERIFY(w.findChild<QAction *>("tool_Print")->isVisible());
     }
 
+    // The layout's own window opens with the whole first page in view, a small card as an A4
+    // sheet across, and keeps it so while the window is resized.
+    void reportWindowOpensOnTheWholePage_data()
+    {
+        QTest::addColumn<int>("paper"); // 0 postcard, 1 postcard streamed, 2 A4 landscape
+        QTest::newRow("postcard") << 0;
+        QTest::newRow("postcard, streamed") << 1;
+        QTest::newRow("A4 landscape") << 2;
+    }
+    void reportWindowOpensOnTheWholePage()
+    {
+        QFETCH(int, paper);
+        PagesReport r(1);
+        std::unique_ptr<ReportWindow> w;
+        if (paper == 1) {
+            w = std::make_unique<ReportWindow>(r);
+        } else {
+            PageModel m = ReportRunner::run(r);
+            if (paper == 2) {
+                m.paper = QPageSize::A4;
+                m.orientation = QPageLayout::Landscape;
+                m.paperTwips = QSize(16838, 11906);
+            }
+            w = std::make_unique<ReportWindow>(std::move(m), r.caption);
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        PagePreview *preview = w->viewer()->previewWidget();
+        auto check = [&](const char *when) {
+            const QSize view = preview->viewport()->size();
+            const QSize twips = w->viewer()->pages().paperTwips;
+            const double z = preview->zoomFactor();
+            const QSizeF page(twips.width() * preview->logicalDpiX() * z / 1440.0,
+                twips.height() * preview->logicalDpiY() * z / 1440.0);
+            const QString state = QStringLiteral("%1: page %2×%3 px at %4 %, view %5×%6")
+                                      .arg(QLatin1String(when))
+                                      .arg(page.width())
+                                      .arg(page.height())
+                                      .arg(w->viewer()->zoom())
+                                      .arg(view.width())
+                                      .arg(view.height());
+            QVERIFY2(page.width() <= view.width() && page.height() <= view.height(), qPrintable(state));
+            // Fitted, not merely small: the page fills the view in one direction.
+            QVERIFY2(page.width() >= view.width() * 0.9 || page.height() >= view.height() * 0.9,
+                qPrintable(state));
+            QCOMPARE(preview->verticalScrollBar()->maximum(), 0);
+        };
+        check("opened");
+        if (QTest::currentTestFailed())
+            return;
+        w->resize(w->width() * 3 / 2, w->height() / 2);
+        QApplication::processEvents();
+        check("resized");
+    }
+
     // A long report's window lays its pages out where they are shown and prints page by page.
     void streamedWindowShowsAndPrintsEveryPage()
     {
@@ -160,8 +218,8 @@ private slots:
         QVERIFY(v->pages().pages.empty());
         w.show();
         QApplication::processEvents();
-        const int fitted = v->zoom(); // the page's width fills the view, and follows it
-        w.resize(w.width() / 2, w.height());
+        const int fitted = v->zoom(); // the whole page fills the view, and follows it
+        w.resize(w.width() / 2, w.height() / 2);
         QApplication::processEvents();
         QVERIFY2(v->zoom() < fitted * 0.7, qPrintable(QStringLiteral("%1 %2").arg(fitted).arg(v->zoom())));
         v->setCurrentPage(30);
