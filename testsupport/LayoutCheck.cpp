@@ -598,6 +598,13 @@ double LayoutCheck::contrast(const QColor &a, const QColor &b)
 QStringList LayoutCheck::check(QWidget *window) const
 {
     QStringList out;
+    if (window->isWindow() && (window->width() > kMaxWidth || window->height() > kMaxHeight))
+        out << nameOf(window)
+                + QStringLiteral(": window %1x%2 does not fit a 1366x768 screen (at most %3x%4)")
+                      .arg(window->width())
+                      .arg(window->height())
+                      .arg(kMaxWidth)
+                      .arg(kMaxHeight);
     Checker(out).visit(window);
     return out;
 }

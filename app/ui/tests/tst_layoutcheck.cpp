@@ -30,6 +30,13 @@ private slots:
             (new QLabel(QStringLiteral("顧客番号"), w))->setGeometry(10, 10, 120, 20);
             (new QPushButton(QStringLiteral("登録する"), w))->setGeometry(10, 40, 120, 30);
         }) << QString();
+        QTest::newRow("window as large as a laptop screen takes")
+            << Build([](QWidget *w) { w->setFixedSize(1366, 740); }) << QString();
+        QTest::newRow("window taller than a laptop screen")
+            << Build([](QWidget *w) { w->setFixedSize(760, 830); })
+            << QStringLiteral("window 760x830 does not fit a 1366x768 screen");
+        QTest::newRow("window wider than a laptop screen") << Build(
+            [](QWidget *w) { w->setFixedSize(1400, 600); }) << QStringLiteral("window 1400x600 does not fit");
         QTest::newRow("caption cut") << Build([](QWidget *w) {
             (new QLabel(QStringLiteral("受信サーバポート番号(POP)"), w))->setGeometry(10, 10, 60, 20);
         }) << QStringLiteral("does not fit");
