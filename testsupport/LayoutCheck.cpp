@@ -530,6 +530,14 @@ private:
     {
         if (!h || !h->isVisible() || !h->model())
             return;
+        // Headings name the columns, so they stay legible while the list is disabled (empty).
+        const QColor fg = h->palette().color(groupOf(h), QPalette::ButtonText);
+        const QColor bg = h->palette().color(groupOf(h), QPalette::Button);
+        if (const double ratio = LayoutCheck::contrast(fg, bg); ratio < 3.0)
+            add(h,
+                QStringLiteral("headings %1 on %2, contrast %3:1")
+                    .arg(fg.name(), bg.name())
+                    .arg(ratio, 0, 'f', 2));
         const QFontMetrics fm(h->font());
         const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
         for (int s = 0; s < h->count(); ++s) {
@@ -558,6 +566,7 @@ private:
         if (auto *t = qobject_cast<QTableView *>(v))
             checkHeader(t->horizontalHeader());
         const int margin = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+        const int viewRight = v->viewport()->width();
         for (int r = 0; r < qMin(m->rowCount(), 30); ++r)
             for (int col = 0; col < m->columnCount(); ++col) {
                 const QModelIndex i = m->index(r, col);
@@ -581,6 +590,15 @@ private:
                             .arg(t)
                             .arg(need)
                             .arg(cell.width()));
+                // A column that starts in view ends in view: half a date reads as a wrong one.
+                else if (cell.left() < viewRight && cell.left() + need > viewRight)
+                    add(v,
+                        QStringLiteral("row %1 column %2 \"%3\" cut by the list's edge (needs %4, shows %5)")
+                            .arg(r)
+                            .arg(col)
+                            .arg(t)
+                            .arg(need)
+                            .arg(viewRight - cell.left()));
             }
     }
 
@@ -598,6 +616,13 @@ double LayoutCheck::contrast(const QColor &a, const QColor &b)
 QStringList LayoutCheck::check(QWidget *window) const
 {
     QStringList out;
+    if (window->isWindow() && (window->width() > kMaxWidth || window->height() > kMaxHeight))
+        out << nameOf(window)
+                + QStringLiteral(": window %1x%2 does not fit a 1366x768 screen (at most %3x%4)")
+                      .arg(window->width())
+                      .arg(window->height())
+                      .arg(kMaxWidth)
+                      .arg(kMaxHeight);
     Checker(out).visit(window);
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The layout check of a shown window: every visible control's text fits its box, every control
-// lies inside its parent, visible siblings do not overlap, and every text stands out at least
-// 3:1 (WCAG relative luminance) from the colour it is drawn on. One line per finding.
+// The layout check of a shown window: the window fits a 1366x768 laptop screen with its title
+// bar, every visible control's text fits its box, every control lies inside its parent, visible
+// siblings do not overlap, and every text stands out at least 3:1 (WCAG relative luminance) from
+// the colour it is drawn on. One line per finding.
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -14,6 +15,10 @@ namespace tolva::test {
 class LayoutCheck
 {
 public:
+    // The largest content of a window: a 1366x768 screen less the title bar the desktop adds.
+    static constexpr int kMaxWidth = 1366;
+    static constexpr int kMaxHeight = 740;
+
     // The findings of one shown window, each "control: what".
     QStringList check(QWidget *window) const;
 

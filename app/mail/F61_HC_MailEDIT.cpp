@@ -105,8 +105,9 @@ void F61_HC_MailEDIT::buildUi()
     Lsv_MailList->setColumnCount(4);
     Lsv_MailList->setHeaderLabels(
         {QStringLiteral("No."), QStringLiteral("件名"), QStringLiteral("更新日"), QStringLiteral("本文")});
+    // The columns fit inside the list beside its scroll bar: the date whole, without scrolling.
     Lsv_MailList->setColumnWidth(0, tw(800));
-    Lsv_MailList->setColumnWidth(1, tw(4900));
+    Lsv_MailList->setColumnWidth(1, tw(3800));
     Lsv_MailList->setColumnWidth(2, tw(2100));
     Lsv_MailList->setColumnHidden(3, true);
     enableLsvSort(Lsv_MailList);

@@ -34,7 +34,8 @@ const QString kWindow = QStringLiteral("F31_CompMst");
 constexpr int kLabelX = 300;
 constexpr int kCtlX = 2700;
 constexpr int kTop = 690; // below the first-registration hint
-constexpr int kStep = 405;
+// Rows 26 px apart, so the window with its title bar fits a 1366x768 screen.
+constexpr int kStep = 390;
 
 QRect ctl(int row, int width, int height = 330)
 {
@@ -56,7 +57,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     setWindowFlags(
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     const WindowChrome *chrome = masters::masterChrome(
-        this, QStringLiteral("自社・自店舗情報管理"), QStringLiteral("help/es.html#es0101"), 760, 830);
+        this, QStringLiteral("自社・自店舗情報管理"), QStringLiteral("help/es.html#es0101"), 760, 740);
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Pic_Main"));
     panel->setGeometry(

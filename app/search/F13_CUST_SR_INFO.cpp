@@ -170,7 +170,10 @@ void F13_CUST_SR_INFO::buildUi()
         const int values = int(r.second.size()) - fixedCount;
         const bool dates = values == 2;
         const bool birthday = values == 4;
-        const int captionWidth = birthday ? 40 : dates ? 60 : 66;
+        // The address row's short caption, as the birthday's, leaves its street box room for a
+        // town name ("丸の内").
+        const bool address = values == 3;
+        const int captionWidth = birthday || address ? 40 : dates ? 60 : 66;
         QLabel *c = label(pane, nullptr, r.first, QRect(x, y, captionWidth, 17));
         if (r.first.isEmpty()) {
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
@@ -179,10 +182,10 @@ void F13_CUST_SR_INFO::buildUi()
         // Captions keep 2 px from the boxes beside them.
         constexpr int kGap = 2;
         constexpr int kFixedWidth = 16;
-        const QList<int> widths = values == 3 ? QList<int> {49, 50, 29}
-            : dates                           ? QList<int> {72, 72}
-            : birthday                        ? QList<int>(4, 19)
-                                              : QList<int>(values, (i % 4 == 0 ? 116 : 128) / values);
+        const QList<int> widths = address ? QList<int> {49, 50, 55}
+            : dates                       ? QList<int> {72, 72}
+            : birthday                    ? QList<int>(4, 19)
+                                          : QList<int>(values, (i % 4 == 0 ? 116 : 128) / values);
         int px = x + captionWidth + kGap;
         int k = 0;
         for (const char *part : r.second) {

@@ -54,6 +54,11 @@ void installLook()
     // A combo box draws its value as button text; disabled push buttons keep their fade.
     p.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
     QApplication::setPalette(p, "QComboBox");
+    // A list is disabled while it is empty; its headings still name the columns, so they read
+    // as on a filled list.
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Active, QPalette::ButtonText));
+    p.setColor(QPalette::Disabled, QPalette::Button, p.color(QPalette::Active, QPalette::Button));
+    QApplication::setPalette(p, "QHeaderView");
 }
 
 void centreOnScreen(QWidget *w)

@@ -35,7 +35,8 @@ inline void setTextColor(QWidget *w, const QColor &c)
 }
 
 // The application's palette: a disabled control that shows data (a read-only option, check box,
-// date or value) keeps a grey that stays legible, 3:1 at least, on the pale faces of the windows.
+// date or value) keeps a grey that stays legible, 3:1 at least, on the pale faces of the windows;
+// the headings of a disabled (empty) list keep their normal colours.
 void installLook();
 
 // Fixed-size windows open centred on the screen: now, and again when first shown, when the size

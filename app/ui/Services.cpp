@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include <memory>
 
@@ -76,6 +78,20 @@ public:
     }
 };
 
+// Qt sizes the detail view's columns for "128.88 GB", "mp3Folder" and "10/29/81 02:02PM"; the
+// Japanese size, type and date are wider. They take the width of what they show, the name the rest.
+void fitDetailColumns(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view || view->header()->count() < 4)
+        return;
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+}
+
 // Qt's own chooser, which speaks the program's Japanese whatever the desktop's language (a
 // desktop's native chooser follows the system language).
 class QtFileDialogs : public FileDialogService
@@ -108,6 +124,7 @@ private:
         dialog.setFileMode(mode);
         dialog.setAcceptMode(accept);
         dialog.setProxyModel(new ProgramLocaleColumns(&dialog));
+        fitDetailColumns(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return {};
         return dialog.selectedFiles().value(0);

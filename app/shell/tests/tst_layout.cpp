@@ -23,6 +23,7 @@
 #include "mail/F61_HC_MailSET.h"
 #include "mail/F63_LW_IN.h"
 #include "masters/F33_GyoMST.h"
+#include "schedule/F06_Schedule.h"
 #include "schedule/ScheduleStore.h"
 #include "search/F12_MEMO_SR.h"
 #include "search/F13_CUST_SR_INFO.h"
@@ -153,13 +154,13 @@ class TestLayout : public QObject
         for (int r = 0; r < w->model()->rowCount(); ++r)
             w->model()->setData(w->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
         // The widest condition values the summary boxes show.
-        const QList<std::pair<const char *, QString>> shown
-            = {{"Lbl_SRTodo_B", QStringLiteral("神奈川県")}, {"Lbl_SRShiku_B", QStringLiteral("千代田区")},
-                {"Lbl_SRcustdate_BA", QStringLiteral("2024/01/05")},
-                {"Lbl_SRcustdate_BB", QStringLiteral("2024/12/31")},
-                {"Lbl_SRmemodate_BA", QStringLiteral("2024/01/05")},
-                {"Lbl_SRmemodate_BB", QStringLiteral("2024/12/31")},
-                {"Lbl_SRBirthday_MA", QStringLiteral("12")}, {"Lbl_SRBirthday_DA", QStringLiteral("31")}};
+        const QList<std::pair<const char *, QString>> shown = {{"Lbl_SRTodo_B", QStringLiteral("神奈川県")},
+            {"Lbl_SRShiku_B", QStringLiteral("千代田区")}, {"Lbl_SRAddr_B", QStringLiteral("丸の内")},
+            {"Lbl_SRcustdate_BA", QStringLiteral("2024/01/05")},
+            {"Lbl_SRcustdate_BB", QStringLiteral("2024/12/31")},
+            {"Lbl_SRmemodate_BA", QStringLiteral("2024/01/05")},
+            {"Lbl_SRmemodate_BB", QStringLiteral("2024/12/31")}, {"Lbl_SRBirthday_MA", QStringLiteral("12")},
+            {"Lbl_SRBirthday_DA", QStringLiteral("31")}};
         for (const auto &[name, value] : shown)
             if (auto *l = w->findChild<QLabel *>(QString::fromLatin1(name)))
                 l->setText(value);
@@ -268,7 +269,17 @@ private slots:
             1, {today, 1, QStringLiteral("打ち合わせ"), true, {}, 1}, fx->services.clock.current);
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("F06_Schedule"), nullptr));
         w->setObjectName(QStringLiteral("F06_Schedule"));
-        QStringList f = check(w.get(), QStringLiteral("view"));
+        // A day without entries: its list is empty and disabled, the headings stay legible.
+        auto *schedule = qobject_cast<F06_Schedule *>(w.get());
+        QVERIFY(schedule);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int todayCell = schedule->SelCellNo();
+        const int otherCell = todayCell == 10 ? 11 : 10;
+        QTest::mouseClick(schedule->cell(otherCell), Qt::LeftButton);
+        QStringList f = check(w.get(), QStringLiteral("empty day"));
+        QTest::mouseClick(schedule->cell(todayCell), Qt::LeftButton);
+        f << check(w.get(), QStringLiteral("view"));
         auto *list = w->findChild<QTreeWidget *>(QStringLiteral("Lsv_Nomal_List"));
         QVERIFY(list && list->topLevelItemCount() == 1);
         list->setCurrentItem(list->topLevelItem(0));

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -123,6 +124,70 @@ private slots:
         if (chooser == QLatin1String("file"))
             Services::files().openFile(
                 nullptr, QStringLiteral("インポート"), dir.path(), QStringLiteral("CSV (*.csv)"));
+        else
+            Services::files().chooseFolder(nullptr, QStringLiteral("バックアップ先"), dir.path());
+        QVERIFY(seen);
+    }
+
+    // In the detail view the size, type and date show whole in their columns, as do the folder's
+    // and the database file's ("352.0 KiB", "JET データベース", "2026/12/13 11:45"), and end
+    // inside the list: the database chooser and the backup's folder chooser.
+    void chooserColumnsFit_data()
+    {
+        QTest::addColumn<QString>("chooser");
+        QTest::newRow("database") << "database";
+        QTest::newRow("backup folder") << "folder";
+    }
+    void chooserColumnsFit()
+    {
+        QFETCH(QString, chooser);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("バックアップ")));
+        QFile file(dir.filePath(QStringLiteral("TOLVA.mdb")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(360448, '\0'));
+        file.close();
+        const int rows = chooser == QLatin1String("database") ? 2 : 1;
+
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto cleanup = qScopeGuard([dialog] { dialog->reject(); });
+            dialog->setViewMode(QFileDialog::Detail);
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), rows);
+            QTest::qWait(50);
+            QApplication::processEvents();
+            if (!qEnvironmentVariableIsEmpty("TOLVA_LAYOUT_PICTURES")) {
+                QDir().mkpath(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES"));
+                dialog->grab().save(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES")
+                    + QStringLiteral("/chooser_%1.png").arg(chooser));
+            }
+            const QHeaderView *header = view->header();
+            const int margin
+                = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            QStringList cut;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 1; c < 4; ++c) {
+                    const QString t = view->model()->index(r, c, view->rootIndex()).data().toString();
+                    const int need = view->fontMetrics().horizontalAdvance(t) + margin;
+                    const int end = header->sectionViewportPosition(c) + header->sectionSize(c);
+                    if (need > header->sectionSize(c) || end > view->viewport()->width())
+                        cut << QStringLiteral("\"%1\" needs %2, has %3, ends at %4 of %5")
+                                   .arg(t)
+                                   .arg(need)
+                                   .arg(header->sectionSize(c))
+                                   .arg(end)
+                                   .arg(view->viewport()->width());
+                }
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            seen = true;
+        });
+        if (chooser == QLatin1String("database"))
+            Services::files().openFile(nullptr, QStringLiteral("顧客管理データベースを指定してください。"),
+                dir.filePath(QStringLiteral("TOLVA.mdb")), QStringLiteral("mdbﾌｧｲﾙ(*.mdb)"));
         else
             Services::files().chooseFolder(nullptr, QStringLiteral("バックアップ先"), dir.path());
         QVERIFY(seen);

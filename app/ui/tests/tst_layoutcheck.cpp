@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTreeWidget>
 #include <functional>
 
 using namespace tolva;
@@ -30,6 +31,13 @@ private slots:
             (new QLabel(QStringLiteral("顧客番号"), w))->setGeometry(10, 10, 120, 20);
             (new QPushButton(QStringLiteral("登録する"), w))->setGeometry(10, 40, 120, 30);
         }) << QString();
+        QTest::newRow("window as large as a laptop screen takes")
+            << Build([](QWidget *w) { w->setFixedSize(1366, 740); }) << QString();
+        QTest::newRow("window taller than a laptop screen")
+            << Build([](QWidget *w) { w->setFixedSize(760, 830); })
+            << QStringLiteral("window 760x830 does not fit a 1366x768 screen");
+        QTest::newRow("window wider than a laptop screen") << Build(
+            [](QWidget *w) { w->setFixedSize(1400, 600); }) << QStringLiteral("window 1400x600 does not fit");
         QTest::newRow("caption cut") << Build([](QWidget *w) {
             (new QLabel(QStringLiteral("受信サーバポート番号(POP)"), w))->setGeometry(10, 10, 60, 20);
         }) << QStringLiteral("does not fit");
@@ -126,6 +134,30 @@ private slots:
             o->setGeometry(10, 10, 100, 20);
             o->setEnabled(false);
         }) << QStringLiteral("contrast");
+        QTest::newRow("headings of a disabled list") << Build([](QWidget *w) {
+            auto *list = new QTreeWidget(w);
+            list->setHeaderLabels({QStringLiteral("時間"), QStringLiteral("予定")});
+            list->setGeometry(10, 10, 280, 140);
+            list->setEnabled(false);
+        }) << QStringLiteral("headings");
+        QTest::newRow("date cut by the list's edge") << Build([](QWidget *w) {
+            auto *list = new QTreeWidget(w);
+            list->setHeaderLabels({QStringLiteral("件名"), QStringLiteral("更新日")});
+            list->setGeometry(10, 10, 280, 140);
+            list->setColumnWidth(0, 200);
+            list->setColumnWidth(1, 140);
+            list->addTopLevelItem(new QTreeWidgetItem(
+                QStringList {QStringLiteral("ご案内"), QStringLiteral("2026/12/13 11:45:30")}));
+        }) << QStringLiteral("cut by the list's edge");
+        QTest::newRow("date in view") << Build([](QWidget *w) {
+            auto *list = new QTreeWidget(w);
+            list->setHeaderLabels({QStringLiteral("件名"), QStringLiteral("更新日")});
+            list->setGeometry(10, 10, 280, 140);
+            list->setColumnWidth(0, 120);
+            list->setColumnWidth(1, 140);
+            list->addTopLevelItem(new QTreeWidgetItem(
+                QStringList {QStringLiteral("ご案内"), QStringLiteral("2026/12/13 11:45:30")}));
+        }) << QString();
         QTest::newRow("disabled caption may fade")
             << Build([](QWidget *w) { (new QPushButton(QStringLiteral("削除"), w))->setEnabled(false); })
             << QString();
