@@ -1,13 +1,13 @@
 #include "customer/F93_CTI_Window.h"
 
 #include "customer/CustomerOpen.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 namespace tolva::customer {
@@ -75,8 +75,7 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     connect(Cmd_CustView, &QPushButton::clicked, this, [this] { Cmd_CustView_Click(); });
     connect(Cmd_CustNew, &QPushButton::clicked, this, [this] { Cmd_CustNew_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
     for (QLabel *l :
         {DetectedLabel, Lbl_Tel, Lbl_Date_T, Lbl_Date, Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
         l->installEventFilter(this);

@@ -5,17 +5,16 @@
 #include "WindowFixture.h"
 #include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
+#include "testsupport/XvfbRun.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/LockWaitFeedback.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -135,7 +134,7 @@ class TestLockWaitScreen : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (!tolva::test::underRealXServer())
             QSKIP("No X server could be started here (xvfb-run missing or failing): the screen of a "
                   "wait for another PC is not checked.");
     }
@@ -229,35 +228,8 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         return otherPc(QString::fromLocal8Bit(argv[2]));
     }
-    // Run under a fresh X server once; where none can start, run as is and skip.
-    if (qEnvironmentVariableIsEmpty("TOLVA_UNDER_XVFB")) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfbRun.isEmpty()) {
-            const QString started
-                = QDir::tempPath() + QStringLiteral("/lockwaitscreen-started-") + QString::number(getpid());
-            QFile::remove(started);
-            QStringList args {QStringLiteral("-a"), QStringLiteral("-s"),
-                QStringLiteral("-screen 0 1024x768x24"), QString::fromLocal8Bit(argv[0])};
-            for (int i = 1; i < argc; ++i)
-                args << QString::fromLocal8Bit(argv[i]);
-            QProcess run;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TOLVA_UNDER_XVFB"), started);
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            run.setProcessEnvironment(env);
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(xvfbRun, args);
-            run.waitForFinished(-1);
-            const bool ran = QFile::exists(started);
-            QFile::remove(started);
-            if (ran)
-                return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        QFile marker(qEnvironmentVariable("TOLVA_UNDER_XVFB"));
-        marker.open(QIODevice::WriteOnly);
-    }
+    if (const int rc = tolva::test::runUnderXvfb(argc, argv); rc >= 0)
+        return rc;
     tolva::test::isolateEnvironment();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
