@@ -1,4 +1,4 @@
-// Esc on an open drop-down list or calendar of a window whose Esc is a window-wide key: the
+// Esc on an open drop-down list, calendar or menu of a window whose Esc is a window-wide key: the
 // first Esc closes only the pop-up, and the window stays open in its mode with the typed values;
 // the next Esc is the window's. Runs on a real X server (the test runs itself under xvfb-run),
 // where a pop-up grabs the keyboard as on a desktop; skips where no X server can start.
@@ -10,6 +10,8 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -98,10 +100,10 @@ private slots:
     void escClosesOnlyThePopup_data()
     {
         QTest::addColumn<QString>("state"); // the window and its mode
-        QTest::addColumn<QString>("modeMark"); // a control shown only in that mode
+        QTest::addColumn<QString>("modeMark"); // a control shown only in that mode; empty: no modes
         QTest::addColumn<QString>("typedBox"); // a box typed into first; empty: none
-        QTest::addColumn<QString>("shownBy"); // an option that shows the picker first; empty: none
-        QTest::addColumn<QString>("popupOf"); // the list or date picker opened
+        QTest::addColumn<QString>("shownBy"); // an option that shows or enables the control first
+        QTest::addColumn<QString>("popupOf"); // the list, date picker or text box whose menu is opened
         QTest::addColumn<QString>("question"); // what the next Esc asks; empty: it closes the window
         const auto row = [](const char *name, const char *state, const char *mark, const char *typed,
                              const char *shownBy, const char *popupOf, const QString &question) {
@@ -133,6 +135,11 @@ private slots:
             "DTP_BirthDay", staff);
         row("staff, leaving date calendar", "F03_EmpMst add", "Cmd_Add", "Txt_ChagName_Kanji",
             "Opt_OUTDate_1", "DTP_OUTDate", staff);
+        row("customer, address box menu", "customer edit", "cmd_cust_Set", "txt_Addr3", "", "txt_Addr3",
+            customer);
+        row("memo search, search box menu", "F12_MEMO_SR", "", "Txt_SRMemo", "", "Txt_SRMemo", {});
+        row("notice board, title box menu", "F40_Note", "", "", "", "Txt_Title", {});
+        row("communication settings, proxy box menu", "F92_Net_Info", "", "", "Opt_Pro_1", "Txt_Pro", {});
     }
     void escClosesOnlyThePopup()
     {
@@ -147,7 +154,7 @@ private slots:
         const QPointer<QWidget> w = open(fx, state);
         const auto closeWindow = qScopeGuard([&w] { delete w.data(); }); // while its database is open
         QVERIFY(w);
-        auto *mark = w->findChild<QWidget *>(modeMark);
+        QWidget *mark = modeMark.isEmpty() ? w.data() : w->findChild<QWidget *>(modeMark);
         QVERIFY(mark && mark->isVisible());
         if (!typedBox.isEmpty())
             type(w->findChild<QWidget *>(typedBox), kTyped);
@@ -157,19 +164,50 @@ private slots:
         QVERIFY(control && control->isVisible() && control->isEnabled());
         const QString before = valueOf(control);
 
-        // Opened as with the mouse: the list drops down, the calendar opens from the picker's arrow.
+        // Opened as with the mouse: the list drops down, the calendar opens from the picker's arrow,
+        // a text box's menu opens with the right button (a menu may run a loop of its own, so Esc
+        // is pressed from a timer).
         control->setFocus();
-        if (auto *combo = qobject_cast<QComboBox *>(control))
+        QString opened;
+        const auto escOnPopup = [&opened] {
+            QDeadlineTimer limit(10000);
+            const auto popupHasKeys = [] {
+                QWidget *p = QApplication::activePopupWidget();
+                return p && p->isVisible() && QGuiApplication::focusWindow() == p->windowHandle();
+            };
+            while (!popupHasKeys() && !limit.hasExpired())
+                QTest::qWait(10);
+            const QPointer<QWidget> popup = QApplication::activePopupWidget();
+            if (!popupHasKeys())
+                return;
+            opened = qobject_cast<QMenu *>(popup)       ? QStringLiteral("menu")
+                : popup->findChild<QCalendarWidget *>() ? QStringLiteral("calendar")
+                                                        : QStringLiteral("list");
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+            // A pop-up that ignored Esc must not hold the test in its loop.
+            if (popup)
+                QTimer::singleShot(3000, popup, &QWidget::close);
+        };
+        QString kind;
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            kind = QStringLiteral("list");
             combo->showPopup();
-        else
+            escOnPopup();
+        } else if (qobject_cast<QDateEdit *>(control)) {
+            kind = QStringLiteral("calendar");
             QTest::mouseClick(
                 control, Qt::LeftButton, {}, QPoint(control->width() - 6, control->height() / 2));
-        QTRY_VERIFY(QApplication::activePopupWidget() && QApplication::activePopupWidget()->isVisible());
-        QVERIFY(qobject_cast<QComboBox *>(control)
-            || QApplication::activePopupWidget()->findChild<QCalendarWidget *>());
-        QTRY_VERIFY(QGuiApplication::focusWindow() == QApplication::activePopupWidget()->windowHandle());
-
-        pressEsc();
+            escOnPopup();
+        } else {
+            kind = QStringLiteral("menu");
+            QWidget *target = qobject_cast<QPlainTextEdit *>(control)
+                ? qobject_cast<QPlainTextEdit *>(control)->viewport()
+                : control;
+            QTimer::singleShot(0, control, escOnPopup);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(6, 6), target->mapToGlobal(QPoint(6, 6)));
+            QApplication::sendEvent(target, &menu);
+        }
+        QTRY_COMPARE(opened, kind);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QTest::qWait(100); // anything the key set going
         QVERIFY2(w && w->isVisible(), "the window closed");
