@@ -6,6 +6,7 @@
 #include "common/VbColor.h"
 #include "launcher/MainProgramStart.h"
 #include "launcher/UpdateCheck.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tolva::launcher {
@@ -74,8 +74,7 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
     Cmd_Close->setGeometry(px(6840), px(60), px(1695), px(495));
     Cmd_Close->setFont(uiFont(11.25, true));
     connect(Cmd_Close, &QPushButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
 
     lbl_info = new QLabel(this);
     lbl_info->setObjectName(QStringLiteral("lbl_info"));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -41,6 +42,11 @@ std::optional<int> runUnderXServer(int argc, char *argv[])
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::nullopt;
+}
+
+bool underRealXServer()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 } // namespace tolva::test

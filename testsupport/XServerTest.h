@@ -12,6 +12,9 @@ namespace tolva::test {
 // QGuiApplication::platformName() for "xcb").
 std::optional<int> runUnderXServer(int argc, char *argv[]);
 
+// True when the application runs on an X server.
+bool underRealXServer();
+
 } // namespace tolva::test
 
 // TOLVA_TEST_MAIN for a test that runs on a real X server.

@@ -11,6 +11,7 @@
 #include "customer/CustWaitMode.h"
 #include "customer/CustomerStore.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/ShellRoutines.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSet>
-#include <QShortcut>
 #include <QStatusBar>
 
 namespace tolva::customer {
@@ -115,8 +115,7 @@ void F01_CUST_MAIN::buildTop()
         [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/cm.html"), this); });
     Cmd_Close = button(Pict_TOP, "Cmd_Close", QStringLiteral("閉じる"), QRect(1100, 8, 80, 28));
     connect(Cmd_Close, &QPushButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
 }
 
 // How the panes tell the window: it moves the others and holds the shown customer.

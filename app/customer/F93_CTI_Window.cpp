@@ -2,6 +2,7 @@
 
 #include "customer/CustomerOpen.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 #include "ui/ShellRoutines.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -95,8 +95,7 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     connect(Cmd_CustNew, &QPushButton::clicked, this, [this] { Cmd_CustNew_Click(); });
     connect(Cmd_Retry, &QPushButton::clicked, this, [this] { Cmd_Retry_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
     for (QLabel *l :
         {DetectedLabel, Lbl_Tel, Lbl_Date_T, Lbl_Date, Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
         l->installEventFilter(this);

@@ -9,6 +9,7 @@
 #include "history/F21_MailDetA.h"
 #include "history/GridMerge.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
@@ -21,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -129,8 +129,7 @@ F20_RIREKI::F20_RIREKI(QWidget *parent) : QWidget(parent)
             .width = tw(14895),
             .height = tw(9645),
             .background = 0xE0E0E0});
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
     buildUi();
     centreOnScreen(this);
     lbl_SendCnt->clear();

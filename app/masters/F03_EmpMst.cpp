@@ -7,6 +7,7 @@
 #include "report/ReportPresenter.h"
 #include "ui/AddressRows.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/FieldTable.h"
 #include "ui/FormModeController.h"
 #include "ui/Look.h"
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTreeWidget>
 
 namespace tolva {
@@ -75,8 +75,7 @@ F03_EmpMst::F03_EmpMst(QWidget *parent) : QWidget(parent)
     buildRecord(record);
 
     // Cmd_Close is the window's cancel button: Esc presses it.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_chrome->Cmd_Close, &QPushButton::click);
+    onEscape(this, [this] { m_chrome->Cmd_Close->click(); });
 
     Chk_ExiStVew->setChecked(true);
     m_loaded = true;

@@ -7,6 +7,7 @@
 #include "schedule/ScheduleStore.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/FieldTable.h"
 #include "ui/FormModeController.h"
 #include "ui/Look.h"
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -163,8 +163,7 @@ F06_Schedule::F06_Schedule(QWidget *parent) : QWidget(parent)
     buildCalendar(Pic_Main);
     buildDayPanel(dayPanel);
     // Cmd_Close is the window's cancel button, as in the other windows: Esc presses it.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_chrome->Cmd_Close, &QPushButton::click);
+    onEscape(this, [this] { m_chrome->Cmd_Close->click(); });
 
     // Opening: the current month, the logged-in staff member, today's cell.
     Lbl_Month->setText(CalendarMonth::monthCaption(today()));

@@ -5,6 +5,7 @@
 #include "common/WindowOpener.h"
 #include "schedule/NoticeStore.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTreeWidget>
 
 namespace tolva {
@@ -153,8 +153,7 @@ F40_Note::F40_Note(QWidget *parent) : QWidget(parent)
     setTextColor(hint, vbColor(0xC0)); // pure red stands out less than 3:1 on the window
 
     // Esc closes the board as its close button does.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
     connect(up, &QPushButton::clicked, this, [this] { moveSelection(-1); });
     connect(down, &QPushButton::clicked, this, [this] { moveSelection(1); });
     connect(Lsv_NoteList, &QTreeWidget::itemClicked, this, [this] {

@@ -5,6 +5,7 @@
 #include "customer/SearchSql.h"
 #include "search/MemoSearch.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/FieldBehaviour.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTreeWidget>
 
 namespace tolva::search {
@@ -63,8 +63,7 @@ F12_MEMO_SR::F12_MEMO_SR(QWidget *parent) : QWidget(parent)
             .height = 642,
             .background = 0xE0E0E0});
     Cmd_Close = chrome->Cmd_Close;
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
     const int top = chrome->contentTop() + 4;
 
     auto *pane = make<QWidget>(this, "Pic_SR", QRect(4, top, 985, 70));

@@ -17,6 +17,7 @@
 #include "search/HitListModel.h"
 #include "search/SearchHistories.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
@@ -29,7 +30,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTreeView>
@@ -127,8 +127,7 @@ void F13_CUST_SR_INFO::buildUi()
             .background = 0xE0E0E0});
     Cmd_Close = chrome->Cmd_Close;
     Cmd_HELP = chrome->Cmd_HELP;
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
     const int top = chrome->contentTop() + 4;
 
     // Condition pane.

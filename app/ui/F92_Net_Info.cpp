@@ -6,6 +6,7 @@
 #include "common/WebLinks.h"
 #include "common/WindowCaption.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapeShortcut.h"
 #include "ui/FieldTable.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -90,8 +90,7 @@ void F92_Net_Info::buildUi()
     Cmd_Close->setToolTip(QStringLiteral("閉じます"));
     Cmd_Close->setGeometry(kWidth - 80, 8, 70, 28);
     connect(Cmd_Close, &QToolButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    onEscape(this, [this] { close(); });
 
     auto *titleBar = new QWidget(this);
     titleBar->setObjectName(QStringLiteral("Pic_Title"));

@@ -133,7 +133,7 @@ class TestLockWaitScreen : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (!tolva::test::underRealXServer())
             QSKIP("No X server could be started here (xvfb-run missing or failing): the screen of a "
                   "wait for another PC is not checked.");
     }
