@@ -44,6 +44,16 @@ bool isVersionAbove(const QString &offered, const QString &installed)
     return a && b && *a > *b;
 }
 
+QString programVersion(const QByteArray &bytes)
+{
+    for (qsizetype at = 0; (at = bytes.indexOf(kMarker, at)) >= 0; ++at) {
+        const QString v = versionAt(bytes.mid(at, kMarker.size() + kTail));
+        if (!v.isEmpty())
+            return v;
+    }
+    return QStringLiteral("0.0.0.0");
+}
+
 QString GetFileVersion(const QString &path)
 {
     QFile f(path);

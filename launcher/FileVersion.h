@@ -7,6 +7,8 @@ namespace tolva::launcher {
 // ("TOLVA_VERSION=major.minor.patch") without running it, and rendered as the update server
 // writes it: "major.minor.patch.0". A file without a marker (or no file) reads "0.0.0.0".
 QString GetFileVersion(const QString &path);
+// The same for a program's bytes in memory (a download not yet written).
+QString programVersion(const QByteArray &bytes);
 
 // True when offered is a version text of four decimal numbers (blanks around it allowed) that
 // is above installed, compared number by number. Anything that is not such a text is never

@@ -23,11 +23,14 @@
 namespace tolva::launcher {
 
 namespace {
-constexpr int kDownloadTimeoutMs = 120 * 1000;
 constexpr int kPauseAfterVersionPageMs = 300;
 constexpr int kPauseAfterDownloadMs = 500;
 const char kVersionTag[] = "PATRONAREL";
 const char kKeyVer[] = "VER";
+// A validly signed release whose program is not above the installed one: its own version and
+// its signature (base64), blank between. The same signature on the server is the same bytes,
+// so that release is not offered again; a republished or newer program has another one.
+const char kKeyNotNewer[] = "UPDATE_NOT_NEWER";
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -110,11 +113,18 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
         return Outcome::Ready;
 
     const QString local = m_dataFolder + QLatin1Char('/') + QLatin1String(kProgramName);
+    const bool installed = QFileInfo(local).isFile();
+    const QString installedVersion = installed ? GetFileVersion(local) : QString();
     // Only a version above the installed one: an older release, validly signed all the same,
     // would undo fixes.
-    const bool offer = !QFileInfo(local).isFile() || isVersionAbove(*offered, GetFileVersion(local));
-    if (!offer)
+    if (installed && !isVersionAbove(*offered, installedVersion))
         return Outcome::Ready;
+    // The page may name a version its program does not carry: once such a release was
+    // refused, its signature tells before any download that it is still the same program.
+    if (installed && knownNotNewer(installedVersion))
+        return Outcome::Ready;
+    if (m_cancelled)
+        return Outcome::Cancelled;
 
     busy(true);
     const QString found = QStringLiteral("最新版が見つかりました。(Ver ") + *offered + QLatin1Char(')');
@@ -130,36 +140,85 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
                    found + QStringLiteral("\n\n最新版にバージョンアップを行ないますか？"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes) {
-        if (DownloadFile(QLatin1String(kServerProgramName), QLatin1String(kProgramName))) {
+        const Download result = DownloadFile(QLatin1String(kServerProgramName), QLatin1String(kProgramName));
+        if (result == Download::Installed) {
             AppSettings::save(QLatin1String(kSectionSetup), QLatin1String(kKeyVer), *offered);
         } else if (!m_cancelled) {
-            // The user asked for the update: say that it did not happen and why it is safe to
-            // go on with the installed program.
+            // The user asked for the update: say why it did not happen and that the installed
+            // program is safe to start.
+            const QString release = QStringLiteral("最新版(Ver ") + *offered + QLatin1Char(')');
+            QString why;
+            switch (result) {
+            case Download::NotReceived:
+                why = release
+                    + QStringLiteral("を受信できなかったため、バージョンアップを行ないませんでした。\n"
+                                     "インターネットとの接続を確認してください。");
+                break;
+            case Download::NotVerified:
+                why = release
+                    + QStringLiteral("を検証できなかったため、バージョンアップを行ないませんでした。");
+                break;
+            case Download::NotNewer:
+                why = release + QStringLiteral("のプログラムはVer ") + m_downloadedVersion
+                    + QStringLiteral("で、お使いのバージョン(Ver ") + installedVersion
+                    + QStringLiteral(")より新しくないため、バージョンアップを行ないませんでした。");
+                break;
+            case Download::NotWritten:
+            case Download::Installed:
+                why = release
+                    + QStringLiteral(
+                        "をデータフォルダに書き込めなかったため、バージョンアップを行ないませんでした。");
+                break;
+            }
             Services::messages().show(boxParent, QMessageBox::Warning, QString::fromUtf8(kAppTitle),
-                QStringLiteral("最新版(Ver ") + *offered
-                    + QStringLiteral(")を検証できなかったため、バージョンアップを行ないませんでした。\n"
-                                     "お使いのバージョンのまま起動できます。"),
-                QMessageBox::Ok, QMessageBox::Ok);
+                why + QStringLiteral("\nお使いのバージョンのまま起動できます。"), QMessageBox::Ok,
+                QMessageBox::Ok);
         }
     }
     busy(false);
     return m_cancelled ? Outcome::Cancelled : Outcome::Ready;
 }
 
-bool UpdateCheck::DownloadFile(const QString &serverName, const QString &localName)
+bool UpdateCheck::knownNotNewer(const QString &installedVersion) const
+{
+    const QStringList refused = AppSettings::get(QLatin1String(kSectionSetup), QLatin1String(kKeyNotNewer))
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A program put back by hand below the refused one makes that release an update again.
+    if (refused.size() != 2 || isVersionAbove(refused.at(0), installedVersion))
+        return false;
+    const Fetch signature = fetch(QLatin1String(kServerProgramName) + QStringLiteral(".sig"), 0);
+    return signature.completed && !signature.body.isEmpty()
+        && signature.body.toBase64() == refused.at(1).toLatin1();
+}
+
+UpdateCheck::Download UpdateCheck::DownloadFile(const QString &serverName, const QString &localName)
 {
     status(QStringLiteral("最新のデータを取得中です。"));
     const QByteArray key = updatePublicKey();
     if (key.isEmpty())
-        return false;
-    const Fetch program = fetch(serverName, kDownloadTimeoutMs);
+        return Download::NotVerified;
+    const Fetch program = fetch(serverName, downloadTimeoutMs);
     Services::clock().sleepMs(kPauseAfterDownloadMs);
     if (!program.completed || program.body.isEmpty())
-        return false;
-    const Fetch signature = fetch(serverName + QStringLiteral(".sig"), kDownloadTimeoutMs);
-    if (!signature.completed || !signatureValid(program.body, signature.body, key))
-        return false;
-    return install(program.body, localName);
+        return Download::NotReceived;
+    const Fetch signature = fetch(serverName + QStringLiteral(".sig"), downloadTimeoutMs);
+    if (!signature.completed)
+        return Download::NotReceived;
+    if (!signatureValid(program.body, signature.body, key))
+        return Download::NotVerified;
+    // The signature covers the bytes, not the version page: the program itself must be above
+    // the installed one.
+    const QString target = m_dataFolder + QLatin1Char('/') + localName;
+    m_downloadedVersion = programVersion(program.body);
+    if (QFileInfo(target).isFile() && !isVersionAbove(m_downloadedVersion, GetFileVersion(target))) {
+        AppSettings::save(QLatin1String(kSectionSetup), QLatin1String(kKeyNotNewer),
+            m_downloadedVersion + QLatin1Char(' ') + QString::fromLatin1(signature.body.toBase64()));
+        return Download::NotNewer;
+    }
+    if (!install(program.body, localName))
+        return Download::NotWritten;
+    AppSettings::remove(QLatin1String(kSectionSetup), QLatin1String(kKeyNotNewer));
+    return Download::Installed;
 }
 
 bool UpdateCheck::install(const QByteArray &bytes, const QString &localName) const
@@ -172,12 +231,7 @@ bool UpdateCheck::install(const QByteArray &bytes, const QString &localName) con
         return false;
     // Executable only once whole and on disk; it replaces the old program in one step, so a
     // failure anywhere leaves the old program as it was.
-    bool ok = writeAll(fd, bytes) && fchmod(fd, 0755) == 0 && fsync(fd) == 0;
-    // The signature covers the bytes, not the version page: the program itself must be above
-    // the installed one.
-    const QString installed = QFile::decodeName(target);
-    if (ok && QFileInfo(installed).isFile())
-        ok = isVersionAbove(GetFileVersion(QFile::decodeName(temp)), GetFileVersion(installed));
+    const bool ok = writeAll(fd, bytes) && fchmod(fd, 0755) == 0 && fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());
         return false;

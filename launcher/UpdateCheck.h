@@ -29,10 +29,22 @@ public:
     UpdateCheck(const QString &updateFolder, const QString &dataFolder);
 
     Outcome CheckUpdate();
+
+    // Why a download was not installed; every case leaves the present file as it was.
+    enum class Download {
+        Installed,
+        NotReceived, // no whole answer: time-out, connection, error status, empty body
+        NotVerified, // no valid signature of the trusted key
+        NotNewer, // validly signed, but the program itself is not above the installed one
+        NotWritten // the data folder refused the new file
+    };
     // Fetches serverName with its signature serverName + ".sig" and, when the signature is
-    // valid, puts it in place of localName in the data folder. False after any failure, which
-    // leaves the present file as it was.
-    bool DownloadFile(const QString &serverName, const QString &localName);
+    // valid and the program is above the installed one, puts it in place of localName in the
+    // data folder.
+    Download DownloadFile(const QString &serverName, const QString &localName);
+
+    // The time-out of the program's and its signature's transfer.
+    int downloadTimeoutMs = 120 * 1000;
 
     // Window hooks: the status line and the busy pointer; the parent of the boxes.
     std::function<void(const QString &)> onStatus;
@@ -48,12 +60,14 @@ private:
     };
     Fetch fetch(const QString &name, int timeoutMs) const;
     bool install(const QByteArray &bytes, const QString &localName) const;
+    bool knownNotNewer(const QString &installedVersion) const;
     void status(const QString &text) const;
     void busy(bool on) const;
 
     QString m_updateFolder;
     QString m_dataFolder;
     mutable bool m_cancelled = false; // a request was cut off because the launcher ends
+    QString m_downloadedVersion; // the own version of the program the last download received
 };
 
 } // namespace tolva::launcher

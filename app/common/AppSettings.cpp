@@ -53,8 +53,19 @@ bool AppSettings::contains(const QString &section, const QString &key)
 
 void AppSettings::save(const QString &section, const QString &key, const QVariant &value)
 {
+    const QString k = keyOf(section, key);
+    // A text the file holds already is not written again: each write syncs the file to disk, and
+    // the login saves the program folder at every start. The file is read afresh first (sync()
+    // without changes only rereads a file that changed), so another program's change of the key
+    // is still overwritten.
+    if (value.typeId() == QMetaType::QString) {
+        store().sync();
+        const QVariant stored = store().value(k);
+        if (stored.typeId() == QMetaType::QString && stored.toString() == value.toString())
+            return;
+    }
     ensureOwnerOnlyFile();
-    store().setValue(keyOf(section, key), value);
+    store().setValue(k, value);
     store().sync();
 }
 

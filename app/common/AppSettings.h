@@ -15,6 +15,8 @@ public:
     static QString get(const QString &section, const QString &key, const QString &defaultValue = {});
     static QVariant value(const QString &section, const QString &key, const QVariant &defaultValue = {});
     static bool contains(const QString &section, const QString &key);
+    // Writes the value and syncs the file to disk; a text equal to the one the file holds is
+    // not written again.
     static void save(const QString &section, const QString &key, const QVariant &value);
     static void remove(const QString &section, const QString &key);
     static QString filePath();

@@ -1,13 +1,10 @@
 #include "history/ClickTrack.h"
 
 #include "common/Database.h"
-#include "common/DbError.h"
 
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
 
 #include <limits>
@@ -16,7 +13,7 @@ namespace tolva::history {
 
 namespace {
 
-bool allDigits(const QString &s)
+bool allDigits(QStringView s)
 {
     if (s.isEmpty())
         return false;
@@ -26,19 +23,38 @@ bool allDigits(const QString &s)
     return true;
 }
 
-QSqlQuery prepared(const char *sql)
+// Rows whose given text columns hold the same bytes, counted without making texts of them: the
+// distinct ones in the order they first come, each with its row and its number of rows.
+struct Distinct
 {
-    QSqlQuery q(db().handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromUtf8(sql)))
-        throw DbError(q.lastError().text());
-    return q;
-}
-
-void run(QSqlQuery &q)
+    int row;
+    int count;
+};
+QList<Distinct> distinctRows(const RowSet &rows, std::initializer_list<int> columns, int integerColumn = -1)
 {
-    if (!q.exec())
-        throw DbError(q.lastError().text());
+    QList<Distinct> out;
+    QHash<QByteArray, qsizetype> seen;
+    QByteArray key;
+    for (int i = 0; i < rows.count(); ++i) {
+        key.clear();
+        if (integerColumn >= 0) {
+            const qint64 v = rows.integer(i, integerColumn);
+            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+        }
+        for (int c : columns) {
+            const QByteArrayView bytes = rows.utf8(i, c);
+            const qint32 size = qint32(bytes.size());
+            key.append(reinterpret_cast<const char *>(&size), sizeof size).append(bytes);
+        }
+        const auto it = seen.constFind(key);
+        if (it != seen.constEnd()) {
+            ++out[*it].count;
+            continue;
+        }
+        seen.insert(key, out.size());
+        out.append({i, 1});
+    }
+    return out;
 }
 
 } // namespace
@@ -55,51 +71,75 @@ QString ClickTrack::downloadUrl(const QString &base, const QString &id)
         + QStringLiteral(".csv");
 }
 
-QList<ClickRecord> ClickTrack::parse(const QString &text)
+namespace {
+
+// Hands the four fields of each record line to record, read in place; throws ClickTrackError
+// at the first bad record line.
+template <typename Record>
+void eachRecord(const QString &text, Record &&record)
 {
-    QList<ClickRecord> records;
-    QStringList pieces = text.split(QLatin1Char('\n'));
-    pieces.removeLast(); // the text after the last LF is not read
+    const QStringView all(text);
     int lineNo = 0;
-    for (QString line : std::as_const(pieces)) {
+    QString cleaned; // a line holding a CR, without its CRs
+    // The text after the last LF is not read.
+    for (qsizetype from = 0, end; (end = all.indexOf(QLatin1Char('\n'), from)) >= 0; from = end + 1) {
         ++lineNo;
-        line.remove(QLatin1Char('\r'));
+        QStringView line = all.sliced(from, end - from);
+        if (line.contains(QLatin1Char('\r'))) {
+            cleaned = line.toString();
+            cleaned.remove(QLatin1Char('\r'));
+            line = cleaned;
+        }
         if (!line.startsWith(QLatin1String("LWSV")))
             continue;
-        const QStringList f = line.mid(5).split(QLatin1Char(','));
-        if (f.size() != 4)
+        QStringView f[4];
+        qsizetype count = 0;
+        for (const QStringView field : line.mid(5).tokenize(QLatin1Char(','))) {
+            if (count < 4)
+                f[count] = field;
+            ++count;
+        }
+        if (count != 4)
             throw ClickTrackError(QStringLiteral("クリック追跡情報の%1行目の項目数が正しくありません。(%2)")
                                       .arg(lineNo)
-                                      .arg(f.size())
+                                      .arg(count)
                                       .toStdString());
         // The column holds a long: a number beyond it is malformed, not some other customer.
         bool fits = false;
-        if (!allDigits(f.at(0)) || f.at(0).toLongLong(&fits) > std::numeric_limits<qint32>::max() || !fits)
+        if (!allDigits(f[0]) || f[0].toLongLong(&fits) > std::numeric_limits<qint32>::max() || !fits)
             throw ClickTrackError(QStringLiteral("クリック追跡情報の%1行目の顧客番号が正しくありません。(%2)")
                                       .arg(lineNo)
-                                      .arg(f.at(0))
+                                      .arg(f[0])
                                       .toStdString());
-        records << ClickRecord {f.at(0), f.at(1), f.at(2), f.at(3)};
+        record(f);
     }
+}
+
+} // namespace
+
+QList<ClickRecord> ClickTrack::parse(const QString &text)
+{
+    QList<ClickRecord> records;
+    eachRecord(text, [&records](const QStringView *f) {
+        records << ClickRecord {f[0].toString(), f[1].toString(), f[2].toString(), f[3].toString()};
+    });
     return records;
 }
 
 void ClickTrack::load(const QString &id, const QString &text)
 {
-    const QList<ClickRecord> records = parse(text);
+    // A bad line refuses the file before anything changes; the lines are then read again one
+    // at a time, so the file's records never all stand in memory as texts.
+    eachRecord(text, [](const QStringView *) {});
     Transaction tx;
     db().exec(BoundSql("DELETE FROM W_ClickTrack"));
-    QSqlQuery q = prepared("INSERT INTO W_ClickTrack (ClickTrackID, Click_CustID, Click_Date, WebTitle, URL)"
-                           " VALUES(?,?,?,?,?)");
-    for (const ClickRecord &r : records) {
-        q.bindValue(0, id);
-        q.bindValue(1, r.custNo.toLongLong());
-        q.bindValue(2, r.clickDate);
-        q.bindValue(3, r.webTitle);
-        q.bindValue(4, r.url);
-        run(q);
-    }
-    q.finish();
+    // One statement per line, compiled and bound by SQLite itself.
+    const QString insert = QStringLiteral(
+        "INSERT INTO W_ClickTrack (ClickTrackID, Click_CustID, Click_Date, WebTitle, URL) VALUES(?,?,?,?,?)");
+    eachRecord(text, [&](const QStringView *f) {
+        db().execRow(
+            BoundSql(insert, {id, f[0].toLongLong(), f[1].toString(), f[2].toString(), f[3].toString()}));
+    });
     tx.commit();
 }
 
@@ -129,10 +169,10 @@ QString ClickTrack::dayText(const QDate &day)
 
 QList<DayRow> ClickTrack::dayRows(const QString &id)
 {
-    QSqlQuery q = prepared("SELECT Click_Date, COALESCE(URL,''), COALESCE(WebTitle,'') FROM W_ClickTrack"
-                           " WHERE ClickTrackID = ?");
-    q.bindValue(0, id);
-    run(q);
+    const RowSet clicks = db().select(
+        BoundSql("SELECT COALESCE(Click_Date,''), COALESCE(URL,''), COALESCE(WebTitle,'') FROM W_ClickTrack"
+                 " WHERE ClickTrackID = ?",
+            {id}));
     // Key: the day as "yyyy/MM/dd" (or the unreadable text itself), URL, title.
     struct Key
     {
@@ -144,8 +184,8 @@ QList<DayRow> ClickTrack::dayRows(const QString &id)
     };
     QMap<Key, QPair<int, QString>> groups; // count, day text
     QHash<QString, QPair<QString, QString>> dayCache; // click text -> (sort key, shown day)
-    while (q.next()) {
-        const QString when = q.value(0).toString();
+    for (const Distinct &d : distinctRows(clicks, {0, 1, 2})) {
+        const QString when = clicks.text(d.row, 0);
         auto cached = dayCache.constFind(when);
         if (cached == dayCache.constEnd()) {
             const auto t = parseTime(when);
@@ -153,8 +193,8 @@ QList<DayRow> ClickTrack::dayRows(const QString &id)
                 t ? qMakePair(t->date().toString(QStringLiteral("yyyy/MM/dd")), dayText(t->date()))
                   : qMakePair(when, QString()));
         }
-        auto &g = groups[Key {cached->first, q.value(1).toString(), q.value(2).toString()}];
-        ++g.first;
+        auto &g = groups[Key {cached->first, clicks.text(d.row, 1), clicks.text(d.row, 2)}];
+        g.first += d.count;
         g.second = cached->second;
     }
     QList<DayRow> rows;
@@ -174,13 +214,13 @@ QList<RecipientClickRow> ClickTrack::recipientRows(long runNo, const QString &id
     // Clicks of the ID per customer, page title and URL (the latest time and the count).
     QHash<qlonglong, QMap<QPair<QString, QString>, Clicks>> byCustomer;
     {
-        QSqlQuery q = prepared("SELECT Click_CustID, COALESCE(WebTitle,''), COALESCE(URL,''), Click_Date"
-                               " FROM W_ClickTrack WHERE ClickTrackID = ?");
-        q.bindValue(0, id);
-        run(q);
+        const RowSet clicks
+            = db().select(BoundSql("SELECT COALESCE(Click_CustID,0), COALESCE(WebTitle,''), COALESCE(URL,''),"
+                                   " COALESCE(Click_Date,'') FROM W_ClickTrack WHERE ClickTrackID = ?",
+                {id}));
         QHash<QString, QDateTime> times;
-        while (q.next()) {
-            const QString when = q.value(3).toString();
+        for (const Distinct &d : distinctRows(clicks, {1, 2, 3}, 0)) {
+            const QString when = clicks.text(d.row, 3);
             auto t = times.constFind(when);
             if (t == times.constEnd()) {
                 const auto parsed = parseTime(when);
@@ -189,9 +229,9 @@ QList<RecipientClickRow> ClickTrack::recipientRows(long runNo, const QString &id
                         QStringLiteral("クリック日時を読み取れません。(%1)").arg(when).toStdString());
                 t = times.insert(when, *parsed);
             }
-            Clicks &c = byCustomer[q.value(0).toLongLong()]
-                                  [qMakePair(q.value(1).toString(), q.value(2).toString())];
-            ++c.count;
+            Clicks &c = byCustomer[clicks.integer(d.row, 0)]
+                                  [qMakePair(clicks.text(d.row, 1), clicks.text(d.row, 2))];
+            c.count += d.count;
             if (!c.last.isValid() || *t > c.last)
                 c.last = *t;
         }

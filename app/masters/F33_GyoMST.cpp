@@ -200,11 +200,9 @@ void F33_GyoMST::UpdateMasterData()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         page = GetUrlText(folder + QStringLiteral("ver_info.html"));
-    } catch (const HttpFetchError &) {
-        // A version page that cannot be fetched at all interrupts nothing yet: it is the same
-        // failure as an empty page, whichever transport is in force.
-        page.clear();
     } catch (...) {
+        // Type A raises a transfer that fails (no connection, unknown host, time-out); Types B
+        // and C give the empty page instead.
         QApplication::restoreOverrideCursor();
         boxE();
         return;

@@ -90,9 +90,11 @@ class TestUpdateCheck : public QObject
     std::unique_ptr<ScopedServices> m_services;
     KeyPair m_keys;
 
-    UpdateCheck::Outcome run()
+    UpdateCheck::Outcome run(int downloadTimeoutMs = 0)
     {
         UpdateCheck check(updateFolder(), dataFolder());
+        if (downloadTimeoutMs > 0)
+            check.downloadTimeoutMs = downloadTimeoutMs;
         return check.CheckUpdate();
     }
     void serve(const QString &page, const QByteArray &program, const QByteArray &sig)
@@ -103,6 +105,7 @@ class TestUpdateCheck : public QObject
         m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe.sig"), 200, sig);
     }
     QString ver() const { return AppSettings::get(kSectionSetup, QStringLiteral("VER")); }
+    QString notNewer() const { return AppSettings::get(kSectionSetup, QStringLiteral("UPDATE_NOT_NEWER")); }
 
 private slots:
     void initTestCase() { QVERIFY(sodium_init() >= 0); }
@@ -118,6 +121,7 @@ private slots:
         AppSettings::save(
             kSectionSetup, settingkey::kUpdatePublicKey, QString::fromLatin1(m_keys.publicKey.toBase64()));
         AppSettings::remove(kSectionSetup, QStringLiteral("VER"));
+        AppSettings::remove(kSectionSetup, QStringLiteral("UPDATE_NOT_NEWER"));
         serve(QStringLiteral("<html><p>PATRONAREL【2.0.26.0】</p></html>"), kNewProgram,
             m_keys.sign(kNewProgram));
     }
@@ -159,22 +163,39 @@ private slots:
     void refusedDownloadKeepsTheProgram_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("tampered body") << "tampered";
-        QTest::newRow("no signature file") << "noSig";
-        QTest::newRow("program 404") << "404";
-        QTest::newRow("body cut short") << "cut";
-        QTest::newRow("signed by another key") << "otherKey";
-        QTest::newRow("empty body") << "empty";
-        QTest::newRow("signature of another size") << "shortSig";
-        QTest::newRow("signed older program under a newer version") << "replay";
-        QTest::newRow("signed program of the installed version") << "sameVersion";
+        QTest::addColumn<QString>("reason");
+        const QString received = QStringLiteral("を受信できなかったため、バージョンアップを行ないませんでした"
+                                                "。\nインターネットとの接続を確認してください。");
+        const QString verified
+            = QStringLiteral("を検証できなかったため、バージョンアップを行ないませんでした。");
+        const auto notNewer = [](const char *version) {
+            return QStringLiteral(
+                "のプログラムはVer %1で、お使いのバージョン(Ver 2.0.25.0)より新しくないため、"
+                "バージョンアップを行ないませんでした。")
+                .arg(QLatin1String(version));
+        };
+        QTest::newRow("tampered body") << "tampered" << verified;
+        QTest::newRow("no signature file") << "noSig" << verified;
+        QTest::newRow("signed by another key") << "otherKey" << verified;
+        QTest::newRow("signature of another size") << "shortSig" << verified;
+        QTest::newRow("program 404") << "404" << received;
+        QTest::newRow("body cut short") << "cut" << received;
+        QTest::newRow("empty body") << "empty" << received;
+        QTest::newRow("program times out") << "timeout" << received;
+        QTest::newRow("signature times out") << "sigTimeout" << received;
+        QTest::newRow("signed older program under a newer version") << "replay" << notNewer("2.0.24.0");
+        QTest::newRow("signed program of the installed version") << "sameVersion" << notNewer("2.0.25.0");
     }
     // Whatever fails, the old program stays byte for byte, no temporary file is left and the
-    // version is not recorded; a box after the offer says so, and the launcher gets ready.
+    // version is not recorded; a box after the offer names the reason, and the launcher gets
+    // ready. Only a validly signed program that is not newer is remembered.
     void refusedDownloadKeepsTheProgram()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, reason);
         const QByteArray sig = m_keys.sign(kNewProgram);
+        QByteArray signedBody;
+        int timeoutMs = 0;
         if (fault == QLatin1String("tampered")) {
             QByteArray body = kNewProgram;
             body[body.size() - 2] = 'X';
@@ -189,6 +210,11 @@ private slots:
             r.body = kNewProgram;
             r.cutShortBy = 10;
             m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe"), r);
+        } else if (fault == QLatin1String("timeout") || fault == QLatin1String("sigTimeout")) {
+            m_server->setNeverAnswer(fault == QLatin1String("timeout")
+                    ? QStringLiteral("/upd/PATRONA2.exe")
+                    : QStringLiteral("/upd/PATRONA2.exe.sig"));
+            timeoutMs = 300;
         } else if (fault == QLatin1String("otherKey")) {
             m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe.sig"), 200, KeyPair().sign(kNewProgram));
         } else if (fault == QLatin1String("empty")) {
@@ -198,25 +224,76 @@ private slots:
             const QByteArray body = fault == QLatin1String("replay")
                 ? QByteArrayLiteral("#!/bin/sh\n# TOLVA_VERSION=2.0.24\necho older, validly signed\n")
                 : QByteArrayLiteral("#!/bin/sh\n# TOLVA_VERSION=2.0.25\necho same version, rebuilt\n");
+            signedBody = m_keys.sign(body);
             m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe"), 200, body);
-            m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe.sig"), 200, m_keys.sign(body));
+            m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe.sig"), 200, signedBody);
         } else if (fault == QLatin1String("shortSig")) {
             m_server->setRoute(QStringLiteral("/upd/PATRONA2.exe.sig"), 200, sig.left(63));
         }
         m_services->messages.answers << QMessageBox::Yes;
-        QCOMPARE(run(), UpdateCheck::Outcome::Ready);
+        QCOMPARE(run(timeoutMs), UpdateCheck::Outcome::Ready);
         QCOMPARE(m_services->messages.shown.size(), 2);
         const ShownBox refused = m_services->messages.last();
         QCOMPARE(refused.title, QStringLiteral("TOLVA 顧客管理システム"));
         QCOMPARE(refused.text,
-            QStringLiteral(
-                "最新版(Ver 2.0.26.0)を検証できなかったため、バージョンアップを行ないませんでした。\n"
-                "お使いのバージョンのまま起動できます。"));
+            QStringLiteral("最新版(Ver 2.0.26.0)") + reason
+                + QStringLiteral("\nお使いのバージョンのまま起動できます。"));
         QCOMPARE(refused.icon, QMessageBox::Warning);
         QCOMPARE(refused.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(fileBytes(programPath()), kOldProgram);
         QVERIFY(leftovers().isEmpty());
         QVERIFY(ver().isEmpty());
+        QCOMPARE(notNewer().isEmpty(), signedBody.isEmpty());
+    }
+
+    // The version page names a newer version than its program carries: once refused as not
+    // newer, that program is not offered again, whatever the page then says, until the server
+    // holds another program (its signature differs) or the installed one was put back below it.
+    void notNewerReleaseNotOfferedAgain()
+    {
+        const QByteArray misstamped
+            = QByteArrayLiteral("#!/bin/sh\n# TOLVA_VERSION=2.0.1\necho built with the wrong version\n");
+        serve(QStringLiteral("PATRONAREL【2.0.27.0】"), misstamped, m_keys.sign(misstamped));
+        m_services->messages.answers << QMessageBox::Yes;
+        QCOMPARE(run(), UpdateCheck::Outcome::Ready);
+        QCOMPARE(m_services->messages.shown.size(), 2);
+        QVERIFY(m_services->messages.last().text.startsWith(
+            QStringLiteral("最新版(Ver 2.0.27.0)のプログラムはVer 2.0.1.0で、お使いのバージョン(Ver 2.0.25.0)"
+                           "より新しくないため、")));
+        QCOMPARE(fileBytes(programPath()), kOldProgram);
+
+        // The next starts: only the signature is asked, nothing is offered.
+        for (const QString &page :
+            {QStringLiteral("PATRONAREL【2.0.27.0】"), QStringLiteral("PATRONAREL【2.0.28.0】")}) {
+            m_server->setRoute(QStringLiteral("/upd/ver_info.html"), 200, Cp932Codec::fromUnicode(page));
+            m_server->clearRequests();
+            m_services->messages.shown.clear();
+            QCOMPARE(run(), UpdateCheck::Outcome::Ready);
+            QVERIFY2(m_services->messages.shown.isEmpty(), qPrintable(page));
+            QCOMPARE(paths(*m_server),
+                QStringList({"/upd/cntPTR2.php", "/upd/ver_info.html", "/upd/PATRONA2.exe.sig"}));
+        }
+
+        // An installed program put back below the refused one: that one is an update again.
+        const QByteArray older = QByteArrayLiteral("#!/bin/sh\n# TOLVA_VERSION=2.0.0\necho put back\n");
+        QVERIFY(writeFile(programPath(), older));
+        m_services->messages.shown.clear();
+        m_services->messages.answers << QMessageBox::No;
+        QCOMPARE(run(), UpdateCheck::Outcome::Ready);
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QVERIFY(writeFile(programPath(), kOldProgram));
+
+        // The publisher puts the right program under the same page entry: offered and installed.
+        const QByteArray rebuilt
+            = QByteArrayLiteral("#!/bin/sh\n# TOLVA_VERSION=2.0.27\necho built with the right version\n");
+        serve(QStringLiteral("PATRONAREL【2.0.27.0】"), rebuilt, m_keys.sign(rebuilt));
+        m_services->messages.shown.clear();
+        m_services->messages.answers << QMessageBox::Yes;
+        QCOMPARE(run(), UpdateCheck::Outcome::Ready);
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(fileBytes(programPath()), rebuilt);
+        QCOMPARE(ver(), QStringLiteral("2.0.27.0"));
+        QVERIFY(notNewer().isEmpty());
     }
 
     void answerNoDownloadsNothing()

@@ -282,25 +282,37 @@ private slots:
         QVERIFY(h.expectBox(QStringLiteral("現在、データベースには最新のデータが登録されています。")));
     }
 
-    // A version page that cannot be fetched is box A, a page without the entries box B, with
-    // either transport; the masters and the version row stay as they were.
+    // A version page that cannot be fetched is box A, a page without the entries box B; with
+    // Type A a server that cannot be reached raises the transfer error, which interrupts the
+    // update with box E. The masters and the version row stay as they were.
     void versionPageFailures_data()
     {
         QTest::addColumn<int>("netMode");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("rowState");
         const QString a
             = QStringLiteral("ネットワークエラー。ネットワークが切断されている可能性があります。");
         const QString b = QStringLiteral(
             "バージョン情報が取得できませんでした。ネットワークが切断されている可能性があります。");
+        const QString e
+            = QStringLiteral("ネットワークエラーが発生しました。インターネットとの接続を確認してください。");
         const QString fetch = QStringLiteral("データ取得エラー");
-        for (int mode : {0, 1}) {
+        const QString failed = QStringLiteral(" 取得時にエラーが発生しました。");
+        const int critical = QMessageBox::Critical;
+        for (int mode : {0, 1, 2}) {
             const QByteArray m = " (mode " + QByteArray::number(mode) + ")";
-            QTest::newRow("unreachable" + m) << mode << "unreachable" << fetch << a;
-            QTest::newRow("404" + m) << mode << "404" << fetch << a;
-            QTest::newRow("empty page" + m) << mode << "empty" << fetch << a;
-            QTest::newRow("no entries" + m) << mode << "no entries" << fetch << b;
+            if (mode == 0)
+                QTest::newRow("unreachable" + m)
+                    << mode << "unreachable" << QStringLiteral("マスタ更新エラー") << e
+                    << int(QMessageBox::Warning) << QString();
+            else
+                QTest::newRow("unreachable" + m) << mode << "unreachable" << fetch << a << critical << failed;
+            QTest::newRow("404" + m) << mode << "404" << fetch << a << critical << failed;
+            QTest::newRow("empty page" + m) << mode << "empty" << fetch << a << critical << failed;
+            QTest::newRow("no entries" + m) << mode << "no entries" << fetch << b << critical << failed;
         }
     }
 
@@ -310,6 +322,8 @@ private slots:
         QFETCH(QString, state);
         QFETCH(QString, title);
         QFETCH(QString, text);
+        QFETCH(int, icon);
+        QFETCH(QString, rowState);
         test::FixtureDb fx;
         test::FormHarness h;
         Server s;
@@ -335,12 +349,12 @@ private slots:
         const bool clicked = h.click("Cmd_DATAGet");
         netSettings() = kept;
         QVERIFY(clicked);
-        QVERIFY(h.expectBox(text, QMessageBox::Critical));
+        QVERIFY(h.expectBox(text, QMessageBox::Icon(icon)));
         QVERIFY(h.expectNoBox());
         QCOMPARE(h.services.messages.last().title, title);
         for (int i = 0; i < tables.size(); ++i)
             QCOMPARE(rows(tables.at(i)), before.at(i));
-        QCOMPARE(h.text("lbl_state_0"), QStringLiteral(" 取得時にエラーが発生しました。"));
+        QCOMPARE(h.text("lbl_state_0"), rowState);
         QVERIFY(h.get<QPushButton>("Cmd_DATAGet")->isEnabled());
     }
 
