@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -62,28 +63,55 @@ int checkAbort(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 // The server's replies kept for the error text: the last one, and the last refusal (SMTP 4xx
-// or 5xx, POP3 "-ERR"), which says why a command failed; the goodbye to the QUIT that follows a
-// failure would hide it.
+// or 5xx, POP3 "-ERR"), which says why a command failed, with the verb of the command it
+// answered; the goodbye to the QUIT that follows a failure would hide it.
 struct Replies
 {
     QByteArray last;
     QByteArray refusal;
+    QByteArray command; // verb of the last command sent
+    QByteArray refusedCommand; // verb of the command the refusal answered
 };
 
-// Only incoming protocol lines are looked at, so nothing the client sent (credentials) can end
-// up here.
+// The verbs of the commands whose refusal says what went wrong; other lines going out (the
+// answers of an AUTH exchange) are not looked at.
+bool isCommandVerb(const QByteArray &verb)
+{
+    static const char *const verbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "QUIT",
+        "CAPA", "STLS", "USER", "PASS", "APOP", "STAT", "RSET", "NOOP"};
+    for (const char *v : verbs)
+        if (verb == v)
+            return true;
+    return false;
+}
+
+// Of lines going out only the verb is kept, so nothing the client sent (credentials) can end up
+// in a text.
 int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp)
 {
+    auto *replies = static_cast<Replies *>(userp);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray line = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
+        qsizetype end = 0;
+        while (end < line.size() && end < 8 && std::isalpha(static_cast<unsigned char>(line[end])))
+            ++end;
+        const QByteArray verb = line.left(end).toUpper();
+        const bool whole = end == line.size() || line[end] == ' ' || line[end] == '\r' || line[end] == '\n';
+        if (whole && isCommandVerb(verb))
+            replies->command = verb;
+        return 0;
+    }
     if (type != CURLINFO_HEADER_IN)
         return 0;
-    auto *replies = static_cast<Replies *>(userp);
     QByteArray line(data, static_cast<qsizetype>(size));
     line = line.trimmed();
     if (line.isEmpty())
         return 0;
     replies->last = line;
-    if (line.startsWith('4') || line.startsWith('5') || line.startsWith("-ERR"))
+    if (line.startsWith('4') || line.startsWith('5') || line.startsWith("-ERR")) {
         replies->refusal = line;
+        replies->refusedCommand = replies->command;
+    }
     return 0;
 }
 
@@ -171,26 +199,27 @@ public:
             curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     }
 
-    // "" on success, else libcurl's text and the server's refusal (else its last reply), with
-    // every secret (the password) removed.
-    QString perform(const QStringList &secrets)
+    // "" on success, else what went wrong (MailFailure) with libcurl's text and the server's
+    // refusal (else its last reply) as detail, with every secret (the password) removed.
+    QString perform(MailProtocol protocol, const QStringList &secrets)
     {
         const CURLcode rc = curl_easy_perform(m_curl);
         m_code = rc;
         if (rc == CURLE_OK)
             return {};
-        QString text = QString::fromUtf8(m_errbuf).trimmed();
-        if (text.isEmpty())
-            text = QString::fromUtf8(curl_easy_strerror(rc));
-        text += QStringLiteral(" (curl %1)").arg(static_cast<int>(rc));
+        QString detail = QString::fromUtf8(m_errbuf).trimmed();
+        if (detail.isEmpty())
+            detail = QString::fromUtf8(curl_easy_strerror(rc));
+        detail += QStringLiteral(" (curl %1)").arg(static_cast<int>(rc));
         const QString reply
             = QString::fromUtf8(m_replies.refusal.isEmpty() ? m_replies.last : m_replies.refusal);
         if (!reply.isEmpty())
-            text += QStringLiteral(" [") + reply + QLatin1Char(']');
+            detail += QStringLiteral(" [") + reply + QLatin1Char(']');
         for (const QString &s : secrets)
             if (s.size() >= 3)
-                text.replace(s, QStringLiteral("****"));
-        return text;
+                detail.replace(s, QStringLiteral("****"));
+        const QByteArray refused = m_replies.refusal.isEmpty() ? QByteArray() : m_replies.refusedCommand;
+        return MailFailure::describe(MailFailure::classify(rc, refused), protocol, detail);
     }
 
 private:
@@ -206,7 +235,7 @@ private:
 QString performCall(
     Call &call, const MailTransportOptions &options, const QStringList &secrets, MailProtocol protocol)
 {
-    const QString result = call.perform(secrets);
+    const QString result = call.perform(protocol, secrets);
     if (call.code() == CURLE_USE_SSL_FAILED && !options.tlsRequired)
         return MailTransport::plainPasswordRefusal(protocol);
     return result;

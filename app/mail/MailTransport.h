@@ -1,5 +1,6 @@
 #pragma once
 #include "mail/DataGate.h"
+#include "mail/MailFailure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,8 +10,8 @@
 // SMTP sending and the POP login of POP before SMTP, on libcurl. STARTTLS (POP: STLS) is used
 // whenever the server offers it, with the peer and its host name verified; a call that carries a
 // password needs it unless plain passwords are allowed. The environment's proxy variables never
-// apply. Every call returns "" or an error text (libcurl's, followed by
-// the server's last reply) that never holds a password.
+// apply. Every call returns "" or an error text that never holds a password: what went wrong in
+// Japanese (MailFailure), then libcurl's text and the server's refusal as detail.
 namespace tolva::mail {
 
 struct MailServer
@@ -18,8 +19,6 @@ struct MailServer
     QString host;
     QString port; // digits; empty or 0: the protocol's standard port
 };
-
-enum class MailProtocol { Smtp, Pop };
 
 // SMTP AUTH mechanism as stored in Mail_smtp_Auth.
 enum SmtpAuthMechanism { AuthStrongest = 0, AuthLogin = 1, AuthCramMd5 = 2, AuthPlain = 3 };

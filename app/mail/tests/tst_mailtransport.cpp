@@ -6,6 +6,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QScopeGuard>
+#include <QTcpServer>
 
 #include <thread>
 
@@ -211,6 +212,76 @@ private slots:
             {"127.0.0.1", smtp.portText()}, "f@example.jp", "gone@example.jp", std::nullopt, kMessage);
         QVERIFY2(result.contains("550"), qPrintable(result));
         QCOMPARE(smtp.received().size(), 0);
+    }
+
+    // A failed call says first, in Japanese, what went wrong; libcurl's English and the server's
+    // reply follow only in brackets.
+    void failureSaysWhatWentWrong_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("kind");
+        const int smtp = int(MailProtocol::Smtp), pop = int(MailProtocol::Pop);
+        QTest::newRow("nothing listening") << "closed" << smtp << int(MailFailureKind::CouldNotConnect);
+        QTest::newRow("sender refused") << "sender" << smtp << int(MailFailureKind::SenderRefused);
+        QTest::newRow("recipient refused") << "recipient" << smtp << int(MailFailureKind::RecipientRefused);
+        QTest::newRow("password refused") << "password" << smtp << int(MailFailureKind::LoginRefused);
+        QTest::newRow("server never answers") << "silent" << smtp << int(MailFailureKind::TimedOut);
+        QTest::newRow("POP nothing listening") << "closed" << pop << int(MailFailureKind::CouldNotConnect);
+        QTest::newRow("POP password refused") << "password" << pop << int(MailFailureKind::LoginRefused);
+        QTest::newRow("POP never answers") << "silent" << pop << int(MailFailureKind::TimedOut);
+    }
+    void failureSaysWhatWentWrong()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, protocol);
+        QFETCH(int, kind);
+        const bool isPop = protocol == int(MailProtocol::Pop);
+        MailTransportOptions o;
+        o.plainPasswordAllowed = true;
+        o.timeoutMs = 10000;
+        QString port;
+        QString sender = "f@example.jp", password = "Secret77";
+        std::unique_ptr<SmtpTestServer> smtp;
+        std::unique_ptr<PopTestServer> popServer;
+        QTcpServer silent; // takes the connection and never says a word
+        if (scenario == "closed") {
+            port = QString::number(freeLocalPort());
+        } else if (scenario == "silent") {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            port = QString::number(silent.serverPort());
+            o.timeoutMs = 500;
+        } else if (isPop) {
+            popServer = std::make_unique<PopTestServer>(PopTestServer::Options {"user", "Right77", {}, {}});
+            QVERIFY2(popServer->isRunning(), qPrintable(popServer->error()));
+            port = popServer->portText();
+        } else {
+            SmtpTestServer::Options so;
+            so.refuse = QStringList {"bad@example.jp"};
+            so.password = "Right77";
+            smtp = std::make_unique<SmtpTestServer>(so);
+            QVERIFY2(smtp->isRunning(), qPrintable(smtp->error()));
+            port = smtp->portText();
+        }
+        const MailTransport t(o);
+        QString result;
+        if (isPop) {
+            result = t.popLogin({"127.0.0.1", port}, "user", password);
+        } else {
+            std::optional<SmtpCredentials> credentials;
+            if (scenario == "password")
+                credentials = SmtpCredentials {"user", password, AuthLogin};
+            if (scenario == "sender")
+                sender = "bad@example.jp";
+            result = t.sendMail({"127.0.0.1", port}, sender,
+                scenario == "recipient" ? "bad@example.jp" : "t@example.jp", credentials, kMessage);
+        }
+        const QString head = MailFailure::text(MailFailureKind(kind), MailProtocol(protocol));
+        QVERIFY2(result.startsWith(head + QStringLiteral("（")), qPrintable(result));
+        QVERIFY2(result.endsWith(QStringLiteral("）")), qPrintable(result));
+        QVERIFY(!result.contains(password));
+        if (smtp)
+            QCOMPARE(smtp->received().size(), 0);
     }
 
     // With a gate the mail's end of data waits for its decision: the server accepts the mail
