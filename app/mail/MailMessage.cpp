@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -90,9 +91,15 @@ Iso2022Jp &converter()
 constexpr quint16 kNotKnown = 0;
 constexpr quint16 kNoJis0208 = 1; // codes are two bytes 0x21-0x7E each, never 0 or 1
 
-quint16 jis0208(char16_t u)
+// This thread's codes, indexed by UTF-16 unit: kNotKnown until asked.
+quint16 *jisCodes()
 {
     thread_local std::unique_ptr<quint16[]> codes(new quint16[0x10000]());
+    return codes.get();
+}
+
+quint16 jis0208(quint16 *codes, char16_t u)
+{
     quint16 &code = codes[u];
     if (code == kNotKnown) {
         code = kNoJis0208;
@@ -105,35 +112,38 @@ quint16 jis0208(char16_t u)
     return code;
 }
 
-// text (CP932 forms already mapped) when it holds ASCII and JIS X 0208 only, as iconv encodes
-// it: ESC $ B before a run of JIS X 0208, ESC ( B before ASCII after one and at the end.
+// text when it holds ASCII and JIS X 0208 only (CP932 forms mapped), as iconv encodes it:
+// ESC $ B before a run of JIS X 0208, ESC ( B before ASCII after one and at the end.
 std::optional<QByteArray> jis0208Text(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2 + 8);
+    quint16 *codes = jisCodes();
+    // At most 5 bytes a character (an escape and two bytes) and the closing escape.
+    QByteArray out(text.size() * 5 + 3, Qt::Uninitialized);
+    char *o = out.data();
     bool kanji = false;
     for (QChar c : text) {
         const char16_t u = mapCp932Form(c.unicode());
         if (u < 0x80) {
             if (kanji) {
-                out += "\x1b(B";
+                o = std::copy_n("\x1b(B", 3, o);
                 kanji = false;
             }
-            out += char(u);
+            *o++ = char(u);
             continue;
         }
-        const quint16 code = jis0208(u);
+        const quint16 code = jis0208(codes, u);
         if (code == kNoJis0208)
             return std::nullopt;
         if (!kanji) {
-            out += "\x1b$B";
+            o = std::copy_n("\x1b$B", 3, o);
             kanji = true;
         }
-        out += char(code >> 8);
-        out += char(code & 0xFF);
+        *o++ = char(code >> 8);
+        *o++ = char(code & 0xFF);
     }
     if (kanji)
-        out += "\x1b(B";
+        o = std::copy_n("\x1b(B", 3, o);
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -256,7 +266,7 @@ QList<QByteArray> MailMessage::encodedWords(const QString &text, bool iso2022jp,
             p.bytes = ch.toUtf8();
         } else if (len == 1 && u < 0x80) {
             p.bytes = QByteArray(1, char(u));
-        } else if (const quint16 code = len == 1 ? jis0208(u) : kNoJis0208; code != kNoJis0208) {
+        } else if (const quint16 code = len == 1 ? jis0208(jisCodes(), u) : kNoJis0208; code != kNoJis0208) {
             static const QByteArray kanji("\x1b$B");
             p.escape = kanji;
             const char pair[2] = {char(code >> 8), char(code & 0xFF)};
