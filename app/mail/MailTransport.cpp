@@ -293,7 +293,7 @@ bool MailTransport::isSingleAddress(const QString &text)
 
 QString MailTransport::sendMail(const MailServer &server, const QString &envelopeFrom,
     const QString &recipient, const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
-    DataGate *gate) const
+    DataGate *gate, const std::function<void(const QString &)> &resultReady) const
 {
     if (!isSingleAddress(recipient))
         return QStringLiteral("宛先のメールアドレスが正しくありません。(%1)").arg(recipient);
@@ -344,7 +344,9 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
 
     const QString result = performCall(call, m_options, secrets, MailProtocol::Smtp);
     curl_slist_free_all(rcpt);
-    return result;
+    if (resultReady)
+        resultReady(result);
+    return result; // leaving closes the connection: QUIT and its answer
 }
 
 QString MailTransport::popLogin(const MailServer &server, const QString &user, const QString &password) const

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // SMTP sending and the POP login of POP before SMTP, on libcurl. STARTTLS (POP: STLS) is used
@@ -50,10 +51,12 @@ public:
     // One SMTP transaction: envelope sender and recipient are bare addresses; message is
     // the complete message with CR LF line ends. Credentials only for SMTP AUTH. With a gate,
     // the last byte of the message waits for the gate's decision; an abort, or no decision
-    // within the gate's bound, ends the call with the mail not accepted.
+    // within the gate's bound, ends the call with the mail not accepted. resultReady, when
+    // given, gets the result as soon as the server has answered the mail, before the goodbye
+    // (QUIT) that the call still waits for.
     QString sendMail(const MailServer &server, const QString &envelopeFrom, const QString &recipient,
         const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
-        DataGate *gate = nullptr) const;
+        DataGate *gate = nullptr, const std::function<void(const QString &)> &resultReady = {}) const;
 
     // POP before SMTP: a POP3 login followed by STAT.
     QString popLogin(const MailServer &server, const QString &user, const QString &password) const;

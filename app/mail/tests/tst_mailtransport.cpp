@@ -1,5 +1,6 @@
 #include "common/AppSettings.h"
 #include "common/MailSettings.h"
+#include "mail/MailSendThread.h"
 #include "mail/MailSender.h"
 #include "mail/MailTransport.h"
 #include "testsupport/MailTestServers.h"
@@ -8,6 +9,15 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <thread>
 
 using namespace tolva;
@@ -37,6 +47,90 @@ bool anyEvent(const QStringList &events, const QString &prefix)
             return true;
     return false;
 }
+
+// An SMTP server of one connection that accepts the mail but answers the QUIT after it only
+// when told to (or after 10 s).
+class QuitHoldingServer
+{
+public:
+    QuitHoldingServer()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listen, 1) != 0
+            || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~QuitHoldingServer()
+    {
+        release();
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+    bool quitAnswered() const { return m_quitAnswered; }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void serve()
+    {
+        const int c = ::accept(m_listen, nullptr, nullptr);
+        if (c < 0)
+            return;
+        const auto say = [c](const char *line) { return ::write(c, line, std::strlen(line)) > 0; };
+        say("220 holding ESMTP\r\n");
+        QByteArray in;
+        bool data = false;
+        char buf[4096];
+        for (;;) {
+            const qsizetype eol = in.indexOf(data ? "\r\n.\r\n" : "\r\n");
+            if (eol < 0) {
+                const ssize_t n = ::read(c, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                in.append(buf, n);
+                continue;
+            }
+            const QByteArray line = in.left(eol).toUpper();
+            in.remove(0, eol + (data ? 5 : 2));
+            if (data) {
+                data = false;
+                say("250 accepted\r\n");
+            } else if (line.startsWith("DATA")) {
+                data = true;
+                say("354 go on\r\n");
+            } else if (line.startsWith("QUIT")) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+                m_quitAnswered = true;
+                say("221 bye\r\n");
+                break;
+            } else {
+                say("250 ok\r\n");
+            }
+        }
+        ::close(c);
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic_bool m_quitAnswered = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -282,6 +376,27 @@ private slots:
         QVERIFY(!result.contains(password));
         if (smtp)
             QCOMPARE(smtp->received().size(), 0);
+    }
+
+    // The run learns that its mail was accepted as soon as the server says so, not only once the
+    // server has answered the goodbye after it: the run writes the history row meanwhile.
+    void outcomeBeforeTheGoodbye()
+    {
+        QuitHoldingServer server;
+        QVERIFY(server.port() > 0);
+        MailSetInfo s;
+        s.noDataFlg = 0;
+        s.mailSV = "127.0.0.1";
+        s.mailPort = QString::number(server.port());
+        s.mailAddr = "f@example.jp";
+        const MailSender sender(s, transport());
+        MailSendThread sending(sender, 5000);
+        sending.begin(sender.prepare("<t@example.jp>", "s", "b", QDateTime::currentDateTime()));
+        QVERIFY(sending.go());
+        const SendOutcome out = sending.outcome();
+        QVERIFY2(out.sent, qPrintable(out.resultText));
+        QVERIFY(!server.quitAnswered());
+        server.release();
     }
 
     // With a gate the mail's end of data waits for its decision: the server accepts the mail
