@@ -118,6 +118,9 @@ private slots:
                                       << QStringLiteral("本文") << true;
         QTest::newRow("ASCII only") << QStringLiteral("Sample Inc") << QStringLiteral("Hello")
                                     << QStringLiteral("Dear customer,\nthanks.") << true;
+        QTest::newRow("line ends of every kind")
+            << QString() << QStringLiteral("改行") << QStringLiteral("一行目\r\n二行目\r三行目\n\n四行目\r")
+            << true;
         QTest::newRow("ASCII name with specials")
             << QStringLiteral("Sample, Inc. \"Tokyo\"") << QStringLiteral("=?x?= test") << QStringLiteral("x")
             << true;
@@ -152,6 +155,7 @@ private slots:
         QCOMPARE(p.value("to").toString(), QString("to@example.jp"));
         QString expectBody = body;
         expectBody.replace("\r\n", "\n");
+        expectBody.replace('\r', '\n');
         QCOMPARE(p.value("body").toString(), expectBody + "\n");
         QVERIFY(p.value("message_id").toString().endsWith("@example.jp>"));
     }
