@@ -9,8 +9,12 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace tolva::mail {
 
@@ -241,6 +245,56 @@ QString performCall(
     return result;
 }
 
+// Connections whose goodbye (QUIT and its answer) is said on a thread of their own, so the
+// sender can go on meanwhile; the thread starts with the first one.
+class Closer
+{
+public:
+    Closer() : m_thread([this] { loop(); }) { }
+    ~Closer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Closer(const Closer &) = delete;
+    Closer &operator=(const Closer &) = delete;
+
+    void close(std::unique_ptr<Call> call)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(std::move(call));
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || !m_calls.empty(); });
+            if (m_calls.empty())
+                return; // stopped, and everything said goodbye
+            std::unique_ptr<Call> call = std::move(m_calls.front());
+            m_calls.pop_front();
+            lock.unlock();
+            call.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Call>> m_calls;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts when the rest is in place
+};
+
 QByteArray loginOptions(int mechanism)
 {
     switch (mechanism) {
@@ -267,7 +321,25 @@ MailTransportOptions MailTransportOptions::fromSettings()
     return o;
 }
 
-MailTransport::MailTransport(MailTransportOptions options) : m_options(std::move(options)) { }
+class MailTransport::Closing
+{
+public:
+    void close(std::unique_ptr<Call> call)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_closer)
+            m_closer = std::make_unique<Closer>();
+        m_closer->close(std::move(call));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<Closer> m_closer;
+};
+
+MailTransport::MailTransport(MailTransportOptions options)
+    : m_options(std::move(options)), m_closing(std::make_shared<Closing>())
+{ }
 
 QString MailTransport::plainPasswordRefusal(MailProtocol protocol)
 {
@@ -306,7 +378,8 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         return error;
 
     ensureCurlInit();
-    Call call(m_options);
+    auto owned = std::make_unique<Call>(m_options);
+    Call &call = *owned;
     CURL *c = call.handle();
     if (!c)
         return QStringLiteral("メール送信の初期化に失敗しました。");
@@ -343,10 +416,17 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
     }
 
     const QString result = performCall(call, m_options, secrets, MailProtocol::Smtp);
+    // The goodbye needs none of this call's data nor its gate.
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
     curl_slist_free_all(rcpt);
-    if (resultReady)
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+    if (resultReady) {
         resultReady(result);
-    return result; // leaving closes the connection: QUIT and its answer
+        m_closing->close(std::move(owned));
+    }
+    return result; // without resultReady, leaving closes the connection: QUIT and its answer
 }
 
 QString MailTransport::popLogin(const MailServer &server, const QString &user, const QString &password) const

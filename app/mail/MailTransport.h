@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // SMTP sending and the POP login of POP before SMTP, on libcurl. STARTTLS (POP: STLS) is used
@@ -52,8 +53,9 @@ public:
     // the complete message with CR LF line ends. Credentials only for SMTP AUTH. With a gate,
     // the last byte of the message waits for the gate's decision; an abort, or no decision
     // within the gate's bound, ends the call with the mail not accepted. resultReady, when
-    // given, gets the result as soon as the server has answered the mail, before the goodbye
-    // (QUIT) that the call still waits for.
+    // given, gets the result as soon as the server has answered the mail, and the call returns
+    // without waiting for the goodbye (QUIT): the transport's closing thread says it, and the
+    // transport's last copy waits for it when it goes.
     QString sendMail(const MailServer &server, const QString &envelopeFrom, const QString &recipient,
         const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
         DataGate *gate = nullptr, const std::function<void(const QString &)> &resultReady = {}) const;
@@ -73,7 +75,9 @@ public:
     static bool isSingleAddress(const QString &text);
 
 private:
+    class Closing;
     MailTransportOptions m_options;
+    std::shared_ptr<Closing> m_closing; // shared by the copies
 };
 
 } // namespace tolva::mail

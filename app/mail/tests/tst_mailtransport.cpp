@@ -19,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace tolva;
 using namespace tolva::mail;
@@ -48,8 +49,7 @@ bool anyEvent(const QStringList &events, const QString &prefix)
     return false;
 }
 
-// An SMTP server of one connection that accepts the mail but answers the QUIT after it only
-// when told to (or after 10 s).
+// An SMTP server that accepts every mail but answers a QUIT only when told to (or after 10 s).
 class QuitHoldingServer
 {
 public:
@@ -64,17 +64,27 @@ public:
             || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0)
             return;
         m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { serve(); });
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_listen, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                m_sessions.emplace_back([this, c] { serve(c); });
+            }
+        });
     }
     ~QuitHoldingServer()
     {
         release();
+        ::shutdown(m_listen, SHUT_RDWR); // ends the accepting thread
         if (m_thread.joinable())
             m_thread.join();
+        for (std::thread &t : m_sessions)
+            t.join();
         ::close(m_listen);
     }
     int port() const { return m_port; }
-    bool quitAnswered() const { return m_quitAnswered; }
+    int quitsAnswered() const { return m_quitsAnswered; }
     void release()
     {
         std::lock_guard lock(m_mutex);
@@ -83,11 +93,8 @@ public:
     }
 
 private:
-    void serve()
+    void serve(int c)
     {
-        const int c = ::accept(m_listen, nullptr, nullptr);
-        if (c < 0)
-            return;
         const auto say = [c](const char *line) { return ::write(c, line, std::strlen(line)) > 0; };
         say("220 holding ESMTP\r\n");
         QByteArray in;
@@ -113,7 +120,7 @@ private:
             } else if (line.startsWith("QUIT")) {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
-                m_quitAnswered = true;
+                ++m_quitsAnswered;
                 say("221 bye\r\n");
                 break;
             } else {
@@ -125,11 +132,12 @@ private:
 
     int m_listen = -1;
     int m_port = 0;
-    std::atomic_bool m_quitAnswered = false;
+    std::atomic_int m_quitsAnswered = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_released = false;
     std::thread m_thread;
+    std::vector<std::thread> m_sessions; // only the accepting thread adds, until it ends
 };
 
 } // namespace
@@ -379,7 +387,8 @@ private slots:
     }
 
     // The run learns that its mail was accepted as soon as the server says so, not only once the
-    // server has answered the goodbye after it: the run writes the history row meanwhile.
+    // server has answered the goodbye after it: the run writes the history row meanwhile, and
+    // the next mail goes out while that goodbye is still unanswered.
     void outcomeBeforeTheGoodbye()
     {
         QuitHoldingServer server;
@@ -395,7 +404,11 @@ private slots:
         QVERIFY(sending.go());
         const SendOutcome out = sending.outcome();
         QVERIFY2(out.sent, qPrintable(out.resultText));
-        QVERIFY(!server.quitAnswered());
+        sending.begin(sender.prepare("<u@example.jp>", "s", "b", QDateTime::currentDateTime()));
+        QVERIFY(sending.go());
+        const SendOutcome next = sending.outcome();
+        QVERIFY2(next.sent, qPrintable(next.resultText));
+        QCOMPARE(server.quitsAnswered(), 0);
         server.release();
     }
 
