@@ -19,8 +19,8 @@ namespace tolva::test {
 namespace {
 
 // The SMTP server: LOGIN, PLAIN and CRAM-MD5 (any subset offered), 535 on a bad login
-// (handled=False, else aiosmtpd stays silent), optional STARTTLS, 550 for chosen recipients,
-// each message saved as JSON with its envelope and the mechanism of its session.
+// (handled=False, else aiosmtpd stays silent), optional STARTTLS, 550 for chosen recipients (553 for them as
+// senders), each message saved as JSON with its envelope and the mechanism of its session.
 const char *const kSmtpScript = R"PY(
 import argparse, base64, hashlib, hmac, json, os, signal, socket, ssl, sys, threading, time
 from aiosmtpd.controller import Controller
@@ -72,6 +72,8 @@ class Handler:
 
     async def handle_MAIL(self, server, session, envelope, address, options):
         log("MAIL %s" % address)
+        if address.lower() in REFUSE:
+            return "553 5.7.1 <%s>: Sender address rejected" % address
         envelope.mail_from = address
         envelope.mail_options.extend(options)
         return "250 OK"

@@ -47,7 +47,7 @@ public:
         QStringList mechanisms {QStringLiteral("LOGIN"), QStringLiteral("PLAIN"), QStringLiteral("CRAM-MD5")};
         QString user = QStringLiteral("user");
         QString password = QStringLiteral("pass");
-        QStringList refuse; // recipients answered with 550
+        QStringList refuse; // recipients answered with 550, senders with 553
         bool authRequired = false;
         QString certFile, keyFile; // both set: STARTTLS offered
     };

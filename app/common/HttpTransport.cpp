@@ -23,6 +23,40 @@ void ensureCurlInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// What went wrong, in the user's words, before libcurl's own text.
+QString failureText(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("サーバーが見つかりませんでした。");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("プロキシサーバーが見つかりませんでした。");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("サーバーに接続できませんでした。");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("サーバーから応答がなく、時間切れになりました。");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return QStringLiteral("サーバーと暗号化された接続ができませんでした。（証明書を確認できません）");
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("サーバーの転送先に接続できませんでした。");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("サーバーとの接続が途中で切れました。");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("通信を中止しました。");
+    default:
+        return QStringLiteral("サーバーからデータを取得できませんでした。");
+    }
+}
+
 size_t appendBody(char *data, size_t size, size_t count, void *userdata)
 {
     auto *body = static_cast<QByteArray *>(userdata);
@@ -147,7 +181,8 @@ HttpResponse HttpTransport::perform(const HttpRequest &request, const std::atomi
     } else {
         response.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
         response.cancelled = rc == CURLE_ABORTED_BY_CALLBACK;
-        response.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        response.error = failureText(rc) + QStringLiteral("（")
+            + QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)) + QStringLiteral("）");
         response.body.clear();
     }
 

@@ -25,7 +25,7 @@ struct HttpResponse
     bool completed = false; // the server answered (whatever the status)
     bool timedOut = false;
     bool cancelled = false;
-    QString error; // why the transfer did not complete
+    QString error; // why the transfer did not complete: in Japanese, libcurl's text after it
     long status = 0; // final status, after redirects
     QByteArray body;
     QString effectiveUrl; // the URL that gave the final answer

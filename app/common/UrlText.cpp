@@ -61,7 +61,7 @@ QString GetUrlText(const QString &url)
         const HttpResponse resp
             = HttpTransport::performProcessingEvents(urlTextRequest(NetProfile::TypeA, url, settings));
         if (!resp.completed)
-            failure = QStringLiteral("通信エラーが発生しました。(") + resp.error + QLatin1Char(')');
+            failure = QStringLiteral("通信エラーが発生しました。") + resp.error;
         else if (resp.statusOk())
             text = Cp932Codec::toUnicode(resp.body);
         break;

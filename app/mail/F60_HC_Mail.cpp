@@ -492,9 +492,11 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
 
         const QString counts
             = QStringLiteral("送信済件数：%1件\r\nエラー件数：%2件").arg(r.sent).arg(r.errors);
+        // The status line says how the run ended and what it sent, not only that it ended.
+        const QString tally = QStringLiteral("%1件送信、%2件失敗").arg(r.sent).arg(r.errors);
         if (!r.historyError.isEmpty()) {
             // Stopped, not completed: the counts say what went out and what did not.
-            showInfo(QStringLiteral("メール送信中止"));
+            showInfo(QStringLiteral("送信中止：") + tally + QStringLiteral("、%1件未送信").arg(r.notReached));
             const QString stopped
                 = QStringLiteral("送信履歴を記録できなかったため、メールの送信を中止しました。\r\n");
             const QString tail = counts + QStringLiteral("\r\n未送信件数：%1件").arg(r.notReached);
@@ -508,19 +510,22 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
             return;
         }
         if (!r.passwordRefusal.isEmpty()) {
-            showInfo(QStringLiteral("メール送信中断"));
+            showInfo(QStringLiteral("送信中止：") + tally);
             box.warning(this, title,
                 QStringLiteral("メールの送信を中止しました。\r\n\r\n") + r.passwordRefusal
                     + QStringLiteral("\r\n\r\n") + counts);
             return;
         }
         if (r.cancelled) {
-            showInfo(QStringLiteral("メール送信中断"));
+            showInfo(QStringLiteral("送信中断：") + tally);
             Clock::instance().sleepMs(1000);
             box.information(this, title, QStringLiteral("メールの送信を中断しました。\r\n\r\n") + counts);
             return;
         }
-        showInfo(QStringLiteral("メール送信完了"));
+        showInfo((r.errors == 0       ? QStringLiteral("送信完了：")
+                         : r.sent > 0 ? QStringLiteral("一部送信できませんでした：")
+                                      : QStringLiteral("送信できませんでした："))
+            + tally);
         Clock::instance().sleepMs(1000);
         if (r.errors == 0)
             box.information(this, title, QStringLiteral("メールの送信が完了しました。\r\n\r\n") + counts);

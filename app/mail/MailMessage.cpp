@@ -2,8 +2,10 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 
 namespace tolva::mail {
 
@@ -13,33 +15,31 @@ namespace {
 constexpr qsizetype kMaxLine = 998;
 
 // CP932 text carries these where JIS X 0208 has the code points on the right.
+char16_t mapCp932Form(char16_t u)
+{
+    switch (u) {
+    case 0xFF5E:
+        return 0x301C; // ～
+    case 0xFF0D:
+        return 0x2212; // －
+    case 0x2225:
+        return 0x2016; // ∥
+    case 0xFFE0:
+        return 0x00A2; // ￠
+    case 0xFFE1:
+        return 0x00A3; // ￡
+    case 0xFFE2:
+        return 0x00AC; // ￢
+    default:
+        return u;
+    }
+}
+
 QString mapCp932Forms(const QString &text)
 {
     QString out = text;
-    for (QChar &c : out) {
-        switch (c.unicode()) {
-        case 0xFF5E:
-            c = QChar(0x301C);
-            break; // ～
-        case 0xFF0D:
-            c = QChar(0x2212);
-            break; // －
-        case 0x2225:
-            c = QChar(0x2016);
-            break; // ∥
-        case 0xFFE0:
-            c = QChar(0x00A2);
-            break; // ￠
-        case 0xFFE1:
-            c = QChar(0x00A3);
-            break; // ￡
-        case 0xFFE2:
-            c = QChar(0x00AC);
-            break; // ￢
-        default:
-            break;
-        }
-    }
+    for (QChar &c : out)
+        c = QChar(mapCp932Form(c.unicode()));
     return out;
 }
 
@@ -84,13 +84,85 @@ Iso2022Jp &converter()
     return cd;
 }
 
+// Composing a mail asked iconv for every line and every header character, which cost more
+// than sending the mail. A character's JIS X 0208 code is now asked once per thread and kept;
+// text of ASCII and JIS X 0208 alone is encoded from the codes, anything else (JIS X 0201
+// Roman, characters without a form) still goes through iconv, so the bytes stay iconv's.
+constexpr quint16 kNotKnown = 0;
+constexpr quint16 kNoJis0208 = 1; // codes are two bytes 0x21-0x7E each, never 0 or 1
+
+// This thread's codes, indexed by UTF-16 unit: kNotKnown until asked.
+quint16 *jisCodes()
+{
+    thread_local std::unique_ptr<quint16[]> codes(new quint16[0x10000]());
+    return codes.get();
+}
+
+quint16 jis0208(quint16 *codes, char16_t u)
+{
+    quint16 &code = codes[u];
+    if (code == kNotKnown) {
+        code = kNoJis0208;
+        if (!QChar::isSurrogate(u)) {
+            const auto bytes = converter().convert(QString(QChar(u)).toUtf8());
+            if (bytes && bytes->size() == 8 && bytes->startsWith("\x1b$B") && bytes->endsWith("\x1b(B"))
+                code = quint16(quint8(bytes->at(3)) << 8 | quint8(bytes->at(4)));
+        }
+    }
+    return code;
+}
+
+// text when it holds ASCII and JIS X 0208 only (CP932 forms mapped), as iconv encodes it:
+// ESC $ B before a run of JIS X 0208, ESC ( B before ASCII after one and at the end.
+std::optional<QByteArray> jis0208Text(const QString &text)
+{
+    quint16 *codes = jisCodes();
+    // At most 5 bytes a character (an escape and two bytes) and the closing escape.
+    QByteArray out(text.size() * 5 + 3, Qt::Uninitialized);
+    char *o = out.data();
+    bool kanji = false;
+    for (QChar c : text) {
+        const char16_t u = mapCp932Form(c.unicode());
+        if (u < 0x80) {
+            if (kanji) {
+                o = std::copy_n("\x1b(B", 3, o);
+                kanji = false;
+            }
+            *o++ = char(u);
+            continue;
+        }
+        const quint16 code = jis0208(codes, u);
+        if (code == kNoJis0208)
+            return std::nullopt;
+        if (!kanji) {
+            o = std::copy_n("\x1b$B", 3, o);
+            kanji = true;
+        }
+        *o++ = char(code >> 8);
+        *o++ = char(code & 0xFF);
+    }
+    if (kanji)
+        o = std::copy_n("\x1b(B", 3, o);
+    out.truncate(o - out.constData());
+    return out;
+}
+
 // The text split into lines at CR LF, CR or LF.
 QStringList lines(const QString &text)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t.split(QLatin1Char('\n'));
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        out << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    out << text.mid(start);
+    return out;
 }
 
 bool isPlainAscii(const QString &text)
@@ -173,6 +245,8 @@ QString MailMessage::cleanHeaderValue(const QString &value)
 
 std::optional<QByteArray> MailMessage::toIso2022Jp(const QString &text)
 {
+    if (auto bytes = jis0208Text(text))
+        return bytes;
     return converter().convert(mapCp932Forms(text).toUtf8());
 }
 
@@ -196,8 +270,16 @@ QList<QByteArray> MailMessage::encodedWords(const QString &text, bool iso2022jp,
         const QString ch = text.mid(i, len);
         i += len - 1;
         Piece p;
+        const char16_t u = len == 1 ? mapCp932Form(ch.at(0).unicode()) : 0;
         if (!iso2022jp) {
             p.bytes = ch.toUtf8();
+        } else if (len == 1 && u < 0x80) {
+            p.bytes = QByteArray(1, char(u));
+        } else if (const quint16 code = len == 1 ? jis0208(jisCodes(), u) : kNoJis0208; code != kNoJis0208) {
+            static const QByteArray kanji("\x1b$B");
+            p.escape = kanji;
+            const char pair[2] = {char(code >> 8), char(code & 0xFF)};
+            p.bytes = QByteArray(pair, 2);
         } else {
             QByteArray b = toIso2022Jp(ch).value_or(QByteArray("?"));
             if (b.startsWith('\x1b')) {

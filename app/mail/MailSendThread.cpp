@@ -22,7 +22,7 @@ void MailSendThread::begin(PreparedMail mail)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_gate = std::make_unique<DataGate>(m_boundMs);
+        m_gate = std::make_shared<DataGate>(m_boundMs);
         m_job = std::move(mail);
         m_done.reset();
         m_error = nullptr;
@@ -52,19 +52,28 @@ void MailSendThread::loop()
         if (m_stop)
             return;
         const PreparedMail mail = *std::exchange(m_job, std::nullopt);
-        DataGate *gate = m_gate.get();
+        const std::shared_ptr<DataGate> gate = m_gate;
         lock.unlock();
-        std::optional<SendOutcome> out;
-        std::exception_ptr error;
+        // The outcome goes to the run as soon as the server has answered the mail: the goodbye
+        // to the server (QUIT and its answer) follows while the run writes the history row.
+        bool told = false;
+        const auto tell = [&](std::optional<SendOutcome> out, std::exception_ptr error) {
+            std::lock_guard told_lock(m_mutex);
+            m_done = std::move(out);
+            m_error = error;
+            told = true;
+            m_changed.notify_all();
+        };
         try {
-            out = m_sender.deliver(mail, gate);
+            const SendOutcome out
+                = m_sender.deliver(mail, gate.get(), [&](const SendOutcome &o) { tell(o, nullptr); });
+            if (!told)
+                tell(out, nullptr);
         } catch (...) {
-            error = std::current_exception();
+            if (!told)
+                tell(std::nullopt, std::current_exception());
         }
         lock.lock();
-        m_done = std::move(out);
-        m_error = error;
-        m_changed.notify_all();
     }
 }
 

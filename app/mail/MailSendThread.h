@@ -40,7 +40,9 @@ private:
     const int m_boundMs;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::unique_ptr<DataGate> m_gate; // of the current mail; replaced only by begin()
+    // Of the current mail; replaced only by begin(). Shared: the mail before may still be
+    // saying goodbye to its server with its own gate.
+    std::shared_ptr<DataGate> m_gate;
     std::optional<PreparedMail> m_job;
     std::optional<SendOutcome> m_done;
     std::exception_ptr m_error;

@@ -45,7 +45,26 @@ PreparedMail MailSender::prepare(
     return {to, MailMessage::compose(content).bytes};
 }
 
-SendOutcome MailSender::deliver(const PreparedMail &mail, DataGate *gate) const
+namespace {
+
+SendOutcome smtpOutcome(const QString &error)
+{
+    SendOutcome out;
+    if (!error.isEmpty()) {
+        out.resultText = QStringLiteral("送信エラー : ") + error;
+        if (error == MailTransport::plainPasswordRefusal(MailProtocol::Smtp))
+            out.passwordRefusal = error;
+        return out;
+    }
+    out.sent = true;
+    out.resultText = QStringLiteral("送信OK");
+    return out;
+}
+
+} // namespace
+
+SendOutcome MailSender::deliver(
+    const PreparedMail &mail, DataGate *gate, const std::function<void(const SendOutcome &)> &ready) const
 {
     SendOutcome out;
     if (m_settings.popBeforeSmtp()) {
@@ -60,17 +79,11 @@ SendOutcome MailSender::deliver(const PreparedMail &mail, DataGate *gate) const
     }
     if (gate && gate->aborted())
         return out; // the caller has stopped: nothing more goes out, and nobody reads this
-    const QString error = m_transport.sendMail({m_settings.mailSV, m_settings.mailPort}, m_settings.mailAddr,
-        mail.to, credentials(m_settings), mail.bytes, gate);
-    if (!error.isEmpty()) {
-        out.resultText = QStringLiteral("送信エラー : ") + error;
-        if (error == MailTransport::plainPasswordRefusal(MailProtocol::Smtp))
-            out.passwordRefusal = error;
-        return out;
-    }
-    out.sent = true;
-    out.resultText = QStringLiteral("送信OK");
-    return out;
+    std::function<void(const QString &)> answered;
+    if (ready)
+        answered = [&ready](const QString &error) { ready(smtpOutcome(error)); };
+    return smtpOutcome(m_transport.sendMail({m_settings.mailSV, m_settings.mailPort}, m_settings.mailAddr,
+        mail.to, credentials(m_settings), mail.bytes, gate, answered));
 }
 
 } // namespace tolva::mail

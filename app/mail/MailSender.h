@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // One recipient of a send run: the POP login of POP before SMTP when the settings ask for
 // it, then the composed mail through the transport. The texts are those of the run: the
 // recipient "<" address ">", the sender from name and address, the expanded subject and body.
@@ -41,9 +43,12 @@ public:
     // send() in two halves: composing, and the POP login and the mail (with a gate, its end of
     // data waits for the gate's decision). deliver() touches only the transport and this
     // object's copies, so it may run on a thread of its own.
+    // With ready, the outcome is also handed there as soon as the server has answered the mail,
+    // before the connection's goodbye.
     PreparedMail prepare(
         const QString &recipient, const QString &subject, const QString &body, const QDateTime &when) const;
-    SendOutcome deliver(const PreparedMail &mail, DataGate *gate = nullptr) const;
+    SendOutcome deliver(const PreparedMail &mail, DataGate *gate = nullptr,
+        const std::function<void(const SendOutcome &)> &ready = {}) const;
 
     const MailSetInfo &settings() const { return m_settings; }
     const MailTransport &transport() const { return m_transport; }

@@ -8,8 +8,13 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace tolva::mail {
 
@@ -62,28 +67,55 @@ int checkAbort(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 // The server's replies kept for the error text: the last one, and the last refusal (SMTP 4xx
-// or 5xx, POP3 "-ERR"), which says why a command failed; the goodbye to the QUIT that follows a
-// failure would hide it.
+// or 5xx, POP3 "-ERR"), which says why a command failed, with the verb of the command it
+// answered; the goodbye to the QUIT that follows a failure would hide it.
 struct Replies
 {
     QByteArray last;
     QByteArray refusal;
+    QByteArray command; // verb of the last command sent
+    QByteArray refusedCommand; // verb of the command the refusal answered
 };
 
-// Only incoming protocol lines are looked at, so nothing the client sent (credentials) can end
-// up here.
+// The verbs of the commands whose refusal says what went wrong; other lines going out (the
+// answers of an AUTH exchange) are not looked at.
+bool isCommandVerb(const QByteArray &verb)
+{
+    static const char *const verbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "QUIT",
+        "CAPA", "STLS", "USER", "PASS", "APOP", "STAT", "RSET", "NOOP"};
+    for (const char *v : verbs)
+        if (verb == v)
+            return true;
+    return false;
+}
+
+// Of lines going out only the verb is kept, so nothing the client sent (credentials) can end up
+// in a text.
 int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp)
 {
+    auto *replies = static_cast<Replies *>(userp);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray line = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
+        qsizetype end = 0;
+        while (end < line.size() && end < 8 && std::isalpha(static_cast<unsigned char>(line[end])))
+            ++end;
+        const QByteArray verb = line.left(end).toUpper();
+        const bool whole = end == line.size() || line[end] == ' ' || line[end] == '\r' || line[end] == '\n';
+        if (whole && isCommandVerb(verb))
+            replies->command = verb;
+        return 0;
+    }
     if (type != CURLINFO_HEADER_IN)
         return 0;
-    auto *replies = static_cast<Replies *>(userp);
     QByteArray line(data, static_cast<qsizetype>(size));
     line = line.trimmed();
     if (line.isEmpty())
         return 0;
     replies->last = line;
-    if (line.startsWith('4') || line.startsWith('5') || line.startsWith("-ERR"))
+    if (line.startsWith('4') || line.startsWith('5') || line.startsWith("-ERR")) {
         replies->refusal = line;
+        replies->refusedCommand = replies->command;
+    }
     return 0;
 }
 
@@ -171,26 +203,27 @@ public:
             curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     }
 
-    // "" on success, else libcurl's text and the server's refusal (else its last reply), with
-    // every secret (the password) removed.
-    QString perform(const QStringList &secrets)
+    // "" on success, else what went wrong (MailFailure) with libcurl's text and the server's
+    // refusal (else its last reply) as detail, with every secret (the password) removed.
+    QString perform(MailProtocol protocol, const QStringList &secrets)
     {
         const CURLcode rc = curl_easy_perform(m_curl);
         m_code = rc;
         if (rc == CURLE_OK)
             return {};
-        QString text = QString::fromUtf8(m_errbuf).trimmed();
-        if (text.isEmpty())
-            text = QString::fromUtf8(curl_easy_strerror(rc));
-        text += QStringLiteral(" (curl %1)").arg(static_cast<int>(rc));
+        QString detail = QString::fromUtf8(m_errbuf).trimmed();
+        if (detail.isEmpty())
+            detail = QString::fromUtf8(curl_easy_strerror(rc));
+        detail += QStringLiteral(" (curl %1)").arg(static_cast<int>(rc));
         const QString reply
             = QString::fromUtf8(m_replies.refusal.isEmpty() ? m_replies.last : m_replies.refusal);
         if (!reply.isEmpty())
-            text += QStringLiteral(" [") + reply + QLatin1Char(']');
+            detail += QStringLiteral(" [") + reply + QLatin1Char(']');
         for (const QString &s : secrets)
             if (s.size() >= 3)
-                text.replace(s, QStringLiteral("****"));
-        return text;
+                detail.replace(s, QStringLiteral("****"));
+        const QByteArray refused = m_replies.refusal.isEmpty() ? QByteArray() : m_replies.refusedCommand;
+        return MailFailure::describe(MailFailure::classify(rc, refused), protocol, detail);
     }
 
 private:
@@ -206,11 +239,61 @@ private:
 QString performCall(
     Call &call, const MailTransportOptions &options, const QStringList &secrets, MailProtocol protocol)
 {
-    const QString result = call.perform(secrets);
+    const QString result = call.perform(protocol, secrets);
     if (call.code() == CURLE_USE_SSL_FAILED && !options.tlsRequired)
         return MailTransport::plainPasswordRefusal(protocol);
     return result;
 }
+
+// Connections whose goodbye (QUIT and its answer) is said on a thread of their own, so the
+// sender can go on meanwhile; the thread starts with the first one.
+class Closer
+{
+public:
+    Closer() : m_thread([this] { loop(); }) { }
+    ~Closer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Closer(const Closer &) = delete;
+    Closer &operator=(const Closer &) = delete;
+
+    void close(std::unique_ptr<Call> call)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(std::move(call));
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || !m_calls.empty(); });
+            if (m_calls.empty())
+                return; // stopped, and everything said goodbye
+            std::unique_ptr<Call> call = std::move(m_calls.front());
+            m_calls.pop_front();
+            lock.unlock();
+            call.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Call>> m_calls;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts when the rest is in place
+};
 
 QByteArray loginOptions(int mechanism)
 {
@@ -238,7 +321,25 @@ MailTransportOptions MailTransportOptions::fromSettings()
     return o;
 }
 
-MailTransport::MailTransport(MailTransportOptions options) : m_options(std::move(options)) { }
+class MailTransport::Closing
+{
+public:
+    void close(std::unique_ptr<Call> call)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_closer)
+            m_closer = std::make_unique<Closer>();
+        m_closer->close(std::move(call));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<Closer> m_closer;
+};
+
+MailTransport::MailTransport(MailTransportOptions options)
+    : m_options(std::move(options)), m_closing(std::make_shared<Closing>())
+{ }
 
 QString MailTransport::plainPasswordRefusal(MailProtocol protocol)
 {
@@ -264,7 +365,7 @@ bool MailTransport::isSingleAddress(const QString &text)
 
 QString MailTransport::sendMail(const MailServer &server, const QString &envelopeFrom,
     const QString &recipient, const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
-    DataGate *gate) const
+    DataGate *gate, const std::function<void(const QString &)> &resultReady) const
 {
     if (!isSingleAddress(recipient))
         return QStringLiteral("宛先のメールアドレスが正しくありません。(%1)").arg(recipient);
@@ -277,7 +378,8 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         return error;
 
     ensureCurlInit();
-    Call call(m_options);
+    auto owned = std::make_unique<Call>(m_options);
+    Call &call = *owned;
     CURL *c = call.handle();
     if (!c)
         return QStringLiteral("メール送信の初期化に失敗しました。");
@@ -314,8 +416,17 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
     }
 
     const QString result = performCall(call, m_options, secrets, MailProtocol::Smtp);
+    // The goodbye needs none of this call's data nor its gate.
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
     curl_slist_free_all(rcpt);
-    return result;
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+    if (resultReady) {
+        resultReady(result);
+        m_closing->close(std::move(owned));
+    }
+    return result; // without resultReady, leaving closes the connection: QUIT and its answer
 }
 
 QString MailTransport::popLogin(const MailServer &server, const QString &user, const QString &password) const

@@ -1,16 +1,19 @@
 #pragma once
 #include "mail/DataGate.h"
+#include "mail/MailFailure.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 // SMTP sending and the POP login of POP before SMTP, on libcurl. STARTTLS (POP: STLS) is used
 // whenever the server offers it, with the peer and its host name verified; a call that carries a
 // password needs it unless plain passwords are allowed. The environment's proxy variables never
-// apply. Every call returns "" or an error text (libcurl's, followed by
-// the server's last reply) that never holds a password.
+// apply. Every call returns "" or an error text that never holds a password: what went wrong in
+// Japanese (MailFailure), then libcurl's text and the server's refusal as detail.
 namespace tolva::mail {
 
 struct MailServer
@@ -18,8 +21,6 @@ struct MailServer
     QString host;
     QString port; // digits; empty or 0: the protocol's standard port
 };
-
-enum class MailProtocol { Smtp, Pop };
 
 // SMTP AUTH mechanism as stored in Mail_smtp_Auth.
 enum SmtpAuthMechanism { AuthStrongest = 0, AuthLogin = 1, AuthCramMd5 = 2, AuthPlain = 3 };
@@ -51,10 +52,13 @@ public:
     // One SMTP transaction: envelope sender and recipient are bare addresses; message is
     // the complete message with CR LF line ends. Credentials only for SMTP AUTH. With a gate,
     // the last byte of the message waits for the gate's decision; an abort, or no decision
-    // within the gate's bound, ends the call with the mail not accepted.
+    // within the gate's bound, ends the call with the mail not accepted. resultReady, when
+    // given, gets the result as soon as the server has answered the mail, and the call returns
+    // without waiting for the goodbye (QUIT): the transport's closing thread says it, and the
+    // transport's last copy waits for it when it goes.
     QString sendMail(const MailServer &server, const QString &envelopeFrom, const QString &recipient,
         const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
-        DataGate *gate = nullptr) const;
+        DataGate *gate = nullptr, const std::function<void(const QString &)> &resultReady = {}) const;
 
     // POP before SMTP: a POP3 login followed by STAT.
     QString popLogin(const MailServer &server, const QString &user, const QString &password) const;
@@ -71,7 +75,9 @@ public:
     static bool isSingleAddress(const QString &text);
 
 private:
+    class Closing;
     MailTransportOptions m_options;
+    std::shared_ptr<Closing> m_closing; // shared by the copies
 };
 
 } // namespace tolva::mail

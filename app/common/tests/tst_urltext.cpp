@@ -42,6 +42,27 @@ void useSettings(int mode, int flag = 0, const QString &proxy = {})
 
 const QByteArray kAgentC = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)";
 
+// The text of the HttpFetchError that a fetch throws; empty when none.
+QString fetchErrorText(const QString &url)
+{
+    try {
+        GetUrlText(url);
+    } catch (const HttpFetchError &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// A failed Type A fetch says first, in Japanese, what went wrong; libcurl's text only follows.
+bool saysInJapanese(const QString &text, const QString &what)
+{
+    const QString head = QStringLiteral("通信エラーが発生しました。") + what;
+    if (text.startsWith(head + QStringLiteral("（")) && text.endsWith(QStringLiteral("）")))
+        return true;
+    qWarning("%s", qPrintable(text));
+    return false;
+}
+
 } // namespace
 
 class TestUrlText : public QObject
@@ -266,7 +287,7 @@ private slots:
         const QString url
             = QStringLiteral("http://127.0.0.1:%1/ver_info.html").arg(HttpTestServer::unusedPort());
         if (throws) {
-            QVERIFY_THROWS_EXCEPTION(HttpFetchError, GetUrlText(url));
+            QVERIFY(saysInJapanese(fetchErrorText(url), QStringLiteral("サーバーに接続できませんでした。")));
         } else {
             QCOMPARE(GetUrlText(url), QString());
         }
@@ -286,7 +307,8 @@ private slots:
         QElapsedTimer t;
         t.start();
         if (throws) {
-            QVERIFY_THROWS_EXCEPTION(HttpFetchError, GetUrlText(server.url("/hang")));
+            QVERIFY(saysInJapanese(fetchErrorText(server.url("/hang")),
+                QStringLiteral("サーバーから応答がなく、時間切れになりました。")));
         } else {
             QCOMPARE(GetUrlText(server.url("/hang")), QString());
         }
@@ -347,7 +369,8 @@ private slots:
         useSettings(mode);
 
         if (throws) {
-            QVERIFY_THROWS_EXCEPTION(HttpFetchError, GetUrlText(server.url("/ver_info.html")));
+            QVERIFY(saysInJapanese(fetchErrorText(server.url("/ver_info.html")),
+                QStringLiteral("サーバーと暗号化された接続ができませんでした。（証明書を確認できません）")));
         } else {
             QCOMPARE(GetUrlText(server.url("/ver_info.html")), QString());
         }

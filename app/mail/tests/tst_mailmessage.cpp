@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <iconv.h>
+
 using namespace tolva;
 using namespace tolva::mail;
 using namespace tolva::test;
@@ -65,6 +67,25 @@ bool sevenBit(const QByteArray &bytes)
     return true;
 }
 
+// glibc's own ISO-2022-JP conversion of text, ending in ASCII.
+std::optional<QByteArray> iconvIso2022Jp(const QString &text)
+{
+    iconv_t cd = iconv_open("ISO-2022-JP", "UTF-8");
+    QByteArray utf8 = text.toUtf8();
+    QByteArray out(utf8.size() * 4 + 16, Qt::Uninitialized);
+    char *in = utf8.data();
+    size_t inLeft = size_t(utf8.size());
+    char *o = out.data();
+    size_t oLeft = size_t(out.size());
+    const bool ok = iconv(cd, &in, &inLeft, &o, &oLeft) != size_t(-1)
+        && iconv(cd, nullptr, nullptr, &o, &oLeft) != size_t(-1);
+    iconv_close(cd);
+    if (!ok)
+        return std::nullopt;
+    out.truncate(out.size() - qsizetype(oLeft));
+    return out;
+}
+
 } // namespace
 
 class TestMailMessage : public QObject
@@ -97,6 +118,9 @@ private slots:
                                       << QStringLiteral("本文") << true;
         QTest::newRow("ASCII only") << QStringLiteral("Sample Inc") << QStringLiteral("Hello")
                                     << QStringLiteral("Dear customer,\nthanks.") << true;
+        QTest::newRow("line ends of every kind")
+            << QString() << QStringLiteral("改行") << QStringLiteral("一行目\r\n二行目\r三行目\n\n四行目\r")
+            << true;
         QTest::newRow("ASCII name with specials")
             << QStringLiteral("Sample, Inc. \"Tokyo\"") << QStringLiteral("=?x?= test") << QStringLiteral("x")
             << true;
@@ -131,6 +155,7 @@ private slots:
         QCOMPARE(p.value("to").toString(), QString("to@example.jp"));
         QString expectBody = body;
         expectBody.replace("\r\n", "\n");
+        expectBody.replace('\r', '\n');
         QCOMPARE(p.value("body").toString(), expectBody + "\n");
         QVERIFY(p.value("message_id").toString().endsWith("@example.jp>"));
     }
@@ -204,6 +229,30 @@ private slots:
         QVERIFY(MailMessage::toIso2022Jp(QStringLiteral("日本語"))->endsWith("\x1b(B"));
         for (const char *s : {"①", "㈱", "彅", "ｱ", "髙"})
             QVERIFY(!MailMessage::toIso2022Jp(QString::fromUtf8(s)).has_value());
+    }
+
+    // The encoder gives glibc's bytes: for every character of the BMP alone (the CP932 forms
+    // aside, they are mapped first) and for texts that mix the character sets.
+    void toIso2022JpGivesIconvBytes()
+    {
+        const QString mapped = QStringLiteral("～－∥￠￡￢");
+        int differing = 0;
+        for (char32_t u = 0x01; u <= 0xFFFF; ++u) {
+            const QChar c {char16_t(u)};
+            if (c.isSurrogate() || mapped.contains(c))
+                continue;
+            const QString text(c);
+            if (MailMessage::toIso2022Jp(text) != iconvIso2022Jp(text) && ++differing <= 5)
+                qWarning("U+%04X differs", unsigned(u));
+        }
+        QCOMPARE(differing, 0);
+        for (const char *s : {"", "ABC漢字def かな 123", "漢字", "¥100円です", "価格は¥100", "Ａ\tｂ\x01漢",
+                 "‾ab字", "ｱ", "𠮷野家", "a\nb漢\nc", "全角　スペース"}) {
+            const QString text = QString::fromUtf8(s);
+            QCOMPARE(MailMessage::toIso2022Jp(text), iconvIso2022Jp(text));
+        }
+        QCOMPARE(
+            MailMessage::toIso2022Jp(QStringLiteral("10～20")), iconvIso2022Jp(QStringLiteral("10〜20")));
     }
 
     void passwordInNoReceivedByte()

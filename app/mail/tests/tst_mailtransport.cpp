@@ -1,13 +1,25 @@
 #include "common/AppSettings.h"
 #include "common/MailSettings.h"
+#include "mail/MailSendThread.h"
 #include "mail/MailSender.h"
 #include "mail/MailTransport.h"
 #include "testsupport/MailTestServers.h"
 #include "testsupport/TestMain.h"
 
 #include <QScopeGuard>
+#include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace tolva;
 using namespace tolva::mail;
@@ -36,6 +48,97 @@ bool anyEvent(const QStringList &events, const QString &prefix)
             return true;
     return false;
 }
+
+// An SMTP server that accepts every mail but answers a QUIT only when told to (or after 10 s).
+class QuitHoldingServer
+{
+public:
+    QuitHoldingServer()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listen, 1) != 0
+            || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_listen, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                m_sessions.emplace_back([this, c] { serve(c); });
+            }
+        });
+    }
+    ~QuitHoldingServer()
+    {
+        release();
+        ::shutdown(m_listen, SHUT_RDWR); // ends the accepting thread
+        if (m_thread.joinable())
+            m_thread.join();
+        for (std::thread &t : m_sessions)
+            t.join();
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+    int quitsAnswered() const { return m_quitsAnswered; }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void serve(int c)
+    {
+        const auto say = [c](const char *line) { return ::write(c, line, std::strlen(line)) > 0; };
+        say("220 holding ESMTP\r\n");
+        QByteArray in;
+        bool data = false;
+        char buf[4096];
+        for (;;) {
+            const qsizetype eol = in.indexOf(data ? "\r\n.\r\n" : "\r\n");
+            if (eol < 0) {
+                const ssize_t n = ::read(c, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                in.append(buf, n);
+                continue;
+            }
+            const QByteArray line = in.left(eol).toUpper();
+            in.remove(0, eol + (data ? 5 : 2));
+            if (data) {
+                data = false;
+                say("250 accepted\r\n");
+            } else if (line.startsWith("DATA")) {
+                data = true;
+                say("354 go on\r\n");
+            } else if (line.startsWith("QUIT")) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+                ++m_quitsAnswered;
+                say("221 bye\r\n");
+                break;
+            } else {
+                say("250 ok\r\n");
+            }
+        }
+        ::close(c);
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic_int m_quitsAnswered = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+    std::thread m_thread;
+    std::vector<std::thread> m_sessions; // only the accepting thread adds, until it ends
+};
 
 } // namespace
 
@@ -211,6 +314,102 @@ private slots:
             {"127.0.0.1", smtp.portText()}, "f@example.jp", "gone@example.jp", std::nullopt, kMessage);
         QVERIFY2(result.contains("550"), qPrintable(result));
         QCOMPARE(smtp.received().size(), 0);
+    }
+
+    // A failed call says first, in Japanese, what went wrong; libcurl's English and the server's
+    // reply follow only in brackets.
+    void failureSaysWhatWentWrong_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("kind");
+        const int smtp = int(MailProtocol::Smtp), pop = int(MailProtocol::Pop);
+        QTest::newRow("nothing listening") << "closed" << smtp << int(MailFailureKind::CouldNotConnect);
+        QTest::newRow("sender refused") << "sender" << smtp << int(MailFailureKind::SenderRefused);
+        QTest::newRow("recipient refused") << "recipient" << smtp << int(MailFailureKind::RecipientRefused);
+        QTest::newRow("password refused") << "password" << smtp << int(MailFailureKind::LoginRefused);
+        QTest::newRow("server never answers") << "silent" << smtp << int(MailFailureKind::TimedOut);
+        QTest::newRow("POP nothing listening") << "closed" << pop << int(MailFailureKind::CouldNotConnect);
+        QTest::newRow("POP password refused") << "password" << pop << int(MailFailureKind::LoginRefused);
+        QTest::newRow("POP never answers") << "silent" << pop << int(MailFailureKind::TimedOut);
+    }
+    void failureSaysWhatWentWrong()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, protocol);
+        QFETCH(int, kind);
+        const bool isPop = protocol == int(MailProtocol::Pop);
+        MailTransportOptions o;
+        o.plainPasswordAllowed = true;
+        o.timeoutMs = 10000;
+        QString port;
+        QString sender = "f@example.jp", password = "Secret77";
+        std::unique_ptr<SmtpTestServer> smtp;
+        std::unique_ptr<PopTestServer> popServer;
+        QTcpServer silent; // takes the connection and never says a word
+        if (scenario == "closed") {
+            port = QString::number(freeLocalPort());
+        } else if (scenario == "silent") {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            port = QString::number(silent.serverPort());
+            o.timeoutMs = 500;
+        } else if (isPop) {
+            popServer = std::make_unique<PopTestServer>(PopTestServer::Options {"user", "Right77", {}, {}});
+            QVERIFY2(popServer->isRunning(), qPrintable(popServer->error()));
+            port = popServer->portText();
+        } else {
+            SmtpTestServer::Options so;
+            so.refuse = QStringList {"bad@example.jp"};
+            so.password = "Right77";
+            smtp = std::make_unique<SmtpTestServer>(so);
+            QVERIFY2(smtp->isRunning(), qPrintable(smtp->error()));
+            port = smtp->portText();
+        }
+        const MailTransport t(o);
+        QString result;
+        if (isPop) {
+            result = t.popLogin({"127.0.0.1", port}, "user", password);
+        } else {
+            std::optional<SmtpCredentials> credentials;
+            if (scenario == "password")
+                credentials = SmtpCredentials {"user", password, AuthLogin};
+            if (scenario == "sender")
+                sender = "bad@example.jp";
+            result = t.sendMail({"127.0.0.1", port}, sender,
+                scenario == "recipient" ? "bad@example.jp" : "t@example.jp", credentials, kMessage);
+        }
+        const QString head = MailFailure::text(MailFailureKind(kind), MailProtocol(protocol));
+        QVERIFY2(result.startsWith(head + QStringLiteral("（")), qPrintable(result));
+        QVERIFY2(result.endsWith(QStringLiteral("）")), qPrintable(result));
+        QVERIFY(!result.contains(password));
+        if (smtp)
+            QCOMPARE(smtp->received().size(), 0);
+    }
+
+    // The run learns that its mail was accepted as soon as the server says so, not only once the
+    // server has answered the goodbye after it: the run writes the history row meanwhile, and
+    // the next mail goes out while that goodbye is still unanswered.
+    void outcomeBeforeTheGoodbye()
+    {
+        QuitHoldingServer server;
+        QVERIFY(server.port() > 0);
+        MailSetInfo s;
+        s.noDataFlg = 0;
+        s.mailSV = "127.0.0.1";
+        s.mailPort = QString::number(server.port());
+        s.mailAddr = "f@example.jp";
+        const MailSender sender(s, transport());
+        MailSendThread sending(sender, 5000);
+        sending.begin(sender.prepare("<t@example.jp>", "s", "b", QDateTime::currentDateTime()));
+        QVERIFY(sending.go());
+        const SendOutcome out = sending.outcome();
+        QVERIFY2(out.sent, qPrintable(out.resultText));
+        sending.begin(sender.prepare("<u@example.jp>", "s", "b", QDateTime::currentDateTime()));
+        QVERIFY(sending.go());
+        const SendOutcome next = sending.outcome();
+        QVERIFY2(next.sent, qPrintable(next.resultText));
+        QCOMPARE(server.quitsAnswered(), 0);
+        server.release();
     }
 
     // With a gate the mail's end of data waits for its decision: the server accepts the mail

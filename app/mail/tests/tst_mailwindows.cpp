@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -183,23 +184,28 @@ private slots:
         QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("info");
         QTest::newRow("all sent")
             << QStringList {"b1@example.jp", "b2@example.jp"} << int(QMessageBox::Information)
-            << QStringLiteral("メールの送信が完了しました。\r\n\r\n送信済件数：2件\r\nエラー件数：0件");
+            << QStringLiteral("メールの送信が完了しました。\r\n\r\n送信済件数：2件\r\nエラー件数：0件")
+            << QStringLiteral("送信完了：2件送信、0件失敗");
         QTest::newRow("some failed")
             << QStringList {"b1@example.jp", "a@b,c@d"} << int(QMessageBox::Warning)
-            << QStringLiteral("一部メール送信ができませんでした。\r\n\r\n送信済件数：1件\r\nエラー件数：1件");
+            << QStringLiteral("一部メール送信ができませんでした。\r\n\r\n送信済件数：1件\r\nエラー件数：1件")
+            << QStringLiteral("一部送信できませんでした：1件送信、1件失敗");
         QTest::newRow("none sent")
             << QStringList {"a@b,c@d"} << int(QMessageBox::Warning)
             << QStringLiteral(
                    "メールが送信できませんでした。\r\n\r\nメール送信設定を再度ご確認ください。\r\n"
-                   "※Gmail、SoftBank経由では送信できません。\r\n\r\n送信済件数：0件\r\nエラー件数：1件");
+                   "※Gmail、SoftBank経由では送信できません。\r\n\r\n送信済件数：0件\r\nエラー件数：1件")
+            << QStringLiteral("送信できませんでした：0件送信、1件失敗");
     }
     void endBoxes()
     {
         QFETCH(QStringList, addresses);
         QFETCH(int, icon);
         QFETCH(QString, text);
+        QFETCH(QString, info);
         FixtureDb fx;
         ScopedServices services;
         settingsRow(m_smtp->portText(), 1);
@@ -212,6 +218,7 @@ private slots:
         const ShownBox &last = services.messages.last();
         QCOMPARE(int(last.icon), icon);
         QCOMPARE(last.text, text);
+        QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(), info);
         QVERIFY(!w.isRunning());
         QVERIFY(child<QPushButton>(&w, "cmd_MAIL_Send")->isVisibleTo(&w));
         QVERIFY(!child<QPushButton>(&w, "cmd_MAIL_cancel")->isVisibleTo(&w));
@@ -223,6 +230,27 @@ private slots:
                                                               : QStringLiteral("送信OK")),
             true);
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA"), 1);
+    }
+
+    // With the mail server down every row says so in Japanese, libcurl's English only after it,
+    // and the status line says that nothing went out.
+    void serverDownSaysSoInJapanese()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(QString::number(freeLocalPort()), 1);
+        m_rows.list = {hitRow(1, "e1@example.jp"), hitRow(2, "e2@example.jp")};
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        auto *list = child<QTreeWidget>(&w, "Lsv_MailList");
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(list->topLevelItem(i)->text(1).startsWith(
+                         QStringLiteral("送信エラー : メールサーバーに接続できませんでした。")),
+                qPrintable(list->topLevelItem(i)->text(1)));
+        QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(),
+            QStringLiteral("送信できませんでした：0件送信、2件失敗"));
+        QCOMPARE(child<QProgressBar>(&w, "PB1")->value(), 2);
     }
 
     // A history row that cannot be written stops the run: no completion box, the counts with
@@ -252,7 +280,8 @@ private slots:
         QVERIFY(last.text.contains(QStringLiteral("送信済件数：2件\r\nエラー件数：0件\r\n未送信件数：1件")));
         for (const ShownBox &b : services.messages.shown)
             QVERIFY(!b.text.contains(QStringLiteral("完了")));
-        QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(), QStringLiteral("メール送信中止"));
+        QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(),
+            QStringLiteral("送信中止：2件送信、0件失敗、1件未送信"));
         QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("送信OK"));
         QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("送信OK（履歴記録エラー）"));
         QCOMPARE(list->topLevelItem(2)->text(1), QString());
@@ -325,7 +354,8 @@ private slots:
             QStringLiteral("メールの送信を中断しました。\r\n\r\n送信済件数：10件\r\nエラー件数：0件"));
         QVERIFY(!w.isRunning());
         QVERIFY(child<QPushButton>(&w, "cmd_up")->isEnabled());
-        QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(), QStringLiteral("メール送信中断"));
+        QCOMPARE(
+            child<QLineEdit>(&w, "txt_mail_info")->text(), QStringLiteral("送信中断：10件送信、0件失敗"));
     }
 
     void closingDuringARunAsksAndClosesAfterIt()
