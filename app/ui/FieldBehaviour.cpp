@@ -261,6 +261,8 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
 {
     control->setProperty(kHelperProperty, QVariant::fromValue<QObject *>(this));
     control->installEventFilter(this);
+    if (auto *box = qobject_cast<QLineEdit *>(control))
+        showTextFromStart(box);
     applyLimitSetup(control);
     guardLabels();
     if (auto *option = qobject_cast<QRadioButton *>(control)) {
@@ -503,6 +505,9 @@ void FieldBehaviour::focusOut(QWidget *w)
     } else if (m_options.focusLook) {
         CtlLostFocus(w);
     }
+    // Left, the box shows its beginning, as after a load (the cleaning above may not set the text).
+    if (auto *box = qobject_cast<QLineEdit *>(w); box && TxtIsEditable(box))
+        box->setCursorPosition(0);
     // A label made red goes back even when the field was locked meanwhile.
     if (takesInput(w) || m_captionRed)
         setCaptionsFocused(false);
@@ -571,6 +576,17 @@ bool FieldBehaviour::handleContextMenu(QWidget *w, QContextMenuEvent *e)
     }
     menu->exec(e->globalPos());
     return true;
+}
+
+void showTextFromStart(QLineEdit *box)
+{
+    if (!box)
+        return;
+    box->setCursorPosition(0);
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
+        if (!box->hasFocus())
+            box->setCursorPosition(0);
+    });
 }
 
 } // namespace tolva
