@@ -587,9 +587,10 @@ void F03_EmpMst::Cmd_New_Click()
         p->setDate(today);
         p->hide();
     }
-    cbo_todo->setCurrentIndex(0);
+    // The empty items; a value kept for the record shown before is no choice for a new one.
+    selectStoredItem(cbo_todo, QString(), QStringLiteral("都道府県"));
     Set_ShikuCombo(cbo_todo, cbo_Shiku); // also when the prefecture was blank already: no city chosen
-    Cbo_EmpType->setCurrentIndex(0);
+    selectStoredItem(Cbo_EmpType, QString(), QStringLiteral("雇用形態"));
     m_mode->setMode(FormMode::Add);
     for (QRadioButton *o : m_fields->options(QStringLiteral("Opt_OUTDate")))
         o->setEnabled(true);

@@ -29,6 +29,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace tolva {
 
@@ -505,9 +506,6 @@ void FieldBehaviour::focusOut(QWidget *w)
     } else if (m_options.focusLook) {
         CtlLostFocus(w);
     }
-    // Left, the box shows its beginning, as after a load (the cleaning above may not set the text).
-    if (auto *box = qobject_cast<QLineEdit *>(w); box && TxtIsEditable(box))
-        box->setCursorPosition(0);
     // A label made red goes back even when the field was locked meanwhile.
     if (takesInput(w) || m_captionRed)
         setCaptionsFocused(false);
@@ -583,8 +581,12 @@ void showTextFromStart(QLineEdit *box)
     if (!box)
         return;
     box->setCursorPosition(0);
-    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
-        if (!box->hasFocus())
+    // QLineEdit signals textEdited just before textChanged for the user's own edits, which keep
+    // their cursor.
+    auto edited = std::make_shared<bool>(false);
+    QObject::connect(box, &QLineEdit::textEdited, box, [edited] { *edited = true; });
+    QObject::connect(box, &QLineEdit::textChanged, box, [box, edited] {
+        if (!std::exchange(*edited, false) && !box->hasFocus())
             box->setCursorPosition(0);
     });
 }

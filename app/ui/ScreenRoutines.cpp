@@ -198,14 +198,33 @@ void bindShikuCombo(QComboBox *todo, QComboBox *shiku)
         todo, &QComboBox::currentIndexChanged, shiku, [todo, shiku](int) { Set_ShikuCombo(todo, shiku); });
 }
 
+namespace {
+
+// A value kept for an earlier record is no choice for this one.
+void dropKeptItems(QComboBox *combo)
+{
+    for (int i = combo->count() - 1; i >= 0; --i)
+        if (combo->itemData(i, kKeptItemRole).isValid())
+            combo->removeItem(i);
+}
+
+void addKeptItem(QComboBox *combo, const QString &shown, const QVariant &data, const QString &kept,
+    const QString &listName)
+{
+    combo->addItem(shown + QStringLiteral("（マスタ外）"), data);
+    const int i = combo->count() - 1;
+    combo->setItemData(i, kept, kKeptItemRole);
+    combo->setItemData(i, listName + QStringLiteral("の一覧にない、登録済みの値です"), Qt::ToolTipRole);
+    combo->setCurrentIndex(i);
+}
+
+} // namespace
+
 void selectStoredItem(QComboBox *combo, const QString &stored, const QString &listName)
 {
     if (!combo)
         return;
-    // A value kept for an earlier record is no choice for this one.
-    for (int i = combo->count() - 1; i > 0; --i)
-        if (combo->itemData(i, kKeptItemRole).isValid())
-            combo->removeItem(i);
+    dropKeptItems(combo);
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
     if (stored.isEmpty())
         return;
@@ -217,11 +236,24 @@ void selectStoredItem(QComboBox *combo, const QString &stored, const QString &li
     }
     if (combo->count() == 0)
         combo->addItem(QString(), 0);
-    combo->addItem(stored + QStringLiteral("（マスタ外）"));
-    const int i = combo->count() - 1;
-    combo->setItemData(i, stored, kKeptItemRole);
-    combo->setItemData(i, listName + QStringLiteral("の一覧にない、登録済みの値です"), Qt::ToolTipRole);
-    combo->setCurrentIndex(i);
+    addKeptItem(combo, stored, QVariant(), stored, listName);
+}
+
+void selectStoredCode(QComboBox *combo, qint64 code, const QString &listName)
+{
+    if (!combo)
+        return;
+    dropKeptItems(combo);
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    if (code == 0)
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toLongLong() == code) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    addKeptItem(combo, QString::number(code), code, QString::number(code), listName);
 }
 
 QString storedItemText(const QComboBox *combo)

@@ -43,6 +43,10 @@ void selectStoredItem(QComboBox *combo, const QString &stored, const QString &li
 // The item chosen in such a combo as it is stored: the plain text, also of a kept item; empty for
 // the empty item or none.
 QString storedItemText(const QComboBox *combo);
+// The same for a combo whose items carry a code as their data (the staff lists, "12：鈴木"): a
+// stored code the list does not hold (a staff member deleted, or added after the list was read)
+// is kept as a last item "12（マスタ外）" whose data is the code. Code 0 chooses the first item.
+void selectStoredCode(QComboBox *combo, qint64 code, const QString &listName);
 // The same for a city combo filled by Set_ShikuCombo.
 void selectStoredShiku(QComboBox *shiku, const QString &stored);
 QString shikuValue(const QComboBox *shiku);

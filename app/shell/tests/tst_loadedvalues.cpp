@@ -4,6 +4,7 @@
 #include "common/Database.h"
 #include "common/MasterCache.h"
 #include "namematch/KanjiTbl.h"
+#include "schedule/ScheduleStore.h"
 #include "shell/WindowService.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
@@ -47,11 +48,19 @@ void storeRecord(const QString &window, const QVariantMap &values)
         v.insert(QStringLiteral("ChagName_Kana"), QStringLiteral("ｽｽﾞｷ"));
         v.insert(QStringLiteral("Sex"), 1);
         test::FixtureDb::insert(QStringLiteral("M_Chag"), v);
+    } else if (window == QLatin1String("F06_Schedule")) {
+        ScheduleInput in;
+        in.day = QStringLiteral("2026/12/12");
+        in.owner = 1;
+        in.memo = QStringLiteral("前");
+        in.registrant = values.value(QStringLiteral("Set_ChagID")).toLongLong();
+        ScheduleStore::insert(1, in, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
     } else {
+        db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET CompName = 'トルバ商事', CompNameKana = 'ﾄﾙﾊﾞ',"
+                                          " ZipCD = '100-0001', Todo = '東京都', Shiku = '千代田区',"
+                                          " Address = '本町1-1'")));
         for (auto it = values.begin(); it != values.end(); ++it)
             db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET %1 = ?").arg(it.key()), {it.value()}));
-        db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET CompName = 'トルバ商事', CompNameKana = 'ﾄﾙﾊﾞ',"
-                                          " ZipCD = '100-0001', Address = '本町1-1'")));
     }
 }
 
@@ -59,6 +68,7 @@ QVariant storedValue(const QString &window, const QString &column)
 {
     const QString table = window == QLatin1String("F01_CUST_MAIN") ? QStringLiteral("T_CUST_MAIN")
         : window == QLatin1String("F03_EmpMst")                    ? QStringLiteral("M_Chag")
+        : window == QLatin1String("F06_Schedule")                  ? QStringLiteral("T_Normal")
                                                                    : QStringLiteral("M_Comp");
     const QString key = window == QLatin1String("F01_CUST_MAIN") ? QStringLiteral(" WHERE CustNo = 5")
         : window == QLatin1String("F03_EmpMst")                  ? QStringLiteral(" WHERE ChagCD = 5")
@@ -71,6 +81,7 @@ bool openOnRecord(test::FormHarness &h, const QString &window, std::unique_ptr<Q
 {
     globals().custSubWinFlg = window == QLatin1String("F01_CUST_MAIN") ? 1 : 0;
     globals().selCustNo = 5;
+    h.services.clock.current = QDateTime(QDate(2026, 12, 12), QTime(10, 0)); // the schedule's day
     w.reset(shell::WindowService::instance().create(window, nullptr));
     globals().custSubWinFlg = 0;
     if (!h.open(w.get()))
@@ -79,29 +90,44 @@ bool openOnRecord(test::FormHarness &h, const QString &window, std::unique_ptr<Q
     return window != QLatin1String("F03_EmpMst") || h.click(QStringLiteral("cmd_down"));
 }
 
-// Changes the remarks or memo only and saves, answering the questions with Yes.
-bool saveUnrelatedEdit(test::FormHarness &h, const QString &window)
+// Enters edit mode where the window has one, types the text into the box (the remarks or memo
+// when none is named) and saves, answering the questions with Yes.
+bool editAndSave(
+    test::FormHarness &h, const QString &window, QString box = {}, const QString &text = QStringLiteral("後"))
 {
+    const bool named = !box.isEmpty();
+    QString edit, save, done;
     if (window == QLatin1String("F01_CUST_MAIN")) {
-        if (!h.click(QStringLiteral("cmd_cust_upd"))
-            || !h.type(QStringLiteral("txt_alart"), QStringLiteral("後")))
-            return false;
-        h.answerNext(QMessageBox::Yes);
-        return h.click(QStringLiteral("cmd_cust_Set"))
-            && h.services.messages.last().text == QStringLiteral("顧客情報を更新しました。");
+        edit = QStringLiteral("cmd_cust_upd");
+        save = QStringLiteral("cmd_cust_Set");
+        done = QStringLiteral("顧客情報を更新しました。");
+        box = named ? box : QStringLiteral("txt_alart");
+    } else if (window == QLatin1String("F03_EmpMst")) {
+        edit = QStringLiteral("Cmd_Upd");
+        save = QStringLiteral("Cmd_Add");
+        done = QStringLiteral("社員情報を更新しました。");
+        box = named ? box : QStringLiteral("Txt_Memo");
+    } else if (window == QLatin1String("F06_Schedule")) {
+        edit = QStringLiteral("cmd_Nomal_Upd");
+        save = QStringLiteral("cmd_Nomal_Set");
+        done = QStringLiteral("予定を更新しました。");
+        box = named ? box : QStringLiteral("Txt_Nomal_SC");
+    } else {
+        save = QStringLiteral("Cmd_Up");
+        done = QStringLiteral("自社・店舗情報を更新しました。");
+        box = named ? box : QStringLiteral("Txt_Memo");
     }
-    if (window == QLatin1String("F03_EmpMst")) {
-        if (!h.click(QStringLiteral("Cmd_Upd")) || !h.type(QStringLiteral("Txt_Memo"), QStringLiteral("後")))
-            return false;
-        h.answerNext(QMessageBox::Yes);
-        return h.click(QStringLiteral("Cmd_Add"))
-            && h.services.messages.last().text == QStringLiteral("社員情報を更新しました。");
-    }
-    if (!h.type(QStringLiteral("Txt_Memo"), QStringLiteral("後")))
+    if (!edit.isEmpty() && !h.click(edit))
+        return false;
+    if (auto *plain = h.get<QPlainTextEdit>(box))
+        plain->setPlainText(text);
+    else if (!h.type(box, text) || !h.leave())
         return false;
     h.answerNext(QMessageBox::Yes);
-    return h.click(QStringLiteral("Cmd_Up"))
-        && h.services.messages.last().text == QStringLiteral("自社・店舗情報を更新しました。");
+    const bool ok = h.click(save) && h.services.messages.last().text == done;
+    if (!ok && !h.services.messages.shown.isEmpty())
+        qWarning() << "last box:" << h.services.messages.last().text;
+    return ok;
 }
 
 } // namespace
@@ -144,6 +170,7 @@ private slots:
         row("staff employment", "F03_EmpMst", "Cbo_EmpType", "EmpType", {{"EmpType", "業務委託"}});
         row("company prefecture", "F31_CompMst", "cbo_todo", "Todo", {{"Todo", "旧県"}, {"Shiku", "旧市"}});
         row("company city", "F31_CompMst", "cbo_Shiku", "Shiku", {{"Todo", "東京都"}, {"Shiku", "新宿区"}});
+        row("schedule registrant", "F06_Schedule", "Cbo_NOEIGYO", "Set_ChagID", {{"Set_ChagID", 7}});
     }
     void valueOutsideItsListKept()
     {
@@ -161,7 +188,7 @@ private slots:
         auto *box = h.get<QComboBox>(combo);
         QVERIFY(box);
         QCOMPARE(box->currentText(), value + QStringLiteral("（マスタ外）"));
-        QVERIFY(saveUnrelatedEdit(h, window));
+        QVERIFY(editAndSave(h, window));
         for (auto it = stored.begin(); it != stored.end(); ++it)
             QCOMPARE(storedValue(window, it.key()), it.value());
         QCOMPARE(box->currentText(), value + QStringLiteral("（マスタ外）"));
@@ -203,28 +230,31 @@ private slots:
         QCOMPARE(edit->cursorPosition(), 0);
     }
 
-    // Typed into and left, the box shows the beginning too, also when a reload brings the same text.
-    void leftBoxShowsItsBeginning()
+    // Typed into (the cursor at the end) and saved, the box shows its beginning again.
+    void savedBoxShowsItsBeginning_data()
     {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("customer") << "F01_CUST_MAIN"
+                                  << "txt_email";
+        QTest::newRow("staff") << "F03_EmpMst"
+                               << "Txt_EMAIL_PC";
+    }
+    void savedBoxShowsItsBeginning()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
         test::FixtureDb fx;
         setLists();
-        storeRecord(QStringLiteral("F01_CUST_MAIN"), {});
+        storeRecord(window, {});
         test::FormHarness h;
         std::unique_ptr<QWidget> w;
-        QVERIFY(openOnRecord(h, QStringLiteral("F01_CUST_MAIN"), w));
-        QVERIFY(h.click(QStringLiteral("cmd_cust_upd")));
-        const QString url = QStringLiteral("http://www.example.com/") + QString(80, QLatin1Char('u'));
-        QVERIFY(h.type(QStringLiteral("txt_url"), url));
-        auto *edit = h.get<QLineEdit>(QStringLiteral("txt_url"));
-        const QString typed = edit->text(); // up to the box's limit
-        QVERIFY(edit->fontMetrics().horizontalAdvance(typed) > edit->width());
-        QCOMPARE(edit->cursorPosition(), typed.size());
-        QVERIFY(h.leave());
-        QCOMPARE(edit->cursorPosition(), 0);
-        h.answerNext(QMessageBox::Yes);
-        QVERIFY(h.click(QStringLiteral("cmd_cust_Set")));
-        QCOMPARE(h.services.messages.last().text, QStringLiteral("顧客情報を更新しました。"));
+        QVERIFY(openOnRecord(h, window, w));
+        const QString typed = QStringLiteral("taro.yamada.sales.department@mail.example.co.jp");
+        QVERIFY(editAndSave(h, window, box, typed));
+        auto *edit = h.get<QLineEdit>(box);
         QCOMPARE(edit->text(), typed);
+        QVERIFY(edit->fontMetrics().horizontalAdvance(typed) > edit->width());
         QCOMPARE(edit->cursorPosition(), 0);
     }
 };
