@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
+#include "common/ListText.h"
 #include "common/VbColor.h"
 #include "customer/CustPaneKit.h"
 #include "customer/CustomerRules.h"
@@ -189,7 +190,9 @@ void CustMemoPane::load(qint64 custNo)
             auto *item = new QTreeWidgetItem(Lsv_MEMO_List);
             item->setText(0, QString::number(m.knrNo));
             item->setText(1, memoDateText(m.memoDate));
-            item->setText(2, m.text);
+            // One line in the list; the memo box shows the whole text.
+            item->setText(2, oneLineText(m.text));
+            item->setData(2, Qt::UserRole, m.text);
         }
         lbl_MEMO_Cnt->setText(QString::number(memos.size()) + QStringLiteral("件"));
         cmd_MEMO_upd->show();
@@ -227,7 +230,7 @@ void CustMemoPane::Lsv_MEMO_List_ItemClick()
     } else {
         setPickersToNow();
     }
-    QString memo = item->text(2);
+    QString memo = item->data(2, Qt::UserRole).toString();
     txt_MEMO_Memo->setPlainText(memo.replace(kCrLf, QStringLiteral("\n")));
 }
 

@@ -128,20 +128,6 @@ void clearGroup(QButtonGroup *group)
     group->setExclusive(true);
 }
 
-void selectExact(QComboBox *combo, const QString &value)
-{
-    combo->setCurrentIndex(0);
-    if (value.isEmpty())
-        return;
-    const int n = combo->count();
-    for (int i = 0; i < n; ++i) {
-        if (combo->itemText(i) == value) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
 void setLocked(QWidget *box, bool locked)
 {
     if (auto *e = qobject_cast<QLineEdit *>(box))

@@ -45,8 +45,6 @@ void setColumns(QTreeWidget *list, const QList<std::pair<QString, int>> &columns
 // Selects the shown row above (-1) or below (+1) the selected one; false at the ends or when empty.
 bool stepRow(QTreeView *list, int delta);
 void clearGroup(QButtonGroup *group);
-// Combo matching of a loaded value: the empty item first, then the first item equal to it.
-void selectExact(QComboBox *combo, const QString &value);
 // Text boxes lock; a combo box, which has no read-only state, is disabled.
 void setLocked(QWidget *box, bool locked);
 

@@ -297,7 +297,7 @@ void CustRecordPane::fillRecord(const CustomerRow &r)
     ui.txt_CompName_Kanji->setText(r.compNameKanji);
     ui.txt_Post->setText(r.post);
     ui.txt_Tanto->setText(r.tanto);
-    selectExact(ui.cbo_gyoDai, r.gyoDai);
+    selectStoredItem(ui.cbo_gyoDai, r.gyoDai, QStringLiteral("業種"));
     ui.Opt_sex[(r.sex == 0 || r.sex == 1) ? int(r.sex) : 2]->setChecked(true);
     const QDate birthday = storedDate(r.birthday);
     if (!birthday.isValid()) {
@@ -310,7 +310,7 @@ void CustRecordPane::fillRecord(const CustomerRow &r)
         ui.lbl_old->setText(QString::number(ageOn(birthday, Services::clock().now().date())));
     }
     ui.txt_ZipCD->setText(r.zipCD);
-    selectExact(ui.cbo_todo, r.todo);
+    selectStoredItem(ui.cbo_todo, r.todo, QStringLiteral("都道府県"));
     selectStoredShiku(ui.cbo_Shiku, r.addr1);
     ui.txt_Addr2->setText(r.addr2);
     ui.txt_Addr3->setText(r.addr3);
@@ -476,7 +476,7 @@ CustomerEntry CustRecordPane::entryFromPane() const
     auto comboItem = [](const QComboBox *c) -> std::optional<QString> {
         if (c->currentIndex() < 0)
             return std::nullopt;
-        return c->currentText();
+        return storedItemText(c);
     };
     CustomerEntry e;
     e.kubunCustomer = ui.Opt_kubun[0]->isChecked();
@@ -692,8 +692,8 @@ void CustRecordPane::Cmd_CustCheck_Click()
 void CustRecordPane::Cmd_MAP_Click()
 {
     QWidget *w = window();
-    const QString url = mapAddress(ui.cbo_todo->currentText(), shikuValue(ui.cbo_Shiku), ui.txt_Addr2->text(),
-        ui.cbo_todo->currentIndex() > 0, ui.cbo_Shiku->currentIndex() > 0);
+    const QString url = mapAddress(storedItemText(ui.cbo_todo), shikuValue(ui.cbo_Shiku),
+        ui.txt_Addr2->text(), ui.cbo_todo->currentIndex() > 0, ui.cbo_Shiku->currentIndex() > 0);
     if (!url.isEmpty())
         OpenWebPage(url, w);
 }
@@ -712,7 +712,7 @@ void CustRecordPane::Cmd_Root_Click()
         || trimBlanks(ui.txt_Addr2->text()).isEmpty())
         return;
     OpenWebPage(routeAddress(c.Todo + c.Shiku + c.Address,
-                    ui.cbo_todo->currentText() + shikuValue(ui.cbo_Shiku) + ui.txt_Addr2->text(),
+                    storedItemText(ui.cbo_todo) + shikuValue(ui.cbo_Shiku) + ui.txt_Addr2->text(),
                     Services::clock().now()),
         w);
 }

@@ -3,6 +3,7 @@
 #include "common/VbColor.h"
 #include "common/WindowCaption.h"
 #include "history/HistoryData.h"
+#include "ui/FieldBehaviour.h"
 #include "ui/Look.h"
 
 #include <QLabel>
@@ -57,6 +58,7 @@ QWidget *panel(QWidget *parent, const char *name, quint32 back, const char *titl
         } else {
             auto *e = new QLineEdit(value, p);
             e->setReadOnly(f.locked);
+            showTextFromStart(e);
             box = e;
         }
         box->setObjectName(QLatin1String(f.box));

@@ -13,6 +13,7 @@
 #include "mail/MailTexts.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
+#include "ui/FieldBehaviour.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
@@ -143,6 +144,7 @@ void F60_HC_Mail::buildUi()
     Txt_MailTitle->setObjectName(QStringLiteral("Txt_MailTitle"));
     Txt_MailTitle->setGeometry(50, y0, 500, 22);
     Txt_MailTitle->setReadOnly(true);
+    showTextFromStart(Txt_MailTitle);
     Txt_MailTitle->setToolTip(QStringLiteral("実際のメール送信内容（件名）です。"));
     Txt_Mail = new QPlainTextEdit(panel);
     Txt_Mail->setObjectName(QStringLiteral("Txt_Mail"));
@@ -193,6 +195,7 @@ void F60_HC_Mail::buildUi()
     txt_mail_info->setObjectName(QStringLiteral("txt_mail_info"));
     txt_mail_info->setGeometry(300, y2 + 24, 380, 24);
     txt_mail_info->setReadOnly(true);
+    showTextFromStart(txt_mail_info);
     setTextColor(txt_mail_info, vbColor(0xFF0000));
     setBackground(txt_mail_info, vbColor(0xE0FEFE));
     cmd_MAIL_Send = makeButton(panel, "cmd_MAIL_Send", QStringLiteral("メール一括送信実行"),

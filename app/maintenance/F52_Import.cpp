@@ -10,6 +10,7 @@
 #include "maintenance/ImportPreviewModel.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
+#include "ui/FieldBehaviour.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
@@ -147,6 +148,7 @@ F52_Import::F52_Import(QWidget *parent) : QDialog(parent)
     txt_importl_info->setObjectName(QStringLiteral("txt_importl_info"));
     txt_importl_info->setGeometry(10, y + 22, 380, 24);
     txt_importl_info->setReadOnly(true);
+    showTextFromStart(txt_importl_info);
     txt_importl_info->setAlignment(Qt::AlignCenter);
     setTextColor(txt_importl_info, Qt::blue);
     setBackground(txt_importl_info, vbColor(0xC0FFFF));

@@ -522,18 +522,11 @@ void F03_EmpMst::showRow()
         const int sex = r.value(QStringLiteral("Sex")).toInt(); // NULL reads as 0
         m_fields->options(QStringLiteral("Opt_sex")).value(sex == 0 || sex == 1 ? sex : 2)->setChecked(true);
         const QString todo = r.value(QStringLiteral("TodoName")).toString().trimmed();
-        cbo_todo->setCurrentIndex(0);
-        if (!todo.isEmpty())
-            for (int i = 1; i < cbo_todo->count(); ++i)
-                if (cbo_todo->itemText(i).trimmed() == todo) {
-                    cbo_todo->setCurrentIndex(i);
-                    break;
-                }
+        selectStoredItem(cbo_todo, todo, QStringLiteral("都道府県"));
         const QString shiku = r.value(QStringLiteral("ShikuName")).toString();
         selectStoredShiku(cbo_Shiku, shiku);
         const QString emp = r.value(QStringLiteral("EmpType")).toString();
-        Cbo_EmpType->setCurrentIndex(
-            emp.isEmpty() ? 0 : qMax(0, Cbo_EmpType->findText(emp, Qt::MatchExactly)));
+        selectStoredItem(Cbo_EmpType, emp, QStringLiteral("雇用形態"));
         setDate(QStringLiteral("Opt_Birth"), DTP_BirthDay, r.value(QStringLiteral("BirthDay")).toString());
         lbl_old->setText(
             DTP_BirthDay->isVisible() || m_fields->options(QStringLiteral("Opt_Birth")).value(1)->isChecked()
@@ -593,9 +586,10 @@ void F03_EmpMst::Cmd_New_Click()
         p->setDate(today);
         p->hide();
     }
-    cbo_todo->setCurrentIndex(0);
+    // The empty items; a value kept for the record shown before is no choice for a new one.
+    selectStoredItem(cbo_todo, QString(), QStringLiteral("都道府県"));
     Set_ShikuCombo(cbo_todo, cbo_Shiku); // also when the prefecture was blank already: no city chosen
-    Cbo_EmpType->setCurrentIndex(0);
+    selectStoredItem(Cbo_EmpType, QString(), QStringLiteral("雇用形態"));
     m_mode->setMode(FormMode::Add);
     for (QRadioButton *o : m_fields->options(QStringLiteral("Opt_OUTDate")))
         o->setEnabled(true);
@@ -620,7 +614,7 @@ void F03_EmpMst::Cmd_Add_Click()
     const auto choice = [](QComboBox *c) -> std::optional<QString> {
         if (c->currentIndex() < 0)
             return std::nullopt;
-        return c->currentText();
+        return storedItemText(c);
     };
     const auto date = [this](const char *group, QDateEdit *p) {
         return m_fields->options(QString::fromLatin1(group)).value(1)->isChecked()

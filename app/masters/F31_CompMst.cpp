@@ -306,9 +306,7 @@ void F31_CompMst::Load_Data()
         values.remove(QStringLiteral("Todo"));
         values.remove(QStringLiteral("Shiku"));
         m_fields->load(values);
-        cbo_todo->setCurrentIndex(0);
-        if (!todo.isEmpty())
-            cbo_todo->setCurrentIndex(qMax(0, cbo_todo->findText(todo, Qt::MatchExactly)));
+        selectStoredItem(cbo_todo, todo, QStringLiteral("都道府県"));
         selectStoredShiku(cbo_Shiku, shiku);
         m_fields->markClean();
         const QString section = QString::fromLatin1(kSectionSetup);
@@ -328,14 +326,12 @@ void F31_CompMst::cmd_up_Click()
 {
     const QVariantMap r = m_fields->record();
     const auto v = [&r](const char *column) { return r.value(QString::fromLatin1(column)).toString(); };
-    const auto chosen
-        = [](const QComboBox *c) { return c->currentIndex() > 0 ? c->currentText() : QString(); };
     const CompInput in {.dbTitle = v("DBTitle"),
         .compName = v("CompName"),
         .compNameKana = v("CompNameKana"),
         .post = v("Post"),
         .zipCD = v("ZipCD"),
-        .todo = chosen(cbo_todo),
+        .todo = storedItemText(cbo_todo),
         .shiku = shikuValue(cbo_Shiku),
         .address = v("Address"),
         .telNo1 = v("TelNo_1"),

@@ -555,14 +555,8 @@ void F06_Schedule::rowClick()
     DTP_SetTime->setTime(timed && shown.isValid() ? shown : QTime(now.hour(), now.minute()));
     Txt_Nomal_SC->setPlainText(row->text(2));
     DTP_NomalDay->setDate(QDate::fromString(row->text(4), QStringLiteral("yyyy/MM/dd")));
-    const qint64 reg = row->text(6).toLongLong();
-    if (reg != 0) {
-        const int i = Cbo_NOEIGYO->findData(reg);
-        if (i >= 0)
-            Cbo_NOEIGYO->setCurrentIndex(i);
-    } else {
-        Cbo_NOEIGYO->setCurrentIndex(0);
-    }
+    // A registrant the staff list does not hold is shown marked and saved as stored.
+    selectStoredCode(Cbo_NOEIGYO, row->text(6).toLongLong(), QStringLiteral("担当者"));
     cmd_Nomal_Add->show();
     cmd_Nomal_Upd->show();
     cmd_Nomal_Del->show();

@@ -6,6 +6,7 @@
 #include "schedule/NoticeStore.h"
 #include "ui/ErrorBox.h"
 #include "ui/EscapeShortcut.h"
+#include "ui/FieldBehaviour.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
@@ -110,6 +111,7 @@ F40_Note::F40_Note(QWidget *parent) : QWidget(parent)
     Txt_Title->setObjectName(QStringLiteral("Txt_Title"));
     Txt_Title->setGeometry(70, 8, pw - 280, 26);
     Txt_Title->setReadOnly(true);
+    showTextFromStart(Txt_Title);
     Txt_Title->setFont(uiFont(11.25, true));
     setBackground(Txt_Title, vbColor(0xE0FEFE));
     Lbl_Post = framed(pane, "Lbl_Post", {pw - 200, 6, 90, 30});

@@ -1,6 +1,7 @@
 #include "search/F12_MEMO_SR.h"
 
 #include "common/AppGlobals.h"
+#include "common/ListText.h"
 #include "common/WindowOpener.h"
 #include "customer/SearchSql.h"
 #include "search/MemoSearch.h"
@@ -176,7 +177,10 @@ void F12_MEMO_SR::Cmd_SR_Click()
         QList<QTreeWidgetItem *> items;
         for (int i = 0; i < hits.size(); ++i) {
             const MemoHit &h = hits.at(i);
-            items << new QTreeWidgetItem(QStringList {h.custNo, h.date, h.name, h.memo});
+            // One line in the list; the detail line below shows the whole memo.
+            auto *item = new QTreeWidgetItem(QStringList {h.custNo, h.date, h.name, oneLineText(h.memo)});
+            item->setData(3, Qt::UserRole, h.memo);
+            items << item;
             if (h.custNo == m_Str_LastCustNo)
                 pick = i; // a later memo of the same customer wins
         }
@@ -195,7 +199,7 @@ void F12_MEMO_SR::showSelected()
         return;
     lbl_MemoDate->setText(item->text(1));
     lbl_CompName->setText(item->text(2));
-    Txt_Memo->setPlainText(item->text(3));
+    Txt_Memo->setPlainText(item->data(3, Qt::UserRole).toString());
     m_Str_LastCustNo = item->text(0);
 }
 

@@ -1,5 +1,6 @@
 #include "search/HitListModel.h"
 
+#include "common/ListText.h"
 #include "common/VbColor.h"
 
 #include <QFont>
@@ -109,7 +110,8 @@ QVariant HitListModel::data(const QModelIndex &index, int role) const
     const bool ticked = m_ticked[s] != 0;
     switch (role) {
     case Qt::DisplayRole:
-        return textOf(s, index.column());
+        // Remarks keep their line breaks in the data; a row shows one line.
+        return oneLineText(textOf(s, index.column()));
     case Qt::CheckStateRole:
         return index.column() == 0 ? QVariant(ticked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::FontRole:

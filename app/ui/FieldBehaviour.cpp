@@ -29,6 +29,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace tolva {
 
@@ -261,6 +262,8 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
 {
     control->setProperty(kHelperProperty, QVariant::fromValue<QObject *>(this));
     control->installEventFilter(this);
+    if (auto *box = qobject_cast<QLineEdit *>(control))
+        showTextFromStart(box);
     applyLimitSetup(control);
     guardLabels();
     if (auto *option = qobject_cast<QRadioButton *>(control)) {
@@ -571,6 +574,21 @@ bool FieldBehaviour::handleContextMenu(QWidget *w, QContextMenuEvent *e)
     }
     menu->exec(e->globalPos());
     return true;
+}
+
+void showTextFromStart(QLineEdit *box)
+{
+    if (!box)
+        return;
+    box->setCursorPosition(0);
+    // QLineEdit signals textEdited just before textChanged for the user's own edits, which keep
+    // their cursor.
+    auto edited = std::make_shared<bool>(false);
+    QObject::connect(box, &QLineEdit::textEdited, box, [edited] { *edited = true; });
+    QObject::connect(box, &QLineEdit::textChanged, box, [box, edited] {
+        if (!std::exchange(*edited, false) && !box->hasFocus())
+            box->setCursorPosition(0);
+    });
 }
 
 } // namespace tolva

@@ -126,5 +126,10 @@ void CtlLostFocus(QWidget *control);
 QString cleanFieldText(const QString &text, bool keepQuote = false);
 // Caption label colour of a field: red (&HFF) when focused, dark grey (&H404040) otherwise.
 void setCaptionFocused(QWidget *label, bool focused);
+// A one-line box that does not have the focus shows a text that code puts into it from its first
+// character (QLineEdit leaves the cursor, and with it the view, at the end): a long e-mail address
+// shows its name, a web address its "http://". The user's own edits keep their cursor. Every
+// field with this behaviour gets it; windows call it for their other one-line boxes.
+void showTextFromStart(QLineEdit *box);
 
 } // namespace tolva

@@ -24,8 +24,8 @@ namespace tolva {
 namespace {
 
 const char kSortOrderProperty[] = "tolvaLsvSortOrder";
-// The item role holding the plain name of a kept city (its text carries the marker).
-constexpr int kKeptCityRole = Qt::UserRole + 1;
+// The item role holding the plain value of a kept item (its text carries the marker).
+constexpr int kKeptItemRole = Qt::UserRole + 1;
 
 // The window's own controls: parts inside composite controls (the line edit of a combo box or a
 // date picker, a list's scroll bars) are not controls of the window.
@@ -176,7 +176,8 @@ void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku, const MasterList<ShikuRec
         shiku->setCurrentIndex(-1);
         return;
     }
-    const QString name = todo->currentText();
+    // A kept prefecture filters by its plain name.
+    const QString name = storedItemText(todo);
     for (const ShikuRec &r : shikuList) {
         if (r.TodoName == name)
             shiku->addItem(r.ShikuName);
@@ -197,35 +198,80 @@ void bindShikuCombo(QComboBox *todo, QComboBox *shiku)
         todo, &QComboBox::currentIndexChanged, shiku, [todo, shiku](int) { Set_ShikuCombo(todo, shiku); });
 }
 
-void selectStoredShiku(QComboBox *shiku, const QString &stored)
+namespace {
+
+// A value kept for an earlier record is no choice for this one.
+void dropKeptItems(QComboBox *combo)
 {
-    if (!shiku)
+    for (int i = combo->count() - 1; i >= 0; --i)
+        if (combo->itemData(i, kKeptItemRole).isValid())
+            combo->removeItem(i);
+}
+
+void addKeptItem(QComboBox *combo, const QString &shown, const QVariant &data, const QString &kept,
+    const QString &listName)
+{
+    combo->addItem(shown + QStringLiteral("（マスタ外）"), data);
+    const int i = combo->count() - 1;
+    combo->setItemData(i, kept, kKeptItemRole);
+    combo->setItemData(i, listName + QStringLiteral("の一覧にない、登録済みの値です"), Qt::ToolTipRole);
+    combo->setCurrentIndex(i);
+}
+
+} // namespace
+
+void selectStoredItem(QComboBox *combo, const QString &stored, const QString &listName)
+{
+    if (!combo)
         return;
-    shiku->setCurrentIndex(shiku->count() > 0 ? 0 : -1);
+    dropKeptItems(combo);
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
     if (stored.isEmpty())
         return;
-    for (int i = 1; i < shiku->count(); ++i) {
-        const QVariant kept = shiku->itemData(i, kKeptCityRole);
-        if ((kept.isValid() ? kept.toString() : shiku->itemText(i)) == stored) {
-            shiku->setCurrentIndex(i);
+    for (int i = 1; i < combo->count(); ++i) {
+        if (combo->itemText(i) == stored) {
+            combo->setCurrentIndex(i);
             return;
         }
     }
-    if (shiku->count() == 0)
-        shiku->addItem(QString(), 0);
-    shiku->addItem(stored + QStringLiteral("（マスタ外）"));
-    const int i = shiku->count() - 1;
-    shiku->setItemData(i, stored, kKeptCityRole);
-    shiku->setItemData(i, QStringLiteral("市区町村の一覧にない、登録済みの値です"), Qt::ToolTipRole);
-    shiku->setCurrentIndex(i);
+    if (combo->count() == 0)
+        combo->addItem(QString(), 0);
+    addKeptItem(combo, stored, QVariant(), stored, listName);
+}
+
+void selectStoredCode(QComboBox *combo, qint64 code, const QString &listName)
+{
+    if (!combo)
+        return;
+    dropKeptItems(combo);
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    if (code == 0)
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toLongLong() == code) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    addKeptItem(combo, QString::number(code), code, QString::number(code), listName);
+}
+
+QString storedItemText(const QComboBox *combo)
+{
+    if (!combo || combo->currentIndex() <= 0)
+        return {};
+    const QVariant kept = combo->currentData(kKeptItemRole);
+    return kept.isValid() ? kept.toString() : combo->currentText();
+}
+
+void selectStoredShiku(QComboBox *shiku, const QString &stored)
+{
+    selectStoredItem(shiku, stored, QStringLiteral("市区町村"));
 }
 
 QString shikuValue(const QComboBox *shiku)
 {
-    if (!shiku || shiku->currentIndex() <= 0)
-        return {};
-    const QVariant kept = shiku->currentData(kKeptCityRole);
-    return kept.isValid() ? kept.toString() : shiku->currentText();
+    return storedItemText(shiku);
 }
 
 } // namespace tolva

@@ -33,13 +33,22 @@ void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku);
 void Set_ShikuCombo(QComboBox *todo, QComboBox *shiku, const MasterList<ShikuRec> &shikuList);
 // Keeps the city combo following the prefecture combo, also when code changes the selection.
 void bindShikuCombo(QComboBox *todo, QComboBox *shiku);
-// Chooses a stored city in a city combo filled by Set_ShikuCombo. A city the list no longer
-// holds (the master was replaced since it was stored) is added as a last item marked as not in
-// the master and chosen, so a save that did not touch the city keeps it. An empty city chooses
-// the empty first item.
+// Chooses a stored value in a combo filled from a list whose first item is empty (prefectures,
+// industries, employment types …). A value the list does not hold (a master download replaced the
+// list, or an import stored another text) is added as a last item marked as not in the master
+// ("…（マスタ外）") and chosen, so a save that did not touch it keeps it; a kept item of an
+// earlier record is dropped first. An empty value chooses the empty first item. `listName` names
+// the list in the kept item's tip.
+void selectStoredItem(QComboBox *combo, const QString &stored, const QString &listName);
+// The item chosen in such a combo as it is stored: the plain text, also of a kept item; empty for
+// the empty item or none.
+QString storedItemText(const QComboBox *combo);
+// The same for a combo whose items carry a code as their data (the staff lists, "12：鈴木"): a
+// stored code the list does not hold (a staff member deleted, or added after the list was read)
+// is kept as a last item "12（マスタ外）" whose data is the code. Code 0 chooses the first item.
+void selectStoredCode(QComboBox *combo, qint64 code, const QString &listName);
+// The same for a city combo filled by Set_ShikuCombo.
 void selectStoredShiku(QComboBox *shiku, const QString &stored);
-// The city chosen in a city combo as it is stored: the plain name, also of a kept item; empty
-// for the empty item or none.
 QString shikuValue(const QComboBox *shiku);
 
 } // namespace tolva

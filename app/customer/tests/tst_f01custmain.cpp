@@ -129,7 +129,7 @@ private slots:
         QTest::newRow("mail of blanks") << "email" << QVariant("   ") << "cmd_MAIL"
                                         << "shown";
         QTest::newRow("unknown prefecture") << "Todo" << QVariant("北海道") << "cbo_todo"
-                                            << "";
+                                            << "北海道（マスタ外）";
         QTest::newRow("city of another prefecture") << "addr1" << QVariant("大阪市中央区") << "cbo_Shiku"
                                                     << "大阪市中央区（マスタ外）";
         QTest::newRow("birthday not a date") << "birthday" << QVariant("昭和") << "Opt_Birth_0"
@@ -486,6 +486,40 @@ private slots:
         QVERIFY(!shown(w.get(), "cmd_MEMO_upd"));
         QVERIFY(!shown(w.get(), "cmd_MEMO_Del"));
         QCOMPARE(w->curMemoKnrNo(), QString());
+    }
+
+    // A memo of many lines is one row of one line, like a one-line memo; the memo box holds the
+    // whole text.
+    void longMemoIsOneRow()
+    {
+        WindowFixture fx;
+        QStringList lines;
+        for (int i = 1; i <= 60; ++i)
+            lines << QStringLiteral("%1行目").arg(i);
+        insertCustomer(5, QStringLiteral("五"));
+        insertCustomer(6, QStringLiteral("六"));
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", lines.join(QStringLiteral("\r\n"))},
+                {"Memo_Date", "2026/03/01 10:00"}, {"NewDate", "2026/03/01 10:00:00"}});
+        insertRow("T_MEMO",
+            {{"MEMO_KnrNo", 2}, {"CustNo", 6}, {"ST_MEMO", "一行"}, {"Memo_Date", "2026/03/01 10:00"},
+                {"NewDate", "2026/03/01 10:00:00"}});
+        const auto rowHeight = [&fx](long custNo, QString *shown, QString *box) {
+            auto w = fx.one(custNo);
+            if (!activate(w.get()))
+                return -1;
+            auto *memos = child<QTreeWidget>(w.get(), "Lsv_MEMO_List");
+            *shown = memos->topLevelItem(0)->text(2);
+            *box = text(w.get(), "txt_MEMO_Memo");
+            return memos->visualItemRect(memos->topLevelItem(0)).height();
+        };
+        QString shown, box;
+        const int one = rowHeight(6, &shown, &box);
+        QVERIFY(one > 0);
+        const int sixty = rowHeight(5, &shown, &box);
+        QCOMPARE(sixty, one);
+        QCOMPARE(shown, lines.join(QLatin1Char(' ')));
+        QCOMPARE(box, lines.join(QLatin1Char('\n')));
     }
 
     void offscreenEntry()

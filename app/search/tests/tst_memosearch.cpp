@@ -124,6 +124,30 @@ private slots:
         QCOMPARE(globals().selCustNo, 2L);
         QCOMPARE(w.Txt_Memo->toPlainText(), u("請求 済")); // searched again
     }
+
+    // A hit of many lines is one row of one line, like a one-line hit; the detail holds the
+    // whole memo.
+    void longMemoIsOneRow()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 60; ++i)
+            lines << u("長文%1行目").arg(i);
+        addMemo(8, 1, lines.join(QStringLiteral("\r\n")));
+        addMemo(9, 2, u("短文"));
+        F12_MEMO_SR w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto rowHeight = [&w](const QString &word) {
+            w.Txt_SRMemo->setText(word);
+            w.Cmd_SR_Click();
+            return w.Lsv_MEMO_List->visualItemRect(w.Lsv_MEMO_List->topLevelItem(0)).height();
+        };
+        const int one = rowHeight(u("短文"));
+        QVERIFY(one > 0);
+        QCOMPARE(rowHeight(u("長文")), one);
+        QCOMPARE(memoTexts(w.Lsv_MEMO_List), QStringList {lines.join(QLatin1Char(' '))});
+        QCOMPARE(w.Txt_Memo->toPlainText().count(u("行目")), 60);
+    }
 };
 
 TOLVA_TEST_MAIN(TestMemoSearch)

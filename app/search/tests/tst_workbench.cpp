@@ -274,6 +274,30 @@ private slots:
         QCOMPARE(w.Lsv_MailRList->topLevelItemCount(), 0);
     }
 
+    // Remarks of many lines keep each hit one row of one line; the data keeps the line breaks
+    // for the export and the print.
+    void longRemarksKeepRowsOneLine()
+    {
+        F13_CUST_SR_INFO w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.m_STR_SR_SQL = everyone();
+        const auto rowHeight = [&w] {
+            w.SR_List_View(w.m_STR_SR_SQL);
+            return w.Lsv_SRList->visualRect(w.model()->index(0, 5)).height();
+        };
+        const int one = rowHeight();
+        QVERIFY(one > 0);
+        QStringList lines;
+        for (int i = 1; i <= 60; ++i)
+            lines << u("備考%1行目").arg(i);
+        db().exec(BoundSql(
+            QStringLiteral("UPDATE T_CUST_MAIN SET biko = ?"), {lines.join(QStringLiteral("\r\n"))}));
+        QCOMPARE(rowHeight(), one);
+        QCOMPARE(w.model()->data(w.model()->index(0, 23)).toString(), lines.join(QLatin1Char(' ')));
+        QCOMPARE(w.model()->texts(0).at(23), lines.join(QStringLiteral("\r\n")));
+    }
+
     void customerAndHistoryButtons()
     {
         F13_CUST_SR_INFO w;

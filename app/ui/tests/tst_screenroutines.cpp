@@ -145,6 +145,31 @@ private slots:
         QCOMPARE(shikuValue(&shiku), QString());
     }
 
+    // Any list combo keeps a stored value it does not hold the same way. The kept item is the
+    // record's own: the next record's load drops it. A kept prefecture still offers its cities.
+    void storedItemNotInTheList()
+    {
+        masterCache().shikuList
+            = MasterList<ShikuRec>(QList<ShikuRec> {{"13", "東京都", "13101", "千代田区"}});
+        QComboBox todo, shiku;
+        todo.addItems({"", "大阪府"});
+        bindShikuCombo(&todo, &shiku);
+
+        selectStoredItem(&todo, QStringLiteral("東京都"), QStringLiteral("都道府県"));
+        QCOMPARE(items(todo), QStringList({"", "大阪府", "東京都（マスタ外）"}));
+        QCOMPARE(todo.itemData(2, Qt::ToolTipRole).toString(),
+            QStringLiteral("都道府県の一覧にない、登録済みの値です"));
+        QCOMPARE(storedItemText(&todo), QStringLiteral("東京都"));
+        QCOMPARE(items(shiku), QStringList({"", "千代田区"}));
+
+        selectStoredItem(&todo, QStringLiteral("大阪府"), QStringLiteral("都道府県"));
+        QCOMPARE(items(todo), QStringList({"", "大阪府"}));
+        QCOMPARE(storedItemText(&todo), QStringLiteral("大阪府"));
+        selectStoredItem(&todo, QString(), QStringLiteral("都道府県"));
+        QCOMPARE(todo.currentIndex(), 0);
+        QCOMPARE(storedItemText(&todo), QString());
+    }
+
     void formReadOnlyAndDisableAll()
     {
         QDialog dlg;
