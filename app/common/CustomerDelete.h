@@ -13,10 +13,5 @@ int deleteCustomers(const QList<qint64> &custNos);
 // The statements of one customer's deletion, inside the caller's write transaction (for a
 // caller that checks the row first in the same transaction). Returns the customer rows removed.
 int deleteCustomerRows(qint64 custNo);
-// False when the customer was already gone.
-inline bool deleteCustomer(qint64 custNo)
-{
-    return deleteCustomers({custNo}) > 0;
-}
 
 } // namespace tolva

@@ -194,6 +194,26 @@ ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const 
     return ReplaceOutcome::Saved;
 }
 
+namespace {
+
+CustLock lockOf(qint64 custNo)
+{
+    const RowSet rs = db().select(
+        BoundSql(QStringLiteral("SELECT COALESCE(Lock_ChagCD,0) AS Lock_ChagCD1, COALESCE(Lock_Date,'') AS"
+                                " Lock_Date1 FROM T_CUST_MAIN WHERE CustNo = ?"),
+            {custNo}));
+    CustLock lock;
+    lock.exists = !rs.isEmpty();
+    if (lock.exists) {
+        lock.holder = rs.value(0, QStringLiteral("Lock_ChagCD1")).toLongLong();
+        if (lock.holder != 0)
+            lock.lockDate = rs.text(0, QStringLiteral("Lock_Date1"));
+    }
+    return lock;
+}
+
+} // namespace
+
 LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
 {
     db().connect();
@@ -206,15 +226,10 @@ LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &log
                   {now.toString(kStamp), me, custNo, me}))
         > 0;
     if (!a.taken) {
-        const RowSet rs = db().select(BoundSql(
-            QStringLiteral("SELECT Lock_ChagCD, COALESCE(Lock_Date,'') AS Lock_Date1 FROM T_CUST_MAIN"
-                           " WHERE CustNo = ?"),
-            {custNo}));
-        a.exists = !rs.isEmpty();
-        if (a.exists) {
-            a.holder = rs.value(0, QStringLiteral("Lock_ChagCD")).toLongLong();
-            a.lockDate = rs.text(0, QStringLiteral("Lock_Date1"));
-        }
+        const CustLock held = lockOf(custNo);
+        a.exists = held.exists;
+        a.holder = held.holder;
+        a.lockDate = held.lockDate;
     }
     t.commit();
     return a;
@@ -249,26 +264,6 @@ void clearMyCustLocks(const QString &loginChagCD)
         {staffValue(loginChagCD)}));
     t.commit();
 }
-
-namespace {
-
-CustLock lockOf(qint64 custNo)
-{
-    const RowSet rs = db().select(
-        BoundSql(QStringLiteral("SELECT COALESCE(Lock_ChagCD,0) AS Lock_ChagCD1, COALESCE(Lock_Date,'') AS"
-                                " Lock_Date1 FROM T_CUST_MAIN WHERE CustNo = ?"),
-            {custNo}));
-    CustLock lock;
-    lock.exists = !rs.isEmpty();
-    if (lock.exists) {
-        lock.holder = rs.value(0, QStringLiteral("Lock_ChagCD1")).toLongLong();
-        if (lock.holder != 0)
-            lock.lockDate = rs.text(0, QStringLiteral("Lock_Date1"));
-    }
-    return lock;
-}
-
-} // namespace
 
 CustLock readCustLock(qint64 custNo)
 {

@@ -63,7 +63,7 @@ private slots:
             QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(run))))
                          .toInt(),
                 1);
-        deleteCustomer(2);
+        deleteCustomers({2});
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
     }
 
