@@ -12,6 +12,7 @@
 // Run: build/bench/bench_customer_search [customers]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/LikePattern.h"
 #include "common/MasterCache.h"
 #include "common/ProcessSettings.h"
 #include "customer/F01_CUST_MAIN.h"
@@ -195,8 +196,8 @@ int main(int argc, char **argv)
     c.memoAllWords = false;
     const QString name = QStringLiteral("高島");
     BoundSql plainTail = SearchSql::tail(c, SearchTarget::Workbench);
-    plainTail.append(
-        QStringLiteral(" AND CompName_Kanji LIKE ?"), {QStringLiteral("%") + name + QStringLiteral("%")});
+    plainTail.append(QStringLiteral(" AND "))
+        .append(LikePattern::contains(QStringLiteral("CompName_Kanji"), name));
     const BoundSql plain = SearchSql::select(plainTail, SearchTarget::Workbench);
     c.ticked[CondName] = true;
     c.name = name;

@@ -5,6 +5,7 @@
 //   build/bench/bench_namematch [customers]
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/LikePattern.h"
 #include "common/ProcessSettings.h"
 #include "namematch/CompNameLike.h"
 #include "namematch/KanjiTbl.h"
@@ -167,8 +168,8 @@ double compare(const char *label, const QString &path, const QString &name)
     const QString head = QStringLiteral("SELECT CustNo FROM T_CUST_MAIN WHERE DelDate IS NULL");
     const CompNameLike cond = MakeCompNameLike(name, 2);
     BoundSql plain(head);
-    plain.append(
-        QStringLiteral(" AND CompName_Kanji LIKE ?"), {QStringLiteral("%") + name + QStringLiteral("%")});
+    plain.append(QStringLiteral(" AND "))
+        .append(LikePattern::contains(QStringLiteral("CompName_Kanji"), name));
     BoundSql oldForm(head);
     oldForm.append(cond.sql(CompNameLike::Form::Standard));
     BoundSql newForm(head);

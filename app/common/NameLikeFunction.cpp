@@ -1,5 +1,7 @@
 #include "common/NameLikeFunction.h"
 
+#include "common/LikePattern.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDriver>
@@ -73,14 +75,25 @@ bool containsExact(Bytes s, Bytes needle)
     return false;
 }
 
+const char kEscapeByte = static_cast<char>(LikePattern::kEscape);
+
+// A pattern as SQLite's LIKE with ESCAPE reads it: literal bytes, '_' (one character) and '%'
+// (any run). An escape before the pattern's end makes the next character literal; a lone one
+// at the end lets the pattern match nothing.
+struct Token
+{
+    enum Kind : unsigned char { Byte, One, Run } kind;
+    char byte;
+};
+
 // The general case: '%' by backtracking to the last one, '_' over one character.
-bool likeGeneral(Bytes p, Bytes s)
+bool likeGeneral(const std::vector<Token> &p, Bytes s)
 {
     size_t pi = 0, si = 0;
     size_t starP = Bytes::npos, starS = 0;
     while (si < s.size()) {
-        if (pi < p.size() && p[pi] == '%') {
-            while (pi < p.size() && p[pi] == '%')
+        if (pi < p.size() && p[pi].kind == Token::Run) {
+            while (pi < p.size() && p[pi].kind == Token::Run)
                 ++pi;
             if (pi == p.size())
                 return true;
@@ -88,12 +101,13 @@ bool likeGeneral(Bytes p, Bytes s)
             starS = si;
             continue;
         }
-        if (pi < p.size() && p[pi] == '_') {
+        if (pi < p.size() && p[pi].kind == Token::One) {
             ++pi;
             si = nextChar(s, si);
             continue;
         }
-        if (pi < p.size() && sameByte(static_cast<unsigned char>(p[pi]), static_cast<unsigned char>(s[si]))) {
+        if (pi < p.size()
+            && sameByte(static_cast<unsigned char>(p[pi].byte), static_cast<unsigned char>(s[si]))) {
             ++pi;
             ++si;
             continue;
@@ -104,7 +118,7 @@ bool likeGeneral(Bytes p, Bytes s)
         starS = nextChar(s, starS);
         si = starS;
     }
-    while (pi < p.size() && p[pi] == '%')
+    while (pi < p.size() && p[pi].kind == Token::Run)
         ++pi;
     return pi == p.size();
 }
@@ -112,8 +126,9 @@ bool likeGeneral(Bytes p, Bytes s)
 // A pattern parsed once per statement: the two common shapes get a direct test.
 struct Pattern
 {
-    enum Kind { General, Contains, Prefix } kind = General;
-    std::string text; // the whole pattern, or the literal of Contains/Prefix
+    enum Kind { General, Contains, Prefix, Nothing } kind = General;
+    std::string text; // the literal of Contains/Prefix
+    std::vector<Token> tokens; // General
     bool foldCase = false;
 
     bool matches(Bytes s) const
@@ -133,27 +148,51 @@ struct Pattern
                 return false;
             return foldCase ? equalNoCase(s.substr(0, text.size()), text)
                             : std::memcmp(s.data(), text.data(), text.size()) == 0;
+        case Nothing:
+            return false;
         case General:
             break;
         }
-        return likeGeneral(text, s);
+        return likeGeneral(tokens, s);
     }
 };
 
-Pattern parse(std::string p)
+Pattern parse(Bytes p)
 {
     Pattern out;
-    const auto wild = [](Bytes t) { return t.find_first_of("%_") != Bytes::npos; };
-    const Bytes v(p);
-    if (v.size() >= 2 && v.front() == '%' && v.back() == '%' && !wild(v.substr(1, v.size() - 2))) {
-        out.kind = Pattern::Contains;
-        out.text = std::string(v.substr(1, v.size() - 2));
-    } else if (!v.empty() && v.back() == '%' && !wild(v.substr(0, v.size() - 1))) {
-        out.kind = Pattern::Prefix;
-        out.text = std::string(v.substr(0, v.size() - 1));
-    } else {
-        out.text = std::move(p);
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == kEscapeByte) {
+            if (++i == p.size()) {
+                out.kind = Pattern::Nothing;
+                return out;
+            }
+            out.tokens.push_back({Token::Byte, p[i]});
+        } else if (p[i] == '%') {
+            out.tokens.push_back({Token::Run, 0});
+        } else if (p[i] == '_') {
+            out.tokens.push_back({Token::One, 0});
+        } else {
+            out.tokens.push_back({Token::Byte, p[i]});
+        }
     }
+    const auto literalBetween = [&](size_t b, size_t e) {
+        std::string lit;
+        for (size_t i = b; i < e; ++i) {
+            if (out.tokens[i].kind != Token::Byte)
+                return false;
+            lit += out.tokens[i].byte;
+        }
+        out.text = std::move(lit);
+        return true;
+    };
+    const size_t n = out.tokens.size();
+    if (n >= 2 && out.tokens.front().kind == Token::Run && out.tokens.back().kind == Token::Run
+        && literalBetween(1, n - 1))
+        out.kind = Pattern::Contains;
+    else if (n >= 1 && out.tokens.back().kind == Token::Run && literalBetween(0, n - 1))
+        out.kind = Pattern::Prefix;
+    if (out.kind != Pattern::General)
+        out.tokens.clear();
     out.foldCase = hasAsciiLetter(out.text);
     return out;
 }
@@ -179,8 +218,10 @@ void nameLikeAny(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return;
         }
         auto parsed = std::make_unique<std::vector<Pattern>>();
-        for (const QJsonValue &v : doc.array())
-            parsed->push_back(parse(v.toString().toStdString()));
+        for (const QJsonValue &v : doc.array()) {
+            const std::string text = v.toString().toStdString();
+            parsed->push_back(parse(text));
+        }
         patterns = parsed.release();
         sqlite3_set_auxdata(ctx, 1, patterns, destroyPatterns);
         // SQLite may have dropped it at once (a value that is no constant): read it back.
@@ -252,7 +293,8 @@ QString NameLikeFunction::spellingsValue(const QStringList &patterns)
 
 bool NameLikeFunction::like(const QByteArray &pattern, const QByteArray &text)
 {
-    return parse(pattern.toStdString()).matches(Bytes(text.constData(), static_cast<size_t>(text.size())));
+    return parse(Bytes(pattern.constData(), static_cast<size_t>(pattern.size())))
+        .matches(Bytes(text.constData(), static_cast<size_t>(text.size())));
 }
 
 } // namespace tolva

@@ -7,12 +7,13 @@ namespace tolva {
 
 // NAME_LIKE_ANY(value, spellings): an SQL function of the program's SQLite connection. It
 // removes the first half-width blank from value once and tests it against every LIKE pattern
-// of spellings in one pass, by SQLite's LIKE rules (no ESCAPE: '%' any run, '_' one
-// character, ASCII letters without regard to case). spellings is one text, made by
+// of spellings in one pass, by SQLite's LIKE rules with the escape character of
+// common/LikePattern.h ('%' any run, '_' one character, the escape character makes the next
+// one literal, ASCII letters without regard to case). spellings is one text, made by
 // spellingsValue(), so a long name never meets the limit on function arguments.
 // A NULL value or NULL spellings give NULL, as LIKE does.
 //
-// It equals "firstBlankRemoved(value) LIKE p1 OR … LIKE pn" and spares the per-pattern
+// It equals "firstBlankRemoved(value) LIKE p1 ESCAPE '!' OR … LIKE pn ESCAPE '!'" and spares the per-pattern
 // blank removal; callers keep that standard form for connections without the function.
 class NameLikeFunction
 {
@@ -29,7 +30,7 @@ public:
     // The bound value that carries the patterns.
     static QString spellingsValue(const QStringList &patterns);
 
-    // One LIKE test on UTF-8 text, as SQLite's LIKE without ESCAPE.
+    // One LIKE test on UTF-8 text, as SQLite's LIKE with the escape character.
     static bool like(const QByteArray &pattern, const QByteArray &text);
 };
 

@@ -1,6 +1,7 @@
 #include "customer/SearchSql.h"
 
 #include "common/Database.h"
+#include "common/LikePattern.h"
 #include "common/TextConv.h"
 #include "common/TextWidth.h"
 #include "namematch/CompNameLike.h"
@@ -49,7 +50,7 @@ BoundSql wordTests(const QString &column, const QStringList &words, bool allWord
     for (int i = 0; i < words.size(); ++i) {
         if (i > 0)
             out.append(allWords ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
-        out.append(column + QStringLiteral(" LIKE ?"), {QLatin1Char('%') + words.at(i) + QLatin1Char('%')});
+        out.append(LikePattern::contains(column, words.at(i)));
     }
     out.append(QStringLiteral(")"));
     return out;
@@ -187,10 +188,9 @@ BoundSql SearchSql::tail(const SearchConditions &c, SearchTarget target)
     }
     if (c.isTicked(CondName)) {
         CompNameLike like = MakeCompNameLike(storedForm(c.name), CompNameLike::Contains);
-        like.orAlternative(BoundSql(QStringLiteral("COALESCE(")
-                + CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kana"))
-                + QStringLiteral(",'') LIKE ?"),
-            {QLatin1Char('%') + kanaText(c.name) + QLatin1Char('%')}));
+        like.orAlternative(LikePattern::contains(QStringLiteral("COALESCE(")
+                + CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kana")) + QStringLiteral(",'')"),
+            kanaText(c.name)));
         t.append(like.sql());
     }
     if (c.isTicked(CondAddress)) {
@@ -200,8 +200,9 @@ BoundSql SearchSql::tail(const SearchConditions &c, SearchTarget target)
             t.append(QStringLiteral(" AND addr1 = ?"), {c.shiku});
         const QString street = trimBlanks(storedForm(c.addr));
         if (!street.isEmpty())
-            t.append(QStringLiteral(" AND COALESCE(addr2,'')||COALESCE(addr3,'') LIKE ?"),
-                {QLatin1Char('%') + street + QLatin1Char('%')});
+            t.append(QStringLiteral(" AND "))
+                .append(
+                    LikePattern::contains(QStringLiteral("COALESCE(addr2,'')||COALESCE(addr3,'')"), street));
     }
     if (c.isTicked(CondGyoDai))
         t.append(QStringLiteral(" AND GyoDai = ?"), {c.gyoDai});
@@ -228,7 +229,8 @@ BoundSql SearchSql::tail(const SearchConditions &c, SearchTarget target)
                                 " substr(Memo_Date,1,10) BETWEEN ? AND ? AND DelDate IS NULL)"),
             {dayText(c.memoDateFrom), dayText(c.memoDateTo)});
     if (c.isTicked(CondFree))
-        t.append(QStringLiteral(" AND GyoSho LIKE ?"), {trimBlanks(storedForm(c.free)) + QLatin1Char('%')});
+        t.append(QStringLiteral(" AND "))
+            .append(LikePattern::startsWith(QStringLiteral("GyoSho"), trimBlanks(storedForm(c.free))));
     if (target == SearchTarget::Workbench) {
         if (c.isTicked(CondMail))
             t.append(QStringLiteral(" AND length(COALESCE(email,''))>0 AND MailNo_Flg = 0"));

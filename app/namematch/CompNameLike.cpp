@@ -3,6 +3,7 @@
 #include "namematch/KanjiTbl.h"
 
 #include "common/Database.h"
+#include "common/LikePattern.h"
 #include "common/NameLikeFunction.h"
 
 #include <stdexcept>
@@ -42,20 +43,25 @@ CompNameLike &CompNameLike::orAlternative(const BoundSql &condition)
     return *this;
 }
 
+void CompNameLike::addSpelling(const QString &spelling)
+{
+    m_spellings << spelling;
+    m_patterns << (m_mode == Prefix ? LikePattern::startingWith(spelling)
+                                    : LikePattern::containing(spelling));
+}
+
 QString CompNameLike::commonLiteral() const
 {
-    if (m_patterns.isEmpty())
+    if (m_spellings.isEmpty())
         return {};
-    const auto usable = [](QChar c) {
-        return c != u'%' && c != u'_' && !c.isSurrogate()
-            && !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
-    };
-    for (const QChar c : m_patterns.first()) {
+    const auto usable
+        = [](QChar c) { return !c.isSurrogate() && !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')); };
+    for (const QChar c : m_spellings.first()) {
         if (!usable(c))
             continue;
         bool everywhere = true;
-        for (const QString &p : m_patterns)
-            everywhere = everywhere && p.contains(c);
+        for (const QString &s : m_spellings)
+            everywhere = everywhere && s.contains(c);
         if (everywhere)
             return QString(c);
     }
@@ -76,7 +82,8 @@ BoundSql CompNameLike::sql(Form form) const
             {NameLikeFunction::spellingsValue(m_patterns)});
     } else {
         for (int i = 0; i < m_patterns.size(); ++i)
-            group.append((i ? QStringLiteral(" OR ") : QString()) + storedName() + QStringLiteral(" LIKE ?"),
+            group.append(
+                (i ? QStringLiteral(" OR ") : QString()) + storedName() + LikePattern::operatorText(),
                 {m_patterns.at(i)});
     }
     for (const BoundSql &alternative : m_alternatives)
@@ -88,14 +95,9 @@ BoundSql CompNameLike::sql(Form form) const
 CompNameLike MakeCompNameLike(const QString &text, short mode)
 {
     CompNameLike result(mode);
-    const bool prefix = result.mode() == CompNameLike::Prefix;
-    const auto pattern = [prefix](const QString &name) {
-        return prefix ? name + QLatin1Char('%') : QLatin1Char('%') + name + QLatin1Char('%');
-    };
-
     QString name = text;
     name.remove(QChar(u' ')).remove(QChar(u'\u3000'));
-    result.addPattern(pattern(name));
+    result.addSpelling(name);
     if (text.isEmpty())
         return result;
 
@@ -115,7 +117,7 @@ CompNameLike MakeCompNameLike(const QString &text, short mode)
                 const QString &put = row.form(j);
                 if (j == k || put.isEmpty())
                     continue;
-                result.addPattern(pattern(QString(name).replace(found, put)));
+                result.addSpelling(QString(name).replace(found, put));
             }
         }
     }

@@ -12,7 +12,8 @@ CompNameLike MakeCompNameLike(const QString &text, short mode);
 // The company-name condition over T_CUST_MAIN.CompName_Kanji: " AND (", the name tests of
 // every spelling of the typed name (as typed, then each single variant-kanji exchange), the
 // caller's alternatives, then ")". A stored name is compared with its first half-width blank
-// removed; every pattern is a bound value.
+// removed; every pattern is a bound value, each spelling in it taken literally
+// (common/LikePattern.h).
 //
 // Two forms give the same rows. The standard form ORs one LIKE per spelling, each over its own
 // blank-removing expression; the function form hands all spellings to NAME_LIKE_ANY
@@ -29,7 +30,9 @@ public:
 
     Mode mode() const { return m_mode; }
 
-    // The LIKE patterns of the name tests, in clause order.
+    // The spellings of the name (blanks dropped), in clause order.
+    const QStringList &spellings() const { return m_spellings; }
+    // Their LIKE patterns (ESCAPE LikePattern::kEscape), in the same order.
     const QStringList &patterns() const { return m_patterns; }
 
     // Adds an alternative of the caller's own (such as a test of the kana reading) to the
@@ -39,8 +42,8 @@ public:
     // The complete condition, group closed, to append after a WHERE clause.
     BoundSql sql(Form form = Form::Automatic) const;
 
-    // A character that every spelling holds literally (no wildcard, no ASCII letter, which
-    // LIKE compares without regard to case), or an empty text.
+    // A character that every spelling holds (no ASCII letter, which LIKE compares without
+    // regard to case), or an empty text.
     QString commonLiteral() const;
 
     // `column` with its first half-width blank removed, wherever it stands; NULL stays NULL.
@@ -48,16 +51,18 @@ public:
 
 private:
     friend CompNameLike MakeCompNameLike(const QString &text, short mode);
-    void addPattern(const QString &pattern) { m_patterns << pattern; }
+    void addSpelling(const QString &spelling);
 
     Mode m_mode;
+    QStringList m_spellings;
     QStringList m_patterns;
     QList<BoundSql> m_alternatives;
 };
 
 // Builds the condition for `text` as typed (blanks are dropped from the name; a stored name
 // is compared with its first half-width blank removed). Mode 1 matches names that begin with
-// a spelling, any other mode names that contain one. Typed "%" and "_" stay wildcards.
+// a spelling, any other mode names that contain one. Typed "%", "_" and the escape character
+// match only themselves.
 // An empty or all-blank text gives the single test "%" (or "%%"), which every named customer
 // passes: callers refuse such names first. The group takes alternatives in every case.
 // Throws std::runtime_error when the variant table is not loaded and `text` is not empty.

@@ -1,6 +1,7 @@
 #include "search/MemoSearch.h"
 
 #include "common/Database.h"
+#include "common/LikePattern.h"
 
 namespace tolva::search {
 
@@ -14,8 +15,7 @@ QList<MemoHit> MemoSearch::find(const QStringList &words, bool allWords)
     for (int i = 0; i < words.size(); ++i) {
         if (i > 0)
             sql.append(allWords ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
-        sql.append(
-            QStringLiteral("T_MEMO.ST_MEMO LIKE ?"), {QLatin1Char('%') + words.at(i) + QLatin1Char('%')});
+        sql.append(LikePattern::contains(QStringLiteral("T_MEMO.ST_MEMO"), words.at(i)));
     }
     // Ties of the update time keep one order: by memo number.
     sql.append(QStringLiteral(") AND T_MEMO.DelDate IS NULL)"

@@ -9,9 +9,10 @@ using namespace tolva;
 
 namespace {
 
-const QString kStandard = QStringLiteral("CASE WHEN instr(n, ' ') = 0 THEN n ELSE substr(n, 1, instr(n, ' ') "
-                                         "- 1) || substr(n, instr(n, ' ') + 1) END"
-                                         " LIKE p, NAME_LIKE_ANY(n, s) FROM (SELECT ? AS n, ? AS p, ? AS s)");
+const QString kStandard
+    = QStringLiteral("CASE WHEN instr(n, ' ') = 0 THEN n ELSE substr(n, 1, instr(n, ' ') "
+                     "- 1) || substr(n, instr(n, ' ') + 1) END"
+                     " LIKE p ESCAPE '!', NAME_LIKE_ANY(n, s) FROM (SELECT ? AS n, ? AS p, ? AS s)");
 
 QString randomText(QRandomGenerator &rng, const QString &alphabet, int maxLen)
 {
@@ -58,12 +59,13 @@ private slots:
     }
 
     // Random names and patterns over blanks of both widths, ASCII letters of both cases, wide
-    // letters, kanji and the wildcards: the function agrees with the standard expression.
+    // letters, kanji, the wildcards and the escape character: the function agrees with the
+    // standard expression.
     void agreesWithSqliteLike()
     {
         QRandomGenerator rng(4711);
-        const QString names = QStringLiteral("aAbB 　山崎嵜%_ｱＡａ1");
-        const QString pats = QStringLiteral("aAbB山崎嵜%%__ｱＡａ1");
+        const QString names = QStringLiteral("aAbB 　山崎嵜%_!ｱＡａ1");
+        const QString pats = QStringLiteral("aAbB山崎嵜%%__!!ｱＡａ1");
         QSqlQuery q(m_db);
         QVERIFY(q.prepare(QStringLiteral("SELECT ") + kStandard));
         for (int i = 0; i < 20000; ++i) {
@@ -101,6 +103,18 @@ private slots:
             << QVariant(QStringLiteral("山崎")) << QStringList {QStringLiteral("山_")} << QVariant(1);
         QTest::newRow("_ is not two")
             << QVariant(QStringLiteral("山崎嵜")) << QStringList {QStringLiteral("山_")} << QVariant(0);
+        QTest::newRow("escaped % is literal")
+            << QVariant(QStringLiteral("100%円")) << QStringList {QStringLiteral("%0!%%")} << QVariant(1);
+        QTest::newRow("escaped % is no run")
+            << QVariant(QStringLiteral("1000円")) << QStringList {QStringLiteral("%0!%%")} << QVariant(0);
+        QTest::newRow("escaped _ is no character")
+            << QVariant(QStringLiteral("CxD")) << QStringList {QStringLiteral("C!_D%")} << QVariant(0);
+        QTest::newRow("escaped escape, then a run")
+            << QVariant(QStringLiteral("G!x")) << QStringList {QStringLiteral("G!!%")} << QVariant(1);
+        QTest::newRow("escaped kanji, escaped letter ignores case")
+            << QVariant(QStringLiteral("山A")) << QStringList {QStringLiteral("!山!a")} << QVariant(1);
+        QTest::newRow("lone escape at the end matches nothing")
+            << QVariant(QStringLiteral("G!")) << QStringList {QStringLiteral("G!")} << QVariant(0);
         QStringList many;
         for (int i = 0; i < 300; ++i)
             many << QStringLiteral("%x%1y%").arg(i);

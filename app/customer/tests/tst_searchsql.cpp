@@ -137,7 +137,7 @@ private slots:
             << main << tick(CondName, [](auto &c) { c.name = "O'Brien"; }) << L {2};
         QTest::newRow("name SQL fragment is data")
             << main << tick(CondName, [](auto &c) { c.name = "');DELETE--"; }) << L {5};
-        QTest::newRow("name typed wildcard")
+        QTest::newRow("name typed % is literal")
             << main << tick(CondName, [](auto &c) { c.name = u("%商事"); }) << L {3};
         QTest::newRow("address nothing chosen") << main << tick(CondAddress) << L {1, 2, 3, 5, 6};
         QTest::newRow("prefecture") << main << tick(CondAddress, [](auto &c) { c.todo = u("東京都"); })
@@ -200,8 +200,8 @@ private slots:
             << main << tick(CondMemoDate, [](auto &c) { c.memoDateFrom = c.memoDateTo = QDate(2026, 3, 6); })
             << L {};
         QTest::newRow("free item prefix") << main << tick(CondFree, [](auto &c) { c.free = "ABC"; }) << L {1};
-        QTest::newRow("free item typed wildcard")
-            << main << tick(CondFree, [](auto &c) { c.free = "A%"; }) << L {1, 3};
+        QTest::newRow("free item typed % is literal")
+            << main << tick(CondFree, [](auto &c) { c.free = "A%"; }) << L {3};
         QTest::newRow("free item quote") << main << tick(CondFree, [](auto &c) { c.free = "'"; }) << L {};
         QTest::newRow("mail filter") << wb << tick(CondMail) << L {1, 3};
         QTest::newRow("fax filter") << wb << tick(CondFax) << L {1};

@@ -1,4 +1,5 @@
 #include "common/Database.h"
+#include "common/LikePattern.h"
 #include "common/NameLikeFunction.h"
 #include "namematch/CompNameLike.h"
 #include "namematch/KanjiTbl.h"
@@ -22,28 +23,41 @@ struct Customer
 // Stored names chosen around the cases below: blanks inside stored names, variant forms,
 // a NULL name, a deleted row, quotes and wildcard characters.
 const QList<Customer> kCustomers = {
-    {1, QStringLiteral("渡辺会計"), QStringLiteral("ﾜﾀﾅﾍﾞｶｲｹｲ")}, {2, QStringLiteral("渡邊会計事務所"), {}},
+    {1, QStringLiteral("渡辺会計"), QStringLiteral("ﾜﾀﾅﾍﾞｶｲｹｲ")},
+    {2, QStringLiteral("渡邊会計事務所"), {}},
     {3, QStringLiteral("渡邉會計"), {}}, // two exchanges at once: never generated
     {4, QStringLiteral("渡辺 會計"), {}}, // first half-width blank is dropped
     {5, QStringLiteral("山崎 商店"), QStringLiteral("ﾔﾏｻﾞｷ ｼｮｳﾃﾝ")},
-    {6, QStringLiteral("株式会社山崎商店"), {}}, {7, QStringLiteral("山\uFA11商店"), {}},
+    {6, QStringLiteral("株式会社山崎商店"), {}},
+    {7, QStringLiteral("山\uFA11商店"), {}},
     {8, QStringLiteral("山嵜商店本店"), {}},
     {9, QStringLiteral("山崎　商店"), {}}, // a full-width blank stays
     {10, QStringLiteral("山崎  商店"), {}}, // the second half-width blank stays
     {11, {}, QStringLiteral("ﾔﾏｻﾞｷｼｮｳﾃﾝ")}, // NULL name
-    {12, QStringLiteral("齋藤商事"), {}}, {13, QStringLiteral("斉藤工業"), {}},
-    {14, QStringLiteral("斎藤"), {}}, {15, QStringLiteral("國國"), {}}, {16, QStringLiteral("圀國"), {}},
-    {17, QStringLiteral("国圀"), {}}, {18, QStringLiteral("O'Brien商会"), {}},
-    {19, QStringLiteral("x'OR'1'='1商会"), {}}, {20, QStringLiteral("100%商事"), {}},
-    {21, QStringLiteral("100円商事"), {}}, {22, QStringLiteral("AXB商事"), {}},
-    {23, QStringLiteral("山崎商店"), {}, true}, {24, QStringLiteral("国國"), {}},
-    {25, QStringLiteral("新渡辺会計"), {}}, {26, QStringLiteral("國際國交流"), {}},
-    {27, QStringLiteral("國際国"), {}}, {28, QStringLiteral("abc商事"), {}}, // LIKE ignores ASCII case
+    {12, QStringLiteral("齋藤商事"), {}},
+    {13, QStringLiteral("斉藤工業"), {}},
+    {14, QStringLiteral("斎藤"), {}},
+    {15, QStringLiteral("國國"), {}},
+    {16, QStringLiteral("圀國"), {}},
+    {17, QStringLiteral("国圀"), {}},
+    {18, QStringLiteral("O'Brien商会"), {}},
+    {19, QStringLiteral("x'OR'1'='1商会"), {}},
+    {20, QStringLiteral("100%商事"), {}},
+    {21, QStringLiteral("100円商事"), {}},
+    {22, QStringLiteral("AXB商事"), {}},
+    {23, QStringLiteral("山崎商店"), {}, true},
+    {24, QStringLiteral("国國"), {}},
+    {25, QStringLiteral("新渡辺会計"), {}},
+    {26, QStringLiteral("國際國交流"), {}},
+    {27, QStringLiteral("國際国"), {}},
+    {28, QStringLiteral("abc商事"), {}}, // LIKE ignores ASCII case
     {29, QStringLiteral(" 山崎商店"), {}}, // a leading blank is the first one
     {30, QStringLiteral("山崎商店 "), {}},
     {31, QStringLiteral("ＡＢＣ商事"), {}}, // wide letters keep their case
-    {32, QStringLiteral("ａｂｃ商事"), {}}, {33, QStringLiteral("渡辺会計"), {}, true},
+    {32, QStringLiteral("ａｂｃ商事"), {}},
+    {33, QStringLiteral("渡辺会計"), {}, true},
     {34, QStringLiteral(""), {}}, // empty, not NULL
+    {35, QStringLiteral("a_b!商事"), {}},
 };
 
 QList<int> allNamed()
@@ -166,15 +180,16 @@ private slots:
         QTest::newRow("injection text is data")
             << QStringLiteral("x' OR '1'='1") << 2 << QStringList {QStringLiteral("%x'OR'1'='1%")}
             << QList<int> {19};
-        QTest::newRow("typed % is a wildcard")
-            << QStringLiteral("100%") << 1 << QStringList {QStringLiteral("100%%")} << QList<int> {20, 21};
-        QTest::newRow("typed _ is a wildcard")
-            << QStringLiteral("A_B") << 1 << QStringList {QStringLiteral("A_B%")} << QList<int> {22};
-        QTest::newRow("_ stands for one kanji")
-            << QStringLiteral("山_商店") << 1 << QStringList {QStringLiteral("山_商店%")}
-            << QList<int> {5, 7, 8, 29, 30};
-        QTest::newRow("only wildcards and letters: no instr test")
-            << QStringLiteral("%B%") << 2 << QStringList {QStringLiteral("%%B%%")} << QList<int> {18, 22, 28};
+        QTest::newRow("typed % is literal")
+            << QStringLiteral("100%") << 1 << QStringList {QStringLiteral("100!%%")} << QList<int> {20};
+        QTest::newRow("typed _ is literal, ASCII case is ignored")
+            << QStringLiteral("A_B") << 1 << QStringList {QStringLiteral("A!_B%")} << QList<int> {35};
+        QTest::newRow("_ does not stand for a kanji")
+            << QStringLiteral("山_商店") << 1 << QStringList {QStringLiteral("山!_商店%")} << QList<int> {};
+        QTest::newRow("the escape character is literal")
+            << QStringLiteral("b!") << 2 << QStringList {QStringLiteral("%b!!%")} << QList<int> {35};
+        QTest::newRow("wildcard characters and letters only")
+            << QStringLiteral("%B%") << 2 << QStringList {QStringLiteral("%!%B!%%")} << QList<int> {};
         QTest::newRow("ASCII case is ignored, wide case is not")
             << QStringLiteral("ABC") << 1 << QStringList {QStringLiteral("ABC%")} << QList<int> {28};
         QTest::newRow("wide letters as typed")
@@ -215,9 +230,9 @@ private slots:
     {
         const CompNameLike cond = MakeCompNameLike(QStringLiteral("渡辺　会計"), 1);
         const BoundSql sql = cond.sql(CompNameLike::Form::Standard);
-        const QString expected = QStringLiteral(" AND (") + kExpr + QStringLiteral(" LIKE ?")
-            + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?") + QStringLiteral(" OR ") + kExpr
-            + QStringLiteral(" LIKE ?") + QStringLiteral(" OR ") + kExpr + QStringLiteral(" LIKE ?")
+        const QString like = QStringLiteral(" LIKE ? ESCAPE '!'");
+        const QString expected = QStringLiteral(" AND (") + kExpr + like + QStringLiteral(" OR ") + kExpr
+            + like + QStringLiteral(" OR ") + kExpr + like + QStringLiteral(" OR ") + kExpr + like
             + QStringLiteral(")");
         QCOMPARE(sql.sql, expected);
         QCOMPARE(CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kanji")), kExpr);
@@ -258,8 +273,8 @@ private slots:
         QFETCH(QList<int>, found);
         CompNameLike cond = MakeCompNameLike(text, 2);
         const QString kanaExpr = CompNameLike::firstBlankRemoved(QStringLiteral("CompName_Kana"));
-        cond.orAlternative(BoundSql(QStringLiteral("COALESCE(") + kanaExpr + QStringLiteral(", '') LIKE ?"),
-            {QLatin1Char('%') + kana + QLatin1Char('%')}));
+        cond.orAlternative(
+            LikePattern::contains(QStringLiteral("COALESCE(") + kanaExpr + QStringLiteral(", '')"), kana));
         std::sort(found.begin(), found.end());
         QCOMPARE(run(cond.sql(CompNameLike::Form::Standard)), found);
         QCOMPARE(run(cond.sql(CompNameLike::Form::Function)), found);
