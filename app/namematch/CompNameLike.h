@@ -30,9 +30,7 @@ public:
 
     Mode mode() const { return m_mode; }
 
-    // The spellings of the name (blanks dropped), in clause order.
-    const QStringList &spellings() const { return m_spellings; }
-    // Their LIKE patterns (ESCAPE LikePattern::kEscape), in the same order.
+    // The LIKE patterns of the name tests (ESCAPE LikePattern::kEscape), in clause order.
     const QStringList &patterns() const { return m_patterns; }
 
     // Adds an alternative of the caller's own (such as a test of the kana reading) to the
@@ -54,7 +52,7 @@ private:
     void addSpelling(const QString &spelling);
 
     Mode m_mode;
-    QStringList m_spellings;
+    QStringList m_spellings; // the name and its variant forms, as matched
     QStringList m_patterns;
     QList<BoundSql> m_alternatives;
 };
