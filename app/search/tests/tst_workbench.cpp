@@ -491,6 +491,111 @@ private slots:
         QCOMPARE(w.model()->rowCount(), 0);
     }
 
+    // The bulk delete reads the edit locks of the ticked customers when pressed and asks whether
+    // to delete the edited ones too or leave them; a lock taken while a question is open deletes
+    // nothing and is asked about in turn.
+    void bulkDeleteAsksAboutEditedCustomers_data()
+    {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("atPress");
+        QTest::addColumn<QString>("atConfirmation");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QList<qint64>>("left");
+        const QString by5 = u("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 5"
+                              " WHERE CustNo IN (45, 7)");
+        const QString by3 = u("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:05:00', Lock_ChagCD = 3"
+                              " WHERE CustNo = 123");
+        const QString by9 = u("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 9"
+                              " WHERE CustNo = 45");
+        // The lock question: how many of the ticked customers are edited, and by whom.
+        const auto some = [](int ticked, int edited, const char *who) {
+            return u("現在、選択された顧客データ%1件のうち%2件は、次の方が編集中です。\r\n")
+                       .arg(ticked)
+                       .arg(edited)
+                + u(who) + u("編集ロックを強制解除して、編集中の顧客データも削除しますか？\r\n")
+                + u("「いいえ」で編集中の顧客データを残して削除します。");
+        };
+        const auto all = [](int ticked, const char *who) {
+            return u("現在、選択された顧客データ（%1件）は、次の方が編集中です。\r\n").arg(ticked) + u(who)
+                + u("編集ロックを強制解除して削除しますか？");
+        };
+        const QString first = u("選択された顧客データが完全に削除されます。\r\nこのまま継続しますか？");
+        const QString second
+            = u("選択された顧客データを完全に削除します。\r\n(※元には戻せません)\r\nよろしいですか？");
+        const QString done = u("顧客情報を削除しました。");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        const QStringList three = {"000007", "000045", "000123"};
+        const char *sato = "・佐藤さん（2件）\r\n";
+        QTest::newRow("leave the edited ones")
+            << three << by5 << QString() << QList<int> {no, yes, yes}
+            << QStringList {some(3, 2, sato), first, second, done} << QList<qint64> {7, 45};
+        QTest::newRow("delete them too")
+            << three << by5 << QString() << QList<int> {yes, yes, yes}
+            << QStringList {some(3, 2, sato), first, second, done, u("検索結果は０件です")}
+            << QList<qint64> {};
+        QTest::newRow("cancel") << three << by5 << QString() << QList<int> {cancel}
+                                << QStringList {some(3, 2, sato)} << QList<qint64> {7, 45, 123};
+        QTest::newRow("every ticked one edited, No")
+            << QStringList {"000045"} << by9 << QString() << QList<int> {no}
+            << QStringList {all(1, "・ID「9」の従業員（1件）\r\n")} << QList<qint64> {7, 45, 123};
+        QTest::newRow("every ticked one edited, Yes")
+            << QStringList {"000045"} << by9 << QString() << QList<int> {yes, yes, yes}
+            << QStringList {all(1, "・ID「9」の従業員（1件）\r\n"), first, second, done}
+            << QList<qint64> {7, 123};
+        QTest::newRow("locked during the confirmation")
+            << three << QString() << by3 << QList<int> {yes, yes, no}
+            << QStringList {first, second, some(3, 1, "・鈴木さん（1件）\r\n"), done} << QList<qint64> {123};
+        QTest::newRow("locked during the lock question")
+            << three << by5 << by3 << QList<int> {no, yes, yes, no}
+            << QStringList {some(3, 2, sato), first, second,
+                   all(3, "・佐藤さん（2件）\r\n・鈴木さん（1件）\r\n")}
+            << QList<qint64> {7, 45, 123};
+    }
+    void bulkDeleteAsksAboutEditedCustomers()
+    {
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, atPress);
+        QFETCH(QString, atConfirmation);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, boxes);
+        QFETCH(QList<qint64>, left);
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        for (const QString &no : ticked)
+            handTick(w, rowOf(w, no));
+        // Staff member 5 is registered after this program read its staff list.
+        tolva::test::OtherPc other(fx->db.path());
+        QVERIFY(other.exec(u("INSERT INTO M_Chag (ChagCD, ChagName_Kanji) VALUES (5, '佐藤')")));
+        if (!atPress.isEmpty())
+            QVERIFY(other.exec(atPress));
+        fx->services.messages.clear();
+        for (int a : answers)
+            fx->services.messages.answers << QMessageBox::StandardButton(a);
+        bool locked = false;
+        fx->services.messages.onShow = [&](const tolva::test::ShownBox &b) {
+            // The first question of the click is open when the other PC starts editing.
+            if (!atConfirmation.isEmpty() && !locked) {
+                locked = true;
+                QVERIFY(other.exec(atConfirmation));
+            }
+            Q_UNUSED(b);
+        };
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        fx->services.messages.onShow = nullptr;
+        QStringList shown;
+        for (const auto &b : fx->services.messages.shown)
+            shown << b.text;
+        QCOMPARE(shown, boxes);
+        QList<qint64> rows;
+        const RowSet rs = db().select(BoundSql("SELECT CustNo FROM T_CUST_MAIN ORDER BY CustNo"));
+        for (int i = 0; i < rs.count(); ++i)
+            rows << rs.value(i, QStringLiteral("CustNo")).toLongLong();
+        QCOMPARE(rows, left);
+        QVERIFY(!db().inTransaction());
+    }
+
     void csvExport()
     {
         F13_CUST_SR_INFO w;
