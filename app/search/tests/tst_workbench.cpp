@@ -596,6 +596,31 @@ private slots:
         QVERIFY(!db().inTransaction());
     }
 
+    // Many holders: the question names the five with the most customers and counts the rest,
+    // so the box stays on the screen.
+    void bulkDeleteQuestionCountsTheFurtherHolders()
+    {
+        for (qint64 n = 0; n < 8; ++n)
+            addCustomer(200 + n,
+                {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("多")},
+                    {"Lock_Date", "2026/04/01 09:00:00"}, {"Lock_ChagCD", n < 2 ? 10 : 10 + n}});
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QTest::mouseClick(w.cmd_ALL_CHK, Qt::LeftButton);
+        fx->services.messages.clear();
+        fx->services.messages.answers << QMessageBox::Cancel;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.shown.size(), 1);
+        QCOMPARE(fx->services.messages.last().text,
+            u("現在、選択された顧客データ11件のうち8件は、次の方が編集中です。\r\n"
+              "・ID「10」の従業員（2件）\r\n・ID「12」の従業員（1件）\r\n・ID「13」の従業員（1件）\r\n"
+              "・ID「14」の従業員（1件）\r\n・ID「15」の従業員（1件）\r\n・ほか2名（2件）\r\n"
+              "編集ロックを強制解除して、編集中の顧客データも削除しますか？\r\n"
+              "「いいえ」で編集中の顧客データを残して削除します。"));
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_CUST_MAIN")).toInt(), 11);
+    }
+
     void csvExport()
     {
         F13_CUST_SR_INFO w;
