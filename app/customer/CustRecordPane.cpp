@@ -440,7 +440,9 @@ bool CustRecordPane::takeEditLock()
 }
 
 // The lock is taken in one statement when it is free or already ours, so two PCs cannot both
-// enter edit mode; the question rests on the holder found now, not on the load.
+// enter edit mode; the question rests on the holder found now, not on the load. The edit starts
+// from the row read with the lock, not from the values shown: another window of this program (or
+// another PC) may have saved the customer since this window showed it.
 bool CustRecordPane::takeEditLockOf(qint64 n)
 {
     QWidget *w = window();
@@ -448,41 +450,25 @@ bool CustRecordPane::takeEditLockOf(qint64 n)
     if (!guarded(w, kWin, QStringLiteral("cmd_cust_upd_Click"),
             [&] { attempt = takeCustLock(n, Services::clock().now(), globals().loginChagCD); }))
         return false;
-    if (!attempt.taken) {
-        if (!attempt.lock.exists) {
-            customerGone();
-            return false;
-        }
+    std::optional<CustomerRow> row = attempt.row;
+    if (!attempt.taken && attempt.lock.exists) {
         // Whoever holds it, also a code the staff list read at the login does not know.
         showLockHolder(attempt.lock);
         if (!lockQuestion(false, attempt.lock))
             return false;
         // When it cannot be taken over the window stays in view mode.
         if (!guarded(w, kWin, QStringLiteral("cmd_cust_upd_Click"),
-                [n] { setCustLock(n, Services::clock().now(), globals().loginChagCD); }))
+                [n, &row] { row = setCustLock(n, Services::clock().now(), globals().loginChagCD); }))
             return false;
     }
-    return editFromStoredRow(n);
-}
-
-// The edit starts from the row as stored now, read under the lock just taken: another window of
-// this program (or another PC) may have saved the customer since this window showed it.
-bool CustRecordPane::editFromStoredRow(qint64 n)
-{
-    std::optional<CustomerRow> row;
-    if (guarded(window(), kWin, QStringLiteral("cmd_cust_upd_Click"), [n, &row] { row = loadCustomer(n); })
-        && row) {
-        fillRecord(*row);
-        m_kept = KeptValues::of(*row);
-        m_loaded = *row;
-        return true;
-    }
-    if (!row)
+    if (!row) {
         customerGone();
-    // Not editing after all: the lock goes again (a failure is reported, view mode stays).
-    guarded(window(), kWin, QStringLiteral("cmd_cust_upd_Click"),
-        [n] { clearCustLock(n, globals().loginChagCD); });
-    return false;
+        return false;
+    }
+    fillRecord(*row);
+    m_kept = KeptValues::of(*row);
+    m_loaded = *row;
+    return true;
 }
 
 CustomerEntry CustRecordPane::entryFromPane() const

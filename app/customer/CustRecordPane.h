@@ -70,7 +70,6 @@ private:
     void Opt_class_Click();
     bool takeEditLock();
     bool takeEditLockOf(qint64 n);
-    bool editFromStoredRow(qint64 n);
     bool lockQuestion(bool forDelete, const CustLock &lock);
     void showLockHolder(const CustLock &lock);
     void customerGone();

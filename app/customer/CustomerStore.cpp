@@ -208,20 +208,24 @@ LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &log
                                                 " OR Lock_ChagCD = 0 OR Lock_ChagCD = ?)"),
                   {now.toString(kStamp), me, custNo, me}))
         > 0;
-    if (!a.taken)
+    if (a.taken)
+        a.row = loadCustomer(custNo);
+    else
         a.lock = readCustLock(custNo);
     t.commit();
     return a;
 }
 
-void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
+std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
 {
     db().connect();
     Transaction t;
     db().exec(
         BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ? WHERE CustNo = ?"),
             {now.toString(kStamp), staffValue(loginChagCD), custNo}));
+    std::optional<CustomerRow> row = loadCustomer(custNo);
     t.commit();
+    return row;
 }
 
 void clearCustLock(qint64 custNo, const QString &loginChagCD)

@@ -52,15 +52,18 @@ ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const 
 
 // The advisory edit lock, each one statement in its own short transaction.
 // takeCustLock takes the lock only when it is free or already the staff code's (one UPDATE);
-// otherwise it reports the lock held (common/CustomerLock.h) and leaves the row alone.
+// otherwise it reports the lock held (common/CustomerLock.h) and leaves the row alone. A lock
+// taken comes with the row as stored then (read in the same transaction): the edit starts from it.
 struct LockAttempt
 {
     bool taken = false;
+    std::optional<CustomerRow> row; // when taken
     CustLock lock; // when not taken: the holder, or exists false when the customer is gone
 };
 LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
-// Takes the lock over whoever holds it (after the lock question was answered Yes).
-void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
+// Takes the lock over whoever holds it (after the lock question was answered Yes); returns the
+// row as stored then, nullopt when the customer is gone.
+std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // Releases the lock of a customer when the staff code holds it; another holder keeps it.
 void clearCustLock(qint64 custNo, const QString &loginChagCD);
 void clearMyCustLocks(const QString &loginChagCD);
