@@ -2,9 +2,26 @@
 
 #include "common/Database.h"
 
+#include <QSet>
 #include <iterator>
 
 namespace tolva {
+
+namespace {
+
+QSet<qint64> &deletedHere()
+{
+    static QSet<qint64> numbers;
+    return numbers;
+}
+
+// A lock the user was not asked about (or one that changed since) keeps the customer.
+bool lockStillAsAsked(const CustLock &now, const CustLock &asked)
+{
+    return !now.held() || (asked.held() && now == asked);
+}
+
+} // namespace
 
 int deleteCustomerRows(qint64 custNo)
 {
@@ -17,15 +34,53 @@ int deleteCustomerRows(qint64 custNo)
     return removed;
 }
 
-int deleteCustomers(const QList<qint64> &custNos)
+DeleteOutcome deleteCustomerAsAsked(qint64 custNo, const CustLock &asked, CustLock *found)
 {
     db().connect();
     Transaction t;
-    int removed = 0;
-    for (qint64 custNo : custNos)
-        removed += deleteCustomerRows(custNo);
+    // Read inside the write transaction: no other PC can take the lock between the look and the delete.
+    const CustLock now = readCustLock(custNo);
+    if (found)
+        *found = now;
+    if (!now.exists)
+        return DeleteOutcome::Missing;
+    if (!lockStillAsAsked(now, asked))
+        return DeleteOutcome::LockChanged;
+    const int removed = deleteCustomerRows(custNo);
     t.commit();
-    return removed;
+    if (removed == 0)
+        return DeleteOutcome::Missing;
+    deletedHere().insert(custNo);
+    return DeleteOutcome::Deleted;
+}
+
+BulkDeleteResult deleteCustomers(const QList<qint64> &custNos, const QHash<qint64, CustLock> &asked)
+{
+    db().connect();
+    Transaction t;
+    BulkDeleteResult result;
+    const QHash<qint64, CustLock> held = readHeldLocks(custNos);
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (!lockStillAsAsked(it.value(), asked.value(it.key()))) {
+            result.lockChanged = true;
+            return result;
+        }
+    }
+    QList<qint64> removed;
+    for (qint64 custNo : custNos) {
+        if (deleteCustomerRows(custNo) > 0)
+            removed << custNo;
+    }
+    t.commit();
+    result.removed = int(removed.size());
+    for (qint64 custNo : removed)
+        deletedHere().insert(custNo);
+    return result;
+}
+
+bool deletedByThisProgram(qint64 custNo)
+{
+    return deletedHere().contains(custNo);
 }
 
 } // namespace tolva

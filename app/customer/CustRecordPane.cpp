@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/CustomerDelete.h"
+#include "common/CustomerLock.h"
 #include "common/MasterCache.h"
 #include "common/VbColor.h"
 #include "common/WindowOpener.h"
@@ -267,13 +268,8 @@ bool CustRecordPane::load(qint64 custNo)
     fillRecord(*row);
     m_kept = KeptValues::of(*row);
     m_loaded = *row;
-    ui.Lbl_Lock_Info->clear();
-    ui.Lbl_Lock_Info->hide();
-    const QString banner = lockBanner(row->lockChagCD, masterCache().chagList);
-    if (!banner.isEmpty()) {
-        ui.Lbl_Lock_Info->setText(banner);
-        ui.Lbl_Lock_Info->show();
-    }
+    // The holder is named as the staff table names it now, also one registered after the login.
+    showLockHolder(row->lockChagCD != 0 ? readCustLock(custNo) : CustLock {});
     const std::pair<QPushButton *, const char *> checks[] = {{ui.cmd_Mail_List, "Get_Cnt_MailRireki"},
         {ui.Cmd_DM_List, "Get_Cnt_DMRireki"}, {ui.cmd_Fax_List, "Get_Cnt_FAXRireki"}};
     for (int k = 0; k < 3; ++k) {
@@ -403,10 +399,10 @@ void CustRecordPane::releaseEditLock()
         [n] { clearCustLock(n, globals().loginChagCD); });
 }
 
-bool CustRecordPane::lockQuestion(bool forDelete, const QString &lockDate, const QString &holderBanner)
+bool CustRecordPane::lockQuestion(bool forDelete, const CustLock &lock)
 {
-    const QString text = QStringLiteral("現在このお客様は、[") + lockDate + QStringLiteral("]より、")
-        + holderBanner
+    const QString text = QStringLiteral("現在このお客様は、[") + lock.lockDate + QStringLiteral("]より、")
+        + lockBanner(lock)
         + (forDelete ? QStringLiteral("です。編集ロックを強制解除して削除しますか？")
                      : QStringLiteral("です。編集ロックを強制解除して編集モードに移行しますか？"));
     return Services::messages().askYesNo(window(), globals().appTitle, text);
@@ -444,7 +440,9 @@ bool CustRecordPane::takeEditLock()
 }
 
 // The lock is taken in one statement when it is free or already ours, so two PCs cannot both
-// enter edit mode; the question rests on the holder found now, not on the load.
+// enter edit mode; the question rests on the holder found now, not on the load. The edit starts
+// from the row read with the lock, not from the values shown: another window of this program (or
+// another PC) may have saved the customer since this window showed it.
 bool CustRecordPane::takeEditLockOf(qint64 n)
 {
     QWidget *w = window();
@@ -452,23 +450,25 @@ bool CustRecordPane::takeEditLockOf(qint64 n)
     if (!guarded(w, kWin, QStringLiteral("cmd_cust_upd_Click"),
             [&] { attempt = takeCustLock(n, Services::clock().now(), globals().loginChagCD); }))
         return false;
-    if (!attempt.exists) {
+    std::optional<CustomerRow> row = attempt.row;
+    if (!attempt.taken && attempt.lock.exists) {
+        // Whoever holds it, also a code the staff list read at the login does not know.
+        showLockHolder(attempt.lock);
+        if (!lockQuestion(false, attempt.lock))
+            return false;
+        // When it cannot be taken over the window stays in view mode.
+        if (!guarded(w, kWin, QStringLiteral("cmd_cust_upd_Click"),
+                [n, &row] { row = setCustLock(n, Services::clock().now(), globals().loginChagCD); }))
+            return false;
+    }
+    if (!row) {
         customerGone();
         return false;
     }
-    if (attempt.taken)
-        return true;
-    const QString banner = lockBanner(attempt.holder, masterCache().chagList);
-    if (!banner.isEmpty()) {
-        m_kept.lockDate = attempt.lockDate;
-        ui.Lbl_Lock_Info->setText(banner);
-        ui.Lbl_Lock_Info->show();
-        if (!lockQuestion(false, attempt.lockDate, banner))
-            return false;
-    }
-    // When it cannot be taken over the window stays in view mode.
-    return guarded(w, kWin, QStringLiteral("cmd_cust_upd_Click"),
-        [n] { setCustLock(n, Services::clock().now(), globals().loginChagCD); });
+    fillRecord(*row);
+    m_kept = KeptValues::of(*row);
+    m_loaded = *row;
+    return true;
 }
 
 CustomerEntry CustRecordPane::entryFromPane() const
@@ -562,7 +562,7 @@ void CustRecordPane::cmd_cust_Set_Click()
     qint64 n = 0;
     bool counterFailed = false;
     ReplaceOutcome outcome = ReplaceOutcome::Saved;
-    qint64 holder = 0;
+    CustLock lockFound;
     const CustomerEntry entry = entryFromPane();
     if (!guarded(w, kWin, QStringLiteral("cmd_cust_Set_Click"), [&] {
             const QDateTime now = Services::clock().now();
@@ -575,7 +575,7 @@ void CustRecordPane::cmd_cust_Set_Click()
                 n = *added;
             } else {
                 n = shownCustNo();
-                outcome = replaceCustomer(n, entry, m_loaded, now, globals().loginChagCD, &holder);
+                outcome = replaceCustomer(n, entry, m_loaded, now, globals().loginChagCD, &lockFound);
             }
         }))
         return;
@@ -583,12 +583,14 @@ void CustRecordPane::cmd_cust_Set_Click()
         // Nothing was written: the typed values stay for the user to keep.
         QString why;
         if (outcome == ReplaceOutcome::Missing)
-            why = QStringLiteral("このお客様の情報は他のパソコンで削除されたため、更新できませんでした。");
+            why = deletedByThisProgram(n)
+                ? QStringLiteral(
+                    "このお客様の情報はこのパソコンの別のウィンドウで削除されたため、更新できませんでした。")
+                : QStringLiteral("このお客様の情報は他のパソコンで削除されたため、更新できませんでした。");
         else if (outcome == ReplaceOutcome::LockLost) {
-            const QString banner = lockBanner(holder, masterCache().chagList);
-            why = (banner.isEmpty()
-                          ? QStringLiteral("編集ロックが他のパソコンで解除されたため")
-                          : QStringLiteral("編集ロックが解除され、現在") + banner + QStringLiteral("のため"))
+            why = (lockFound.held() ? QStringLiteral("編集ロックが解除され、現在") + lockBanner(lockFound)
+                              + QStringLiteral("のため")
+                                    : QStringLiteral("編集ロックが他のパソコンで解除されたため"))
                 + QStringLiteral("、更新できませんでした。");
         } else
             why = QStringLiteral(
@@ -627,8 +629,8 @@ void CustRecordPane::cmd_cust_Del_Click()
     bool confirmed = false;
     DeleteOutcome outcome = DeleteOutcome::Missing;
     while (lock.exists) {
-        const QString banner = showLockHolder(lock.holder, lock.lockDate);
-        if (!banner.isEmpty() && !lockQuestion(true, lock.lockDate, banner))
+        showLockHolder(lock);
+        if (lock.held() && !lockQuestion(true, lock))
             return;
         if (!confirmed
             && !Services::messages().askYesNo(w, globals().appTitle,
@@ -654,15 +656,13 @@ void CustRecordPane::cmd_cust_Del_Click()
     emit deleted();
 }
 
-// The banner of the lock a row holds now (hidden when free or held by a code not in the staff
-// list); the lock questions show its time.
-QString CustRecordPane::showLockHolder(qint64 holder, const QString &lockDate)
+// The banner of the lock a row holds now (hidden when free); the lock questions show its time.
+void CustRecordPane::showLockHolder(const CustLock &lock)
 {
-    const QString banner = lockBanner(holder, masterCache().chagList);
-    m_kept.lockDate = lockDate;
+    const QString banner = lockBanner(lock);
+    m_kept.lockDate = lock.lockDate;
     ui.Lbl_Lock_Info->setText(banner);
     ui.Lbl_Lock_Info->setVisible(!banner.isEmpty());
-    return banner;
 }
 
 void CustRecordPane::Cmd_CustCheck_Click()

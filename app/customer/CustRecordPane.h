@@ -1,4 +1,5 @@
 #pragma once
+#include "common/CustomerLock.h"
 #include "customer/CustRecordUi.h"
 #include "customer/CustomerRecord.h"
 #include "ui/FieldTable.h"
@@ -69,8 +70,8 @@ private:
     void Opt_class_Click();
     bool takeEditLock();
     bool takeEditLockOf(qint64 n);
-    bool lockQuestion(bool forDelete, const QString &lockDate, const QString &holderBanner);
-    QString showLockHolder(qint64 holder, const QString &lockDate);
+    bool lockQuestion(bool forDelete, const CustLock &lock);
+    void showLockHolder(const CustLock &lock);
     void customerGone();
     CustomerEntry entryFromPane() const;
     void cmd_cust_Set_Click();

@@ -210,17 +210,6 @@ QString staffName(qint64 chagCD, const MasterList<ChagRec> &chagList)
     return {};
 }
 
-QString lockBanner(qint64 lockChagCD, const MasterList<ChagRec> &chagList)
-{
-    if (lockChagCD == 0)
-        return {};
-    for (const ChagRec &r : chagList) {
-        if (r.ChagCD == lockChagCD)
-            return r.ChagName_Kanji + QStringLiteral("さんが編集中");
-    }
-    return {};
-}
-
 QString resultNumberText(qint64 custNo)
 {
     return QString::number(custNo).rightJustified(5, QLatin1Char(' '));

@@ -39,9 +39,6 @@ QString timestampText(const QString &stored);
 // birthday's (so a 29 February birthday counts on 1 March of a common year).
 int ageOn(const QDate &birthday, const QDate &today);
 
-// The banner of a loaded row: the holder's name + "さんが編集中", or empty when the row is not
-// locked (0) or the holder is not in the staff list.
-QString lockBanner(qint64 lockChagCD, const MasterList<ChagRec> &chagList);
 // The staff name of a code, empty for 0 or an unknown code.
 QString staffName(qint64 chagCD, const MasterList<ChagRec> &chagList);
 

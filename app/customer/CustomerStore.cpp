@@ -1,7 +1,6 @@
 #include "customer/CustomerStore.h"
 
 #include "common/Counters.h"
-#include "common/CustomerDelete.h"
 #include "common/Database.h"
 #include "common/TextConv.h"
 #include "customer/CustomerRules.h"
@@ -174,18 +173,22 @@ CustomerRow withoutLock(CustomerRow row)
 } // namespace
 
 ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const CustomerRow &loaded,
-    const QDateTime &now, const QString &loginChagCD, qint64 *lockHolder)
+    const QDateTime &now, const QString &loginChagCD, CustLock *lockFound)
 {
     db().connect();
     Transaction t;
     // Read inside the write transaction: no other PC can save between the look and the write.
     const std::optional<CustomerRow> stored = loadCustomer(custNo);
-    if (lockHolder)
-        *lockHolder = stored ? stored->lockChagCD : 0;
-    if (!stored)
+    if (!stored) {
+        if (lockFound)
+            lockFound->exists = false;
         return ReplaceOutcome::Missing;
-    if (stored->lockChagCD != staffValue(loginChagCD).toLongLong())
+    }
+    if (stored->lockChagCD != staffValue(loginChagCD).toLongLong()) {
+        if (lockFound)
+            *lockFound = readCustLock(custNo);
         return ReplaceOutcome::LockLost;
+    }
     if (withoutLock(*stored) != withoutLock(loaded))
         return ReplaceOutcome::ChangedElsewhere;
     db().exec(BoundSql(QStringLiteral("DELETE FROM T_CUST_MAIN WHERE CustNo = ?"), {custNo}));
@@ -193,26 +196,6 @@ ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const 
     t.commit();
     return ReplaceOutcome::Saved;
 }
-
-namespace {
-
-CustLock lockOf(qint64 custNo)
-{
-    const RowSet rs = db().select(
-        BoundSql(QStringLiteral("SELECT COALESCE(Lock_ChagCD,0) AS Lock_ChagCD1, COALESCE(Lock_Date,'') AS"
-                                " Lock_Date1 FROM T_CUST_MAIN WHERE CustNo = ?"),
-            {custNo}));
-    CustLock lock;
-    lock.exists = !rs.isEmpty();
-    if (lock.exists) {
-        lock.holder = rs.value(0, QStringLiteral("Lock_ChagCD1")).toLongLong();
-        if (lock.holder != 0)
-            lock.lockDate = rs.text(0, QStringLiteral("Lock_Date1"));
-    }
-    return lock;
-}
-
-} // namespace
 
 LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
 {
@@ -225,24 +208,24 @@ LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &log
                                                 " OR Lock_ChagCD = 0 OR Lock_ChagCD = ?)"),
                   {now.toString(kStamp), me, custNo, me}))
         > 0;
-    if (!a.taken) {
-        const CustLock held = lockOf(custNo);
-        a.exists = held.exists;
-        a.holder = held.holder;
-        a.lockDate = held.lockDate;
-    }
+    if (a.taken)
+        a.row = loadCustomer(custNo);
+    else
+        a.lock = readCustLock(custNo);
     t.commit();
     return a;
 }
 
-void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
+std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD)
 {
     db().connect();
     Transaction t;
     db().exec(
         BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ? WHERE CustNo = ?"),
             {now.toString(kStamp), staffValue(loginChagCD), custNo}));
+    std::optional<CustomerRow> row = loadCustomer(custNo);
     t.commit();
+    return row;
 }
 
 void clearCustLock(qint64 custNo, const QString &loginChagCD)
@@ -263,28 +246,6 @@ void clearMyCustLocks(const QString &loginChagCD)
                                       " WHERE Lock_ChagCD = ?"),
         {staffValue(loginChagCD)}));
     t.commit();
-}
-
-CustLock readCustLock(qint64 custNo)
-{
-    db().connect();
-    return lockOf(custNo);
-}
-
-DeleteOutcome deleteCustomerAsAsked(qint64 custNo, const CustLock &asked, CustLock *found)
-{
-    db().connect();
-    Transaction t;
-    const CustLock now = lockOf(custNo);
-    if (found)
-        *found = now;
-    if (!now.exists)
-        return DeleteOutcome::Missing;
-    if (now.holder != 0 && now != asked)
-        return DeleteOutcome::LockChanged;
-    const int removed = deleteCustomerRows(custNo);
-    t.commit();
-    return removed > 0 ? DeleteOutcome::Deleted : DeleteOutcome::Missing;
 }
 
 BoundSql duplicateCondition(const QString &name, const QString &tel1, std::optional<qint64> excludeCustNo)

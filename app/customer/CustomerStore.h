@@ -1,5 +1,6 @@
 #pragma once
 #include "common/BoundSql.h"
+#include "common/CustomerLock.h"
 #include "common/RowSet.h"
 #include "common/RowUpdate.h"
 #include "customer/CustomerRecord.h"
@@ -45,41 +46,27 @@ enum class ReplaceOutcome {
 };
 // Replaces the stored row of a customer under the same number in one transaction, only when
 // the row still holds what was loaded (lock columns aside) and the lock is still the staff
-// code's; otherwise nothing is written. lockHolder receives the holder found (0 for none).
+// code's; otherwise nothing is written. lockFound receives the lock found then.
 ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const CustomerRow &loaded,
-    const QDateTime &now, const QString &loginChagCD, qint64 *lockHolder = nullptr);
+    const QDateTime &now, const QString &loginChagCD, CustLock *lockFound = nullptr);
 
 // The advisory edit lock, each one statement in its own short transaction.
 // takeCustLock takes the lock only when it is free or already the staff code's (one UPDATE);
-// otherwise it reports the holder and leaves the row alone.
+// otherwise it reports the lock held (common/CustomerLock.h) and leaves the row alone. A lock
+// taken comes with the row as stored then (read in the same transaction): the edit starts from it.
 struct LockAttempt
 {
     bool taken = false;
-    bool exists = true; // false: the customer is gone
-    qint64 holder = 0;
-    QString lockDate;
+    std::optional<CustomerRow> row; // when taken
+    CustLock lock; // when not taken: the holder, or exists false when the customer is gone
 };
 LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
-// Takes the lock over whoever holds it (after the lock question was answered Yes).
-void setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
+// Takes the lock over whoever holds it (after the lock question was answered Yes); returns the
+// row as stored then, nullopt when the customer is gone.
+std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // Releases the lock of a customer when the staff code holds it; another holder keeps it.
 void clearCustLock(qint64 custNo, const QString &loginChagCD);
 void clearMyCustLocks(const QString &loginChagCD);
-
-// The edit lock a customer's row holds now (holder 0: free).
-struct CustLock
-{
-    bool exists = true; // false: the customer is gone
-    qint64 holder = 0;
-    QString lockDate;
-    bool operator==(const CustLock &) const = default;
-};
-CustLock readCustLock(qint64 custNo);
-// Deletes a customer with its memos and history rows in one transaction, only while its lock is
-// free or still the one the user was asked about; a lock taken meanwhile removes nothing and is
-// handed back in `found` to be asked about in turn.
-enum class DeleteOutcome { Deleted, Missing, LockChanged };
-DeleteOutcome deleteCustomerAsAsked(qint64 custNo, const CustLock &asked, CustLock *found);
 
 // The duplicate condition after " WHERE Deldate IS NULL": name in prefix mode, the digits of
 // the first phone in either phone column (when tel1 is not blank), the edited customer left out.

@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "common/CustomerDelete.h"
+#include "common/CustomerLock.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
 #include "common/ProcessSettings.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -46,6 +48,44 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString u(const char *s)
 {
     return QString::fromUtf8(s);
+}
+
+// The bulk delete's lock question: how many of the ticked customers are being edited and by
+// whom (most customers first; a long list ends in a count, so the box fits the screen).
+QString editedCustomersQuestion(qsizetype ticked, const QHash<qint64, CustLock> &locks)
+{
+    struct Holder
+    {
+        CustLock lock;
+        int customers = 0;
+    };
+    QMap<qint64, Holder> byCode;
+    for (const CustLock &l : locks) {
+        Holder &h = byCode[l.holder];
+        h.lock = l;
+        ++h.customers;
+    }
+    QList<Holder> holders = byCode.values();
+    std::stable_sort(holders.begin(), holders.end(),
+        [](const Holder &a, const Holder &b) { return a.customers > b.customers; });
+    constexpr qsizetype kNamed = 5;
+    QString lines;
+    int others = 0;
+    for (qsizetype i = 0; i < holders.size(); ++i) {
+        if (i < kNamed)
+            lines += u("・") + lockHolderText(holders[i].lock) + u("（")
+                + QString::number(holders[i].customers) + u("件）") + kCrLf;
+        else
+            others += holders[i].customers;
+    }
+    if (holders.size() > kNamed)
+        lines += u("・ほか%1名（%2件）").arg(holders.size() - kNamed).arg(others) + kCrLf;
+    if (locks.size() == ticked)
+        return u("現在、選択された顧客データ（%1件）は、次の方が編集中です。").arg(ticked) + kCrLf + lines
+            + u("編集ロックを強制解除して削除しますか？");
+    return u("現在、選択された顧客データ%1件のうち%2件は、次の方が編集中です。").arg(ticked).arg(locks.size())
+        + kCrLf + lines + u("編集ロックを強制解除して、編集中の顧客データも削除しますか？") + kCrLf
+        + u("「いいえ」で編集中の顧客データを残して削除します。");
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r,
@@ -538,6 +578,9 @@ QList<qint64> F13_CUST_SR_INFO::tickedNumbers() const
     return out;
 }
 
+// The edit locks are read when the button is pressed (another PC may have started editing since
+// the search) and asked about; the deletion then removes the customers only while their locks
+// are as the user was asked about, so a lock taken while a question is open is asked about in turn.
 void F13_CUST_SR_INFO::cmd_del_Click()
 {
     const QList<qint64> numbers = tickedNumbers();
@@ -546,36 +589,67 @@ void F13_CUST_SR_INFO::cmd_del_Click()
             u("選択されていません。") + kCrLf + u("削除をしたい顧客データにチェックを付けてください。"));
         return;
     }
-    if (Services::messages().show(this, QMessageBox::Critical, globals().appTitle,
-            u("選択された顧客データが完全に削除されます。") + kCrLf + u("このまま継続しますか？"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        != QMessageBox::Yes)
-        return;
-    if (Services::messages().show(this, QMessageBox::Question, globals().appTitle,
-            u("選択された顧客データを完全に削除します。") + kCrLf + u("(※元には戻せません)") + kCrLf
-                + u("よろしいですか？"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        != QMessageBox::Yes)
+    const QString procedure = QStringLiteral("cmd_del");
+    QHash<qint64, CustLock> locks;
+    if (!guarded(this, kWin, procedure, [&] { locks = readHeldLocks(numbers); }))
         return;
     const QString before = m_Str_CurCustNo;
     const int r = currentRow();
-    int removed = 0;
-    const bool deleted = guarded(this, kWin, QStringLiteral("cmd_del"), [&] {
-        if (r >= 0)
-            m_Str_CurCustNo = m_model->text(r, 2).trimmed();
-        WaitCursor wait;
-        removed = deleteCustomers(numbers);
-    });
-    if (!deleted) {
-        m_Str_CurCustNo = before; // rows, ticks and highlight stay as they were
-        return;
+    bool confirmed = false;
+    QList<qint64> chosen;
+    BulkDeleteResult result;
+    for (;;) {
+        chosen = numbers;
+        QHash<qint64, CustLock> asked;
+        if (!locks.isEmpty()) {
+            const bool every = locks.size() == numbers.size();
+            const QMessageBox::StandardButton answer = Services::messages().show(this, QMessageBox::Question,
+                globals().appTitle, editedCustomersQuestion(numbers.size(), locks),
+                every ? QMessageBox::Yes | QMessageBox::No
+                      : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                QMessageBox::Yes);
+            if (answer == QMessageBox::Yes)
+                asked = locks;
+            else if (answer == QMessageBox::No && !every)
+                chosen.removeIf([&locks](qint64 n) { return locks.contains(n); });
+            else
+                return;
+        }
+        if (!confirmed) {
+            if (Services::messages().show(this, QMessageBox::Critical, globals().appTitle,
+                    u("選択された顧客データが完全に削除されます。") + kCrLf + u("このまま継続しますか？"),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                != QMessageBox::Yes)
+                return;
+            if (Services::messages().show(this, QMessageBox::Question, globals().appTitle,
+                    u("選択された顧客データを完全に削除します。") + kCrLf + u("(※元には戻せません)") + kCrLf
+                        + u("よろしいですか？"),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                != QMessageBox::Yes)
+                return;
+            confirmed = true;
+        }
+        const bool deleted = guarded(this, kWin, procedure, [&] {
+            if (r >= 0)
+                m_Str_CurCustNo = m_model->text(r, 2).trimmed();
+            WaitCursor wait;
+            result = deleteCustomers(chosen, asked);
+            if (result.lockChanged)
+                locks = readHeldLocks(numbers);
+        });
+        if (!deleted || result.lockChanged)
+            m_Str_CurCustNo = before; // rows, ticks and highlight stay as they were
+        if (!deleted)
+            return;
+        if (!result.lockChanged)
+            break;
     }
     // Customers another PC deleted first are not reported as deleted here.
     QString done = u("顧客情報を削除しました。");
-    if (removed == 0)
+    if (result.removed == 0)
         done = u("選択された顧客情報は他のパソコンで既に削除されています。");
-    else if (removed < numbers.size())
-        done += kCrLf + u("（") + QString::number(numbers.size() - removed)
+    else if (result.removed < chosen.size())
+        done += kCrLf + u("（") + QString::number(chosen.size() - result.removed)
             + u("件は他のパソコンで既に削除されていました。）");
     Services::messages().information(this, globals().appTitle, done);
     SR_List_View(m_STR_SR_SQL);

@@ -2,6 +2,7 @@
 #include "common/Database.h"
 #include "common/DbError.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
@@ -19,6 +20,13 @@ int rowsOf(const QString &table, qint64 custNo)
 const QStringList kCustomerTables = {"T_CUST_MAIN", "T_MEMO", "T_DM_R", "T_FAX_R", "T_MAIL_R"};
 
 // A customer with a memo (one live, one deleted) and one row in each history table.
+void lockCustomer(qint64 custNo, qint64 holder, const char *date = "2026/04/01 09:00:00")
+{
+    db().exec(
+        BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_ChagCD = ?, Lock_Date = ? WHERE CustNo = ?"),
+            {holder, QString::fromLatin1(date), custNo}));
+}
+
 void addCustomer(qint64 custNo)
 {
     const auto exec
@@ -83,6 +91,81 @@ private slots:
         }
         // The connection is usable afterwards: no transaction was left open.
         db().exec(BoundSql(QStringLiteral("DELETE FROM T_MAIL_R")));
+    }
+
+    // The holder is named from the staff table as it is when the lock is read: also a staff
+    // member another PC registered after this program started, or by its ID without a row.
+    void locksNameTheHolderAsTheStaffTableDoesNow()
+    {
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        for (qint64 n : {1, 2, 3, 4})
+            addCustomer(n);
+        lockCustomer(1, 1);
+        lockCustomer(2, 5);
+        lockCustomer(4, 5, "2026/04/01 09:30:00");
+        const CustLock before = readCustLock(2);
+        QVERIFY(before.held());
+        QCOMPARE(lockBanner(before), QStringLiteral("ID「5」の従業員が編集中"));
+        test::OtherPc other(fx.path());
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO M_Chag (ChagCD, ChagName_Kanji) VALUES (5, '佐藤')")));
+        const CustLock now = readCustLock(2);
+        QCOMPARE(lockBanner(now), QStringLiteral("佐藤さんが編集中"));
+        QCOMPARE(now, before); // the same lock, however its holder is named
+        QCOMPARE(lockBanner(readCustLock(1)), QStringLiteral("管理者さんが編集中"));
+        QCOMPARE(lockBanner(readCustLock(3)), QString());
+        QVERIFY(!readCustLock(99).exists);
+
+        const QHash<qint64, CustLock> held = readHeldLocks({2, 3, 4, 99});
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(held.value(2).holderName, QStringLiteral("佐藤"));
+        QCOMPARE(held.value(4).lockDate, QStringLiteral("2026/04/01 09:30:00"));
+        QVERIFY(readHeldLocks({}).isEmpty());
+    }
+
+    // A bulk deletion removes its customers only while every lock among them is free or still
+    // the one the user was asked about; otherwise it removes none of them.
+    void bulkDeletionOnlyWhileLocksAreAsAsked_data()
+    {
+        QTest::addColumn<qint64>("askedHolder"); // 0: customer 2 was free when asked
+        QTest::addColumn<qint64>("nowHolder");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("free, still free") << qint64(0) << qint64(0) << true;
+        QTest::newRow("free, locked meanwhile") << qint64(0) << qint64(3) << false;
+        QTest::newRow("locked, still the same lock") << qint64(3) << qint64(3) << true;
+        QTest::newRow("locked, taken over meanwhile") << qint64(3) << qint64(4) << false;
+        QTest::newRow("locked, released meanwhile") << qint64(3) << qint64(0) << true;
+    }
+    void bulkDeletionOnlyWhileLocksAreAsAsked()
+    {
+        QFETCH(qint64, askedHolder);
+        QFETCH(qint64, nowHolder);
+        QFETCH(bool, removed);
+        test::ScopedServices s;
+        test::FixtureDb fx;
+        for (qint64 n : {1, 2, 3})
+            addCustomer(n);
+        QHash<qint64, CustLock> asked;
+        if (askedHolder != 0) {
+            lockCustomer(2, askedHolder);
+            asked = readHeldLocks({1, 2});
+        }
+        if (nowHolder != askedHolder) {
+            if (nowHolder == 0)
+                db().exec(
+                    BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_ChagCD = NULL, Lock_Date = NULL")));
+            else
+                lockCustomer(2, nowHolder, "2026/04/01 10:00:00");
+        }
+        const BulkDeleteResult r = deleteCustomers({1, 2}, asked);
+        QCOMPARE(r.lockChanged, !removed);
+        QCOMPARE(r.removed, removed ? 2 : 0);
+        QCOMPARE(rowsOf(QStringLiteral("T_CUST_MAIN"), 1), removed ? 0 : 1);
+        QCOMPARE(rowsOf(QStringLiteral("T_MEMO"), 2), removed ? 0 : 2);
+        QCOMPARE(rowsOf(QStringLiteral("T_CUST_MAIN"), 3), 1);
+        QVERIFY(!db().inTransaction());
+        if (removed)
+            QVERIFY(deletedByThisProgram(1));
     }
 };
 

@@ -100,6 +100,9 @@ struct WindowFixture
             {2, QStringLiteral("小売業"), QStringLiteral("食料品小売")}});
         m.chagList = MasterList<ChagRec>(
             {{1, QStringLiteral("管理者"), {}, {}, {}}, {3, QStringLiteral("鈴木"), {}, {}, {}}});
+        // The staff table holds the listed staff too: lock holders are named from it.
+        tolva::test::FixtureDb::insert(
+            QStringLiteral("M_Chag"), {{"ChagCD", 3}, {"ChagName_Kanji", QStringLiteral("鈴木")}});
         m.freeItemLabel = QStringLiteral("フリー項目");
         m.compInfo = {};
         services.clock.current = QDateTime(QDate(2026, 4, 1), QTime(9, 30, 15));

@@ -149,13 +149,11 @@ private slots:
         QCOMPARE(ageOn(birthday, today), age);
     }
 
-    void banner()
+    void staffNames()
     {
         MasterList<ChagRec> list({ChagRec {1, QStringLiteral("管理者"), {}, {}, {}},
             ChagRec {3, QStringLiteral("鈴木"), {}, {}, {}}});
-        QCOMPARE(lockBanner(3, list), QStringLiteral("鈴木さんが編集中"));
-        QCOMPARE(lockBanner(0, list), QString());
-        QCOMPARE(lockBanner(9, list), QString());
+        QCOMPARE(staffName(3, list), QStringLiteral("鈴木"));
         QCOMPARE(staffName(9, list), QString());
     }
 

@@ -156,11 +156,11 @@ private slots:
         QVERIFY(takeCustLock(5, kNow, QStringLiteral("3")).taken);
         const LockAttempt held = takeCustLock(7, kNow, QStringLiteral("3"));
         QVERIFY(!held.taken);
-        QVERIFY(held.exists);
-        QCOMPARE(held.holder, 4);
-        QCOMPARE(held.lockDate, QStringLiteral("2026/04/01 10:00:00"));
+        QVERIFY(held.lock.exists);
+        QCOMPARE(held.lock.holder, 4);
+        QCOMPARE(held.lock.lockDate, QStringLiteral("2026/04/01 10:00:00"));
         QCOMPARE(col(7, "Lock_ChagCD").toLongLong(), 4);
-        QVERIFY(!takeCustLock(99, kNow, QStringLiteral("3")).exists);
+        QVERIFY(!takeCustLock(99, kNow, QStringLiteral("3")).lock.exists);
         clearMyCustLocks(QStringLiteral("3"));
         QVERIFY(col(5, "Lock_ChagCD").isNull());
         QVERIFY(col(6, "Lock_ChagCD").isNull());

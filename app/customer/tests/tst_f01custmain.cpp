@@ -191,7 +191,7 @@ private slots:
         QTest::newRow("oneself") << QVariant(1) << u"管理者さんが編集中"_qs;
         QTest::newRow("0") << QVariant(0) << QString();
         QTest::newRow("NULL") << QVariant() << QString();
-        QTest::newRow("unknown code") << QVariant(99) << QString();
+        QTest::newRow("code without a staff row") << QVariant(99) << u"ID「99」の従業員が編集中"_qs;
     }
     void lockBanner()
     {
@@ -203,7 +203,7 @@ private slots:
         auto w = fx.one(7);
         QCOMPARE(shown(w.get(), "Lbl_Lock_Info"), !banner.isEmpty());
         QCOMPARE(text(w.get(), "Lbl_Lock_Info"), banner);
-        // An unknown holder is not asked about: the edit goes straight on.
+        // A free row is not asked about: the edit goes straight on.
         if (banner.isEmpty()) {
             click(w.get(), "cmd_cust_upd");
             QVERIFY(fx.services.messages.shown.isEmpty());

@@ -694,6 +694,132 @@ private slots:
         QVERIFY(!db().inTransaction());
     }
 
+    // A lock is a lock whoever holds it: a staff member registered after this window read its
+    // staff list, or a code the staff table has no row for, is named in every lock question as
+    // the staff table names it at that moment.
+    void lockOfStaffUnknownToTheWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<QString>("box");
+        const QString asked = u"現在このお客様は、[2026/04/01 09:00:00]より、%1が編集中です。"_qs;
+        for (const bool registered : {true, false}) {
+            const char *who = registered ? "registered after the window" : "code without a row";
+            QTest::addRow("delete, %s", who)
+                << "cmd_cust_Del" << registered << asked + u"編集ロックを強制解除して削除しますか？"_qs;
+            QTest::addRow("edit, %s", who)
+                << "cmd_cust_upd" << registered
+                << asked + u"編集ロックを強制解除して編集モードに移行しますか？"_qs;
+            QTest::addRow("save after a takeover, %s", who)
+                << "cmd_cust_Set" << registered
+                << u"編集ロックが解除され、現在%1が編集中のため、更新できませんでした。"_qs;
+        }
+    }
+    void lockOfStaffUnknownToTheWindow()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, registered);
+        QFETCH(QString, box);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        insertCustomer(6, QStringLiteral("六"));
+        insertRow("T_MEMO", {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "m"}});
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        const bool saving = action == QLatin1String("cmd_cust_Set");
+        if (saving) {
+            click(w.get(), "cmd_cust_upd");
+            QCOMPARE(w->custMode(), 2);
+            edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        }
+        // Another PC registers staff member 5 and logs in as 5 (or edits under a code that has no
+        // row) after this window's staff list was read.
+        OtherPc other(fx.db.path());
+        const qint64 code = registered ? 5 : 9;
+        if (registered)
+            QVERIFY(other.exec(u"INSERT INTO M_Chag (ChagCD, ChagName_Kanji) VALUES (5, '佐藤')"_qs));
+        QVERIFY(other.exec(
+            "UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = ? WHERE CustNo = 5",
+            {code}));
+        const QString holder = registered ? u"佐藤さん"_qs : u"ID「9」の従業員"_qs;
+        fx.services.messages.clear();
+        fx.services.messages.answers << (saving ? QMessageBox::Yes : QMessageBox::No);
+        click(w.get(), action.toLatin1().constData());
+        QVERIFY2(!fx.services.messages.shown.isEmpty()
+                && fx.services.messages.last().text.startsWith(box.arg(holder)),
+            qPrintable(boxTexts(fx.services.messages)));
+        // The other PC's edit goes on: its row, memo and lock stay.
+        QCOMPARE(count("T_CUST_MAIN"), 2);
+        QCOMPARE(count("T_MEMO"), 1);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), code);
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("元"));
+        QCOMPARE(w->custMode(), saving ? 2 : 0);
+        if (!saving)
+            QCOMPARE(child<QLabel>(w.get(), "Lbl_Lock_Info")->text(), holder + u"が編集中"_qs);
+        // A window opened now shows the holder too.
+        auto later = fx.one(5);
+        QCOMPARE(child<QLabel>(later.get(), "Lbl_Lock_Info")->text(), holder + u"が編集中"_qs);
+        QVERIFY(child<QLabel>(later.get(), "Lbl_Lock_Info")->isVisibleTo(later.get()));
+    }
+
+    // Another window of this program saved the customer after this one showed it: 顧客を編集
+    // starts from the row as stored, and the save goes through.
+    void editStartsFromTheStoredRow()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}, {"Tanto", "前"}});
+        auto r = fx.full();
+        r->m_STR_SR_SQL = allCustomers();
+        r->SR_List_View(r->m_STR_SR_SQL);
+        auto l = fx.popup(1, 5);
+        click(l.get(), "cmd_cust_upd");
+        QCOMPARE(l->custMode(), 2);
+        edit(l.get(), "txt_Addr3")->setText(QStringLiteral("左で保存"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(l.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
+        QCOMPARE(edit(r.get(), "txt_Addr3")->text(), QStringLiteral("元")); // as shown before
+
+        click(r.get(), "cmd_cust_upd");
+        QCOMPARE(r->custMode(), 2);
+        QCOMPARE(edit(r.get(), "txt_Addr3")->text(), QStringLiteral("左で保存"));
+        edit(r.get(), "txt_Tanto")->setText(QStringLiteral("右で保存"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(r.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
+        QCOMPARE(r->custMode(), 0);
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("左で保存"));
+        QCOMPARE(cell("T_CUST_MAIN", "Tanto", "CustNo", 5).toString(), QStringLiteral("右で保存"));
+    }
+
+    // A customer that another window of this program deleted while this one edited it: the
+    // refusal says where it happened, not another PC.
+    void saveRefusedAfterAnotherWindowsDelete()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        insertCustomer(6, QStringLiteral("六"));
+        auto r = fx.popup(1, 5);
+        click(r.get(), "cmd_cust_upd");
+        QCOMPARE(r->custMode(), 2);
+        edit(r.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        auto l = fx.full();
+        l->m_STR_SR_SQL = allCustomers();
+        l->SR_List_View(l->m_STR_SR_SQL);
+        fx.services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        click(l.get(), "cmd_cust_Del");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を削除しました。"_qs);
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(r.get(), "cmd_cust_Set");
+        QVERIFY2(
+            fx.services.messages.last().text.startsWith(
+                u"このお客様の情報はこのパソコンの別のウィンドウで削除されたため、更新できませんでした。"_qs),
+            qPrintable(fx.services.messages.last().text));
+        QCOMPARE(r->custMode(), 2);
+        QCOMPARE(edit(r.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
+    }
+
     void windowDelete()
     {
         WindowFixture fx;

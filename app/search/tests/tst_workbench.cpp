@@ -491,6 +491,136 @@ private slots:
         QCOMPARE(w.model()->rowCount(), 0);
     }
 
+    // The bulk delete reads the edit locks of the ticked customers when pressed and asks whether
+    // to delete the edited ones too or leave them; a lock taken while a question is open deletes
+    // nothing and is asked about in turn.
+    void bulkDeleteAsksAboutEditedCustomers_data()
+    {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("atPress");
+        QTest::addColumn<QString>("atConfirmation");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QList<qint64>>("left");
+        const QString by5 = u("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 5"
+                              " WHERE CustNo IN (45, 7)");
+        const QString by3 = u("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:05:00', Lock_ChagCD = 3"
+                              " WHERE CustNo = 123");
+        const QString by9 = u("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 9"
+                              " WHERE CustNo = 45");
+        // The lock question: how many of the ticked customers are edited, and by whom.
+        const auto some = [](int ticked, int edited, const char *who) {
+            return u("現在、選択された顧客データ%1件のうち%2件は、次の方が編集中です。\r\n")
+                       .arg(ticked)
+                       .arg(edited)
+                + u(who) + u("編集ロックを強制解除して、編集中の顧客データも削除しますか？\r\n")
+                + u("「いいえ」で編集中の顧客データを残して削除します。");
+        };
+        const auto all = [](int ticked, const char *who) {
+            return u("現在、選択された顧客データ（%1件）は、次の方が編集中です。\r\n").arg(ticked) + u(who)
+                + u("編集ロックを強制解除して削除しますか？");
+        };
+        const QString first = u("選択された顧客データが完全に削除されます。\r\nこのまま継続しますか？");
+        const QString second
+            = u("選択された顧客データを完全に削除します。\r\n(※元には戻せません)\r\nよろしいですか？");
+        const QString done = u("顧客情報を削除しました。");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        const QStringList three = {"000007", "000045", "000123"};
+        const char *sato = "・佐藤さん（2件）\r\n";
+        QTest::newRow("leave the edited ones")
+            << three << by5 << QString() << QList<int> {no, yes, yes}
+            << QStringList {some(3, 2, sato), first, second, done} << QList<qint64> {7, 45};
+        QTest::newRow("delete them too")
+            << three << by5 << QString() << QList<int> {yes, yes, yes}
+            << QStringList {some(3, 2, sato), first, second, done, u("検索結果は０件です")}
+            << QList<qint64> {};
+        QTest::newRow("cancel") << three << by5 << QString() << QList<int> {cancel}
+                                << QStringList {some(3, 2, sato)} << QList<qint64> {7, 45, 123};
+        QTest::newRow("every ticked one edited, No")
+            << QStringList {"000045"} << by9 << QString() << QList<int> {no}
+            << QStringList {all(1, "・ID「9」の従業員（1件）\r\n")} << QList<qint64> {7, 45, 123};
+        QTest::newRow("every ticked one edited, Yes")
+            << QStringList {"000045"} << by9 << QString() << QList<int> {yes, yes, yes}
+            << QStringList {all(1, "・ID「9」の従業員（1件）\r\n"), first, second, done}
+            << QList<qint64> {7, 123};
+        QTest::newRow("locked during the confirmation")
+            << three << QString() << by3 << QList<int> {yes, yes, no}
+            << QStringList {first, second, some(3, 1, "・鈴木さん（1件）\r\n"), done} << QList<qint64> {123};
+        QTest::newRow("locked during the lock question")
+            << three << by5 << by3 << QList<int> {no, yes, yes, no}
+            << QStringList {some(3, 2, sato), first, second,
+                   all(3, "・佐藤さん（2件）\r\n・鈴木さん（1件）\r\n")}
+            << QList<qint64> {7, 45, 123};
+    }
+    void bulkDeleteAsksAboutEditedCustomers()
+    {
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, atPress);
+        QFETCH(QString, atConfirmation);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, boxes);
+        QFETCH(QList<qint64>, left);
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        for (const QString &no : ticked)
+            handTick(w, rowOf(w, no));
+        // Staff member 5 is registered after this program read its staff list.
+        tolva::test::OtherPc other(fx->db.path());
+        QVERIFY(other.exec(u("INSERT INTO M_Chag (ChagCD, ChagName_Kanji) VALUES (5, '佐藤')")));
+        if (!atPress.isEmpty())
+            QVERIFY(other.exec(atPress));
+        fx->services.messages.clear();
+        for (int a : answers)
+            fx->services.messages.answers << QMessageBox::StandardButton(a);
+        bool locked = false;
+        fx->services.messages.onShow = [&](const tolva::test::ShownBox &b) {
+            // The first question of the click is open when the other PC starts editing.
+            if (!atConfirmation.isEmpty() && !locked) {
+                locked = true;
+                QVERIFY(other.exec(atConfirmation));
+            }
+            Q_UNUSED(b);
+        };
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        fx->services.messages.onShow = nullptr;
+        QStringList shown;
+        for (const auto &b : fx->services.messages.shown)
+            shown << b.text;
+        QCOMPARE(shown, boxes);
+        QList<qint64> rows;
+        const RowSet rs = db().select(BoundSql("SELECT CustNo FROM T_CUST_MAIN ORDER BY CustNo"));
+        for (int i = 0; i < rs.count(); ++i)
+            rows << rs.value(i, QStringLiteral("CustNo")).toLongLong();
+        QCOMPARE(rows, left);
+        QVERIFY(!db().inTransaction());
+    }
+
+    // Many holders: the question names the five with the most customers and counts the rest,
+    // so the box stays on the screen.
+    void bulkDeleteQuestionCountsTheFurtherHolders()
+    {
+        for (qint64 n = 0; n < 8; ++n)
+            addCustomer(200 + n,
+                {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", u("多")},
+                    {"Lock_Date", "2026/04/01 09:00:00"}, {"Lock_ChagCD", n < 2 ? 10 : 10 + n}});
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QTest::mouseClick(w.cmd_ALL_CHK, Qt::LeftButton);
+        fx->services.messages.clear();
+        fx->services.messages.answers << QMessageBox::Cancel;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.shown.size(), 1);
+        QCOMPARE(fx->services.messages.last().text,
+            u("現在、選択された顧客データ11件のうち8件は、次の方が編集中です。\r\n"
+              "・ID「10」の従業員（2件）\r\n・ID「12」の従業員（1件）\r\n・ID「13」の従業員（1件）\r\n"
+              "・ID「14」の従業員（1件）\r\n・ID「15」の従業員（1件）\r\n・ほか2名（2件）\r\n"
+              "編集ロックを強制解除して、編集中の顧客データも削除しますか？\r\n"
+              "「いいえ」で編集中の顧客データを残して削除します。"));
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_CUST_MAIN")).toInt(), 11);
+    }
+
     void csvExport()
     {
         F13_CUST_SR_INFO w;
