@@ -69,12 +69,19 @@ int checkAbort(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 // The server's replies kept for the error text: the last one, and the last refusal (SMTP 4xx
 // or 5xx, POP3 "-ERR"), which says why a command failed, with the verb of the command it
 // answered; the goodbye to the QUIT that follows a failure would hide it.
+// A login (AUTH, PASS, APOP) is an exchange whose lines carry the credentials in some form
+// (clear, base64, a CRAM response), and a server may echo them in its answers: of the answers
+// in such an exchange only the status code is kept, and the lines the client sent in it are
+// kept apart, only to be removed from the text.
 struct Replies
 {
     QByteArray last;
     QByteArray refusal;
     QByteArray command; // verb of the last command sent
     QByteArray refusedCommand; // verb of the command the refusal answered
+    bool inLogin = false; // a login exchange is going on
+    bool continuing = false; // the server asked for the next line of the exchange
+    QList<QByteArray> sentInLogin; // what the client sent in it (never shown)
 };
 
 // The verbs of the commands whose refusal says what went wrong; other lines going out (the
@@ -89,6 +96,24 @@ bool isCommandVerb(const QByteArray &verb)
     return false;
 }
 
+bool isLoginVerb(const QByteArray &verb)
+{
+    return verb == "AUTH" || verb == "PASS" || verb == "APOP";
+}
+
+// The status of a reply without its text: "535 5.7.8", "-ERR", "+OK".
+QByteArray statusOnly(const QByteArray &line)
+{
+    static const QRegularExpression smtp(QStringLiteral("^[0-9]{3}([ -][245]\\.[0-9]{1,3}\\.[0-9]{1,3})?"));
+    const QRegularExpressionMatch m = smtp.match(QString::fromLatin1(line));
+    if (m.hasMatch())
+        return m.captured(0).toLatin1().replace('-', ' ').trimmed();
+    for (const char *pop : {"+OK", "-ERR", "+"})
+        if (line.startsWith(pop))
+            return pop;
+    return {};
+}
+
 // Of lines going out only the verb is kept, so nothing the client sent (credentials) can end up
 // in a text.
 int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp)
@@ -96,13 +121,25 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
     auto *replies = static_cast<Replies *>(userp);
     if (type == CURLINFO_HEADER_OUT) {
         const QByteArray line = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
+        if (replies->inLogin && replies->continuing) {
+            replies->sentInLogin << line.trimmed();
+            replies->continuing = false;
+            return 0;
+        }
         qsizetype end = 0;
         while (end < line.size() && end < 8 && std::isalpha(static_cast<unsigned char>(line[end])))
             ++end;
         const QByteArray verb = line.left(end).toUpper();
         const bool whole = end == line.size() || line[end] == ' ' || line[end] == '\r' || line[end] == '\n';
-        if (whole && isCommandVerb(verb))
+        if (whole && isCommandVerb(verb)) {
             replies->command = verb;
+            replies->inLogin = isLoginVerb(verb);
+            replies->continuing = false;
+            if (replies->inLogin) // the arguments too: an initial response, a POP password
+                for (const QByteArray &word : line.mid(end).trimmed().split(' '))
+                    if (!word.isEmpty())
+                        replies->sentInLogin << word;
+        }
         return 0;
     }
     if (type != CURLINFO_HEADER_IN)
@@ -111,6 +148,15 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
     line = line.trimmed();
     if (line.isEmpty())
         return 0;
+    if (replies->inLogin) {
+        // A challenge (334, "+") asks for the next line; anything else ends the exchange.
+        replies->continuing = line.startsWith("334") || (line.startsWith('+') && !line.startsWith("+OK"));
+        if (!replies->continuing)
+            replies->inLogin = false;
+        line = statusOnly(line);
+        if (line.isEmpty())
+            return 0;
+    }
     replies->last = line;
     if (line.startsWith('4') || line.startsWith('5') || line.startsWith("-ERR")) {
         replies->refusal = line;
@@ -158,6 +204,31 @@ QByteArray ehloName()
         return ok.match(h).hasMatch() ? h.toLatin1() : QByteArray("localhost");
     }();
     return name;
+}
+
+// Every form of a secret removed from a text; a base64 form also without its padding, which a
+// server may leave off.
+QString maskSecrets(QString text, const QStringList &forms)
+{
+    for (QString form : forms) {
+        while (form.endsWith(QLatin1Char('=')))
+            form.chop(1);
+        if (form.size() >= 3)
+            text.replace(form, QStringLiteral("****"));
+    }
+    return text;
+}
+
+// The forms a password takes in a login: clear, the base64 line of LOGIN, the base64 message
+// of PLAIN (no authorisation identity, as libcurl sends it, and with the user as one).
+QStringList passwordForms(const QString &user, const QString &password)
+{
+    if (password.isEmpty())
+        return {};
+    const QByteArray u = user.toUtf8(), p = password.toUtf8();
+    return {password, QString::fromLatin1(p.toBase64()),
+        QString::fromLatin1(('\0' + u + '\0' + p).toBase64()),
+        QString::fromLatin1((u + '\0' + u + '\0' + p).toBase64())};
 }
 
 class Call
@@ -219,9 +290,10 @@ public:
             = QString::fromUtf8(m_replies.refusal.isEmpty() ? m_replies.last : m_replies.refusal);
         if (!reply.isEmpty())
             detail += QStringLiteral(" [") + reply + QLatin1Char(']');
-        for (const QString &s : secrets)
-            if (s.size() >= 3)
-                detail.replace(s, QStringLiteral("****"));
+        QStringList forms = secrets;
+        for (const QByteArray &sent : m_replies.sentInLogin)
+            forms << QString::fromLatin1(sent);
+        detail = maskSecrets(detail, forms);
         const QByteArray refused = m_replies.refusal.isEmpty() ? QByteArray() : m_replies.refusedCommand;
         return MailFailure::describe(MailFailure::classify(rc, refused), protocol, detail);
     }
@@ -398,7 +470,7 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         user = credentials->user.toUtf8();
         password = credentials->password.toUtf8();
         options = loginOptions(credentials->mechanism);
-        secrets << credentials->password;
+        secrets = passwordForms(credentials->user, credentials->password);
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options.constData());
@@ -451,7 +523,7 @@ QString MailTransport::popLogin(const MailServer &server, const QString &user, c
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "STAT");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     call.guardPassword(m_options, password);
-    return performCall(call, m_options, {password}, MailProtocol::Pop);
+    return performCall(call, m_options, passwordForms(user, password), MailProtocol::Pop);
 }
 
 } // namespace tolva::mail

@@ -6,6 +6,7 @@
 #include "testsupport/MailTestServers.h"
 #include "testsupport/TestMain.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 
@@ -216,6 +217,53 @@ private slots:
             QVERIFY(!result.contains("WrongPass9"));
             QVERIFY(!result.contains("RightPass1"));
         }
+        QCOMPARE(smtp.received().size(), 0);
+    }
+
+    // A server whose refusal names what the client sent in the AUTH exchange: no form of the
+    // password (clear, the base64 lines of PLAIN and LOGIN, the CRAM response) reaches the text,
+    // not even a piece of one; the text still says in Japanese that the login was refused.
+    void refusalEchoingTheExchange_data()
+    {
+        QTest::addColumn<int>("mechanism");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("PLAIN") << int(AuthPlain) << false;
+        QTest::newRow("LOGIN") << int(AuthLogin) << false;
+        QTest::newRow("CRAM-MD5") << int(AuthCramMd5) << false;
+        QTest::newRow("strongest") << int(AuthStrongest) << false;
+        QTest::newRow("PLAIN over TLS") << int(AuthPlain) << true;
+        QTest::newRow("LOGIN over TLS") << int(AuthLogin) << true;
+    }
+    void refusalEchoingTheExchange()
+    {
+        QFETCH(int, mechanism);
+        QFETCH(bool, tls);
+        SmtpTestServer::Options o;
+        o.user = "smtpuser";
+        o.password = "Right-Pw!1";
+        o.echoAuth = true;
+        if (tls) {
+            o.certFile = m_cert.certFile();
+            o.keyFile = m_cert.keyFile();
+        }
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        const QString user = "smtpuser", password = "S3cr3t-Pw!x";
+        const QString result = transport(tls ? m_cert.certFile() : QString(), false, !tls)
+                                   .sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp",
+                                       SmtpCredentials {user, password, mechanism}, kMessage);
+        QVERIFY(anyEvent(smtp.events(), "AUTH"));
+        QVERIFY2(result.startsWith(MailFailure::text(MailFailureKind::LoginRefused, MailProtocol::Smtp)),
+            qPrintable(result));
+        QVERIFY2(result.contains("535"), qPrintable(result));
+        const QByteArray plain = '\0' + user.toUtf8() + '\0' + password.toUtf8();
+        const QStringList forms {password, QString::fromLatin1(password.toUtf8().toBase64()),
+            QString::fromLatin1(plain.toBase64()), QString::fromLatin1(plain.mid(1).toBase64())};
+        for (const QString &form : forms)
+            QVERIFY2(!result.contains(form.left(8)), qPrintable(result));
+        // Whatever else the client sent in the exchange (the CRAM response) is not there either.
+        static const QRegularExpression base64Run(QStringLiteral("[A-Za-z0-9+/]{12,}=*"));
+        QVERIFY2(!base64Run.match(result).hasMatch(), qPrintable(result));
         QCOMPARE(smtp.received().size(), 0);
     }
 
