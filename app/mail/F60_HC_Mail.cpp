@@ -490,7 +490,7 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
         in.rows = m_rows;
         in.clickTrackId = m_str_LWID;
         in.loginChagCD = globals().loginChagCD;
-        const MailRunResult r = MailSendRun(in, MailTransport(m_transport)).run(*this);
+        const MailRunResult r = MailSendRun(in, m_transport).run(*this);
         QApplication::restoreOverrideCursor();
 
         const QString counts

@@ -42,7 +42,7 @@ public:
     void cmd_MAIL_cancel_Click();
 
     // The mail transport the run uses (tests shorten its time-out).
-    void setTransportOptions(const MailTransportOptions &o) { m_transport = o; }
+    void setTransportOptions(const MailTransportOptions &o) { m_transport = MailTransport(o); }
 
     void reject() override;
 
@@ -71,7 +71,8 @@ private:
     int m_MailCancelFlg = 0;
     bool m_running = false;
     bool m_closeAfterRun = false;
-    MailTransportOptions m_transport = MailTransportOptions::fromSettings();
+    // Kept with the window: the goodbyes of a run's last mails go on after the run's end box.
+    MailTransport m_transport;
 
     QLabel *lbl_MailCnt = nullptr;
     QPushButton *cmd_up = nullptr;

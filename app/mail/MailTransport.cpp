@@ -7,7 +7,10 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
@@ -244,6 +247,12 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeoutMs));
+        // Also bounds the goodbye (QUIT) when the connection closes, which the overall time-out
+        // does not cover and which libcurl otherwise waits 120 s for.
+        curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+            static_cast<long>(std::max(1, (options.timeoutMs + 999) / 1000)));
+        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETFUNCTION, &closeSocket);
+        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETDATA, &m_socket);
         curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
             static_cast<long>(options.tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -256,13 +265,38 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &discard);
     }
-    ~Call()
+    ~Call() { goodbye(); }
+    Call(const Call &) = delete;
+    Call &operator=(const Call &) = delete;
+
+    // Closes the connection: QUIT, and its answer awaited within the server-response time-out
+    // unless cut() came first.
+    void goodbye()
     {
         if (m_curl)
             curl_easy_cleanup(m_curl);
+        m_curl = nullptr;
     }
-    Call(const Call &) = delete;
-    Call &operator=(const Call &) = delete;
+
+    // Notes the connection of a call that has ended, for cut().
+    void keepSocket()
+    {
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK) {
+            std::lock_guard lock(m_socket.mutex);
+            m_socket.fd = s;
+        }
+    }
+
+    // Any thread: the goodbye still says QUIT but no longer waits for its answer (the reading
+    // side of the connection is shut). The socket is closed under the same lock, so a number
+    // the system gave to another file meanwhile is never touched.
+    void cut()
+    {
+        std::lock_guard lock(m_socket.mutex);
+        if (m_socket.fd != CURL_SOCKET_BAD)
+            ::shutdown(m_socket.fd, SHUT_RD);
+    }
 
     CURL *handle() const { return m_curl; }
     CURLcode code() const { return m_code; }
@@ -299,6 +333,21 @@ public:
     }
 
 private:
+    struct Socket
+    {
+        std::mutex mutex;
+        curl_socket_t fd = CURL_SOCKET_BAD;
+    };
+    static int closeSocket(void *userdata, curl_socket_t fd)
+    {
+        auto *socket = static_cast<Socket *>(userdata);
+        std::lock_guard lock(socket->mutex);
+        if (socket->fd == fd)
+            socket->fd = CURL_SOCKET_BAD;
+        return ::close(fd);
+    }
+
+    Socket m_socket;
     CURL *m_curl;
     CURLcode m_code = CURLE_OK;
     QByteArray caFile;
@@ -318,18 +367,31 @@ QString performCall(
 }
 
 // Connections whose goodbye (QUIT and its answer) is said on a thread of their own, so the
-// sender can go on meanwhile; the thread starts with the first one.
+// sender can go on meanwhile; the thread starts with the first one. Each goodbye waits at most
+// the server-response time-out. A server that does not answer must not make connections pile
+// up: at most kWaiting wait behind the one being said, and a further one cuts the goodbye of the
+// oldest (QUIT goes out, its answer is not awaited). The last copy of the transport cuts every
+// goodbye left, so it never waits for a server.
 class Closer
 {
 public:
+    static constexpr int kWaiting = 2;
+
     Closer() : m_thread([this] { loop(); }) { }
     ~Closer()
     {
+        std::deque<std::unique_ptr<Call>> left;
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
+            left.swap(m_calls);
+            if (m_current)
+                m_current->cut();
         }
         m_changed.notify_all();
+        for (std::unique_ptr<Call> &call : left)
+            call->cut();
+        left.clear();
         m_thread.join();
     }
     Closer(const Closer &) = delete;
@@ -337,11 +399,21 @@ public:
 
     void close(std::unique_ptr<Call> call)
     {
+        call->keepSocket();
+        std::unique_ptr<Call> cut;
         {
             std::lock_guard lock(m_mutex);
             m_calls.push_back(std::move(call));
+            if (m_calls.size() > kWaiting) {
+                cut = std::move(m_calls.front());
+                m_calls.pop_front();
+            }
         }
         m_changed.notify_all();
+        if (cut) {
+            cut->cut();
+            cut.reset();
+        }
     }
 
 private:
@@ -351,18 +423,21 @@ private:
         for (;;) {
             m_changed.wait(lock, [this] { return m_stop || !m_calls.empty(); });
             if (m_calls.empty())
-                return; // stopped, and everything said goodbye
+                return; // stopped
             std::unique_ptr<Call> call = std::move(m_calls.front());
             m_calls.pop_front();
+            m_current = call.get();
             lock.unlock();
-            call.reset();
+            call->goodbye();
             lock.lock();
+            m_current = nullptr; // from here on nobody cuts it
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<Call>> m_calls;
+    Call *m_current = nullptr; // saying its goodbye
     bool m_stop = false;
     std::thread m_thread; // last: starts when the rest is in place
 };

@@ -6,6 +6,7 @@
 #include "testsupport/MailTestServers.h"
 #include "testsupport/TestMain.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -458,6 +459,42 @@ private slots:
         QVERIFY2(next.sent, qPrintable(next.resultText));
         QCOMPARE(server.quitsAnswered(), 0);
         server.release();
+    }
+
+    // A goodbye the server never answers ends within the transport's time-out, whether the call
+    // says it itself (the POP login, a mail without resultReady) or hands it to the closing
+    // thread; the last copy of the transport does not wait for the goodbyes it was handed.
+    void unansweredGoodbyeIsBounded()
+    {
+        SmtpTestServer::Options so;
+        so.holdQuit = true;
+        SmtpTestServer smtp(so);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        auto releaseServer = qScopeGuard([&] { smtp.release(); });
+        MailTransportOptions o;
+        o.timeoutMs = 1000;
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(MailTransport(o).sendMail(
+                     {"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp", std::nullopt, kMessage),
+            QString());
+        QVERIFY(anyEvent(smtp.events(), "QUIT held"));
+        QVERIFY2(t.elapsed() < 5 * o.timeoutMs, qPrintable(QString::number(t.elapsed())));
+
+        std::optional<MailTransport> handing(std::in_place, o);
+        for (int i = 0; i < 5; ++i) {
+            QString told = "none";
+            QCOMPARE(handing->sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp",
+                         std::nullopt, kMessage, nullptr, [&](const QString &r) { told = r; }),
+                QString());
+            QCOMPARE(told, QString());
+        }
+        QVERIFY2(smtp.openConnections() <= 4, qPrintable(QString::number(smtp.openConnections())));
+        t.restart();
+        handing.reset();
+        QVERIFY2(t.elapsed() < o.timeoutMs, qPrintable(QString::number(t.elapsed())));
+        QTRY_COMPARE(smtp.openConnections(), 0);
+        QCOMPARE(smtp.received().size(), 6);
     }
 
     // With a gate the mail's end of data waits for its decision: the server accepts the mail

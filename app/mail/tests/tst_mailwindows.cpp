@@ -16,13 +16,22 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace tolva;
 using namespace tolva::mail;
@@ -81,6 +90,11 @@ bool anyAuth(const QStringList &events)
         if (e.startsWith("AUTH"))
             return true;
     return false;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
 int count(const char *sql)
@@ -383,6 +397,76 @@ private slots:
         QCOMPARE(services.messages.shown.at(2).title, QStringLiteral("メール送信処理中断"));
         QCOMPARE(m_smtp->received().size(), 10);
         QVERIFY(!w.isVisible()); // closed once the run had stopped
+    }
+
+    // A server that never answers QUIT: a run of 400 mails under a limit of 256 descriptors sends
+    // every mail with its history row and holds only a few connections at a time; closing the
+    // window afterwards does not wait for the unanswered goodbyes.
+    void serverThatNeverSaysGoodbye()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        SmtpTestServer::Options o;
+        o.holdQuit = true;
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        auto releaseServer = qScopeGuard([&] { smtp.release(); });
+        settingsRow(smtp.portText(), 1, "100", "5");
+        m_rows.list.clear();
+        const int n = 400;
+        for (int i = 1; i <= n; ++i)
+            m_rows.list << hitRow(i, QStringLiteral("q%1@example.jp").arg(i));
+        auto w = std::make_unique<F60_HC_Mail>();
+        MailTransportOptions options;
+        options.timeoutMs = 3000;
+        w->setTransportOptions(options);
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+
+        rlimit old {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        rlimit low = old;
+        low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        auto restoreLimit = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &old); });
+        const int before = openDescriptors();
+        // The descriptors are watched while the run goes. A run that kept a connection per mail
+        // would wait for every goodbye when it ends: the server answers them once half the
+        // limit is used, so such a run fails here instead of hanging.
+        std::atomic_bool runEnded = false;
+        std::atomic_int peak = before;
+        std::thread watch([&] {
+            while (!runEnded) {
+                const int now = openDescriptors();
+                peak = std::max(peak.load(), now);
+                if (now > 128)
+                    smtp.release();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        w->cmd_MAIL_Send_Click();
+        runEnded = true;
+        watch.join();
+
+        QCOMPARE(services.messages.last().text,
+            QStringLiteral("メールの送信が完了しました。\r\n\r\n送信済件数：400件\r\nエラー件数：0件"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), n);
+        QCOMPARE(smtp.received().size(), n);
+        QVERIFY2(peak <= before + 16,
+            qPrintable(QStringLiteral("%1 descriptors open before the run, %2 at most during it")
+                           .arg(before)
+                           .arg(peak.load())));
+        // The mail going out, one goodbye being said and two waiting; the server may see a
+        // closed one go a moment after the next one came.
+        QVERIFY2(smtp.peakConnections() <= 6,
+            qPrintable(QStringLiteral("%1 connections open at once").arg(smtp.peakConnections())));
+
+        QElapsedTimer closing;
+        closing.start();
+        w->close();
+        w.reset();
+        QVERIFY2(closing.elapsed() < options.timeoutMs,
+            qPrintable(QStringLiteral("closing the window took %1 ms").arg(closing.elapsed())));
+        QTRY_COMPARE(smtp.openConnections(), 0);
     }
 
     void counterFailureUnlocks()
