@@ -472,9 +472,11 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
     PB1->setRange(0, int(m_rows.size()));
     PB1->setValue(0);
     PB1->show();
-    // The run keeps the event loop until its first pause: the place of the closed prompt and
-    // question is painted now, not then.
+    // The run keeps the event loop until its first pause: the window is painted now, and the
+    // place of the closed prompt and question again once the window manager has taken their
+    // frames away (keepPainted, during the run).
     repaint();
+    keepPainted();
 
     guarded(this, kWindow, QStringLiteral("cmd_MAIL_Send_Click"), [&] {
         qint32 runNo = 0;
@@ -543,7 +545,7 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
     });
     // Every way out of a run unlocks the window.
     lockForRun(false);
-    if (m_closeAfterRun)
+    if (m_closeAfterRun || std::exchange(m_closeDeferred, false))
         close();
 }
 
@@ -578,7 +580,20 @@ void F60_HC_Mail::showRowResult(int row, const QString &text, bool sent)
 
 void F60_HC_Mail::processEvents()
 {
+    if (std::exchange(m_closeDeferred, false))
+        close();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void F60_HC_Mail::keepPainted()
+{
+    // Exposures reach the window only through the event loop; input, timers and sockets wait
+    // for the pauses, and a close (the window manager's close box) is asked about there.
+    m_paintOnly = true;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+        | QEventLoop::X11ExcludeTimers);
+    m_paintOnly = false;
 }
 
 void F60_HC_Mail::reject()
@@ -593,6 +608,11 @@ void F60_HC_Mail::reject()
 
 void F60_HC_Mail::closeEvent(QCloseEvent *event)
 {
+    if (m_running && m_paintOnly) {
+        event->ignore();
+        m_closeDeferred = true;
+        return;
+    }
     if (m_running) {
         // Closing during a run asks the cancel question and closes once the run has stopped.
         event->ignore();

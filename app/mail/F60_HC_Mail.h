@@ -61,6 +61,7 @@ private:
     void showRowResult(int row, const QString &text, bool sent) override;
     void processEvents() override;
     bool cancelRequested() const override { return m_MailCancelFlg == 1; }
+    void keepPainted() override;
 
     WindowChrome *m_chrome = nullptr;
     MailSetInfo m_info;
@@ -71,6 +72,8 @@ private:
     int m_MailCancelFlg = 0;
     bool m_running = false;
     bool m_closeAfterRun = false;
+    bool m_paintOnly = false; // inside keepPainted()
+    bool m_closeDeferred = false; // a close came then: it is asked for at the next pause
     // Kept with the window: the goodbyes of a run's last mails go on after the run's end box.
     MailTransport m_transport;
 
