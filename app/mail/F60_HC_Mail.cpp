@@ -85,6 +85,51 @@ void colour(QLabel *l, quint32 text, quint32 back)
     setBackground(l, vbColor(back));
 }
 
+// A row's error as a tool tip: the whole text, a Japanese sentence a line, then the detail in
+// its closing brackets (libcurl's text and the server's reply) on lines of its own, broken
+// after a blank where it is long. Nothing is added or left out but the line breaks.
+QString resultToolTip(const QString &text)
+{
+    qsizetype detailAt = -1;
+    if (text.endsWith(QStringLiteral("）"))) {
+        int depth = 0;
+        for (qsizetype i = text.size() - 1; i >= 0; --i) {
+            if (text.at(i) == QStringLiteral("）").at(0))
+                ++depth;
+            else if (text.at(i) == QStringLiteral("（").at(0) && --depth == 0) {
+                detailAt = i;
+                break;
+            }
+        }
+    }
+    const QString head = detailAt > 0 ? text.left(detailAt) : text;
+    QStringList lines;
+    QString line;
+    for (const QChar c : head) {
+        line += c;
+        if (c == QStringLiteral("。").at(0)) {
+            lines << line;
+            line.clear();
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    if (detailAt > 0) {
+        constexpr int kWide = 70;
+        line.clear();
+        for (const QChar c : text.mid(detailAt)) {
+            line += c;
+            if (c == QLatin1Char(' ') && line.size() >= kWide) {
+                lines << line;
+                line.clear();
+            }
+        }
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 F60_HC_Mail::F60_HC_Mail(QWidget *parent) : QDialog(parent)
@@ -464,8 +509,10 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
     for (int i = 0; i < Lsv_MailList->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = Lsv_MailList->topLevelItem(i);
         item->setText(RcResult, QString());
-        for (int c = 1; c < RcColumnCount; ++c)
+        for (int c = 0; c < RcColumnCount; ++c) {
             item->setData(c, Qt::ForegroundRole, QVariant());
+            item->setToolTip(c, QString());
+        }
     }
     txt_mail_info->setText(QStringLiteral("準備中です。。。"));
     txt_mail_info->show();
@@ -574,6 +621,10 @@ void F60_HC_Mail::showRowResult(int row, const QString &text, bool sent)
     if (!item)
         return;
     item->setText(RcResult, text);
+    // The column cuts a long error: the row's tool tip holds it whole.
+    const QString tip = sent ? QString() : resultToolTip(text);
+    for (int c = 0; c < RcColumnCount; ++c)
+        item->setToolTip(c, tip);
     for (int c = 1; c < RcColumnCount; ++c)
         item->setForeground(c, vbColor(sent ? 0xFF0000 : 0xFF));
 }

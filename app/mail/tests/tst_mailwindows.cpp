@@ -5,6 +5,7 @@
 #include "mail/F60_HC_Mail.h"
 #include "mail/F61_HC_MailEDIT.h"
 #include "mail/F63_LW_IN.h"
+#include "mail/MailRecipients.h"
 #include "mail/MailTexts.h"
 #include "mail/MailWindows.h"
 #include "testsupport/FixtureDb.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <sys/resource.h>
@@ -265,6 +267,47 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, "txt_mail_info")->text(),
             QStringLiteral("送信できませんでした：0件送信、2件失敗"));
         QCOMPARE(child<QProgressBar>(&w, "PB1")->value(), 2);
+    }
+
+    // A failed row's result is cut at the column's edge; its tool tip, on every cell of the row,
+    // holds the whole text, a sentence a line, the library's detail last, each line on the screen.
+    void failedRowShowsTheWholeResultInItsToolTip()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        SmtpTestServer::Options o;
+        o.refuse = QStringList {"gone@example.jp"};
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        settingsRow(smtp.portText(), 1);
+        m_rows.list = {hitRow(1, "t1@example.jp"), hitRow(2, "gone@example.jp")};
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        auto *list = child<QTreeWidget>(&w, "Lsv_MailList");
+        QTreeWidgetItem *sent = list->topLevelItem(0);
+        QCOMPARE(sent->text(1), QStringLiteral("送信OK"));
+        QCOMPARE(sent->toolTip(1), QString());
+
+        QTreeWidgetItem *failed = list->topLevelItem(1);
+        const QString text = failed->text(1);
+        QVERIFY(text.startsWith(QStringLiteral("送信エラー : ")));
+        const QString tip = failed->toolTip(1);
+        QCOMPARE(QString(tip).remove(QLatin1Char('\n')), text);
+        for (int c = 0; c < RcColumnCount - 1; ++c)
+            QCOMPARE(failed->toolTip(c), tip);
+        const QStringList lines = tip.split(QLatin1Char('\n'));
+        // The sentences first, each ending its line; the detail from its own line to the end.
+        qsizetype detail = 0;
+        while (detail < lines.size() && !lines.at(detail).startsWith(QStringLiteral("（")))
+            QVERIFY2(lines.at(detail++).endsWith(QStringLiteral("。")), qPrintable(tip));
+        QVERIFY2(detail >= 1 && detail < lines.size(), qPrintable(tip));
+        QVERIFY2(lines.last().endsWith(QStringLiteral("）")), qPrintable(tip));
+        const QFontMetrics metrics(QToolTip::font());
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) < 1000, qPrintable(line));
+        // The column itself cuts the text: the tool tip is the way to read it.
+        QVERIFY(metrics.horizontalAdvance(text) > list->columnWidth(1));
     }
 
     // A history row that cannot be written stops the run: no completion box, the counts with
