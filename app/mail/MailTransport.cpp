@@ -138,10 +138,16 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
             replies->command = verb;
             replies->inLogin = isLoginVerb(verb);
             replies->continuing = false;
-            if (replies->inLogin) // the arguments too: an initial response, a POP password
-                for (const QByteArray &word : line.mid(end).trimmed().split(' '))
+            if (replies->inLogin) {
+                // The arguments too (an initial response, a POP password), but not the name of
+                // the mechanism.
+                QList<QByteArray> words = line.mid(end).simplified().split(' ');
+                if (verb == "AUTH" && !words.isEmpty())
+                    words.removeFirst();
+                for (const QByteArray &word : words)
                     if (!word.isEmpty())
                         replies->sentInLogin << word;
+            }
         }
         return 0;
     }

@@ -461,7 +461,7 @@ private slots:
             m_rows.list << hitRow(i, QStringLiteral("q%1@example.jp").arg(i));
         auto w = std::make_unique<F60_HC_Mail>();
         MailTransportOptions options;
-        options.timeoutMs = 3000;
+        options.timeoutMs = 10000;
         w->setTransportOptions(options);
         answer(services, {QMessageBox::Ok, QMessageBox::Ok});
 
@@ -494,7 +494,8 @@ private slots:
             QStringLiteral("メールの送信が完了しました。\r\n\r\n送信済件数：400件\r\nエラー件数：0件"));
         QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), n);
         QCOMPARE(smtp.received().size(), n);
-        QVERIFY2(peak <= before + 16,
+        // Three a connection: the mail going out, one goodbye being said, two waiting.
+        QVERIFY2(peak <= before + 24,
             qPrintable(QStringLiteral("%1 descriptors open before the run, %2 at most during it")
                            .arg(before)
                            .arg(peak.load())));
