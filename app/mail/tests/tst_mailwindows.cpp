@@ -513,6 +513,28 @@ private slots:
         QTRY_COMPARE(smtp.openConnections(), 0);
     }
 
+    // A close that comes while the run only paints (between its steps) is asked about at the
+    // next pause, as one that comes in a pause is.
+    void closeWhilePaintingIsAskedAtThePause()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1, "10", "5");
+        m_rows.list.clear();
+        for (int i = 1; i <= 12; ++i)
+            m_rows.list << hitRow(i, QStringLiteral("p%1@example.jp").arg(i));
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Yes});
+        w.show();
+        // Posted before the run: it arrives while the run paints the window before its first mail.
+        QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
+        w.cmd_MAIL_Send_Click();
+        QCOMPARE(services.messages.shown.size(), 4);
+        QCOMPARE(services.messages.shown.at(2).title, QStringLiteral("メール送信処理中断"));
+        QCOMPARE(m_smtp->received().size(), 10);
+        QVERIFY(!w.isVisible());
+    }
+
     void counterFailureUnlocks()
     {
         FixtureDb fx;
