@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -21,10 +22,13 @@ namespace {
 // The SMTP server: LOGIN, PLAIN and CRAM-MD5 (any subset offered), 535 on a bad login
 // (handled=False, else aiosmtpd stays silent), optional STARTTLS, 550 for chosen recipients (553 for them as
 // senders), each message saved as JSON with its envelope and the mechanism of its session.
+// Misbehaving on request: the 535 echoing what the client sent in the AUTH exchange, the reply
+// to QUIT or to the end of data held until SIGUSR1. Connections are logged as OPEN and CLOSED.
 const char *const kSmtpScript = R"PY(
 import argparse, base64, hashlib, hmac, json, os, signal, socket, ssl, sys, threading, time
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, MISSING
+import asyncio
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, MISSING, syntax
 
 p = argparse.ArgumentParser()
 p.add_argument("--dir", required=True)
@@ -35,6 +39,9 @@ p.add_argument("--refuse", default="")
 p.add_argument("--cert", default="")
 p.add_argument("--key", default="")
 p.add_argument("--auth-required", action="store_true")
+p.add_argument("--echo-auth", action="store_true")
+p.add_argument("--hold-quit", action="store_true")
+p.add_argument("--hold-data", action="store_true")
 a = p.parse_args()
 USER = a.user.encode()
 PASS = a.password.encode()
@@ -46,12 +53,32 @@ def log(line):
     with lock, open(os.path.join(a.dir, "events.log"), "a") as f:
         f.write(line + "\n")
 
+_released = []
+
+# Set by SIGUSR1: held replies go out, and later ones are not held.
+def released():
+    if not _released:
+        _released.append(asyncio.Event())
+    return _released[0]
+
+def b64(data):
+    return base64.b64encode(data).decode()
+
+# A refusal that names what the client sent, as some servers do.
+def refusal(echo):
+    if a.echo_auth:
+        return "535 5.7.8 Authentication failed [%s]" % echo
+    return None
+
 def authenticator(server, session, envelope, mechanism, data):
     if not isinstance(data, LoginPassword):
         return AuthResult(success=False, handled=False)
     ok = data.login == USER and data.password == PASS
     log("AUTH %s %s" % (mechanism, "ok" if ok else "fail"))
-    return AuthResult(success=ok, handled=False, auth_data=(mechanism, data.login))
+    sent = b64(b"\0" + data.login + b"\0" + data.password) if mechanism == "PLAIN" \
+        else b64(data.login) + " " + b64(data.password)
+    return AuthResult(success=ok, handled=False, auth_data=(mechanism, data.login),
+                      message=None if ok else refusal(sent))
 
 class Handler:
     async def auth_CRAM__MD5(self, server, args):
@@ -63,7 +90,8 @@ class Handler:
         expect = hmac.new(PASS, challenge, hashlib.md5).hexdigest().encode()
         ok = user == USER and hmac.compare_digest(digest, expect)
         log("AUTH CRAM-MD5 %s" % ("ok" if ok else "fail"))
-        return AuthResult(success=ok, handled=False, auth_data=("CRAM-MD5", user))
+        return AuthResult(success=ok, handled=False, auth_data=("CRAM-MD5", user),
+                          message=None if ok else refusal(b64(resp)))
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         log("EHLO %s" % hostname)
@@ -86,6 +114,9 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if a.hold_data and not released().is_set():
+            log("DATA held")
+            await released().wait()
         auth = session.auth_data if session.authenticated else None
         with lock:
             counter[0] += 1
@@ -106,11 +137,29 @@ class Handler:
 
 # A client that leaves inside a mail (its recipients taken, its data not ended) is logged, so
 # a test can wait for a held mail that gave up.
+# The controller's own check of the started server is not logged.
+serving = [False]
+
 class Server(SMTP):
+    def connection_made(self, transport):
+        self.logged = serving[0]
+        if self.logged:
+            log("OPEN")
+        super().connection_made(transport)
+
     def connection_lost(self, error):
         if self.envelope is not None and self.envelope.rcpt_tos:
             log("DROPPED %s" % ",".join(self.envelope.rcpt_tos))
+        if self.logged:
+            log("CLOSED")
         super().connection_lost(error)
+
+    @syntax("QUIT")
+    async def smtp_QUIT(self, arg):
+        if a.hold_quit and not released().is_set():
+            log("QUIT held")
+            await released().wait()
+        await super().smtp_QUIT(arg)
 
 class ServerController(Controller):
     def factory(self):
@@ -144,6 +193,8 @@ if ctl is None:
 parent = os.getppid()
 stop = threading.Event()
 signal.signal(signal.SIGTERM, lambda *_: stop.set())
+signal.signal(signal.SIGUSR1, lambda *_: ctl.loop.call_soon_threadsafe(lambda: released().set()))
+serving[0] = True
 print("READY %d" % port, flush=True)
 while not stop.wait(0.3):
     if os.getppid() != parent:
@@ -231,6 +282,12 @@ SmtpTestServer::SmtpTestServer(const Options &options)
         args << QStringLiteral("--cert") << options.certFile << QStringLiteral("--key") << options.keyFile;
     if (options.authRequired)
         args << QStringLiteral("--auth-required");
+    if (options.echoAuth)
+        args << QStringLiteral("--echo-auth");
+    if (options.holdQuit)
+        args << QStringLiteral("--hold-quit");
+    if (options.holdData)
+        args << QStringLiteral("--hold-data");
 
     m_process = std::make_unique<QProcess>();
     m_process->setChildProcessModifier([] { prepareChild(false); });
@@ -294,6 +351,32 @@ QStringList SmtpTestServer::events() const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void SmtpTestServer::release()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process->processId()), SIGUSR1);
+}
+
+int SmtpTestServer::peakConnections() const
+{
+    int open = 0, peak = 0;
+    for (const QString &e : events()) {
+        if (e == QLatin1String("OPEN"))
+            peak = std::max(peak, ++open);
+        else if (e == QLatin1String("CLOSED"))
+            --open;
+    }
+    return peak;
+}
+
+int SmtpTestServer::openConnections() const
+{
+    int open = 0;
+    for (const QString &e : events())
+        open += e == QLatin1String("OPEN") ? 1 : e == QLatin1String("CLOSED") ? -1 : 0;
+    return open;
 }
 
 void SmtpTestServer::clear()

@@ -50,6 +50,9 @@ public:
         QStringList refuse; // recipients answered with 550, senders with 553
         bool authRequired = false;
         QString certFile, keyFile; // both set: STARTTLS offered
+        bool echoAuth = false; // a refused login's 535 names the base64 lines the client sent
+        bool holdQuit = false; // QUIT is answered only after release()
+        bool holdData = false; // the end of data is answered only after release()
     };
 
     explicit SmtpTestServer(const Options &options);
@@ -66,8 +69,14 @@ public:
     // Every message accepted so far, in order.
     QList<ReceivedMail> received() const;
     // The server's protocol events ("EHLO name", "AUTH LOGIN ok", "MAIL a@b", "RCPT c@d", and
-    // "DROPPED c@d" for a client gone inside a mail).
+    // "DROPPED c@d" for a client gone inside a mail, "OPEN" and "CLOSED" for each connection,
+    // "QUIT held" and "DATA held").
     QStringList events() const;
+    // Answers the held replies, and every later one at once.
+    void release();
+    // The most connections that were open at once, and those open now.
+    int peakConnections() const;
+    int openConnections() const;
     void clear();
 
 private:

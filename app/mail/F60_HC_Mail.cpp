@@ -85,6 +85,51 @@ void colour(QLabel *l, quint32 text, quint32 back)
     setBackground(l, vbColor(back));
 }
 
+// A row's error as a tool tip: the whole text, a Japanese sentence a line, then the detail in
+// its closing brackets (libcurl's text and the server's reply) on lines of its own, broken
+// after a blank where it is long. Nothing is added or left out but the line breaks.
+QString resultToolTip(const QString &text)
+{
+    qsizetype detailAt = -1;
+    if (text.endsWith(QStringLiteral("）"))) {
+        int depth = 0;
+        for (qsizetype i = text.size() - 1; i >= 0; --i) {
+            if (text.at(i) == QStringLiteral("）").at(0))
+                ++depth;
+            else if (text.at(i) == QStringLiteral("（").at(0) && --depth == 0) {
+                detailAt = i;
+                break;
+            }
+        }
+    }
+    const QString head = detailAt > 0 ? text.left(detailAt) : text;
+    QStringList lines;
+    QString line;
+    for (const QChar c : head) {
+        line += c;
+        if (c == QStringLiteral("。").at(0)) {
+            lines << line;
+            line.clear();
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    if (detailAt > 0) {
+        constexpr int kWide = 70;
+        line.clear();
+        for (const QChar c : text.mid(detailAt)) {
+            line += c;
+            if (c == QLatin1Char(' ') && line.size() >= kWide) {
+                lines << line;
+                line.clear();
+            }
+        }
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 F60_HC_Mail::F60_HC_Mail(QWidget *parent) : QDialog(parent)
@@ -464,17 +509,21 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
     for (int i = 0; i < Lsv_MailList->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = Lsv_MailList->topLevelItem(i);
         item->setText(RcResult, QString());
-        for (int c = 1; c < RcColumnCount; ++c)
+        for (int c = 0; c < RcColumnCount; ++c) {
             item->setData(c, Qt::ForegroundRole, QVariant());
+            item->setToolTip(c, QString());
+        }
     }
     txt_mail_info->setText(QStringLiteral("準備中です。。。"));
     txt_mail_info->show();
     PB1->setRange(0, int(m_rows.size()));
     PB1->setValue(0);
     PB1->show();
-    // The run keeps the event loop until its first pause: the place of the closed prompt and
-    // question is painted now, not then.
+    // The run keeps the event loop until its first pause: the window is painted now, and the
+    // place of the closed prompt and question again once the window manager has taken their
+    // frames away (keepPainted, during the run).
     repaint();
+    keepPainted();
 
     guarded(this, kWindow, QStringLiteral("cmd_MAIL_Send_Click"), [&] {
         qint32 runNo = 0;
@@ -490,7 +539,7 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
         in.rows = m_rows;
         in.clickTrackId = m_str_LWID;
         in.loginChagCD = globals().loginChagCD;
-        const MailRunResult r = MailSendRun(in, MailTransport(m_transport)).run(*this);
+        const MailRunResult r = MailSendRun(in, m_transport).run(*this);
         QApplication::restoreOverrideCursor();
 
         const QString counts
@@ -543,7 +592,7 @@ void F60_HC_Mail::cmd_MAIL_Send_Click()
     });
     // Every way out of a run unlocks the window.
     lockForRun(false);
-    if (m_closeAfterRun)
+    if (m_closeAfterRun || std::exchange(m_closeDeferred, false))
         close();
 }
 
@@ -572,13 +621,30 @@ void F60_HC_Mail::showRowResult(int row, const QString &text, bool sent)
     if (!item)
         return;
     item->setText(RcResult, text);
+    // The column cuts a long error: the row's tool tip holds it whole.
+    const QString tip = sent ? QString() : resultToolTip(text);
+    for (int c = 0; c < RcColumnCount; ++c)
+        item->setToolTip(c, tip);
     for (int c = 1; c < RcColumnCount; ++c)
         item->setForeground(c, vbColor(sent ? 0xFF0000 : 0xFF));
 }
 
 void F60_HC_Mail::processEvents()
 {
+    if (std::exchange(m_closeDeferred, false))
+        close();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void F60_HC_Mail::keepPainted()
+{
+    // Exposures reach the window only through the event loop; input, timers and sockets wait
+    // for the pauses, and a close (the window manager's close box) is asked about there.
+    m_paintOnly = true;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+        | QEventLoop::X11ExcludeTimers);
+    m_paintOnly = false;
 }
 
 void F60_HC_Mail::reject()
@@ -593,6 +659,11 @@ void F60_HC_Mail::reject()
 
 void F60_HC_Mail::closeEvent(QCloseEvent *event)
 {
+    if (m_running && m_paintOnly) {
+        event->ignore();
+        m_closeDeferred = true;
+        return;
+    }
     if (m_running) {
         // Closing during a run asks the cancel question and closes once the run has stopped.
         event->ignore();

@@ -42,7 +42,7 @@ public:
     void cmd_MAIL_cancel_Click();
 
     // The mail transport the run uses (tests shorten its time-out).
-    void setTransportOptions(const MailTransportOptions &o) { m_transport = o; }
+    void setTransportOptions(const MailTransportOptions &o) { m_transport = MailTransport(o); }
 
     void reject() override;
 
@@ -61,6 +61,7 @@ private:
     void showRowResult(int row, const QString &text, bool sent) override;
     void processEvents() override;
     bool cancelRequested() const override { return m_MailCancelFlg == 1; }
+    void keepPainted() override;
 
     WindowChrome *m_chrome = nullptr;
     MailSetInfo m_info;
@@ -71,7 +72,10 @@ private:
     int m_MailCancelFlg = 0;
     bool m_running = false;
     bool m_closeAfterRun = false;
-    MailTransportOptions m_transport = MailTransportOptions::fromSettings();
+    bool m_paintOnly = false; // inside keepPainted()
+    bool m_closeDeferred = false; // a close came then: it is asked for at the next pause
+    // Kept with the window: the goodbyes of a run's last mails go on after the run's end box.
+    MailTransport m_transport;
 
     QLabel *lbl_MailCnt = nullptr;
     QPushButton *cmd_up = nullptr;

@@ -39,6 +39,16 @@ void MailSendRun::pause(MailSendRunView &view) const
     }
 }
 
+SendOutcome MailSendRun::awaitOutcome(MailSendThread &sending, MailSendRunView &view)
+{
+    // The window stays painted while the mail is out, in short steps.
+    for (;;) {
+        view.keepPainted();
+        if (std::optional<SendOutcome> out = sending.outcomeWithin(50))
+            return *out;
+    }
+}
+
 void MailSendRun::writeHistory(
     MailSendRunView &view, const QStringList &row, const QString &subject, const QString &recipient) const
 {
@@ -119,7 +129,7 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
         // A held mail that waited too long gave up with nothing sent: the row goes out afresh.
         if (!held || !sending.go()) {
             if (held)
-                sending.outcome();
+                awaitOutcome(sending, view);
             sending.begin(
                 m_sender.prepare(texts.recipient, texts.subject, texts.body, Clock::instance().now()));
             sending.go();
@@ -133,7 +143,7 @@ MailRunResult MailSendRun::run(MailSendRunView &view)
             next = m_sender.prepare(
                 nextTexts.recipient, nextTexts.subject, nextTexts.body, Clock::instance().now());
         }
-        const SendOutcome out = sending.outcome();
+        const SendOutcome out = awaitOutcome(sending, view);
         if (out.sent) {
             ++result.sent;
             const RowTexts sent = texts;

@@ -14,6 +14,8 @@
 // The calls run on a sending thread of the run (MailSendThread), the database stays here.
 namespace tolva::mail {
 
+class MailSendThread;
+
 class MailSendRunView
 {
 public:
@@ -23,6 +25,9 @@ public:
     virtual void showRowResult(int row, const QString &text, bool sent) = 0; // row 0-based
     virtual void processEvents() = 0;
     virtual bool cancelRequested() const = 0;
+    // Between the steps of a run and while it waits for a mail: the window system's paint
+    // events only (the place of a box just answered is drawn again); no input, timers or sockets.
+    virtual void keepPainted() { }
 };
 
 struct MailRunInput
@@ -58,6 +63,7 @@ public:
 
 private:
     void pause(MailSendRunView &view) const;
+    static SendOutcome awaitOutcome(MailSendThread &sending, MailSendRunView &view);
     void writeHistory(MailSendRunView &view, const QStringList &row, const QString &subject,
         const QString &recipient) const;
 

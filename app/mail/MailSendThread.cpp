@@ -1,5 +1,8 @@
 #include "mail/MailSendThread.h"
 
+#include <chrono>
+#include <limits>
+
 namespace tolva::mail {
 
 MailSendThread::MailSendThread(const MailSender &sender, int boundMs)
@@ -37,11 +40,20 @@ bool MailSendThread::go()
 
 SendOutcome MailSendThread::outcome()
 {
+    std::optional<SendOutcome> out;
+    while (!out)
+        out = outcomeWithin(std::numeric_limits<int>::max());
+    return *out;
+}
+
+std::optional<SendOutcome> MailSendThread::outcomeWithin(int ms)
+{
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_done || m_error; });
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done || m_error; }))
+        return std::nullopt;
     if (m_error)
         std::rethrow_exception(std::exchange(m_error, nullptr));
-    return *std::exchange(m_done, std::nullopt);
+    return std::exchange(m_done, std::nullopt);
 }
 
 void MailSendThread::loop()

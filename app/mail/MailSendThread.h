@@ -32,6 +32,8 @@ public:
     bool go();
     // Waits for the mail's outcome (rethrows what the sending threw).
     SendOutcome outcome();
+    // The same, waiting at most ms: nothing when the mail has not ended by then.
+    std::optional<SendOutcome> outcomeWithin(int ms);
 
 private:
     void loop();

@@ -7,7 +7,10 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
@@ -69,12 +72,19 @@ int checkAbort(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 // The server's replies kept for the error text: the last one, and the last refusal (SMTP 4xx
 // or 5xx, POP3 "-ERR"), which says why a command failed, with the verb of the command it
 // answered; the goodbye to the QUIT that follows a failure would hide it.
+// A login (AUTH, PASS, APOP) is an exchange whose lines carry the credentials in some form
+// (clear, base64, a CRAM response), and a server may echo them in its answers: of the answers
+// in such an exchange only the status code is kept, and the lines the client sent in it are
+// kept apart, only to be removed from the text.
 struct Replies
 {
     QByteArray last;
     QByteArray refusal;
     QByteArray command; // verb of the last command sent
     QByteArray refusedCommand; // verb of the command the refusal answered
+    bool inLogin = false; // a login exchange is going on
+    bool continuing = false; // the server asked for the next line of the exchange
+    QList<QByteArray> sentInLogin; // what the client sent in it (never shown)
 };
 
 // The verbs of the commands whose refusal says what went wrong; other lines going out (the
@@ -89,6 +99,24 @@ bool isCommandVerb(const QByteArray &verb)
     return false;
 }
 
+bool isLoginVerb(const QByteArray &verb)
+{
+    return verb == "AUTH" || verb == "PASS" || verb == "APOP";
+}
+
+// The status of a reply without its text: "535 5.7.8", "-ERR", "+OK".
+QByteArray statusOnly(const QByteArray &line)
+{
+    static const QRegularExpression smtp(QStringLiteral("^[0-9]{3}([ -][245]\\.[0-9]{1,3}\\.[0-9]{1,3})?"));
+    const QRegularExpressionMatch m = smtp.match(QString::fromLatin1(line));
+    if (m.hasMatch())
+        return m.captured(0).toLatin1().replace('-', ' ').trimmed();
+    for (const char *pop : {"+OK", "-ERR", "+"})
+        if (line.startsWith(pop))
+            return pop;
+    return {};
+}
+
 // Of lines going out only the verb is kept, so nothing the client sent (credentials) can end up
 // in a text.
 int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp)
@@ -96,13 +124,31 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
     auto *replies = static_cast<Replies *>(userp);
     if (type == CURLINFO_HEADER_OUT) {
         const QByteArray line = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
+        if (replies->inLogin && replies->continuing) {
+            replies->sentInLogin << line.trimmed();
+            replies->continuing = false;
+            return 0;
+        }
         qsizetype end = 0;
         while (end < line.size() && end < 8 && std::isalpha(static_cast<unsigned char>(line[end])))
             ++end;
         const QByteArray verb = line.left(end).toUpper();
         const bool whole = end == line.size() || line[end] == ' ' || line[end] == '\r' || line[end] == '\n';
-        if (whole && isCommandVerb(verb))
+        if (whole && isCommandVerb(verb)) {
             replies->command = verb;
+            replies->inLogin = isLoginVerb(verb);
+            replies->continuing = false;
+            if (replies->inLogin) {
+                // The arguments too (an initial response, a POP password), but not the name of
+                // the mechanism.
+                QList<QByteArray> words = line.mid(end).simplified().split(' ');
+                if (verb == "AUTH" && !words.isEmpty())
+                    words.removeFirst();
+                for (const QByteArray &word : words)
+                    if (!word.isEmpty())
+                        replies->sentInLogin << word;
+            }
+        }
         return 0;
     }
     if (type != CURLINFO_HEADER_IN)
@@ -111,6 +157,15 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
     line = line.trimmed();
     if (line.isEmpty())
         return 0;
+    if (replies->inLogin) {
+        // A challenge (334, "+") asks for the next line; anything else ends the exchange.
+        replies->continuing = line.startsWith("334") || (line.startsWith('+') && !line.startsWith("+OK"));
+        if (!replies->continuing)
+            replies->inLogin = false;
+        line = statusOnly(line);
+        if (line.isEmpty())
+            return 0;
+    }
     replies->last = line;
     if (line.startsWith('4') || line.startsWith('5') || line.startsWith("-ERR")) {
         replies->refusal = line;
@@ -160,6 +215,31 @@ QByteArray ehloName()
     return name;
 }
 
+// Every form of a secret removed from a text; a base64 form also without its padding, which a
+// server may leave off.
+QString maskSecrets(QString text, const QStringList &forms)
+{
+    for (QString form : forms) {
+        while (form.endsWith(QLatin1Char('=')))
+            form.chop(1);
+        if (form.size() >= 3)
+            text.replace(form, QStringLiteral("****"));
+    }
+    return text;
+}
+
+// The forms a password takes in a login: clear, the base64 line of LOGIN, the base64 message
+// of PLAIN (no authorisation identity, as libcurl sends it, and with the user as one).
+QStringList passwordForms(const QString &user, const QString &password)
+{
+    if (password.isEmpty())
+        return {};
+    const QByteArray u = user.toUtf8(), p = password.toUtf8();
+    return {password, QString::fromLatin1(p.toBase64()),
+        QString::fromLatin1(('\0' + u + '\0' + p).toBase64()),
+        QString::fromLatin1((u + '\0' + u + '\0' + p).toBase64())};
+}
+
 class Call
 {
 public:
@@ -173,6 +253,12 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeoutMs));
+        // Also bounds the goodbye (QUIT) when the connection closes, which the overall time-out
+        // does not cover and which libcurl otherwise waits 120 s for.
+        curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+            static_cast<long>(std::max(1, (options.timeoutMs + 999) / 1000)));
+        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETFUNCTION, &closeSocket);
+        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETDATA, &m_socket);
         curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
             static_cast<long>(options.tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -185,13 +271,38 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &discard);
     }
-    ~Call()
+    ~Call() { goodbye(); }
+    Call(const Call &) = delete;
+    Call &operator=(const Call &) = delete;
+
+    // Closes the connection: QUIT, and its answer awaited within the server-response time-out
+    // unless cut() came first.
+    void goodbye()
     {
         if (m_curl)
             curl_easy_cleanup(m_curl);
+        m_curl = nullptr;
     }
-    Call(const Call &) = delete;
-    Call &operator=(const Call &) = delete;
+
+    // Notes the connection of a call that has ended, for cut().
+    void keepSocket()
+    {
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK) {
+            std::lock_guard lock(m_socket.mutex);
+            m_socket.fd = s;
+        }
+    }
+
+    // Any thread: the goodbye still says QUIT but no longer waits for its answer (the reading
+    // side of the connection is shut). The socket is closed under the same lock, so a number
+    // the system gave to another file meanwhile is never touched.
+    void cut()
+    {
+        std::lock_guard lock(m_socket.mutex);
+        if (m_socket.fd != CURL_SOCKET_BAD)
+            ::shutdown(m_socket.fd, SHUT_RD);
+    }
 
     CURL *handle() const { return m_curl; }
     CURLcode code() const { return m_code; }
@@ -219,14 +330,30 @@ public:
             = QString::fromUtf8(m_replies.refusal.isEmpty() ? m_replies.last : m_replies.refusal);
         if (!reply.isEmpty())
             detail += QStringLiteral(" [") + reply + QLatin1Char(']');
-        for (const QString &s : secrets)
-            if (s.size() >= 3)
-                detail.replace(s, QStringLiteral("****"));
+        QStringList forms = secrets;
+        for (const QByteArray &sent : m_replies.sentInLogin)
+            forms << QString::fromLatin1(sent);
+        detail = maskSecrets(detail, forms);
         const QByteArray refused = m_replies.refusal.isEmpty() ? QByteArray() : m_replies.refusedCommand;
         return MailFailure::describe(MailFailure::classify(rc, refused), protocol, detail);
     }
 
 private:
+    struct Socket
+    {
+        std::mutex mutex;
+        curl_socket_t fd = CURL_SOCKET_BAD;
+    };
+    static int closeSocket(void *userdata, curl_socket_t fd)
+    {
+        auto *socket = static_cast<Socket *>(userdata);
+        std::lock_guard lock(socket->mutex);
+        if (socket->fd == fd)
+            socket->fd = CURL_SOCKET_BAD;
+        return ::close(fd);
+    }
+
+    Socket m_socket;
     CURL *m_curl;
     CURLcode m_code = CURLE_OK;
     QByteArray caFile;
@@ -246,18 +373,31 @@ QString performCall(
 }
 
 // Connections whose goodbye (QUIT and its answer) is said on a thread of their own, so the
-// sender can go on meanwhile; the thread starts with the first one.
+// sender can go on meanwhile; the thread starts with the first one. Each goodbye waits at most
+// the server-response time-out. A server that does not answer must not make connections pile
+// up: at most kWaiting wait behind the one being said, and a further one cuts the goodbye of the
+// oldest (QUIT goes out, its answer is not awaited). The last copy of the transport cuts every
+// goodbye left, so it never waits for a server.
 class Closer
 {
 public:
+    static constexpr int kWaiting = 2;
+
     Closer() : m_thread([this] { loop(); }) { }
     ~Closer()
     {
+        std::deque<std::unique_ptr<Call>> left;
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
+            left.swap(m_calls);
+            if (m_current)
+                m_current->cut();
         }
         m_changed.notify_all();
+        for (std::unique_ptr<Call> &call : left)
+            call->cut();
+        left.clear();
         m_thread.join();
     }
     Closer(const Closer &) = delete;
@@ -265,11 +405,21 @@ public:
 
     void close(std::unique_ptr<Call> call)
     {
+        call->keepSocket();
+        std::unique_ptr<Call> cut;
         {
             std::lock_guard lock(m_mutex);
             m_calls.push_back(std::move(call));
+            if (m_calls.size() > kWaiting) {
+                cut = std::move(m_calls.front());
+                m_calls.pop_front();
+            }
         }
         m_changed.notify_all();
+        if (cut) {
+            cut->cut();
+            cut.reset();
+        }
     }
 
 private:
@@ -279,18 +429,21 @@ private:
         for (;;) {
             m_changed.wait(lock, [this] { return m_stop || !m_calls.empty(); });
             if (m_calls.empty())
-                return; // stopped, and everything said goodbye
+                return; // stopped
             std::unique_ptr<Call> call = std::move(m_calls.front());
             m_calls.pop_front();
+            m_current = call.get();
             lock.unlock();
-            call.reset();
+            call->goodbye();
             lock.lock();
+            m_current = nullptr; // from here on nobody cuts it
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<Call>> m_calls;
+    Call *m_current = nullptr; // saying its goodbye
     bool m_stop = false;
     std::thread m_thread; // last: starts when the rest is in place
 };
@@ -398,7 +551,7 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         user = credentials->user.toUtf8();
         password = credentials->password.toUtf8();
         options = loginOptions(credentials->mechanism);
-        secrets << credentials->password;
+        secrets = passwordForms(credentials->user, credentials->password);
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options.constData());
@@ -451,7 +604,7 @@ QString MailTransport::popLogin(const MailServer &server, const QString &user, c
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "STAT");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     call.guardPassword(m_options, password);
-    return performCall(call, m_options, {password}, MailProtocol::Pop);
+    return performCall(call, m_options, passwordForms(user, password), MailProtocol::Pop);
 }
 
 } // namespace tolva::mail

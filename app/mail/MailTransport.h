@@ -54,8 +54,9 @@ public:
     // the last byte of the message waits for the gate's decision; an abort, or no decision
     // within the gate's bound, ends the call with the mail not accepted. resultReady, when
     // given, gets the result as soon as the server has answered the mail, and the call returns
-    // without waiting for the goodbye (QUIT): the transport's closing thread says it, and the
-    // transport's last copy waits for it when it goes.
+    // without waiting for the goodbye (QUIT): the transport's closing thread says it, waiting
+    // for its answer at most the time-out, with only a few connections at a time; the
+    // transport's last copy says the goodbyes left without waiting for their answers.
     QString sendMail(const MailServer &server, const QString &envelopeFrom, const QString &recipient,
         const std::optional<SmtpCredentials> &credentials, const QByteArray &message,
         DataGate *gate = nullptr, const std::function<void(const QString &)> &resultReady = {}) const;

@@ -6,6 +6,8 @@
 #include "testsupport/MailTestServers.h"
 #include "testsupport/TestMain.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 
@@ -219,6 +221,53 @@ private slots:
         QCOMPARE(smtp.received().size(), 0);
     }
 
+    // A server whose refusal names what the client sent in the AUTH exchange: no form of the
+    // password (clear, the base64 lines of PLAIN and LOGIN, the CRAM response) reaches the text,
+    // not even a piece of one; the text still says in Japanese that the login was refused.
+    void refusalEchoingTheExchange_data()
+    {
+        QTest::addColumn<int>("mechanism");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("PLAIN") << int(AuthPlain) << false;
+        QTest::newRow("LOGIN") << int(AuthLogin) << false;
+        QTest::newRow("CRAM-MD5") << int(AuthCramMd5) << false;
+        QTest::newRow("strongest") << int(AuthStrongest) << false;
+        QTest::newRow("PLAIN over TLS") << int(AuthPlain) << true;
+        QTest::newRow("LOGIN over TLS") << int(AuthLogin) << true;
+    }
+    void refusalEchoingTheExchange()
+    {
+        QFETCH(int, mechanism);
+        QFETCH(bool, tls);
+        SmtpTestServer::Options o;
+        o.user = "smtpuser";
+        o.password = "Right-Pw!1";
+        o.echoAuth = true;
+        if (tls) {
+            o.certFile = m_cert.certFile();
+            o.keyFile = m_cert.keyFile();
+        }
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        const QString user = "smtpuser", password = "S3cr3t-Pw!x";
+        const QString result = transport(tls ? m_cert.certFile() : QString(), false, !tls)
+                                   .sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp",
+                                       SmtpCredentials {user, password, mechanism}, kMessage);
+        QVERIFY(anyEvent(smtp.events(), "AUTH"));
+        QVERIFY2(result.startsWith(MailFailure::text(MailFailureKind::LoginRefused, MailProtocol::Smtp)),
+            qPrintable(result));
+        QVERIFY2(result.contains("535"), qPrintable(result));
+        const QByteArray plain = '\0' + user.toUtf8() + '\0' + password.toUtf8();
+        const QStringList forms {password, QString::fromLatin1(password.toUtf8().toBase64()),
+            QString::fromLatin1(plain.toBase64()), QString::fromLatin1(plain.mid(1).toBase64())};
+        for (const QString &form : forms)
+            QVERIFY2(!result.contains(form.left(8)), qPrintable(result));
+        // Whatever else the client sent in the exchange (the CRAM response) is not there either.
+        static const QRegularExpression base64Run(QStringLiteral("[A-Za-z0-9+/]{12,}=*"));
+        QVERIFY2(!base64Run.match(result).hasMatch(), qPrintable(result));
+        QCOMPARE(smtp.received().size(), 0);
+    }
+
     void startTlsVerifiesThePeer()
     {
         SmtpTestServer::Options o;
@@ -410,6 +459,44 @@ private slots:
         QVERIFY2(next.sent, qPrintable(next.resultText));
         QCOMPARE(server.quitsAnswered(), 0);
         server.release();
+    }
+
+    // A goodbye the server never answers ends within the transport's time-out, whether the call
+    // says it itself (the POP login, a mail without resultReady) or hands it to the closing
+    // thread; the last copy of the transport does not wait for the goodbyes it was handed.
+    void unansweredGoodbyeIsBounded()
+    {
+        SmtpTestServer::Options so;
+        so.holdQuit = true;
+        SmtpTestServer smtp(so);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        auto releaseServer = qScopeGuard([&] { smtp.release(); });
+        MailTransportOptions o;
+        o.timeoutMs = 1000;
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(MailTransport(o).sendMail(
+                     {"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp", std::nullopt, kMessage),
+            QString());
+        QVERIFY(anyEvent(smtp.events(), "QUIT held"));
+        QVERIFY2(t.elapsed() < 5 * o.timeoutMs, qPrintable(QString::number(t.elapsed())));
+
+        MailTransportOptions longer = o; // the goodbyes handed on could not end by themselves
+        longer.timeoutMs = 10000;
+        std::optional<MailTransport> handing(std::in_place, longer);
+        for (int i = 0; i < 5; ++i) {
+            QString told = "none";
+            QCOMPARE(handing->sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp", "t@example.jp",
+                         std::nullopt, kMessage, nullptr, [&](const QString &r) { told = r; }),
+                QString());
+            QCOMPARE(told, QString());
+        }
+        QVERIFY2(smtp.openConnections() <= 4, qPrintable(QString::number(smtp.openConnections())));
+        t.restart();
+        handing.reset();
+        QVERIFY2(t.elapsed() < longer.timeoutMs, qPrintable(QString::number(t.elapsed())));
+        QTRY_COMPARE(smtp.openConnections(), 0);
+        QCOMPARE(smtp.received().size(), 6);
     }
 
     // With a gate the mail's end of data waits for its decision: the server accepts the mail

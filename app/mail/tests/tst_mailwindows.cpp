@@ -5,6 +5,7 @@
 #include "mail/F60_HC_Mail.h"
 #include "mail/F61_HC_MailEDIT.h"
 #include "mail/F63_LW_IN.h"
+#include "mail/MailRecipients.h"
 #include "mail/MailTexts.h"
 #include "mail/MailWindows.h"
 #include "testsupport/FixtureDb.h"
@@ -16,13 +17,23 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace tolva;
 using namespace tolva::mail;
@@ -81,6 +92,11 @@ bool anyAuth(const QStringList &events)
         if (e.startsWith("AUTH"))
             return true;
     return false;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
 int count(const char *sql)
@@ -253,6 +269,47 @@ private slots:
         QCOMPARE(child<QProgressBar>(&w, "PB1")->value(), 2);
     }
 
+    // A failed row's result is cut at the column's edge; its tool tip, on every cell of the row,
+    // holds the whole text, a sentence a line, the library's detail last, each line on the screen.
+    void failedRowShowsTheWholeResultInItsToolTip()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        SmtpTestServer::Options o;
+        o.refuse = QStringList {"gone@example.jp"};
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        settingsRow(smtp.portText(), 1);
+        m_rows.list = {hitRow(1, "t1@example.jp"), hitRow(2, "gone@example.jp")};
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+        w.cmd_MAIL_Send_Click();
+        auto *list = child<QTreeWidget>(&w, "Lsv_MailList");
+        QTreeWidgetItem *sent = list->topLevelItem(0);
+        QCOMPARE(sent->text(1), QStringLiteral("送信OK"));
+        QCOMPARE(sent->toolTip(1), QString());
+
+        QTreeWidgetItem *failed = list->topLevelItem(1);
+        const QString text = failed->text(1);
+        QVERIFY(text.startsWith(QStringLiteral("送信エラー : ")));
+        const QString tip = failed->toolTip(1);
+        QCOMPARE(QString(tip).remove(QLatin1Char('\n')), text);
+        for (int c = 0; c < RcColumnCount - 1; ++c)
+            QCOMPARE(failed->toolTip(c), tip);
+        const QStringList lines = tip.split(QLatin1Char('\n'));
+        // The sentences first, each ending its line; the detail from its own line to the end.
+        qsizetype detail = 0;
+        while (detail < lines.size() && !lines.at(detail).startsWith(QStringLiteral("（")))
+            QVERIFY2(lines.at(detail++).endsWith(QStringLiteral("。")), qPrintable(tip));
+        QVERIFY2(detail >= 1 && detail < lines.size(), qPrintable(tip));
+        QVERIFY2(lines.last().endsWith(QStringLiteral("）")), qPrintable(tip));
+        const QFontMetrics metrics(QToolTip::font());
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) < 1000, qPrintable(line));
+        // The column itself cuts the text: the tool tip is the way to read it.
+        QVERIFY(metrics.horizontalAdvance(text) > list->columnWidth(1));
+    }
+
     // A history row that cannot be written stops the run: no completion box, the counts with
     // the rows never reached, and those rows blank though the earlier run had marked them.
     void historyFailureStopsTheRun()
@@ -383,6 +440,99 @@ private slots:
         QCOMPARE(services.messages.shown.at(2).title, QStringLiteral("メール送信処理中断"));
         QCOMPARE(m_smtp->received().size(), 10);
         QVERIFY(!w.isVisible()); // closed once the run had stopped
+    }
+
+    // A server that never answers QUIT: a run of 400 mails under a limit of 256 descriptors sends
+    // every mail with its history row and holds only a few connections at a time; closing the
+    // window afterwards does not wait for the unanswered goodbyes.
+    void serverThatNeverSaysGoodbye()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        SmtpTestServer::Options o;
+        o.holdQuit = true;
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        auto releaseServer = qScopeGuard([&] { smtp.release(); });
+        settingsRow(smtp.portText(), 1, "100", "5");
+        m_rows.list.clear();
+        const int n = 400;
+        for (int i = 1; i <= n; ++i)
+            m_rows.list << hitRow(i, QStringLiteral("q%1@example.jp").arg(i));
+        auto w = std::make_unique<F60_HC_Mail>();
+        MailTransportOptions options;
+        options.timeoutMs = 10000;
+        w->setTransportOptions(options);
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok});
+
+        rlimit old {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        rlimit low = old;
+        low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        auto restoreLimit = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &old); });
+        const int before = openDescriptors();
+        // The descriptors are watched while the run goes. A run that kept a connection per mail
+        // would wait for every goodbye when it ends: the server answers them once half the
+        // limit is used, so such a run fails here instead of hanging.
+        std::atomic_bool runEnded = false;
+        std::atomic_int peak = before;
+        std::thread watch([&] {
+            while (!runEnded) {
+                const int now = openDescriptors();
+                peak = std::max(peak.load(), now);
+                if (now > 128)
+                    smtp.release();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        w->cmd_MAIL_Send_Click();
+        runEnded = true;
+        watch.join();
+
+        QCOMPARE(services.messages.last().text,
+            QStringLiteral("メールの送信が完了しました。\r\n\r\n送信済件数：400件\r\nエラー件数：0件"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_R"), n);
+        QCOMPARE(smtp.received().size(), n);
+        // Three a connection: the mail going out, one goodbye being said, two waiting.
+        QVERIFY2(peak <= before + 24,
+            qPrintable(QStringLiteral("%1 descriptors open before the run, %2 at most during it")
+                           .arg(before)
+                           .arg(peak.load())));
+        // The mail going out, one goodbye being said and two waiting; the server may see a
+        // closed one go a moment after the next one came.
+        QVERIFY2(smtp.peakConnections() <= 6,
+            qPrintable(QStringLiteral("%1 connections open at once").arg(smtp.peakConnections())));
+
+        QElapsedTimer closing;
+        closing.start();
+        w->close();
+        w.reset();
+        QVERIFY2(closing.elapsed() < options.timeoutMs,
+            qPrintable(QStringLiteral("closing the window took %1 ms").arg(closing.elapsed())));
+        QTRY_COMPARE(smtp.openConnections(), 0);
+    }
+
+    // A close that comes while the run only paints (between its steps) is asked about at the
+    // next pause, as one that comes in a pause is.
+    void closeWhilePaintingIsAskedAtThePause()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        settingsRow(m_smtp->portText(), 1, "10", "5");
+        m_rows.list.clear();
+        for (int i = 1; i <= 12; ++i)
+            m_rows.list << hitRow(i, QStringLiteral("p%1@example.jp").arg(i));
+        F60_HC_Mail w;
+        answer(services, {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Yes});
+        w.show();
+        // Posted before the run: it arrives while the run paints the window before its first mail.
+        QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
+        w.cmd_MAIL_Send_Click();
+        QCOMPARE(services.messages.shown.size(), 4);
+        QCOMPARE(services.messages.shown.at(2).title, QStringLiteral("メール送信処理中断"));
+        QCOMPARE(m_smtp->received().size(), 10);
+        QVERIFY(!w.isVisible());
     }
 
     void counterFailureUnlocks()
