@@ -165,6 +165,40 @@ private slots:
         QCOMPARE(services.messages.last().title, QStringLiteral("クリック追跡情報の取得"));
     }
 
+    // A download that cannot reach the server gives the download's own warning, whichever
+    // transport fails it, and leaves the previous download as it was.
+    void unreachableServerWarns_data()
+    {
+        QTest::addColumn<int>("netMode");
+        QTest::newRow("type A") << 0;
+        QTest::newRow("type B") << 1;
+        QTest::newRow("type C") << 2;
+    }
+    void unreachableServerWarns()
+    {
+        QFETCH(int, netMode);
+        FixtureDb fx;
+        ScopedServices services;
+        fixtureRows();
+        db().exec(BoundSql("INSERT INTO W_ClickTrack (ClickTrackID, Click_CustID, Click_Date, WebTitle, URL)"
+                           " VALUES('P2026', 1, '2025/01/05 09:00:00', 't', 'u')"));
+        const NetSettings kept = netSettings();
+        netSettings().netMode = netMode;
+        AppSettings::save(kSectionSetup, settingkey::kClickUrl,
+            QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::unusedPort()));
+        F20_RIREKI w;
+        w.Cmd_LW_Get_Click();
+        netSettings() = kept;
+        QCOMPARE(services.messages.shown.size(), 1);
+        QCOMPARE(services.messages.last().title, QStringLiteral("クリック追跡情報の取得"));
+        QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
+        QVERIFY(services.messages.last().text.startsWith(
+            QStringLiteral("クリック追跡情報の取得ができませんでした。")));
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM W_ClickTrack")).toInt(), 1);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(child<QPushButton>(&w, "Cmd_LW_Get")->isEnabled());
+    }
+
     // The window stays alive while a fetch waits: an answer that comes after another run was
     // chosen and fetched is not shown for that run.
     void lateAnswerStaysWithItsRun()
