@@ -4,6 +4,7 @@
 #include "common/AppSettings.h"
 #include "common/DataFolder.h"
 #include "common/Database.h"
+#include "common/DbVersion.h"
 #include "common/NetSettings.h"
 #include "common/ShippedDatabase.h"
 #include "common/VbColor.h"
@@ -345,6 +346,15 @@ void F00_Login::cmd_Login_Click()
         // A busy or unwritable file has had its own box: the login stops here.
         if (opened == DbOpenStatus::Busy || opened == DbOpenStatus::ReadOnly)
             return;
+        // A file without one of its tables is as damaged as a truncated one: its box, then
+        // the end, before any statement fails on the gap.
+        if (opened == DbOpenStatus::Opened && !missingTables().isEmpty()) {
+            showDbOpenFailure(this, DbOpenStatus::Unrecognised);
+            db().close();
+            m_leaving = true;
+            endProgram();
+            return;
+        }
         const LoginResult r = StaffLogin::check(txt_ID->text(), txt_Pass->text());
         if (!r.accepted) {
             lbl_Info->setText(StaffLogin::invalidText());

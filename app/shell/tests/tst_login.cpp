@@ -521,6 +521,49 @@ private slots:
         QCOMPARE(windows.quits, QList<int> {0});
     }
 
+    // A file without one of the tables its version has is damaged, as a truncated file is:
+    // the damaged-database box, then the end, whatever the staff table holds.
+    void missingTableEndsProgram_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("table");
+        for (const short version : {short(1), short(5)})
+            for (const QString &table : requiredTables(version))
+                QTest::addRow("version %d without %s", version, qPrintable(table)) << int(version) << table;
+    }
+    void missingTableEndsProgram()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, table);
+        test::ScopedServices services;
+        test::TestWindows windows;
+        test::FixtureDb fx(version);
+        db().exec(BoundSql(QStringLiteral("DROP TABLE \"%1\"").arg(table)));
+        db().close();
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
+        F00_Login login;
+        login.load();
+        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
+        login.cmd_Login_Click();
+        QCOMPARE(services.messages.shown.size(), 1);
+        QCOMPARE(services.messages.last().title, QStringLiteral("データベース認識エラー"));
+        QCOMPARE(services.messages.last().icon, QMessageBox::Critical);
+        QCOMPARE(windows.quits, QList<int> {0});
+        QVERIFY(!test::topLevel(QStringLiteral("F02_MainMenu")));
+        QVERIFY(windows.created.isEmpty());
+    }
+
+    // Every table there: the login goes on.
+    void requiredTablesOfEveryVersion()
+    {
+        for (const short version : {short(1), short(2), short(3), short(4), short(5)}) {
+            test::FixtureDb fx(version);
+            QVERIFY2(missingTables().isEmpty(), qPrintable(missingTables().join(' ')));
+        }
+    }
+
     void escapeEndsProgram()
     {
         test::ScopedServices services;
