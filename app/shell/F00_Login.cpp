@@ -198,6 +198,14 @@ void F00_Login::load()
     AppSettings::save(kSetup, QStringLiteral("PATH"), QCoreApplication::applicationDirPath());
     AdminSecrets::ensure();
 
+    // A database made since the last start (by set-up, whoever ran it) starts afresh: its
+    // initial password in the first-start information and the hint.
+    const QString storedPath = AppSettings::get(kSetup, QStringLiteral("DBPATH"));
+    if (!ShippedDatabase::takeOverInitialPassword(storedPath.isEmpty() ? defaultDatabasePath() : storedPath)
+             .isEmpty()) {
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("NO"));
+        AppSettings::remove(kSetup, QStringLiteral("FIRST"));
+    }
     const QString init = AppSettings::get(kSetup, QStringLiteral("INIT"), QStringLiteral("NO"));
     globals().dataFolder = dataFolder();
     if (init == QLatin1String("NO"))
@@ -366,6 +374,7 @@ void F00_Login::cmd_Login_Click()
         globals().loginChagCD = r.chagCD;
         globals().loginChagName = r.chagName;
         ShippedDatabase::forgetChangedInitialPassword();
+        ShippedDatabase::initialPasswordUsed(globals().dbPath);
 
         {
             WaitCursor wait;
