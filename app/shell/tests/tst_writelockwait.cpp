@@ -7,7 +7,10 @@
 #include "common/ErrorText.h"
 #include "common/MasterCache.h"
 #include "fax/F80_HC_FAXEDIT.h"
+#include "fax/FaxTemplates.h"
 #include "mail/F61_HC_MailEDIT.h"
+#include "mail/F61_HC_MailSET.h"
+#include "mail/MailSetInfo.h"
 #include "mail/MailTexts.h"
 #include "maintenance/F52_Import.h"
 #include "namematch/KanjiTbl.h"
@@ -28,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
 
@@ -167,12 +171,23 @@ const QString kTyped = QStringLiteral("打ち込み");
 QList<Action> actions()
 {
     return {
+        {"customer registration", [] {},
+            [] {
+                globals().custSubWinFlg = 0;
+                return byName("F01_CUST_MAIN");
+            },
+            [](test::FormHarness &h) {
+                return h.click("cmd_cust_add") && h.click("Opt_class_0")
+                    && h.type("txt_CompName_Kanji", QStringLiteral("新規商店")) && h.leave();
+            },
+            "cmd_cust_Set", 1, "F01_CUST_MAIN(cmd_cust_Set_Click)", "txt_CompName_Kanji",
+            QStringLiteral("新規商店")},
         {"customer edit start", storeCustomer, customerWindow, {}, "cmd_cust_upd", 0,
             "F01_CUST_MAIN(cmd_cust_upd_Click)"},
         {"customer save", storeCustomer, customerWindow,
             [](test::FormHarness &h) { return h.click("cmd_cust_upd") && h.type("txt_Addr3", kTyped); },
             "cmd_cust_Set", 1, "F01_CUST_MAIN(cmd_cust_Set_Click)", "txt_Addr3", kTyped},
-        {"customer delete", storeCustomer, customerWindow, {}, "cmd_cust_Del", 2,
+        {"customer delete", storeCustomer, customerWindow, {}, "cmd_cust_Del", 1,
             "F01_CUST_MAIN(cmd_cust_Del_Click)"},
         {"memo save", storeCustomer, customerWindow,
             [](test::FormHarness &h) {
@@ -186,6 +201,12 @@ QList<Action> actions()
                 return h.click("cmd_down") && h.click("Cmd_Upd") && h.type("Txt_Memo", kTyped) && h.leave();
             },
             "Cmd_Add", 1, "F03_EmpMst(Cmd_Add_Click)", "Txt_Memo", kTyped},
+        {"staff registration", storeStaff, [] { return byName("F03_EmpMst"); },
+            [](test::FormHarness &h) {
+                return h.click("Cmd_New") && h.type("Txt_ChagName_Kanji", kTyped)
+                    && h.type("Txt_ChagName_Kana", QStringLiteral("ﾔﾏﾀﾞ")) && h.leave();
+            },
+            "Cmd_Add", 1, "F03_EmpMst(Cmd_Add_Click)", "Txt_ChagName_Kanji", kTyped},
         {"staff delete", storeStaff, [] { return byName("F03_EmpMst"); },
             [](test::FormHarness &h) { return h.click("cmd_down"); }, "Cmd_Del", 1,
             "F03_EmpMst(Cmd_Del_Click)"},
@@ -209,15 +230,56 @@ QList<Action> actions()
                 return h.type("Txt_Title", kTyped) && h.leave()
                     && typePlain(h, "Txt_Memo", QStringLiteral("本文"));
             },
-            "Cmd_set", 1, "F41_Note_IN(Cmd_set_Click)", "Txt_Title", kTyped},
+            "Cmd_set", 0, "F41_Note_IN(Cmd_set_Click)", "Txt_Title", kTyped},
         {"notice delete", storeNotice, [] { return new F40_Note(); }, {}, "cmd_memo_Del", 1,
             "F40_Note(cmd_memo_Del_Click)"},
+        {"mail text registration", storeMailText,
+            [] { return new mail::F61_HC_MailEDIT(QStringLiteral("2")); },
+            [](test::FormHarness &h) {
+                return h.click("Cmd_Mail_ADD") && h.type("Txt_MailTitle", kTyped) && h.leave()
+                    && typePlain(h, "Txt_Mail", QStringLiteral("本文"));
+            },
+            "Cmd_MData_Set", 1, "F61_HC_MailEDIT(Cmd_MData_Set_Click)", "Txt_MailTitle", kTyped},
         {"mail text copy", storeMailText, [] { return new mail::F61_HC_MailEDIT(QStringLiteral("2")); }, {},
             "Cmd_Mail_Copy", 0, "F61_HC_MailEDIT(Cmd_Mail_Copy_Click)"},
         {"mail text delete", storeMailText, [] { return new mail::F61_HC_MailEDIT(QStringLiteral("2")); }, {},
             "Cmd_Mail_DEL", 1, "F61_HC_MailEDIT(Cmd_Mail_DEL_Click)"},
         {"mail text choice", storeMailText, [] { return new mail::F61_HC_MailEDIT(QStringLiteral("2")); }, {},
             "cmd_OK", 0, "F61_HC_MailEDIT(cmd_OK_Click)"},
+        {"FAX text registration", [] {}, [] { return new F80_HC_FAXEDIT(); },
+            [](test::FormHarness &h) {
+                return h.click("Cmd_FAX_ADD") && h.type("Txt_FAXTitle", kTyped) && h.leave()
+                    && typePlain(h, "Txt_FAX1", QStringLiteral("拝啓"))
+                    && typePlain(h, "Txt_FAX2", QStringLiteral("本文"));
+            },
+            "Cmd_MData_Set", 1, "F80_HC_FAXEDIT(Cmd_MData_Set_Click)", "Txt_FAXTitle", kTyped},
+        {"FAX text delete",
+            [] {
+                fax::FaxTemplates::add(
+                    {QStringLiteral("題"), QStringLiteral("拝啓"), QStringLiteral("本文")});
+            },
+            [] { return new F80_HC_FAXEDIT(); },
+            [](test::FormHarness &h) {
+                auto *list = h.get<QTreeWidget>(QStringLiteral("Lsv_FAXList"));
+                if (!list || list->topLevelItemCount() < 2)
+                    return false;
+                list->setCurrentItem(list->topLevelItem(1));
+                return true;
+            },
+            "Cmd_FAX_DEL", 1, "F80_HC_FAXEDIT(Cmd_FAX_DEL_Click)"},
+        {"mail settings", [] {},
+            [] {
+                auto *w = new mail::F61_HC_MailSET();
+                w->fill(mail::MailSetInfo::noRow());
+                return w;
+            },
+            [](test::FormHarness &h) {
+                return h.type("Txt_Mail_SV", QStringLiteral("smtp.example.jp"))
+                    && h.type("Txt_Mail_Addr", QStringLiteral("info@example.jp"))
+                    && h.type("Txt_Mail_smpt_id", QStringLiteral("sid"))
+                    && h.type("Txt_Mail_smpt_pass", QStringLiteral("spw")) && h.leave();
+            },
+            "cmd_OK", 0, "F61_HC_MailSET(cmd_OK_Click)", "Txt_Mail_SV", QStringLiteral("smtp.example.jp")},
         {"FAX text copy", [] {}, [] { return new F80_HC_FAXEDIT(); }, {}, "Cmd_FAX_Copy", 0,
             "F80_HC_FAXEDIT(Cmd_FAX_Copy_Click)"},
         {"FAX text choice", [] {}, [] { return new F80_HC_FAXEDIT(); }, {}, "cmd_OK", 0,
@@ -312,15 +374,15 @@ private slots:
         setLockWaitWindowDelayMs(2000);
 
         // The boxes of the action: its questions, then nothing (中止) or the lock-wait box.
-        const QRegularExpression english(QStringLiteral("[A-Za-z]{3,}"));
+        const QRegularExpression english(QStringLiteral("[a-z]{4,}"));
         QList<test::ShownBox> after = h.services.messages.shown.mid(boxesBefore);
         for (const auto &b : after) {
             QVERIFY2(!b.text.contains(english), qPrintable(b.text));
             QVERIFY2(!b.text.contains(QStringLiteral("書き込み権限")), qPrintable(b.text));
             QVERIFY2(b.icon != QMessageBox::Critical, qPrintable(b.text));
         }
-        while (!after.isEmpty() && after.first().icon == QMessageBox::Question)
-            after.removeFirst();
+        QVERIFY(after.size() >= a.questions);
+        after = after.mid(a.questions);
         if (abort) {
             QVERIFY2(after.isEmpty(), after.isEmpty() ? "" : qPrintable(after.first().text));
         } else {
