@@ -30,7 +30,7 @@ std::optional<int> readVersion()
     bool ok = false;
     const int v = rows.value(0, QStringLiteral("DB_Ver1")).toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("V_DB_Ver holds no number"));
+        throw DbError(QStringLiteral("データベースのバージョン(V_DB_Ver)が数値ではありません。"));
     return v;
 }
 
