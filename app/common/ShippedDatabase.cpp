@@ -151,12 +151,13 @@ ShippedDatabase::InstallResult ShippedDatabase::install(
     const QString temp = temporaryNameIn(dataFolder);
     const QString password = generateInitialPassword();
     const QString marker = initialPasswordFile(target);
+    // Owner-only from its first byte, as the database itself, and in place only once the
+    // database is: an earlier file beside a database that appeared meanwhile stays.
+    QSaveFile m(marker);
     try {
         QFile::remove(temp);
-        // Owner-only from its first byte, as the database itself.
-        QSaveFile m(marker);
-        if (!openPrivate(m) || m.write(password.toLatin1()) != password.size() || !m.commit())
-            throw DbError(QStringLiteral("初期パスワードのファイルを作成できません: ") + marker);
+        if (!openPrivate(m) || m.write(password.toLatin1()) != password.size())
+            throw DbError(QStringLiteral("cannot write ") + marker);
         if (!QFile::copy(shippedFile, temp))
             throw DbError(QStringLiteral("cannot copy ") + shippedFile + QStringLiteral(" to ") + dataFolder);
         if (!QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -170,16 +171,19 @@ ShippedDatabase::InstallResult ShippedDatabase::install(
             QFile::remove(temp);
         } else if (errno == EEXIST || QFileInfo::exists(target)) {
             QFile::remove(temp);
-            QFile::remove(marker);
+            m.cancelWriting();
             return InstallResult::AlreadyPresent;
         } else if (std::rename(from.constData(), to.constData()) != 0) {
             throw DbError(QStringLiteral("cannot create ") + target);
         }
+        // A new database whose password nobody could be told is no installation.
+        if (!m.commit()) {
+            QFile::remove(target);
+            throw DbError(QStringLiteral("cannot write ") + marker);
+        }
     } catch (...) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
-        if (!QFileInfo::exists(target))
-            QFile::remove(marker);
         throw;
     }
 
