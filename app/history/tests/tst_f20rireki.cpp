@@ -10,10 +10,8 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/HttpTestServer.h"
 #include "testsupport/LockWaitProbe.h"
-#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
-#include "ui/LockWaitFeedback.h"
 #include "ui/WindowRegistry.h"
 
 #include <QLabel>
@@ -224,19 +222,9 @@ private slots:
         server.setRoute("/lw/P2026.csv", 200,
             Cp932Codec::fromUnicode(QStringLiteral("LWSV,1,2025/1/5 9:00,ページA,http://x/a\r\n")));
         F20_RIREKI w;
-        installLockWaitFeedback();
-        setLockWaitWindowDelayMs(0);
-        db().setBusyTimeoutMs(abort ? 30000 : 300);
-        OtherPc other(fx.path());
-        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        {
-            WaitWatcher watcher(abort ? WaitWatcher::End::Abort : WaitWatcher::End::TimeOut);
-            w.Cmd_LW_Get_Click();
-            QVERIFY(other.exec(QStringLiteral("COMMIT")));
-            QVERIFY(watcher.waits >= 1);
-        }
-        db().setBusyTimeoutMs(30000);
-        setLockWaitWindowDelayMs(2000);
+        const HeldRun run = runWhileHeld(fx.path(),
+            abort ? WaitWatcher::End::Abort : WaitWatcher::End::TimeOut, [&w] { w.Cmd_LW_Get_Click(); });
+        QVERIFY(run.waits >= 1);
         QCOMPARE(services.messages.shown.size(), abort ? 0 : 1);
         if (!abort) {
             QCOMPARE(services.messages.last().title, QStringLiteral("F20_RIREKI(Cmd_LW_Get_Click)"));

@@ -9,10 +9,8 @@
 #include "report/ReportPresenter.h"
 #include "report/ReportViewer.h"
 #include "testsupport/LockWaitProbe.h"
-#include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
-#include "ui/LockWaitFeedback.h"
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -316,26 +314,15 @@ private slots:
         QFETCH(bool, abort);
         F70_HC_DM *w = open(5);
         child<QLineEdit>(w, "Txt_Title")->setText(QStringLiteral("案内"));
-        installLockWaitFeedback();
-        setLockWaitWindowDelayMs(0);
-        db().setBusyTimeoutMs(abort ? 30000 : 300);
-        test::OtherPc other(fx->path());
         // The other PC takes the database once the print is out, as the record question shows.
-        services.messages.onShow = [&other](const test::ShownBox &box) {
-            if (box.text.contains(QStringLiteral("記録しますか")))
-                other.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        };
-        {
-            test::WaitWatcher watcher(
-                abort ? test::WaitWatcher::End::Abort : test::WaitWatcher::End::TimeOut);
-            services.messages.answers.enqueue(QMessageBox::Yes);
-            child<QPushButton>(w, "cmd_DM_PRT")->click();
-            QVERIFY(other.exec(QStringLiteral("COMMIT")));
-            QVERIFY(watcher.waits >= 1);
-        }
-        services.messages.onShow = {};
-        db().setBusyTimeoutMs(30000);
-        setLockWaitWindowDelayMs(2000);
+        const test::HeldRun run = test::runWhileHeld(
+            fx->path(), abort ? test::WaitWatcher::End::Abort : test::WaitWatcher::End::TimeOut,
+            [&] {
+                services.messages.answers.enqueue(QMessageBox::Yes);
+                child<QPushButton>(w, "cmd_DM_PRT")->click();
+            },
+            &services.messages, QStringLiteral("記録しますか"));
+        QVERIFY(run.waits >= 1);
         QCOMPARE(shown->presenter.shown.size(), 1);
         QCOMPARE(services.messages.shown.size(), abort ? 1 : 2);
         if (!abort) {

@@ -34,6 +34,17 @@ namespace {
 
 const QString kSetup = QStringLiteral("SETUP");
 
+// Set-up's copy of the shipped file into the data folder, where none is; its initial password.
+bool installShipped(QString &initial)
+{
+    const QString shipped
+        = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
+    QFile::remove(defaultDatabasePath());
+    return QFileInfo::exists(shipped)
+        && ShippedDatabase::install(shipped, dataFolder(), &initial)
+        == ShippedDatabase::InstallResult::Installed;
+}
+
 // The scripted file dialog, also keeping the filter each dialog offered.
 class FilterFiles : public test::ScriptedFiles
 {
@@ -584,13 +595,8 @@ private slots:
     {
         test::ScopedServices services;
         test::TestWindows windows;
-        const QString shipped
-            = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
-        QVERIFY(QFileInfo::exists(shipped));
-        QFile::remove(defaultDatabasePath());
         QString initial;
-        QCOMPARE(ShippedDatabase::install(shipped, dataFolder(), &initial),
-            ShippedDatabase::InstallResult::Installed);
+        QVERIFY(installShipped(initial));
         AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
         masterCache() = MasterCache();
 
@@ -629,13 +635,8 @@ private slots:
     {
         test::ScopedServices services;
         test::TestWindows windows;
-        const QString shipped
-            = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
-        QVERIFY(QFileInfo::exists(shipped));
-        QFile::remove(defaultDatabasePath());
         QString initial;
-        QCOMPARE(ShippedDatabase::install(shipped, dataFolder(), &initial),
-            ShippedDatabase::InstallResult::Installed);
+        QVERIFY(installShipped(initial));
         // The first start was done long ago, with the password of the database before.
         AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
         AppSettings::save(kSetup, QStringLiteral("FIRST"), QStringLiteral("1"));
@@ -676,12 +677,8 @@ private slots:
     {
         test::ScopedServices services;
         test::TestWindows windows;
-        const QString shipped
-            = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
-        QFile::remove(defaultDatabasePath());
         QString initial;
-        QCOMPARE(ShippedDatabase::install(shipped, dataFolder(), &initial),
-            ShippedDatabase::InstallResult::Installed);
+        QVERIFY(installShipped(initial));
         ShippedDatabase::setAdminPassword(defaultDatabasePath(), QStringLiteral("CHANGED1"));
         AppSettings::remove(kSetup, ShippedDatabase::kInitialPasswordKey);
         AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));

@@ -22,7 +22,6 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
 #include "testsupport/LockWaitProbe.h"
-#include "testsupport/OtherPc.h"
 #include "testsupport/TestMain.h"
 #include "ui/LockWaitFeedback.h"
 
@@ -356,22 +355,16 @@ private slots:
         const QStringList before = contents();
         const qsizetype boxesBefore = h.services.messages.shown.size();
 
-        setLockWaitWindowDelayMs(0);
-        db().setBusyTimeoutMs(abort ? 30000 : 300);
-        test::OtherPc other(fx.path());
-        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        {
-            test::WaitWatcher watcher(
-                abort ? test::WaitWatcher::End::Abort : test::WaitWatcher::End::TimeOut);
-            for (int i = 0; i < a.questions; ++i)
-                h.answerNext(QMessageBox::Yes);
-            QVERIFY(h.click(QString::fromLatin1(a.button)));
-            QVERIFY(other.exec(QStringLiteral("COMMIT")));
-            QVERIFY(watcher.waits >= 1);
-            QCOMPARE(watcher.windowText, lockWaitWindowText());
-        }
-        db().setBusyTimeoutMs(30000);
-        setLockWaitWindowDelayMs(2000);
+        bool clicked = false;
+        const test::HeldRun run = test::runWhileHeld(
+            fx.path(), abort ? test::WaitWatcher::End::Abort : test::WaitWatcher::End::TimeOut, [&] {
+                for (int i = 0; i < a.questions; ++i)
+                    h.answerNext(QMessageBox::Yes);
+                clicked = h.click(QString::fromLatin1(a.button));
+            });
+        QVERIFY(clicked);
+        QVERIFY(run.waits >= 1);
+        QCOMPARE(run.windowText, lockWaitWindowText());
 
         // The boxes of the action: its questions, then nothing (中止) or the lock-wait box.
         const QRegularExpression english(QStringLiteral("[a-z]{4,}"));
