@@ -429,7 +429,7 @@ void RingScoutPort::watchLoop()
             } catch (...) { }
         } catch (...) {
             try {
-                DoError(QStringLiteral("unknown failure"));
+                DoError(QStringLiteral("不明なエラー"));
             } catch (...) { }
         }
     }

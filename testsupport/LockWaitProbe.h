@@ -1,6 +1,8 @@
 #pragma once
 #include "common/Database.h"
 #include "testsupport/OtherPc.h"
+#include "testsupport/ScriptedServices.h"
+#include "ui/LockWaitFeedback.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -9,6 +11,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 namespace tolva::test {
 
@@ -116,5 +119,45 @@ public:
 private:
     Database::LockWaitListener m_prev;
 };
+
+// What a wait for another PC showed: how many statements waited and what the wait window said.
+struct HeldRun
+{
+    int waits = 0;
+    QString windowText;
+};
+
+// Runs action while another PC holds the database file at path: from the start, or, with
+// takeAt, from the moment a box whose text holds it shows (through messages' onShow). The wait
+// window shows at once and the wait ends with its 中止 or a time-out of 300 ms; the program's
+// lock-wait feedback is installed and its wait settings restored afterwards.
+inline HeldRun runWhileHeld(const QString &path, WaitWatcher::End end, const std::function<void()> &action,
+    ScriptedMessages *messages = nullptr, const QString &takeAt = {})
+{
+    installLockWaitFeedback();
+    setLockWaitWindowDelayMs(0);
+    db().setBusyTimeoutMs(end == WaitWatcher::End::Abort ? 30000 : 300);
+    HeldRun run;
+    {
+        OtherPc other(path);
+        if (takeAt.isEmpty())
+            other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            messages->onShow = [&other, takeAt](const ShownBox &box) {
+                if (box.text.contains(takeAt))
+                    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            };
+        WaitWatcher watcher(end);
+        action();
+        other.exec(QStringLiteral("COMMIT"));
+        if (messages)
+            messages->onShow = {};
+        run.waits = watcher.waits;
+        run.windowText = watcher.windowText;
+    }
+    db().setBusyTimeoutMs(30000);
+    setLockWaitWindowDelayMs(2000);
+    return run;
+}
 
 } // namespace tolva::test

@@ -19,7 +19,7 @@ public:
     Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from))
     {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+            throw std::runtime_error(std::string("文字コードを変換できません。(") + from + " → " + to + ")");
     }
     ~Iconv() { iconv_close(m_cd); }
     Iconv(const Iconv &) = delete;
@@ -78,7 +78,8 @@ const DecodeTable &decodeTable()
             const int n = cd.convert(&in, 1, out, sizeof out);
             if (n >= 0) {
                 t->single[size_t(b)] = oneUnit(out, n);
-                t->kind[size_t(b)] = t->single[size_t(b)] == kNoChar ? DecodeTable::Invalid : DecodeTable::Single;
+                t->kind[size_t(b)]
+                    = t->single[size_t(b)] == kNoChar ? DecodeTable::Invalid : DecodeTable::Single;
                 continue;
             }
             // A byte iconv takes only with a second one is a lead byte.

@@ -303,7 +303,7 @@ DbOpenStatus Database::open()
     const QFileInfo entry(absolute);
     if (entry.isFile() && entry.size() == 0) {
         // SQLite would take an empty file for an empty database: it is no database file of ours.
-        failure = QStringLiteral("empty file");
+        failure = QStringLiteral("空のファイルです。");
     } else if (!h.open()) {
         failure = h.lastError().text();
     } else {

@@ -3,7 +3,9 @@
 #include "common/Clock.h"
 #include "common/Database.h"
 #include "common/DbError.h"
+#include "common/Schema.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -28,7 +30,7 @@ std::optional<int> readVersion()
     bool ok = false;
     const int v = rows.value(0, QStringLiteral("DB_Ver1")).toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("V_DB_Ver holds no number"));
+        throw DbError(QStringLiteral("データベースのバージョン(V_DB_Ver)が数値ではありません。"));
     return v;
 }
 
@@ -165,6 +167,45 @@ bool DBVerUp5()
                            "NewDate TEXT, DelDate TEXT"));
         addColumnIfMissing(QStringLiteral("T_Eigyo"), QStringLiteral("E_MEMO"), QStringLiteral("TEXT"));
     });
+}
+
+QStringList requiredTables(short version)
+{
+    static const QStringList version1 = [] {
+        QStringList names;
+        const QRegularExpression create(QStringLiteral("CREATE TABLE\\s+(\\w+)"));
+        for (const auto &m : create.globalMatch(schema::resourceText(QStringLiteral("01-tables.sql"))))
+            names << m.captured(1);
+        return names;
+    }();
+    QStringList tables = version1;
+    // Files made before the version steps may lack it: the fifth step creates it.
+    if (version < 5)
+        tables.removeAll(QStringLiteral("T_Eigyo"));
+    if (version >= 2)
+        tables << QStringLiteral("M_Eigyo_Type");
+    if (version >= 3)
+        tables << QStringLiteral("T_Note_Main") << QStringLiteral("T_Note_Sub")
+               << QStringLiteral("T_MAX_NOTE_KnrNo");
+    return tables;
+}
+
+QStringList missingTables()
+{
+    db().connect();
+    const RowSet rows
+        = db().select(BoundSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")));
+    QStringList present;
+    for (int i = 0; i < rows.count(); ++i)
+        present << rows.text(i, 0).toUpper();
+    short version = 1;
+    if (present.contains(QStringLiteral("V_DB_VER")))
+        version = std::max<short>(GetDBVer(), 1);
+    QStringList missing;
+    for (const QString &t : requiredTables(version))
+        if (!present.contains(t.toUpper()))
+            missing << t;
+    return missing;
 }
 
 void RunDBVersionSteps()

@@ -21,13 +21,13 @@ QString normalisedPassword(const QString &plain)
 QString hashPassword(const QString &plain)
 {
     if (!sodiumReady())
-        throw std::runtime_error("libsodium could not be initialised");
+        throw std::runtime_error("暗号ライブラリ(libsodium)を初期化できません。");
     const QByteArray bytes = normalisedPassword(plain).toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
             crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
-        throw std::runtime_error("password hashing ran out of memory");
+        throw std::runtime_error("パスワードの暗号化に必要なメモリが足りません。");
     return QString::fromLatin1(out);
 }
 
@@ -53,7 +53,7 @@ bool verifyPassword(const QString &plain, const QString &stored)
 QString randomToken(int length, const QString &alphabet)
 {
     if (!sodiumReady())
-        throw std::runtime_error("libsodium could not be initialised");
+        throw std::runtime_error("暗号ライブラリ(libsodium)を初期化できません。");
     if (alphabet.isEmpty() || length <= 0)
         return {};
     QString out;

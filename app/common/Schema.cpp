@@ -37,7 +37,7 @@ QString resourceText(const QString &fileName)
     Q_UNUSED(registered);
     QFile f(QStringLiteral(":/schema/") + fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("schema file missing: ") + fileName);
+        throw DbError(QStringLiteral("スキーマのファイルがありません: ") + fileName);
     return QString::fromUtf8(f.readAll());
 }
 
@@ -93,7 +93,7 @@ MasterCounts loadPrefecturesAndCities(QSqlDatabase &conn)
     for (qsizetype i = 1; i < lines.size(); ++i) { // line 0 is the header
         const QStringList f = lines.at(i).trimmed().split(QLatin1Char(','));
         if (f.size() != 4)
-            throw DbError(QStringLiteral("prefectures-and-cities.csv: bad line ") + QString::number(i + 1));
+            throw DbError(QStringLiteral("都道府県・市区町村の一覧の%1行目が正しくありません。").arg(i + 1));
         if (!prefectures.contains(f[0])) {
             prefectures.insert(f[0]);
             exec(conn, QStringLiteral("INSERT INTO QRX_SUB_TOD (TodoCD, TodoName) VALUES (?, ?)"),

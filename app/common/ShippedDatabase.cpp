@@ -7,12 +7,14 @@
 #include "common/DatabasePassword.h"
 #include "common/DbError.h"
 #include "common/PasswordHash.h"
+#include "common/PrivateFile.h"
 #include "common/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -148,8 +150,14 @@ ShippedDatabase::InstallResult ShippedDatabase::install(
 
     const QString temp = temporaryNameIn(dataFolder);
     const QString password = generateInitialPassword();
+    const QString marker = initialPasswordFile(target);
+    // Owner-only from its first byte, as the database itself, and in place only once the
+    // database is: an earlier file beside a database that appeared meanwhile stays.
+    QSaveFile m(marker);
     try {
         QFile::remove(temp);
+        if (!openPrivate(m) || m.write(password.toLatin1()) != password.size())
+            throw DbError(QStringLiteral("cannot write ") + marker);
         if (!QFile::copy(shippedFile, temp))
             throw DbError(QStringLiteral("cannot copy ") + shippedFile + QStringLiteral(" to ") + dataFolder);
         if (!QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -163,9 +171,15 @@ ShippedDatabase::InstallResult ShippedDatabase::install(
             QFile::remove(temp);
         } else if (errno == EEXIST || QFileInfo::exists(target)) {
             QFile::remove(temp);
+            m.cancelWriting();
             return InstallResult::AlreadyPresent;
         } else if (std::rename(from.constData(), to.constData()) != 0) {
             throw DbError(QStringLiteral("cannot create ") + target);
+        }
+        // A new database whose password nobody could be told is no installation.
+        if (!m.commit()) {
+            QFile::remove(target);
+            throw DbError(QStringLiteral("cannot write ") + marker);
         }
     } catch (...) {
         QFile::remove(temp);
@@ -192,6 +206,44 @@ void ShippedDatabase::forgetChangedInitialPassword()
         = db().scalar(BoundSql(QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1")));
     if (!verifyPassword(AppSettings::get(section, key), stored.toString()))
         AppSettings::remove(section, key);
+}
+
+QString ShippedDatabase::initialPasswordFile(const QString &dbPath)
+{
+    const QFileInfo db(dbPath);
+    return db.absoluteDir().filePath(
+        QStringLiteral(".") + db.completeBaseName() + QStringLiteral(".initial"));
+}
+
+QString ShippedDatabase::takeOverInitialPassword(const QString &dbPath)
+{
+    const QString marker = initialPasswordFile(dbPath);
+    QFile m(marker);
+    if (!m.open(QIODevice::ReadOnly))
+        return {};
+    const QString password = QString::fromLatin1(m.read(64)).trimmed();
+    m.close();
+    QString stored;
+    try {
+        RawConnection c(dbPath, false);
+        QSqlQuery q(c.handle());
+        if (q.exec(QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1")) && q.next())
+            stored = q.value(0).toString();
+        q.finish();
+    } catch (const DbError &) {
+        return {}; // not readable now: the login's own check reports the file
+    }
+    if (password.isEmpty() || !verifyPassword(password, stored)) {
+        QFile::remove(marker);
+        return {};
+    }
+    AppSettings::save(QString::fromLatin1(kSectionSetup), QString::fromLatin1(kInitialPasswordKey), password);
+    return password;
+}
+
+void ShippedDatabase::initialPasswordUsed(const QString &dbPath)
+{
+    QFile::remove(initialPasswordFile(dbPath));
 }
 
 } // namespace tolva

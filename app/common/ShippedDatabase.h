@@ -17,7 +17,9 @@ public:
 
     // Copies shippedFile into dataFolder as CORA-CustData.mdb when no such file is there,
     // with a newly generated administrator password for this installation (its hash in
-    // row 1, the clear initial password in the setting SETUP/ADMIN_INITIAL_PASSWORD).
+    // row 1, the clear initial password in the setting SETUP/ADMIN_INITIAL_PASSWORD and in
+    // the owner-only file beside the database, initialPasswordFile(), which tells the
+    // program's next start whoever ran the set-up).
     // An existing database file is never touched. Throws std::runtime_error on failure;
     // the data folder is then left as it was.
     static InstallResult install(
@@ -33,6 +35,16 @@ public:
     static QString defaultShippedFile();
 
     static constexpr const char *kInitialPasswordKey = "ADMIN_INITIAL_PASSWORD";
+
+    // The file beside the database at dbPath that holds the initial password of a database
+    // nobody has logged in to yet.
+    static QString initialPasswordFile(const QString &dbPath);
+    // The initial password of a new database at dbPath, when the file beside it holds one that
+    // opens its administrator: stored as SETUP/ADMIN_INITIAL_PASSWORD and returned. A file whose
+    // password does not (the database was replaced or its password changed) is removed.
+    static QString takeOverInitialPassword(const QString &dbPath);
+    // The first login to the database at dbPath: the file beside it has done its work.
+    static void initialPasswordUsed(const QString &dbPath);
     // Removes SETUP/ADMIN_INITIAL_PASSWORD once the administrator's stored password on the
     // open connection no longer matches it: a clear password kept past its use is a leak.
     static void forgetChangedInitialPassword();

@@ -30,7 +30,7 @@ QString workTableName(const QString &templateName, const QDateTime &when)
 {
     const QString name = templateName + when.toString(QStringLiteral("yyyyMMddHHssmm"));
     if (!isWorkTableName(name))
-        throw std::invalid_argument("not a print template: " + templateName.toStdString());
+        throw std::invalid_argument("印刷用の作業テーブルの元ではありません: " + templateName.toStdString());
     return name;
 }
 

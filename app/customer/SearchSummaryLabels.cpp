@@ -55,7 +55,7 @@ QLabel *label(const QWidget *window, const char *name)
 {
     QLabel *l = window->findChild<QLabel *>(QString::fromLatin1(name));
     if (!l)
-        throw std::logic_error(std::string("summary label missing: ") + name);
+        throw std::logic_error(std::string("件数表示の項目がありません: ") + name);
     return l;
 }
 

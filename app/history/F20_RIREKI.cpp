@@ -501,8 +501,13 @@ void F20_RIREKI::Cmd_LW_Get_Click()
         Cmd_LW_Get->setEnabled(false);
         guarded(this, kWindow, QStringLiteral("Cmd_LW_Get_Click"), [&] {
             QString text;
+            // A Type A transfer that fails throws where the others give the empty text: both
+            // are a download that did not come.
+            bool fetched = true;
             try {
                 text = GetUrlText(url);
+            } catch (const HttpFetchError &) {
+                fetched = false;
             } catch (...) {
                 enableForSelection();
                 throw;
@@ -510,7 +515,7 @@ void F20_RIREKI::Cmd_LW_Get_Click()
             enableForSelection();
             if (!stillSelected())
                 return;
-            if (text.isEmpty()) {
+            if (!fetched || text.isEmpty()) {
                 QApplication::restoreOverrideCursor();
                 warn();
                 QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -233,12 +233,13 @@ void F52_Import::readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
+        throw std::runtime_error(
+            QStringLiteral("ファイルを開けませんでした。(%1)").arg(file.errorString()).toStdString());
     const ImportFile csv(file.readAll());
     file.close();
     Lbl_Path->setText(QStringLiteral(" ") + path);
     if (csv.isEmpty())
-        throw std::runtime_error("empty file");
+        throw std::runtime_error("ファイルが空です。");
 
     auto &boxes = Services::messages();
     if (!csv.isKnownLayout()) {
@@ -305,7 +306,7 @@ void F52_Import::readFile(const QString &path)
             });
     }
     if (!complete)
-        throw std::runtime_error("the file ends inside a record");
+        throw std::runtime_error("ファイルが項目の途中で終わっています。（閉じていない「\"」があります）");
     normalCursor();
     Lsv_SRList->setEnabled(true);
     const ImportSummary s = checks.summary(m_preview->rowCount());

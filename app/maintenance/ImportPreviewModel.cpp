@@ -46,7 +46,7 @@ void ImportPreviewModel::append(const ImportRow &row)
             m_long.insert(qsizetype(m_ends.size()), text); // shared, not copied
         } else {
             if (m_texts.size() + text.size() > qsizetype(std::numeric_limits<quint32>::max()))
-                throw std::runtime_error("the import file is too large");
+                throw std::runtime_error("インポートファイルが大きすぎます。");
             m_texts += text;
         }
         m_ends.push_back(quint32(m_texts.size()));

@@ -358,6 +358,12 @@ void F31_CompMst::cmd_up_Click()
     try {
         CompStore::save(in);
     } catch (...) {
+        // A wait for another PC is not a refused write: 中止 says nothing, its time-out has
+        // the lock-wait box.
+        if (lockWaitEnd(std::current_exception()) != LockWaitEnd::None) {
+            showFailure(this, kWindow, QStringLiteral("Cmd_Up_Click"), std::current_exception());
+            return;
+        }
         // A refused write is most often a read-only database file.
         boxes.critical(this, kWindow + QStringLiteral("(Cmd_Up_Click)"),
             QStringLiteral("エラーが発生しました。【") + describeException(std::current_exception())

@@ -59,7 +59,7 @@ sqlite3 *nativeHandle()
 {
     const QVariant v = db().handle().driver()->handle();
     if (qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("no SQLite connection"));
+        throw DbError(QStringLiteral("SQLite の接続ではありません。"));
     return *static_cast<sqlite3 *const *>(v.data());
 }
 

@@ -78,7 +78,7 @@ const QString &KanjiChkRec::form(int k) const
     case 8:
         return V8;
     }
-    throw std::out_of_range("KanjiChkRec::form");
+    throw std::out_of_range("異体字表の字形の番号が範囲外です。");
 }
 
 const QStringList &KanjiTbl()

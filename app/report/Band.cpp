@@ -8,7 +8,7 @@ template <typename T>
 T &Band::adopt(std::unique_ptr<T> item)
 {
     if (find(item->name()))
-        throw std::logic_error("duplicate report control " + item->name().toStdString());
+        throw std::logic_error("帳票の部品の名前が重複しています: " + item->name().toStdString());
     T &ref = *item;
     m_items.push_back(std::move(item));
     return ref;

@@ -18,7 +18,7 @@ Field &Fields::operator[](const QString &name)
 {
     const auto it = m_index.constFind(name);
     if (it == m_index.constEnd())
-        throw std::out_of_range("unknown report field " + name.toStdString());
+        throw std::out_of_range("帳票の項目がありません: " + name.toStdString());
     return m_fields[*it];
 }
 

@@ -79,7 +79,7 @@ const Page &StreamedPages::page(int index)
     prepare(index, index);
     const auto it = m_pages.find(index);
     if (it == m_pages.end())
-        throw std::out_of_range("page index");
+        throw std::out_of_range("帳票のページ番号が範囲外です。");
     return it->second;
 }
 

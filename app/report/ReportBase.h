@@ -45,7 +45,7 @@ public:
     {
         T *t = dynamic_cast<T *>(findItem(name));
         if (!t)
-            throw std::logic_error("no report control " + name.toStdString());
+            throw std::logic_error("帳票の部品がありません: " + name.toStdString());
         return *t;
     }
     TextBox &text(const QString &name) const { return item<TextBox>(name); }

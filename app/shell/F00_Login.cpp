@@ -4,6 +4,7 @@
 #include "common/AppSettings.h"
 #include "common/DataFolder.h"
 #include "common/Database.h"
+#include "common/DbVersion.h"
 #include "common/NetSettings.h"
 #include "common/ShippedDatabase.h"
 #include "common/VbColor.h"
@@ -197,6 +198,14 @@ void F00_Login::load()
     AppSettings::save(kSetup, QStringLiteral("PATH"), QCoreApplication::applicationDirPath());
     AdminSecrets::ensure();
 
+    // A database made since the last start (by set-up, whoever ran it) starts afresh: its
+    // initial password in the first-start information and the hint.
+    const QString storedPath = AppSettings::get(kSetup, QStringLiteral("DBPATH"));
+    if (!ShippedDatabase::takeOverInitialPassword(storedPath.isEmpty() ? defaultDatabasePath() : storedPath)
+             .isEmpty()) {
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("NO"));
+        AppSettings::remove(kSetup, QStringLiteral("FIRST"));
+    }
     const QString init = AppSettings::get(kSetup, QStringLiteral("INIT"), QStringLiteral("NO"));
     globals().dataFolder = dataFolder();
     if (init == QLatin1String("NO"))
@@ -345,6 +354,15 @@ void F00_Login::cmd_Login_Click()
         // A busy or unwritable file has had its own box: the login stops here.
         if (opened == DbOpenStatus::Busy || opened == DbOpenStatus::ReadOnly)
             return;
+        // A file without one of its tables is as damaged as a truncated one: its box, then
+        // the end, before any statement fails on the gap.
+        if (opened == DbOpenStatus::Opened && !missingTables().isEmpty()) {
+            showDbOpenFailure(this, DbOpenStatus::Unrecognised);
+            db().close();
+            m_leaving = true;
+            endProgram();
+            return;
+        }
         const LoginResult r = StaffLogin::check(txt_ID->text(), txt_Pass->text());
         if (!r.accepted) {
             lbl_Info->setText(StaffLogin::invalidText());
@@ -356,6 +374,7 @@ void F00_Login::cmd_Login_Click()
         globals().loginChagCD = r.chagCD;
         globals().loginChagName = r.chagName;
         ShippedDatabase::forgetChangedInitialPassword();
+        ShippedDatabase::initialPasswordUsed(globals().dbPath);
 
         {
             WaitCursor wait;

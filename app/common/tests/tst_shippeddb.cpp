@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace tolva;
 
@@ -229,8 +230,15 @@ private slots:
         QVERIFY(verifyPassword(password.toLower(), hash));
         QVERIFY(
             hash != sqlite3(shippedFile(), QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1")));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-            QStringList {QStringLiteral("CORA-CustData.mdb")});
+        // Beside it, owner-only, the password for the program's next start.
+        const QString marker = ShippedDatabase::initialPasswordFile(installed);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList {QStringLiteral(".CORA-CustData.initial"), QStringLiteral("CORA-CustData.mdb")}));
+        QCOMPARE(::stat(QFile::encodeName(marker).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        QFile m(marker);
+        QVERIFY(m.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(m.readAll()), password);
 
         // A database already there is never touched, nor is the stored password.
         sqlite3(installed, QStringLiteral("UPDATE M_Comp SET CompName = '自社'"));
@@ -273,9 +281,24 @@ private slots:
         const QString tool = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/bin/tolva-makedb");
         const QString folder = test::isolatedRoot() + QStringLiteral("/tool-data");
         QProcess p;
+        // Run by another user: settings of its own, the password beside the database.
+        QTemporaryDir otherUser;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), otherUser.path());
+        p.setProcessEnvironment(env);
+        AppSettings::remove(QStringLiteral("SETUP"), QLatin1String(ShippedDatabase::kInitialPasswordKey));
         p.start(tool, {QStringLiteral("--install"), folder});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!AppSettings::contains(
+            QStringLiteral("SETUP"), QLatin1String(ShippedDatabase::kInitialPasswordKey)));
+        const QString installed = folder + QStringLiteral("/CORA-CustData.mdb");
+        const QString password = ShippedDatabase::takeOverInitialPassword(installed);
+        QVERIFY(verifyPassword(
+            password, sqlite3(installed, QStringLiteral("SELECT LoginPass FROM M_Chag WHERE ChagCD = 1"))));
+        QCOMPARE(
+            AppSettings::get(QStringLiteral("SETUP"), QLatin1String(ShippedDatabase::kInitialPasswordKey)),
+            password);
         QCOMPARE(sqlite3(folder + QStringLiteral("/CORA-CustData.mdb"),
                      QStringLiteral("SELECT DB_Ver FROM V_DB_Ver")),
             QStringLiteral("1"));

@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "common/SelCustList.h"
 #include "common/WindowOpener.h"
 #include "fax/F80_HC_FAX.h"
@@ -11,6 +12,7 @@
 #include "report/ReportPresenter.h"
 #include "report/ReportViewer.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/OtherPc.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedServices.h"
@@ -187,6 +189,43 @@ private slots:
         }
         w->close();
         QCOMPARE(count("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'PRT_FAX_SEND2%'"), 0);
+    }
+
+    // Recording the run while another PC holds the database: 中止 ends it without a box, the
+    // time-out with the lock-wait box; nothing is recorded either way.
+    void printRecordWaitsForAnotherPc_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("中止") << true;
+        QTest::newRow("time-out") << false;
+    }
+    void printRecordWaitsForAnotherPc()
+    {
+        QFETCH(bool, abort);
+        F80_HC_FAX *w = openFax();
+        child<QLineEdit>(w, "Txt_Title")->setText(QStringLiteral("案内"));
+        // The other PC takes the database once the print is out, as the record question shows.
+        const test::HeldRun run = test::runWhileHeld(
+            fx->path(), abort ? test::WaitWatcher::End::Abort : test::WaitWatcher::End::TimeOut,
+            [&] {
+                services.messages.answers.enqueue(QMessageBox::Yes);
+                child<QPushButton>(w, "cmd_FAX_PRT")->click();
+            },
+            &services.messages, QStringLiteral("記録しますか"));
+        QVERIFY(run.waits >= 1);
+        QCOMPARE(shown->presenter.shown.size(), 1);
+        QCOMPARE(services.messages.shown.size(), abort ? 1 : 2);
+        if (!abort) {
+            QCOMPARE(services.messages.last().title, QStringLiteral("F80_HC_FAX(cmd_FAX_PRT_Click)"));
+            QCOMPARE(services.messages.last().text, lockWaitTimeoutText());
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_SEND_DATA"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_FAX_R"), 0);
+        QCOMPARE(count("SELECT FAX_KnrNo_MAX FROM T_MAX_FAX_KnrNo"), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(w->isEnabled());
+        w->close();
     }
 
     void previewFollowsTheClickAndThePaper()

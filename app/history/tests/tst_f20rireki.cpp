@@ -1,6 +1,7 @@
 #include "common/AppSettings.h"
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "common/NetSettings.h"
 #include "common/SettingKeys.h"
 #include "history/F20_RIREKI.h"
@@ -8,6 +9,7 @@
 #include "history/HistoryWindows.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/HttpTestServer.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 #include "ui/WindowRegistry.h"
@@ -163,6 +165,74 @@ private slots:
         w.Cmd_LW_Get_Click();
         QCOMPARE(server.requestCount(), requests);
         QCOMPARE(services.messages.last().title, QStringLiteral("クリック追跡情報の取得"));
+    }
+
+    // A download that cannot reach the server gives the download's own warning, whichever
+    // transport fails it, and leaves the previous download as it was.
+    void unreachableServerWarns_data()
+    {
+        QTest::addColumn<int>("netMode");
+        QTest::newRow("type A") << 0;
+        QTest::newRow("type B") << 1;
+        QTest::newRow("type C") << 2;
+    }
+    void unreachableServerWarns()
+    {
+        QFETCH(int, netMode);
+        FixtureDb fx;
+        ScopedServices services;
+        fixtureRows();
+        db().exec(BoundSql("INSERT INTO W_ClickTrack (ClickTrackID, Click_CustID, Click_Date, WebTitle, URL)"
+                           " VALUES('P2026', 1, '2025/01/05 09:00:00', 't', 'u')"));
+        const NetSettings kept = netSettings();
+        netSettings().netMode = netMode;
+        AppSettings::save(kSectionSetup, settingkey::kClickUrl,
+            QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::unusedPort()));
+        F20_RIREKI w;
+        w.Cmd_LW_Get_Click();
+        netSettings() = kept;
+        QCOMPARE(services.messages.shown.size(), 1);
+        QCOMPARE(services.messages.last().title, QStringLiteral("クリック追跡情報の取得"));
+        QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
+        QVERIFY(services.messages.last().text.startsWith(
+            QStringLiteral("クリック追跡情報の取得ができませんでした。")));
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM W_ClickTrack")).toInt(), 1);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(child<QPushButton>(&w, "Cmd_LW_Get")->isEnabled());
+    }
+
+    // Storing a download while another PC holds the database: 中止 ends it without a box, the
+    // time-out with the lock-wait box; the previous download stays.
+    void downloadWaitsForAnotherPc_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("中止") << true;
+        QTest::newRow("time-out") << false;
+    }
+    void downloadWaitsForAnotherPc()
+    {
+        QFETCH(bool, abort);
+        FixtureDb fx;
+        ScopedServices services;
+        fixtureRows();
+        db().exec(BoundSql("INSERT INTO W_ClickTrack (ClickTrackID, Click_CustID, Click_Date, WebTitle, URL)"
+                           " VALUES('P2026', 1, '2025/01/05 09:00:00', 't', 'u')"));
+        HttpTestServer server;
+        AppSettings::save(kSectionSetup, settingkey::kClickUrl, server.url(""));
+        server.setRoute("/lw/P2026.csv", 200,
+            Cp932Codec::fromUnicode(QStringLiteral("LWSV,1,2025/1/5 9:00,ページA,http://x/a\r\n")));
+        F20_RIREKI w;
+        const HeldRun run = runWhileHeld(fx.path(),
+            abort ? WaitWatcher::End::Abort : WaitWatcher::End::TimeOut, [&w] { w.Cmd_LW_Get_Click(); });
+        QVERIFY(run.waits >= 1);
+        QCOMPARE(services.messages.shown.size(), abort ? 0 : 1);
+        if (!abort) {
+            QCOMPARE(services.messages.last().title, QStringLiteral("F20_RIREKI(Cmd_LW_Get_Click)"));
+            QCOMPARE(services.messages.last().text, lockWaitTimeoutText());
+        }
+        QCOMPARE(db().scalar(BoundSql("SELECT WebTitle FROM W_ClickTrack")).toString(), QStringLiteral("t"));
+        QCoreApplication::processEvents();
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     // The window stays alive while a fetch waits: an answer that comes after another run was

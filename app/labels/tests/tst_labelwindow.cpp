@@ -2,11 +2,13 @@
 
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
+#include "common/ErrorText.h"
 #include "common/SelCustList.h"
 #include "labels/F70_HC_DM.h"
 #include "labels/LabelWindows.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportViewer.h"
+#include "testsupport/LockWaitProbe.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 #include "ui/WindowRegistry.h"
@@ -218,7 +220,8 @@ private slots:
         QSignalSpy redraws(viewer(w), &report::ReportViewer::pagesChanged);
         tanto->setFocus();
         QApplication::processEvents();
-        QCOMPARE(child<QLabel>(w, "Lbl_DM_Tanto")->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
+        QCOMPARE(child<QLabel>(w, "Lbl_DM_Tanto")->palette().color(QPalette::WindowText),
+            vbColor(vbcolors::CaptionFocus));
         tanto->setText(QStringLiteral("   "));
         title->setFocus();
         QApplication::processEvents();
@@ -294,6 +297,43 @@ private slots:
                 QStringLiteral("DM情報管理番号の取得でエラーが発生しました。")));
         if (how == "trigger")
             QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(cmd_DM_PRT_Click)"));
+        QVERIFY(w->isEnabled());
+        w->close();
+    }
+
+    // Recording the run while another PC holds the database: 中止 ends it without a box, the
+    // time-out with the lock-wait box; nothing is recorded either way.
+    void printRecordWaitsForAnotherPc_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("中止") << true;
+        QTest::newRow("time-out") << false;
+    }
+    void printRecordWaitsForAnotherPc()
+    {
+        QFETCH(bool, abort);
+        F70_HC_DM *w = open(5);
+        child<QLineEdit>(w, "Txt_Title")->setText(QStringLiteral("案内"));
+        // The other PC takes the database once the print is out, as the record question shows.
+        const test::HeldRun run = test::runWhileHeld(
+            fx->path(), abort ? test::WaitWatcher::End::Abort : test::WaitWatcher::End::TimeOut,
+            [&] {
+                services.messages.answers.enqueue(QMessageBox::Yes);
+                child<QPushButton>(w, "cmd_DM_PRT")->click();
+            },
+            &services.messages, QStringLiteral("記録しますか"));
+        QVERIFY(run.waits >= 1);
+        QCOMPARE(shown->presenter.shown.size(), 1);
+        QCOMPARE(services.messages.shown.size(), abort ? 1 : 2);
+        if (!abort) {
+            QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(cmd_DM_PRT_Click)"));
+            QCOMPARE(services.messages.last().text, lockWaitTimeoutText());
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM T_DM_KANRI"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_DM_R"), 0);
+        QCOMPARE(count("SELECT DM_KnrNo_MAX FROM T_MAX_DM_KnrNo"), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
         QVERIFY(w->isEnabled());
         w->close();
     }

@@ -240,6 +240,30 @@ private slots:
         QCOMPARE(h.rows(), 0);
     }
 
+    // A file that cannot be read to its end: the standard box, its description in Japanese.
+    void unreadableFileSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("ファイルが空です。");
+        QTest::newRow("ends inside a record")
+            << Cp932Codec::fromUnicode(kHeader + "\r\n" + row("1", "A社") + "\r\n\"2\",\"顧客,\r\n")
+            << QStringLiteral("ファイルが項目の途中で終わっています。");
+    }
+    void unreadableFileSaysWhy()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, description);
+        Harness h;
+        h.read(writeFile(h.dir, "e.csv", bytes));
+        const auto &box = h.s.messages.last();
+        QCOMPARE(box.title, QStringLiteral("F52_Import(cmd_view_Click)"));
+        const QString detail = box.text.section(QStringLiteral("【"), 1).section(QStringLiteral("】"), 0, 0);
+        QVERIFY2(detail.startsWith(description), qPrintable(detail));
+        QVERIFY2(!detail.contains(QRegularExpression(QStringLiteral("[a-z]{4,}"))), qPrintable(detail));
+        QVERIFY(!h.add()->isEnabled());
+    }
+
     void headerOnlyAndTrailingLines()
     {
         Harness h;

@@ -22,6 +22,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,17 @@ using namespace tolva::shell;
 namespace {
 
 const QString kSetup = QStringLiteral("SETUP");
+
+// Set-up's copy of the shipped file into the data folder, where none is; its initial password.
+bool installShipped(QString &initial)
+{
+    const QString shipped
+        = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
+    QFile::remove(defaultDatabasePath());
+    return QFileInfo::exists(shipped)
+        && ShippedDatabase::install(shipped, dataFolder(), &initial)
+        == ShippedDatabase::InstallResult::Installed;
+}
 
 // The scripted file dialog, also keeping the filter each dialog offered.
 class FilterFiles : public test::ScriptedFiles
@@ -521,6 +533,49 @@ private slots:
         QCOMPARE(windows.quits, QList<int> {0});
     }
 
+    // A file without one of the tables its version has is damaged, as a truncated file is:
+    // the damaged-database box, then the end, whatever the staff table holds.
+    void missingTableEndsProgram_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("table");
+        for (const short version : {short(1), short(5)})
+            for (const QString &table : requiredTables(version))
+                QTest::addRow("version %d without %s", version, qPrintable(table)) << int(version) << table;
+    }
+    void missingTableEndsProgram()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, table);
+        test::ScopedServices services;
+        test::TestWindows windows;
+        test::FixtureDb fx(version);
+        db().exec(BoundSql(QStringLiteral("DROP TABLE \"%1\"").arg(table)));
+        db().close();
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
+        F00_Login login;
+        login.load();
+        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
+        login.cmd_Login_Click();
+        QCOMPARE(services.messages.shown.size(), 1);
+        QCOMPARE(services.messages.last().title, QStringLiteral("データベース認識エラー"));
+        QCOMPARE(services.messages.last().icon, QMessageBox::Critical);
+        QCOMPARE(windows.quits, QList<int> {0});
+        QVERIFY(!test::topLevel(QStringLiteral("F02_MainMenu")));
+        QVERIFY(windows.created.isEmpty());
+    }
+
+    // Every table there: the login goes on.
+    void requiredTablesOfEveryVersion()
+    {
+        for (const short version : {short(1), short(2), short(3), short(4), short(5)}) {
+            test::FixtureDb fx(version);
+            QVERIFY2(missingTables().isEmpty(), qPrintable(missingTables().join(' ')));
+        }
+    }
+
     void escapeEndsProgram()
     {
         test::ScopedServices services;
@@ -540,13 +595,8 @@ private slots:
     {
         test::ScopedServices services;
         test::TestWindows windows;
-        const QString shipped
-            = qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/data/CORA-CustData.mdb");
-        QVERIFY(QFileInfo::exists(shipped));
-        QFile::remove(defaultDatabasePath());
         QString initial;
-        QCOMPARE(ShippedDatabase::install(shipped, dataFolder(), &initial),
-            ShippedDatabase::InstallResult::Installed);
+        QVERIFY(installShipped(initial));
         AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
         masterCache() = MasterCache();
 
@@ -565,14 +615,81 @@ private slots:
         QVERIFY(masterCache().todoList.count() >= 47);
         QVERIFY(masterCache().shikuList.count() > 1000);
         QCOMPARE(masterCache().compInfo.initFlg, std::int16_t(0));
-        QCOMPARE(windows.created, QStringList {QStringLiteral("F31_CompMst")});
-        QCOMPARE(windows.menuVisible, QList<bool> {false});
+        // A new database shows the first-start information, whatever the settings said.
+        QCOMPARE(
+            windows.created, (QStringList {QStringLiteral("F91_Login_Info"), QStringLiteral("F31_CompMst")}));
+        QVERIFY(!QFileInfo::exists(ShippedDatabase::initialPasswordFile(defaultDatabasePath())));
+        QCOMPARE(windows.menuVisible, (QList<bool> {false, false}));
         QWidget *menu = test::topLevel(QStringLiteral("F02_MainMenu"));
         QVERIFY(menu && menu->isVisible());
         QVERIFY(!login.isVisible());
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("FIRST")), QStringLiteral("1"));
         QVERIFY(windows.quits.isEmpty());
         QVERIFY(services.messages.shown.isEmpty());
+    }
+
+    // A database made again after the first start was done, by set-up run as another user
+    // (whose settings this program never reads): the next start shows the new initial
+    // password in the first-start information and the hint, until the first login.
+    void reinstalledDatabaseShowsItsInitialPassword()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QString initial;
+        QVERIFY(installShipped(initial));
+        // The first start was done long ago, with the password of the database before.
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("FIRST"), QStringLiteral("1"));
+        AppSettings::save(kSetup, ShippedDatabase::kInitialPasswordKey, QStringLiteral("OLD12345"));
+        masterCache() = MasterCache();
+        {
+            F00_Login login;
+            login.load();
+            QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
+            QVERIFY(F91_Login_Info::instructions().contains(initial));
+            QVERIFY(labelText(&login, "lbl_Info_F").contains(initial));
+        }
+        // Until the first login every start shows it.
+        windows.created.clear();
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        F00_Login login;
+        login.load();
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
+        QVERIFY(labelText(&login, "lbl_Info_F").contains(initial));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(initial);
+        login.show();
+        login.cmd_Login_Click();
+        QCOMPARE(globals().loginChagName, QStringLiteral("管理者"));
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("FIRST")), QStringLiteral("1"));
+        // After it the start is an ordinary one again.
+        windows.created.clear();
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        F00_Login again;
+        again.load();
+        QVERIFY(windows.created.isEmpty());
+        QCOMPARE(labelText(&again, "lbl_Info_F"), QString());
+    }
+
+    // A password that does not open the administrator of the database beside it (the file was
+    // replaced since) is never shown, and goes.
+    void initialPasswordOfAnotherDatabaseIgnored()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QString initial;
+        QVERIFY(installShipped(initial));
+        ShippedDatabase::setAdminPassword(defaultDatabasePath(), QStringLiteral("CHANGED1"));
+        AppSettings::remove(kSetup, ShippedDatabase::kInitialPasswordKey);
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("FIRST"), QStringLiteral("1"));
+        F00_Login login;
+        login.load();
+        QVERIFY(windows.created.isEmpty());
+        QCOMPARE(labelText(&login, "lbl_Info_F"), QString());
+        QVERIFY(!AppSettings::contains(kSetup, ShippedDatabase::kInitialPasswordKey));
+        QCOMPARE(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("CORA-CustData.mdb")});
     }
 
     // Ending inside the first registration: no menu, and the first-start hint stays.
