@@ -170,12 +170,13 @@ QByteArray property(xcb_connection_t *c, xcb_window_t w, const char *name, xcb_a
     QByteArray value;
     if (r) {
         value = QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
-            xcb_get_property_value_length(r) * (r->format / 8));
+            xcb_get_property_value_length(r)); // in bytes
         free(r);
     }
     return value;
 }
 
+// The 32-bit values of a property (windows, cardinals).
 QList<quint32> windowList(const QByteArray &value)
 {
     QList<quint32> out;
@@ -237,16 +238,19 @@ bool underWindowManager()
 
 double shownShare(QWidget *w)
 {
-    const QImage own = w->grab().toImage();
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(
-        QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
-    if (screen.size() != own.size() || own.isNull())
+    return shownShare(w->grab().toImage(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+
+double shownShare(const QImage &image, const QRect &place)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(place);
+    if (screen.size() != image.size() || image.isNull())
         return 0;
     qint64 same = 0;
-    for (int y = 0; y < own.height(); ++y)
-        for (int x = 0; x < own.width(); ++x)
-            same += (own.pixel(x, y) & 0xFFFFFF) == (screen.pixel(x, y) & 0xFFFFFF);
-    return double(same) / (qint64(own.width()) * own.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            same += (image.pixel(x, y) & 0xFFFFFF) == (screen.pixel(x, y) & 0xFFFFFF);
+    return double(same) / (qint64(image.width()) * image.height());
 }
 
 bool clickOnScreen(const QPoint &global)
@@ -282,6 +286,14 @@ QString windowTitle(quint32 window)
 {
     xcb_connection_t *c = xcb();
     return c ? QString::fromUtf8(property(c, window, "_NET_WM_NAME", atom(c, "UTF8_STRING"))) : QString();
+}
+
+quint32 windowProcess(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    const QList<quint32> pid
+        = c ? windowList(property(c, window, "_NET_WM_PID", XCB_ATOM_CARDINAL)) : QList<quint32>();
+    return pid.isEmpty() ? 0 : pid.first();
 }
 
 QRect windowGeometry(quint32 window)

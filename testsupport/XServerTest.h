@@ -1,6 +1,7 @@
 #pragma once
 #include "testsupport/TestMain.h"
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -28,6 +29,8 @@ bool underWindowManager();
 
 // Share of the widget's own pixels that the screen shows at its place (1: nothing covers it).
 double shownShare(QWidget *w);
+// Share of the pixels of `image` that the screen shows at `place` (another program's window).
+double shownShare(const QImage &image, const QRect &place);
 
 // A click of the left button at a place on the screen, sent through the X server (XTEST) as a
 // user's click: it reaches whatever window shows there. False when it could not be sent.
@@ -37,6 +40,8 @@ bool clickOnScreen(const QPoint &global);
 // program on the display; their titles and places on the screen.
 QList<quint32> managedWindowsBottomToTop();
 QString windowTitle(quint32 window);
+// The process that made a window (_NET_WM_PID), 0 when it does not say.
+quint32 windowProcess(quint32 window);
 QRect windowGeometry(quint32 window);
 // The window the window manager made active (_NET_ACTIVE_WINDOW), 0 when none.
 quint32 activeManagedWindow();
