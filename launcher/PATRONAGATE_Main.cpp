@@ -73,6 +73,7 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
     Cmd_Close->setObjectName(QStringLiteral("Cmd_Close"));
     Cmd_Close->setGeometry(px(6840), px(60), px(1695), px(495));
     Cmd_Close->setFont(uiFont(11.25, true));
+    Cmd_Close->setAutoDefault(true); // Enter on a focused button clicks it, as in the main program
     connect(Cmd_Close, &QPushButton::clicked, this, &QWidget::close);
     onEscape(this, [this] { close(); });
 
@@ -87,6 +88,7 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
     cmd_OK->setObjectName(QStringLiteral("cmd_OK"));
     cmd_OK->setGeometry(px(3000), px(2760), px(2415), px(555));
     cmd_OK->setFont(uiFont(11.25, true));
+    cmd_OK->setAutoDefault(true); // the window is no dialog: Enter would do nothing on its own
     cmd_OK->hide();
     connect(cmd_OK, &QPushButton::clicked, this, &PATRONAGATE_Main::startMainProgram);
 
@@ -100,9 +102,10 @@ PATRONAGATE_Main::PATRONAGATE_Main(QWidget *parent)
     heading->setFont(uiFont(11.25));
     setColors(heading, 0x0000C0);
     notice->addWidget(heading);
-    for (const QString &line : {QStringLiteral("起動時にインターネットを経由して、\n最新のアップデートをチェッ"
-                                               "クしバージョンアップを行ないます。"),
-             QStringLiteral("セキュリティソフト、ファイアウォールの設定などのご変更をお願いいたします。")}) {
+    for (const QString &line :
+        {QStringLiteral("起動時にインターネットを経由して、\n最新のアップデートをチェッ"
+                        "クしバージョンアップを行ないます。"),
+            QStringLiteral("セキュリティソフト、ファイアウォールの設定などのご変更をお願いいたします。")}) {
         auto *l = new QLabel(line, Picture1);
         l->setWordWrap(true);
         setColors(l, 0x404040);

@@ -3,19 +3,201 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace tolva::test {
 
-std::optional<int> runUnderXServer(int argc, char *argv[])
+namespace {
+
+// Printed by openbox's start-up command, which it runs once it manages windows.
+constexpr char kOpenboxReady[] = "tolva-openbox-ready";
+
+// Openbox on this run's display, with Debian's configuration (its own settings folders are
+// empty, so a user's configuration does not count) and without a session manager.
+class OpenboxRun
+{
+public:
+    ~OpenboxRun() { stop(); }
+
+    bool start()
+    {
+        const std::string openbox = QStandardPaths::findExecutable(QStringLiteral("openbox")).toStdString();
+        if (openbox.empty())
+            return false;
+        char dir[] = "/tmp/tolva-openbox-XXXXXX";
+        if (!mkdtemp(dir))
+            return false;
+        m_home = dir;
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return false;
+        std::vector<std::string> env;
+        for (char **e = environ; *e; ++e) {
+            const std::string v(*e);
+            if (v.rfind("XDG_CONFIG_HOME=", 0) != 0 && v.rfind("XDG_CACHE_HOME=", 0) != 0
+                && v.rfind("XDG_DATA_HOME=", 0) != 0)
+                env.push_back(v);
+        }
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            env.push_back(std::string(name) + '=' + m_home + '/' + name);
+        std::vector<char *> envp;
+        for (std::string &v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        const std::string startup = std::string("echo ") + kOpenboxReady;
+        std::vector<std::string> args {openbox, "--sm-disable", "--startup", startup};
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+        const int spawned = posix_spawn(&m_pid, openbox.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            m_pid = -1;
+            close(out[0]);
+            return false;
+        }
+        // Wait for the line of the start-up command; what openbox says before it is shown when it
+        // never comes (a generous bound only against a hung start, not a wait).
+        std::string said;
+        bool ready = false;
+        while (!ready) {
+            pollfd p {out[0], POLLIN, 0};
+            if (poll(&p, 1, 60000) <= 0)
+                break;
+            char buf[512];
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            said.append(buf, size_t(n));
+            ready = said.find(kOpenboxReady) != std::string::npos;
+        }
+        if (!ready) {
+            qWarning("openbox did not start: %s", said.c_str());
+            close(out[0]);
+            stop();
+            return false;
+        }
+        // Whatever openbox says later is read and dropped, so it never waits on a full pipe.
+        m_drain = std::thread([fd = out[0]] {
+            char buf[512];
+            while (read(fd, buf, sizeof buf) > 0) { }
+            close(fd);
+        });
+        return true;
+    }
+
+    void stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        if (m_drain.joinable())
+            m_drain.join();
+        if (!m_home.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_home, ignored);
+            m_home.clear();
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::thread m_drain;
+    std::string m_home;
+};
+
+std::unique_ptr<OpenboxRun> g_openbox; // ends openbox when the program ends
+
+xcb_connection_t *xcb()
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+QByteArray property(xcb_connection_t *c, xcb_window_t w, const char *name, xcb_atom_t type)
+{
+    xcb_get_property_reply_t *r
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, name), type, 0, 1 << 20), nullptr);
+    QByteArray value;
+    if (r) {
+        value = QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
+            xcb_get_property_value_length(r)); // in bytes
+        free(r);
+    }
+    return value;
+}
+
+// The 32-bit values of a property (windows, cardinals).
+QList<quint32> windowList(const QByteArray &value)
+{
+    QList<quint32> out;
+    for (qsizetype i = 0; i + 4 <= value.size(); i += 4)
+        out << *reinterpret_cast<const quint32 *>(value.constData() + i);
+    return out;
+}
+
+} // namespace
+
+std::optional<int> runUnderXServer(int argc, char *argv[], WindowManager wm)
 {
     if (!qEnvironmentVariableIsEmpty("TOLVA_UNDER_XVFB")) {
         // Tell the outer run that the X server started and this copy ran.
         QFile marker(qEnvironmentVariable("TOLVA_UNDER_XVFB"));
         marker.open(QIODevice::WriteOnly);
+        if (wm == WindowManager::Openbox) {
+            g_openbox = std::make_unique<OpenboxRun>();
+            if (!g_openbox->start())
+                g_openbox.reset();
+        }
         return std::nullopt;
     }
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
@@ -47,6 +229,99 @@ std::optional<int> runUnderXServer(int argc, char *argv[])
 bool underRealXServer()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool underWindowManager()
+{
+    return underRealXServer() && g_openbox;
+}
+
+double shownShare(QWidget *w)
+{
+    return shownShare(w->grab().toImage(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+
+double shownShare(const QImage &image, const QRect &place)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(place);
+    if (screen.size() != image.size() || image.isNull())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            same += (image.pixel(x, y) & 0xFFFFFF) == (screen.pixel(x, y) & 0xFFFFFF);
+    return double(same) / (qint64(image.width()) * image.height());
+}
+
+bool clickOnScreen(const QPoint &global)
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return false;
+    const xcb_window_t root = rootWindow(c);
+    const xcb_void_cookie_t cookies[] = {
+        xcb_test_fake_input_checked(
+            c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(global.x()), int16_t(global.y()), 0),
+        xcb_test_fake_input_checked(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0),
+        xcb_test_fake_input_checked(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0),
+    };
+    bool sent = true;
+    for (const xcb_void_cookie_t &cookie : cookies) {
+        if (xcb_generic_error_t *e = xcb_request_check(c, cookie)) {
+            sent = false;
+            free(e);
+        }
+    }
+    return sent;
+}
+
+QList<quint32> managedWindowsBottomToTop()
+{
+    xcb_connection_t *c = xcb();
+    return c ? windowList(property(c, rootWindow(c), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW))
+             : QList<quint32>();
+}
+
+QString windowTitle(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    return c ? QString::fromUtf8(property(c, window, "_NET_WM_NAME", atom(c, "UTF8_STRING"))) : QString();
+}
+
+quint32 windowProcess(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    const QList<quint32> pid
+        = c ? windowList(property(c, window, "_NET_WM_PID", XCB_ATOM_CARDINAL)) : QList<quint32>();
+    return pid.isEmpty() ? 0 : pid.first();
+}
+
+QRect windowGeometry(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return {};
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!g)
+        return {};
+    const QSize size(g->width, g->height);
+    free(g);
+    xcb_translate_coordinates_reply_t *t = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, rootWindow(c), 0, 0), nullptr);
+    if (!t)
+        return {};
+    const QRect onScreen(QPoint(t->dst_x, t->dst_y), size);
+    free(t);
+    return onScreen;
+}
+
+quint32 activeManagedWindow()
+{
+    xcb_connection_t *c = xcb();
+    const QList<quint32> active = c
+        ? windowList(property(c, rootWindow(c), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW))
+        : QList<quint32>();
+    return active.isEmpty() ? 0 : active.first();
 }
 
 } // namespace tolva::test

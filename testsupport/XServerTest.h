@@ -1,27 +1,57 @@
 #pragma once
 #include "testsupport/TestMain.h"
 
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
 #include <optional>
 
 // Tests that check what reaches a real screen (activation, stacking, pixels on the server).
 namespace tolva::test {
 
+enum class WindowManager {
+    None, // Xvfb alone: windows stack and take the focus as the program asks
+    Openbox, // Debian's openbox with its default configuration, as a user's desktop has one
+};
+
 // Runs this test program once more under a fresh X server (xvfb-run, a 1024×768 screen) and
-// returns its exit code. Inside that run it returns nothing; where no X server can start it
-// returns nothing too and the program runs offscreen, where its tests skip (they check
-// QGuiApplication::platformName() for "xcb").
-std::optional<int> runUnderXServer(int argc, char *argv[]);
+// returns its exit code. Inside that run it returns nothing, after starting the window manager
+// asked for (stopped when the program ends) and waiting until it manages windows; where no X
+// server can start it returns nothing too and the program runs offscreen, where its tests skip
+// (they check QGuiApplication::platformName() for "xcb").
+std::optional<int> runUnderXServer(int argc, char *argv[], WindowManager wm = WindowManager::None);
 
 // True when the application runs on an X server.
 bool underRealXServer();
+// True when a window manager started by runUnderXServer manages this run's windows.
+bool underWindowManager();
+
+// Share of the widget's own pixels that the screen shows at its place (1: nothing covers it).
+double shownShare(QWidget *w);
+// Share of the pixels of `image` that the screen shows at `place` (another program's window).
+double shownShare(const QImage &image, const QRect &place);
+
+// A click of the left button at a place on the screen, sent through the X server (XTEST) as a
+// user's click: it reaches whatever window shows there. False when it could not be sent.
+bool clickOnScreen(const QPoint &global);
+
+// The windows the window manager manages, bottom to top (_NET_CLIENT_LIST_STACKING), of every
+// program on the display; their titles and places on the screen.
+QList<quint32> managedWindowsBottomToTop();
+QString windowTitle(quint32 window);
+// The process that made a window (_NET_WM_PID), 0 when it does not say.
+quint32 windowProcess(quint32 window);
+QRect windowGeometry(quint32 window);
+// The window the window manager made active (_NET_ACTIVE_WINDOW), 0 when none.
+quint32 activeManagedWindow();
 
 } // namespace tolva::test
 
-// TOLVA_TEST_MAIN for a test that runs on a real X server.
-#define TOLVA_XSERVER_TEST_MAIN(TestObject)                                                                  \
+#define TOLVA_XSERVER_TEST_MAIN_WITH(TestObject, wm)                                                         \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
-        if (const std::optional<int> rc = tolva::test::runUnderXServer(argc, argv))                          \
+        if (const std::optional<int> rc = tolva::test::runUnderXServer(argc, argv, wm))                      \
             return *rc;                                                                                      \
         tolva::test::isolateEnvironment();                                                                   \
         QApplication app(argc, argv);                                                                        \
@@ -31,3 +61,10 @@ bool underRealXServer();
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \
     }
+
+// TOLVA_TEST_MAIN for a test that runs on a real X server.
+#define TOLVA_XSERVER_TEST_MAIN(TestObject)                                                                  \
+    TOLVA_XSERVER_TEST_MAIN_WITH(TestObject, tolva::test::WindowManager::None)
+// The same under openbox.
+#define TOLVA_XSERVER_OPENBOX_TEST_MAIN(TestObject)                                                          \
+    TOLVA_XSERVER_TEST_MAIN_WITH(TestObject, tolva::test::WindowManager::Openbox)

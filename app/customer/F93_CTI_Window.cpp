@@ -3,6 +3,7 @@
 #include "customer/CustomerOpen.h"
 #include "ui/ErrorBox.h"
 #include "ui/EscapeShortcut.h"
+#include "ui/FittedMessageBox.h"
 #include "ui/Look.h"
 #include "ui/ShellRoutines.h"
 
@@ -12,8 +13,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace tolva::customer {
 
@@ -52,6 +56,57 @@ QPushButton *button(
     p.setColor(QPalette::Button, vbColor(back));
     b->setPalette(p);
     return b;
+}
+
+// The program's modal windows on the screen, topmost (the active one) first.
+QList<QWidget *> openModalWindows(const QWidget *self)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != self && w->isVisible() && w->isModal())
+            out << w;
+    if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
+        out.prepend(top);
+    return out;
+}
+
+// Puts `w`, shown but not yet placed by the window manager, on the screen beside the topmost
+// of the open modal windows: clear of all of them where there is room, else clear of the
+// topmost; a screen too small for either keeps the place it has.
+void placeBeside(QWidget *w, const QList<QWidget *> &modals)
+{
+    const QScreen *screen
+        = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    constexpr int kGap = 8;
+    // The frame is not known before the window manager frames the window: the room kept is what
+    // one adds at most, around the window's own place.
+    const QMargins frame = FittedMessageBox::frameAllowance();
+    const QSize size = w->size().grownBy(frame);
+    QRect all;
+    for (const QWidget *m : modals)
+        all |= m->frameGeometry();
+    const auto clamp = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+    for (const QRect &b : {all, modals.first()->frameGeometry()}) {
+        const int x = clamp(b.center().x() - size.width() / 2, area.left(), area.right() + 1 - size.width());
+        const int y
+            = clamp(b.center().y() - size.height() / 2, area.top(), area.bottom() + 1 - size.height());
+        const QPoint candidates[] = {
+            {b.right() + 1 + kGap, y}, // right
+            {b.left() - kGap - size.width(), y}, // left
+            {x, b.bottom() + 1 + kGap}, // below
+            {x, b.top() - kGap - size.height()}, // above
+        };
+        for (const QPoint &at : candidates) {
+            if (area.contains(QRect(at, size)) && !QRect(at, size).intersects(b)) {
+                // The native window exists with no frame yet: the place given is its own.
+                w->move(at + QPoint(frame.left(), frame.top()));
+                return;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -127,9 +182,37 @@ void F93_CTI_Window::setStaysOnTop(bool on)
 
 void F93_CTI_Window::bringToFront()
 {
-    ForceForeground(this);
-    const QWindow *modal = QGuiApplication::modalWindow();
-    m_frontWhenUnblocked = modal && modal->modality() == Qt::ApplicationModal;
+    const QList<QWidget *> modals = openModalWindows(this);
+    if (modals.isEmpty()) {
+        ForceForeground(this);
+        return;
+    }
+    // A box of the program is open: it keeps the keyboard, so the answer the user gives goes to
+    // the question the user sees, and the pop-up shows beside it (showEvent) over the program's
+    // windows without taking the focus. A window manager puts a window that does not get the
+    // focus beneath the active one: the raise brings it over them.
+    m_frontWhenUnblocked = std::any_of(modals.begin(), modals.end(),
+        [](const QWidget *m) { return m->windowModality() == Qt::ApplicationModal; });
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    raise();
+    QApplication::alert(this);
+}
+
+void F93_CTI_Window::showEvent(QShowEvent *event)
+{
+    // Placed when first shown, after the centring, which is for a pop-up without a box open.
+    if (!m_placed) {
+        m_placed = true;
+        const QList<QWidget *> modals = openModalWindows(this);
+        if (!modals.isEmpty())
+            placeBeside(this, modals);
+    }
+    QWidget::showEvent(event);
 }
 
 bool F93_CTI_Window::event(QEvent *event)

@@ -24,9 +24,9 @@ public:
 
     // Before the first show: keep the pop-up above other windows.
     void setStaysOnTop(bool on);
-    // Shows the pop-up in front of the program's windows. One that appears while a box of the
-    // program is open comes to the front again once that box is closed: it could not take the
-    // focus meanwhile, and a window manager may have put it beneath.
+    // Shows the pop-up in front of the program's windows. While a box of the program is open
+    // the box keeps the focus and stays in view: the pop-up appears beside it, over the
+    // program's other windows, and comes to the front once the box is closed.
     void bringToFront();
 
     // The calling number or the word for the kind of call, in a size that shows it whole.
@@ -64,6 +64,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -73,6 +74,7 @@ private:
     int m_blinkCount = 0;
     bool m_callerUnknown = false; // the look-up did not finish
     bool m_frontWhenUnblocked = false;
+    bool m_placed = false;
 };
 
 } // namespace tolva::customer

@@ -49,6 +49,11 @@ public:
     {
         FittedMessageBox box(icon, title, text, buttons, parent);
         box.setDefaultButton(defaultButton);
+        // A box without a window of the program to stand on (the refusals at the start, while
+        // another copy runs) stays in front of other programs' windows, so a click in the
+        // running copy's window cannot bury it.
+        if (!parent)
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
         const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
         // The window under the box gets the activation back, as a desktop would give it.
         if (parent && !QApplication::activeWindow() && parent->window()->isVisible())

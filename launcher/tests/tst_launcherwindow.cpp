@@ -83,19 +83,30 @@ private slots:
     {
         QTest::addColumn<bool>("revealed");
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("box hidden") << false << false;
-        QTest::newRow("box hidden but ticked") << false << true;
-        QTest::newRow("box revealed, not ticked") << true << false;
-        QTest::newRow("box revealed and ticked") << true << true;
+        QTest::addColumn<int>("key"); // pressed on the window, or 0 for a click on the button
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("box hidden") << false << false << 0 << Qt::KeyboardModifiers();
+        QTest::newRow("box hidden but ticked") << false << true << 0 << Qt::KeyboardModifiers();
+        QTest::newRow("box revealed, not ticked") << true << false << 0 << Qt::KeyboardModifiers();
+        QTest::newRow("box revealed and ticked") << true << true << 0 << Qt::KeyboardModifiers();
+        QTest::newRow("Enter") << false << false << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter")
+            << false << false << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("Space") << false << false << int(Qt::Key_Space) << Qt::KeyboardModifiers();
     }
     // The main program gets exactly one argument, the start token, and starts the same normal
-    // way whatever the administrator box says; the launcher then ends.
+    // way whatever the administrator box says; the launcher then ends. When ready, the start
+    // button has the focus, so Enter starts the program as a click does.
     void start()
     {
         QFETCH(bool, revealed);
         QFETCH(bool, ticked);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         auto w = makeWindow();
         w->load();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QVERIFY(ensureDataFolder());
         installStandIn();
         auto *ok = w->findChild<QPushButton *>(QStringLiteral("cmd_OK"));
@@ -110,7 +121,12 @@ private slots:
             QVERIFY(chk->isVisible());
         }
         chk->setChecked(ticked);
-        ok->click();
+        if (key) {
+            QCOMPARE(QApplication::focusWidget(), ok);
+            QTest::keyClick(w->windowHandle(), Qt::Key(key), modifiers);
+        } else {
+            ok->click();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(startArguments(), QByteArray("1\n") + kStartToken + "\n", 10000);
         QVERIFY(m_services->messages.shown.isEmpty());
         QVERIFY(w->ended());

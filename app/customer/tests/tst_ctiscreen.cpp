@@ -1,53 +1,30 @@
-// Where a call's pop-up appears on a real X server: in front of the customer window, whether or
-// not it is to stay on top, also when a box was open at the call. The test runs itself under
-// xvfb-run (no window manager there) and reads the screen back from the X server: at the
-// pop-up's place the screen shows the pop-up, not the window beneath.
+// Where a call's pop-up appears on a real X server under a window manager (openbox, as on a
+// user's desktop; the test runs itself under xvfb-run and starts it): in front of the customer
+// window, whether or not it is to stay on top. A call that comes while a box of the program is
+// open gets its pop-up beside the box: the box stays in front, visible and answerable with a
+// click, and the pop-up comes in front once the box is answered. The screen is read back from
+// the X server: at a window's place the screen shows that window's own pixels.
 #include "FakeNumber.h"
 #include "WindowFixture.h"
+#include "common/AppSettings.h"
+#include "customer/F01_CUST_SR.h"
 #include "customer/F93_CTI_Window.h"
-#include "testsupport/TestMain.h"
 #include "testsupport/XServerTest.h"
-#include "ui/FittedMessageBox.h"
 
 #include <QCheckBox>
-#include <QImage>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
 
 using namespace tolva;
 using namespace tolva::customer;
 using namespace tolva::customer::test;
+using tolva::test::shownShare;
 
 namespace {
 
-// The real box; while it is on the screen `whileOpen` runs, then OK is pressed. A window
-// manager gives the focus back to the box's window when it closes and may raise that window:
-// `focusBack` is raised then, as such a window manager would.
-class RealBoxes : public MessageService
-{
-public:
-    std::function<void()> whileOpen;
-    QWidget *focusBack = nullptr;
-    QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-        const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def) override
-    {
-        FittedMessageBox box(icon, title, text, buttons, parent);
-        box.setDefaultButton(def);
-        QObject::connect(&box, &QDialog::finished, &box, [this] {
-            if (focusBack)
-                focusBack->raise();
-        });
-        QTimer::singleShot(0, &box, [&] {
-            if (QTest::qWaitForWindowExposed(&box) && whileOpen)
-                whileOpen();
-            if (QAbstractButton *ok = box.button(QMessageBox::Ok))
-                ok->click();
-            else
-                box.accept();
-        });
-        return static_cast<QMessageBox::StandardButton>(box.exec());
-    }
-};
+enum class Box { None, SaveQuestion, SearchRefused, LineError };
 
 F93_CTI_Window *popup()
 {
@@ -57,19 +34,27 @@ F93_CTI_Window *popup()
     return nullptr;
 }
 
-// Share of the pop-up's pixels that the screen shows at its place.
-double shownShare(QWidget *w)
+// Runs `act` once a modal window of the given kind is the active modal window and exposed, from
+// within that window's own event loop (as events reach a program while its box is open).
+template <typename Modal>
+void whenShown(std::function<void(Modal *)> act)
 {
-    const QImage own = w->grab().toImage();
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(
-        QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
-    if (screen.size() != own.size())
-        return 0;
-    qint64 same = 0;
-    for (int y = 0; y < own.height(); ++y)
-        for (int x = 0; x < own.width(); ++x)
-            same += (own.pixel(x, y) & 0xFFFFFF) == (screen.pixel(x, y) & 0xFFFFFF);
-    return double(same) / (qint64(own.width()) * own.height());
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto *m = qobject_cast<Modal *>(QApplication::activeModalWidget());
+        if (!m || !m->isVisible() || !m->windowHandle() || !m->windowHandle()->isExposed())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(m);
+    });
+    poll->start();
+}
+
+QPoint centreOf(QWidget *w)
+{
+    return w->mapToGlobal(w->rect().center());
 }
 
 } // namespace
@@ -80,9 +65,12 @@ class TestCtiScreen : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (!tolva::test::underRealXServer())
             QSKIP("No X server could be started here (xvfb-run missing or failing): where a call's "
                   "pop-up appears is not checked.");
+        if (!tolva::test::underWindowManager())
+            QSKIP("openbox could not be started on the X server: where a call's pop-up appears "
+                  "under a window manager is not checked.");
     }
 
     void cleanup()
@@ -95,43 +83,87 @@ private slots:
     void popupInFront_data()
     {
         QTest::addColumn<bool>("onTop");
-        QTest::addColumn<bool>("boxOpen");
+        QTest::addColumn<Box>("box");
         for (const bool onTop : {false, true}) {
-            QTest::addRow("%s, no box", onTop ? "on top" : "not on top") << onTop << false;
-            QTest::addRow("%s, line error box open", onTop ? "on top" : "not on top") << onTop << true;
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, no box", top) << onTop << Box::None;
+            QTest::addRow("%s, save question open", top) << onTop << Box::SaveQuestion;
+            QTest::addRow("%s, no search condition box open", top) << onTop << Box::SearchRefused;
+            QTest::addRow("%s, line error box open", top) << onTop << Box::LineError;
         }
     }
     void popupInFront()
     {
         QFETCH(bool, onTop);
-        QFETCH(bool, boxOpen);
+        QFETCH(Box, box);
         WindowFixture fx;
         F01_CUST_MAIN::setRingScoutPath(QStringLiteral("/nonexistent/libringscout.so"));
         insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "0312345678"}});
-        RealBoxes boxes;
-        Services::setMessages(&boxes);
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("CTICHECK"), onTop ? "1" : "0");
+        Services::setMessages(nullptr); // the program's own boxes, on the screen
         auto w = fx.full();
         w->move(0, 0);
         QVERIFY(activate(w.get()));
-        child<QCheckBox>(w.get(), "chk_popup")->setChecked(onTop);
+        // Wait mode ticks the box from the setting.
+        child<QCheckBox>(w.get(), "chk_popup")
+            ->setChecked(
+                AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")) == QLatin1String("1"));
         FakeNumber number(::ringscout::ntValidNumber, QStringLiteral("0312345678"));
 
-        if (!boxOpen) {
+        if (box == Box::None) {
             w->ringa_OnPhoneDetect(&number);
         } else {
-            // The call comes while the box of a line error is open. The pop-up cannot take the
-            // focus from the box, so a window manager puts it beneath the box's window (as
-            // openbox does with a window that does not get the focus); OK gives the focus back
-            // to that window, which the window manager raises.
-            boxes.focusBack = w.get();
-            boxes.whileOpen = [&] {
+            QMessageBox::StandardButton answered = QMessageBox::NoButton;
+            whenShown<QMessageBox>([&](QMessageBox *m) {
+                // A failed check still closes the box, so the test goes on to its end.
+                const auto closeAnyway = qScopeGuard([m] {
+                    if (m->isVisible())
+                        m->done(QMessageBox::Cancel);
+                });
+                QVERIFY(QTest::qWaitForWindowActive(m));
                 w->ringa_OnPhoneDetect(&number);
-                QWidget *p = popup();
+                F93_CTI_Window *p = popup();
                 QVERIFY(p && QTest::qWaitForWindowExposed(p));
-                p->windowHandle()->lower();
-                QTRY_VERIFY_WITH_TIMEOUT(shownShare(p) < 0.5, 5000);
-            };
-            w->ringa_OnCommError(8);
+                // Both on the screen whole, side by side; the box keeps the keyboard.
+                QTRY_VERIFY2_WITH_TIMEOUT(shownShare(m) > 0.97 && shownShare(p) > 0.97,
+                    qPrintable(QStringLiteral("the screen shows %1 of the box and %2 of the pop-up")
+                                   .arg(shownShare(m))
+                                   .arg(shownShare(p))),
+                    5000);
+                QVERIFY(!m->frameGeometry().intersects(p->frameGeometry()));
+                QCOMPARE(QGuiApplication::focusWindow(), m->windowHandle());
+                // The user answers the box with a click where its button shows.
+                QAbstractButton *answer
+                    = m->button(box == Box::SaveQuestion ? QMessageBox::No : QMessageBox::Ok);
+                QVERIFY(answer);
+                answered = m->standardButton(answer);
+                QVERIFY(tolva::test::clickOnScreen(centreOf(answer)));
+                QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), 5000);
+            });
+            switch (box) {
+            case Box::SaveQuestion:
+                click(w.get(), "cmd_cust_add");
+                child<QLineEdit>(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("佐藤花子"));
+                click(w.get(), "cmd_cust_Set");
+                QCOMPARE(count(QStringLiteral("T_CUST_MAIN")), 1); // いいえ: nothing saved
+                break;
+            case Box::SearchRefused:
+                whenShown<F01_CUST_SR>([](F01_CUST_SR *d) {
+                    QTest::mouseClick(d->Cmd_SR, Qt::LeftButton); // nothing ticked: refused
+                    QVERIFY(d->isVisible());
+                    QTest::mouseClick(d->Cmd_Cancel, Qt::LeftButton);
+                });
+                click(w.get(), "Cmd_SR");
+                break;
+            case Box::LineError:
+                w->ringa_OnCommError(8);
+                break;
+            case Box::None:
+                break;
+            }
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(answered != QMessageBox::NoButton);
         }
         F93_CTI_Window *p = popup();
         QVERIFY(p);
@@ -141,10 +173,11 @@ private slots:
         QVERIFY(w->frameGeometry().contains(p->frameGeometry()));
         QTRY_VERIFY2_WITH_TIMEOUT(shownShare(p) > 0.97,
             qPrintable(QStringLiteral("the screen shows %1 of the pop-up").arg(shownShare(p))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), 5000);
         Services::setMessages(nullptr);
     }
 };
 
-TOLVA_XSERVER_TEST_MAIN(TestCtiScreen)
+TOLVA_XSERVER_OPENBOX_TEST_MAIN(TestCtiScreen)
 
 #include "tst_ctiscreen.moc"

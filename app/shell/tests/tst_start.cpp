@@ -1,5 +1,6 @@
 // The start procedure: command-line split and the PATRONA2 process itself (start token,
 // refusal boxes, single instance), read through the message log hook.
+#include "ProgramRun.h"
 #include "common/AppSettings.h"
 #include "common/StartToken.h"
 #include "common/WindowCaption.h"
@@ -11,19 +12,6 @@
 using namespace tolva;
 
 namespace {
-
-QString program()
-{
-    return qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/bin/PATRONA2");
-}
-
-QStringList readLog(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 QString boxLine(const QString &title, const QString &text)
 {
