@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -88,6 +89,21 @@ bool FormHarness::type(const QString &name, const QString &text)
         }
         i = j;
     }
+    return true;
+}
+
+bool FormHarness::paste(const QString &name, const QString &text)
+{
+    QWidget *w = usable(name);
+    if (!w)
+        return false;
+    if (!w->hasFocus()) {
+        w->setFocus(Qt::TabFocusReason);
+        if (!QTest::qWaitFor([w] { return w->hasFocus(); }))
+            return fail(name + QStringLiteral(" does not take the focus"));
+    }
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
     return true;
 }
 

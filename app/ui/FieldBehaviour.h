@@ -62,6 +62,9 @@ struct FieldOptions
                                      // or a check box that names its row)
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
     QList<QLabel *> captionLabels = {}; // further caption labels that turn red with captionLabel
+    QString pasteRule = {}; // non-empty: a paste holding a character the key filter refuses, or
+                            // more than the typing limit leaves room for, is refused whole with
+                            // this text in an information box (never cut)
 };
 
 class FieldBehaviour : public QObject
@@ -90,7 +93,10 @@ private:
     void applyLimitSetup(QWidget *w);
     bool hasLimit(const QWidget *w) const;
     qsizetype room(const QWidget *w) const; // characters the typing limit still allows
-    void limitedPaste(QWidget *w);
+    // Whether the helper pastes itself: a box with a typing limit, and every editable one-line
+    // box (made one line, and held to pasteRule).
+    bool pastesItself(const QWidget *w) const;
+    void paste(QWidget *w);
     bool handleContextMenu(QWidget *w, QContextMenuEvent *e);
     void setCaptionsFocused(bool focused);
     void guardLabels();
@@ -113,6 +119,13 @@ private:
 // TxtKeyCheck's character rule: may a typed character c enter a box of this kind whose text
 // (before the key, a selection included) is currentText?
 bool keyAllowed(InputKind kind, QChar c, const QString &currentText);
+// What a one-line box of this kind takes of text inserted otherwise than by typing (a paste, a
+// drop): a tab or line break becomes a blank, or goes where the kind's key filter takes no
+// blank; other control characters go; a box with a key filter takes the full-width forms of its
+// characters as their half-width ones.
+QString oneLineText(InputKind kind, const QString &text);
+// Whether the key filter of this kind would let every character of text in after currentText.
+bool keysAllowed(InputKind kind, const QString &text, const QString &currentText = {});
 // Whether the box takes input: enabled and not read-only (locked).
 bool TxtIsEditable(const QWidget *box);
 // Focus-in look: an editable text box gets its text selected and background &H9CFFFF;
