@@ -196,10 +196,10 @@ public:
     {
         if (!m_helper || !m_box->isModified())
             return Acceptable;
-        const InputKind kind = m_helper->options().kind;
-        const QString clean = oneLineText(kind, input);
+        const FieldOptions &o = m_helper->options();
+        const QString clean = oneLineText(o.kind, input, o.halfWidthDigits);
         if (clean != input) {
-            pos = int(qMin(oneLineText(kind, input.left(pos)).size(), clean.size()));
+            pos = int(qMin(oneLineText(o.kind, input.left(pos), o.halfWidthDigits).size(), clean.size()));
             input = clean;
         }
         return Acceptable;
@@ -231,9 +231,10 @@ bool keyAllowed(InputKind kind, QChar c, const QString &currentText)
     return false;
 }
 
-QString oneLineText(InputKind kind, const QString &text)
+QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits)
 {
     const bool takesBlanks = kind == InputKind::Any;
+    const InputKind widthKind = takesBlanks && halfWidthDigits ? InputKind::DigitsHyphen : kind;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -248,7 +249,8 @@ QString oneLineText(InputKind kind, const QString &text)
         if (text.at(i).category() == QChar::Other_Control)
             continue;
         // Full-width ASCII forms (U+FF01-U+FF5E) of the characters the key filter takes.
-        if (!takesBlanks && u >= 0xFF01 && u <= 0xFF5E && keyAllowed(kind, QChar(char16_t(u - 0xFEE0)), {}))
+        if (widthKind != InputKind::Any && u >= 0xFF01 && u <= 0xFF5E
+            && keyAllowed(widthKind, QChar(char16_t(u - 0xFEE0)), {}))
             u = char16_t(u - 0xFEE0);
         out += QChar(u);
     }
@@ -623,7 +625,7 @@ void FieldBehaviour::paste(QWidget *w)
 {
     QString text = QGuiApplication::clipboard()->text();
     if (auto *le = qobject_cast<QLineEdit *>(w)) {
-        text = oneLineText(m_options.kind, text);
+        text = oneLineText(m_options.kind, text, m_options.halfWidthDigits);
         if (!m_options.pasteRule.isEmpty()) {
             QString kept = le->text();
             if (le->hasSelectedText())

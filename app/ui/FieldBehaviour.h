@@ -62,6 +62,8 @@ struct FieldOptions
                                      // or a check box that names its row)
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
     QList<QLabel *> captionLabels = {}; // further caption labels that turn red with captionLabel
+    bool halfWidthDigits = false; // a number box without a key filter (a postal code): inserted
+                                  // full-width digits and "－" arrive half-width, as in kind 5
     QString pasteRule = {}; // non-empty: a paste holding a character the key filter refuses, or
                             // more than the typing limit leaves room for, is refused whole with
                             // this text in an information box (never cut)
@@ -122,8 +124,8 @@ bool keyAllowed(InputKind kind, QChar c, const QString &currentText);
 // What a one-line box of this kind takes of text inserted otherwise than by typing (a paste, a
 // drop): a tab or line break becomes a blank, or goes where the kind's key filter takes no
 // blank; other control characters go; a box with a key filter takes the full-width forms of its
-// characters as their half-width ones.
-QString oneLineText(InputKind kind, const QString &text);
+// characters as their half-width ones (halfWidthDigits: a box of kind Any its digits and "－").
+QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits = false);
 // Whether the key filter of this kind would let every character of text in after currentText.
 bool keysAllowed(InputKind kind, const QString &text, const QString &currentText = {});
 // Whether the box takes input: enabled and not read-only (locked).

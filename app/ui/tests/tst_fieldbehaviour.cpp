@@ -542,42 +542,52 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("password");
+        QTest::addColumn<bool>("numberBox"); // halfWidthDigits
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<QString>("held");
         const int any = int(InputKind::Any), decimal = int(InputKind::Decimal),
                   digits = int(InputKind::Digits), phone = int(InputKind::DigitsHyphen),
                   alnum = int(InputKind::AlphaNum);
-        QTest::newRow("any, tab") << any << false << u"03\t1234\t5678"_qs << u"03 1234 5678"_qs;
-        QTest::newRow("any, line break") << any << false << u"札幌市中央区1-2-3\r\nビル5階\n501\r"_qs
+        QTest::newRow("any, tab") << any << false << false << u"03\t1234\t5678"_qs << u"03 1234 5678"_qs;
+        QTest::newRow("any, line break") << any << false << false << u"札幌市中央区1-2-3\r\nビル5階\n501\r"_qs
                                          << u"札幌市中央区1-2-3 ビル5階 501 "_qs;
-        QTest::newRow("any, full-width digits") << any << false << u"丸の内１－１"_qs << u"丸の内１－１"_qs;
+        QTest::newRow("any, full-width digits")
+            << any << false << false << u"丸の内１－１"_qs << u"丸の内１－１"_qs;
         QTest::newRow("any, other control characters")
-            << any << false << u"a\001b\033c\177d\u2028e"_qs << u"abcd e"_qs;
-        QTest::newRow("decimal, tab") << decimal << false << u"12\t.5"_qs << u"12.5"_qs;
-        QTest::newRow("decimal, line break") << decimal << false << u"1\r\n2.5\n"_qs << u"12.5"_qs;
-        QTest::newRow("decimal, full-width digits") << decimal << false << u"１２．５"_qs << u"12.5"_qs;
-        QTest::newRow("digits, tab") << digits << false << u"12\t34"_qs << u"1234"_qs;
-        QTest::newRow("digits, line break") << digits << false << u"12\n34\r\n"_qs << u"1234"_qs;
-        QTest::newRow("digits, full-width digits") << digits << false << u"１２３４"_qs << u"1234"_qs;
-        QTest::newRow("phone, tab") << phone << false << u"03\t1234\t5678"_qs << u"0312345678"_qs;
-        QTest::newRow("phone, line break") << phone << false << u"03-1234\r\n-5678"_qs << u"03-1234-5678"_qs;
+            << any << false << false << u"a\001b\033c\177d\u2028e"_qs << u"abcd e"_qs;
+        QTest::newRow("number box, tab") << any << false << true << u"060\t0001"_qs << u"060 0001"_qs;
+        QTest::newRow("number box, full-width digits")
+            << any << false << true << u"０６０－０００１"_qs << u"060-0001"_qs;
+        QTest::newRow("decimal, tab") << decimal << false << false << u"12\t.5"_qs << u"12.5"_qs;
+        QTest::newRow("decimal, line break") << decimal << false << false << u"1\r\n2.5\n"_qs << u"12.5"_qs;
+        QTest::newRow("decimal, full-width digits")
+            << decimal << false << false << u"１２．５"_qs << u"12.5"_qs;
+        QTest::newRow("digits, tab") << digits << false << false << u"12\t34"_qs << u"1234"_qs;
+        QTest::newRow("digits, line break") << digits << false << false << u"12\n34\r\n"_qs << u"1234"_qs;
+        QTest::newRow("digits, full-width digits")
+            << digits << false << false << u"１２３４"_qs << u"1234"_qs;
+        QTest::newRow("phone, tab") << phone << false << false << u"03\t1234\t5678"_qs << u"0312345678"_qs;
+        QTest::newRow("phone, line break")
+            << phone << false << false << u"03-1234\r\n-5678"_qs << u"03-1234-5678"_qs;
         QTest::newRow("phone, full-width digits")
-            << phone << false << u"０３－１２３４－５６７８"_qs << u"03-1234-5678"_qs;
-        QTest::newRow("letters and digits, tab") << alnum << false << u"ab\t12"_qs << u"ab12"_qs;
-        QTest::newRow("letters and digits, line break") << alnum << false << u"pass12\r\n"_qs << u"pass12"_qs;
+            << phone << false << false << u"０３－１２３４－５６７８"_qs << u"03-1234-5678"_qs;
+        QTest::newRow("letters and digits, tab") << alnum << false << false << u"ab\t12"_qs << u"ab12"_qs;
+        QTest::newRow("letters and digits, line break")
+            << alnum << false << false << u"pass12\r\n"_qs << u"pass12"_qs;
         QTest::newRow("letters and digits, full-width")
-            << alnum << false << u"ｐａｓｓ１２"_qs << u"pass12"_qs;
-        QTest::newRow("password, tab") << alnum << true << u"Pa\tss12"_qs << u"Pass12"_qs;
-        QTest::newRow("password, line break") << alnum << true << u"Pass12\n"_qs << u"Pass12"_qs;
-        QTest::newRow("password, full-width") << alnum << true << u"Ｐａｓｓ１２"_qs << u"Pass12"_qs;
+            << alnum << false << false << u"ｐａｓｓ１２"_qs << u"pass12"_qs;
+        QTest::newRow("password, tab") << alnum << true << false << u"Pa\tss12"_qs << u"Pass12"_qs;
+        QTest::newRow("password, line break") << alnum << true << false << u"Pass12\n"_qs << u"Pass12"_qs;
+        QTest::newRow("password, full-width") << alnum << true << false << u"Ｐａｓｓ１２"_qs << u"Pass12"_qs;
     }
     void oneLineBoxTakesOneLine()
     {
         QFETCH(int, kind);
         QFETCH(bool, password);
+        QFETCH(bool, numberBox);
         QFETCH(QString, inserted);
         QFETCH(QString, held);
-        QCOMPARE(oneLineText(InputKind(kind), inserted), held);
+        QCOMPARE(oneLineText(InputKind(kind), inserted, numberBox), held);
         struct Way
         {
             const char *name;
@@ -591,7 +601,8 @@ private slots:
             Form f;
             if (password)
                 f.box->setEchoMode(QLineEdit::Password);
-            FieldBehaviour::attach(f.box, {.kind = InputKind(kind), .maxLength = way.limit});
+            FieldBehaviour::attach(
+                f.box, {.kind = InputKind(kind), .maxLength = way.limit, .halfWidthDigits = numberBox});
             QVERIFY(f.show());
             f.box->setFocus();
             QVERIFY2(insertText(f.box, inserted, way.how), way.name);
