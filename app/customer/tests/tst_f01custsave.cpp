@@ -788,12 +788,6 @@ private slots:
         QCOMPARE(fx.opener.opened.size(), 3);
     }
 
-private:
-    static QString custNoLabelText(qint64 n)
-    {
-        return QString::number(n).rightJustified(6, QLatin1Char('0'));
-    }
-
     // Pasted tabs and line breaks do not stay in one-line boxes, and full-width digits arrive
     // half-width: seven of them make the postal code "123-4567".
     void pastedTextIsStoredAsOneLine()
@@ -816,6 +810,12 @@ private:
         QCOMPARE(cell("T_CUST_MAIN", "tel2_SR", "CustNo", n).toString(), u"0312345678"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "ZipCD", "CustNo", n).toString(), u"123-4567"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "addr2", "CustNo", n).toString(), u"本町 1-1 2F"_qs);
+    }
+
+private:
+    static QString custNoLabelText(qint64 n)
+    {
+        return QString::number(n).rightJustified(6, QLatin1Char('0'));
     }
 };
 

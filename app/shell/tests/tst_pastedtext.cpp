@@ -92,20 +92,17 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("prepare"); // a button or option clicked first (empty: none)
-        QTest::newRow("customer") << "F01_CUST_MAIN"
-                                  << "cmd_cust_add";
-        QTest::newRow("staff") << "F03_EmpMst"
-                               << "Cmd_New";
-        QTest::newRow("own company") << "F31_CompMst"
-                                     << "";
-        QTest::newRow("mail settings") << "F61_HC_MailSET"
-                                       << "";
-        QTest::newRow("communication settings") << "F92_Net_Info"
-                                                << "Opt_Pro_1";
-        QTest::newRow("notice entry") << "F41_Note_IN"
-                                      << "";
-        QTest::newRow("click tracking") << "F63_LW_IN"
-                                        << "";
+        const auto row = [](const char *tag, const char *window, const char *prepare) {
+            QTest::newRow(tag) << QString::fromLatin1(window) << QString::fromLatin1(prepare);
+        };
+        row("customer", "F01_CUST_MAIN", "cmd_cust_add");
+        row("staff", "F03_EmpMst", "Cmd_New");
+        row("own company", "F31_CompMst", "");
+        row("mail settings", "F61_HC_MailSET", "");
+        row("communication settings", "F92_Net_Info", "Opt_Pro_1");
+        row("notice entry", "F41_Note_IN", "");
+        row("click tracking", "F63_LW_IN", "");
+        row("memo search", "F12_MEMO_SR", "");
     }
     void everyOneLineBoxHoldsOneLine()
     {
