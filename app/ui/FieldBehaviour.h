@@ -22,6 +22,8 @@ class QWidget;
 // - the key filter by input kind (TxtKeyCheck): only typed characters and input-method commits
 //   are filtered; pasting passes; Enter and Esc never reach the box, and Esc still reaches the
 //   window, so its cancel button works;
+// - one line in a one-line box: inserted tabs and line breaks become blanks (oneLineText), and
+//   a paste rule can refuse a paste the box cannot take whole;
 // - Enter moving the focus to the next control;
 // - the focus pair (CtlGotFocus/CtlLostFocus): select all and light yellow while focused, the
 //   caption label red; on leaving, outer half-width blanks trimmed and "'" stored as "’";
