@@ -74,6 +74,7 @@ public:
 
 private:
     QWidget *usable(const QString &name) const;
+    QWidget *focused(const QString &name) const; // usable, and given the focus as Tab gives it
     QPointer<QWidget> m_window;
     qsizetype m_checkedBoxes = 0;
 };

@@ -75,7 +75,8 @@ void typeText(QWidget *w, const QString &text)
 // Puts text into a box the ways a user can besides typing: Ctrl+V, the context menu's paste, a drop.
 enum class Insert { Keyboard, Menu, Drop };
 
-bool pasteByMenu(QWidget *box)
+// Pastes with the paste item of the context menu that target (a box, or a memo's viewport) opens.
+bool pasteByMenu(QWidget *target)
 {
     bool triggered = false;
     QTimer::singleShot(0, [&] {
@@ -91,8 +92,8 @@ bool pasteByMenu(QWidget *box)
         }
         menu->close();
     });
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(box, &menuEvent);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &menuEvent);
     return triggered;
 }
 
@@ -490,25 +491,8 @@ private slots:
         QVERIFY(f.show());
         box->setFocus();
         QGuiApplication::clipboard()->setText(QStringLiteral("abcdef"));
-        bool triggered = false;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *a : menu->actions()) {
-                if (a->text().startsWith(QLineEdit::tr("&Paste"))
-                    || a->objectName() == QLatin1String("edit-paste")) {
-                    a->trigger();
-                    triggered = true;
-                }
-            }
-            menu->close();
-        });
-        QWidget *target = multiLine ? f.memo->viewport() : box;
-        QContextMenuEvent menuEvent(
-            QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(target, &menuEvent);
-        QVERIFY(triggered);
+        // A multi-line box gets its context menu through its viewport.
+        QVERIFY(pasteByMenu(multiLine ? f.memo->viewport() : box));
         const QString text = multiLine ? f.memo->toPlainText() : f.box->text();
         QCOMPARE(text, QStringLiteral("abc"));
     }
