@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -54,16 +55,24 @@ QWidget *FormHarness::usable(const QString &name) const
     return w;
 }
 
-bool FormHarness::type(const QString &name, const QString &text)
+QWidget *FormHarness::focused(const QString &name) const
 {
     QWidget *w = usable(name);
+    if (!w || w->hasFocus())
+        return w;
+    w->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([w] { return w->hasFocus(); })) {
+        fail(name + QStringLiteral(" does not take the focus"));
+        return nullptr;
+    }
+    return w;
+}
+
+bool FormHarness::type(const QString &name, const QString &text)
+{
+    QWidget *w = focused(name);
     if (!w)
         return false;
-    if (!w->hasFocus()) {
-        w->setFocus(Qt::TabFocusReason);
-        if (!QTest::qWaitFor([w] { return w->hasFocus(); }))
-            return fail(name + QStringLiteral(" does not take the focus"));
-    }
     // ASCII arrives as key presses, anything else as input-method commits, as the user's keyboard
     // and input method deliver them; both pass the control's key filter.
     qsizetype i = 0;
@@ -91,16 +100,21 @@ bool FormHarness::type(const QString &name, const QString &text)
     return true;
 }
 
-bool FormHarness::key(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers)
+bool FormHarness::paste(const QString &name, const QString &text)
 {
-    QWidget *w = usable(name);
+    QWidget *w = focused(name);
     if (!w)
         return false;
-    if (!w->hasFocus()) {
-        w->setFocus(Qt::TabFocusReason);
-        if (!QTest::qWaitFor([w] { return w->hasFocus(); }))
-            return fail(name + QStringLiteral(" does not take the focus"));
-    }
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    return true;
+}
+
+bool FormHarness::key(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *w = focused(name);
+    if (!w)
+        return false;
     QTest::keyClick(w, key, modifiers);
     return true;
 }

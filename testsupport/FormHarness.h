@@ -50,6 +50,9 @@ public:
     // and types text: ASCII key by key, other text as input-method commits. The control must be
     // visible and enabled.
     [[nodiscard]] bool type(const QString &name, const QString &text);
+    // Gives the control the focus as type() does (its text is then selected) and pastes text
+    // with Ctrl+V from the clipboard.
+    [[nodiscard]] bool paste(const QString &name, const QString &text);
     // One key to the control that has the focus after focusing name (Qt::Key_Return moves on).
     [[nodiscard]] bool key(
         const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -71,6 +74,7 @@ public:
 
 private:
     QWidget *usable(const QString &name) const;
+    QWidget *focused(const QString &name) const; // usable, and given the focus as Tab gives it
     QPointer<QWidget> m_window;
     qsizetype m_checkedBoxes = 0;
 };

@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/PasswordHash.h"
 #include "report/ReportRunner.h"
+#include "ui/LoginPassword.h"
 
 #include <QRegularExpression>
 
@@ -97,11 +98,23 @@ std::optional<QVariantMap> EmpStore::row(qint64 chagCD)
     return rows.row(0).toMap();
 }
 
-qint64 EmpStore::proposedId()
+std::optional<qint64> EmpStore::proposedId(qint64 highest)
 {
     db().connect();
     const QVariant max = db().scalar(BoundSql(QStringLiteral("SELECT MAX(ChagCD) FROM M_Chag")));
-    return max.isNull() ? 1 : max.toLongLong() + 1;
+    if (max.isNull())
+        return 1;
+    if (max.toLongLong() < highest)
+        return max.toLongLong() + 1;
+    // Past the box: the lowest ID from 1 without a row, found by the key's own index.
+    const QVariant free = db().scalar(BoundSql(
+        QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM M_Chag WHERE ChagCD = 1) THEN 1"
+                       " ELSE (SELECT MIN(c.ChagCD + 1) FROM M_Chag c WHERE c.ChagCD >= 1 AND c.ChagCD < ?"
+                       " AND NOT EXISTS (SELECT 1 FROM M_Chag n WHERE n.ChagCD = c.ChagCD + 1)) END"),
+        {highest}));
+    if (free.isNull())
+        return std::nullopt;
+    return free.toLongLong();
 }
 
 int EmpStore::age(const QDate &birthDay, const QDate &today)
@@ -141,6 +154,11 @@ CheckFailure EmpStore::check(Mode mode, const QString &currentId, const StaffInp
     const QString mov = in.emailMov.trimmed();
     if (!mov.isEmpty() && !MasterChecks::mailValid(mov))
         return {badMail, QStringLiteral("Txt_EMAIL_Mov"), {}};
+    // A password the login's box could not take would lock its owner out.
+    if (in.passChange && !LoginPassword::valid(in.loginPass))
+        return {
+            MasterChecks::twoLines(QStringLiteral("パスワードが正しくありません。"), LoginPassword::rule()),
+            QStringLiteral("Txt_LoginPass"), {}};
     // Pasted text can bypass the key filter: a key that is no plain number is refused before
     // any statement runs.
     if (!plainId(id))

@@ -49,6 +49,8 @@ class EmpStore
 {
 public:
     enum class Mode { New = 1, Edit = 2 };
+    // The highest ID the 8-digit ID box takes.
+    static constexpr qint64 kMaxChagCD = 99999999;
 
     static QString idText(qint64 chagCD); // "@@@@@": right-aligned in five places
 
@@ -57,8 +59,9 @@ public:
     static RowSet list(bool activeOnly);
     // The display columns of one row (no password), or nullopt when it does not exist.
     static std::optional<QVariantMap> row(qint64 chagCD);
-    // Highest ID + 1, or 1 for an empty table.
-    static qint64 proposedId();
+    // Highest ID + 1, or 1 for an empty table; when that passes highest (the ID box's limit), the
+    // lowest free ID from 1; nullopt when every ID up to highest is taken.
+    static std::optional<qint64> proposedId(qint64 highest = kMaxChagCD);
     // Age on today of someone born on birthDay (year difference, one less before the birthday).
     static int age(const QDate &birthDay, const QDate &today);
 

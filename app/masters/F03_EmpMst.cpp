@@ -10,6 +10,7 @@
 #include "ui/EscapeShortcut.h"
 #include "ui/FieldTable.h"
 #include "ui/FormModeController.h"
+#include "ui/LoginPassword.h"
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
@@ -43,6 +44,14 @@ constexpr int kStep = 390;
 constexpr FormGrid kLeft {.captionX = 120, .captionWidth = 1500, .fieldX = 1650, .top = kTop, .step = kStep};
 constexpr FormGrid kRight {
     .captionX = 4650, .captionWidth = 1480, .fieldX = 6150, .top = kTop, .step = kStep};
+
+// The login's password box, refusing a paste it could not take whole.
+FieldOptions passwordOptions()
+{
+    FieldOptions o = LoginPassword::boxOptions();
+    o.pasteRule = QStringLiteral("貼り付けた文字はパスワードに使用できません。\r\n") + LoginPassword::rule();
+    return o;
+}
 
 QPushButton *listButton(QWidget *parent, const char *name, const QString &text, const QRect &at)
 {
@@ -201,7 +210,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
             .caption = "パスワード",
             .captionName = "Lbl_LoginPass",
             .captionAt = kLeft.caption(1),
-            .options = {.kind = InputKind::AlphaNum, .ime = ImeMode::Off, .maxLength = 8},
+            .options = passwordOptions(),
             .toolTip = "ログインパスワードを指定します。（空欄可、8文字）"},
         {.name = "Chk_PassChange",
             .kind = FieldKind::Check,
@@ -575,6 +584,20 @@ void F03_EmpMst::Cmd_Upd_Click()
 
 void F03_EmpMst::Cmd_New_Click()
 {
+    // A failed proposal has its own box and leaves 0 to be corrected by hand.
+    qint64 proposed = 0;
+    bool noneFree = false;
+    guarded(this, kWindow, QStringLiteral("Get_MAX_ChagID"), [&proposed, &noneFree] {
+        const std::optional<qint64> id = EmpStore::proposedId();
+        noneFree = !id;
+        proposed = id.value_or(0);
+    });
+    if (noneFree) {
+        Services::messages().information(this, globals().appTitle,
+            QStringLiteral("空いている社員番号（8桁まで）がありません。\r\n"
+                           "使われていない従業員情報を削除してから追加してください。"));
+        return;
+    }
     emptyListState(false);
     m_fields->clear();
     lbl_old->clear();
@@ -593,10 +616,6 @@ void F03_EmpMst::Cmd_New_Click()
     m_mode->setMode(FormMode::Add);
     for (QRadioButton *o : m_fields->options(QStringLiteral("Opt_OUTDate")))
         o->setEnabled(true);
-    // A failed proposal has its own box and leaves 0 to be corrected by hand.
-    qint64 proposed = 0;
-    guarded(
-        this, kWindow, QStringLiteral("Get_MAX_ChagID"), [&proposed] { proposed = EmpStore::proposedId(); });
     m_fields->get<QLineEdit>(QStringLiteral("Txt_ChagCD"))->setText(QString::number(proposed));
     CtlSetFocus(m_fields->widget(QStringLiteral("Txt_LoginPass")));
 }

@@ -73,7 +73,7 @@ F31_CompMst::F31_CompMst(QWidget *parent) : QDialog(parent)
     const AddressBlock address = masters::masterAddress({.grid = kAddressGrid,
         .row = 4,
         .zip = {.width = 1300,
-            .options = {.ime = ImeMode::Off},
+            .options = {.ime = ImeMode::Off, .halfWidthDigits = true},
             .column = "ZipCD",
             .toolTip = "郵便番号を入力します。（8文字）"},
         .lookUp = {.x = 4150, .width = 2600},

@@ -18,6 +18,7 @@
 #include "shell/WindowService.h"
 #include "ui/DbBoxes.h"
 #include "ui/FieldTable.h"
+#include "ui/LoginPassword.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 
@@ -108,9 +109,12 @@ void F00_Login::buildUi()
     // The login boxes keep their text as typed when left: no trimming, no "'" rule; their
     // focus look is the window's own (eventFilter).
     const FieldOptions boxOptions {.maxLength = 8, .focusLook = false, .cleanOnLeave = false};
-    FieldOptions idOptions = boxOptions, passOptions = boxOptions;
+    FieldOptions idOptions = boxOptions;
     idOptions.kind = InputKind::Digits;
-    passOptions.kind = InputKind::AlphaNum;
+    // The password box's characters and length are shared with the staff window's.
+    FieldOptions passOptions = LoginPassword::boxOptions();
+    passOptions.focusLook = false;
+    passOptions.cleanOnLeave = false;
     m_fields = new FieldTable(Pic2,
         {
             {.name = "txt_ID",

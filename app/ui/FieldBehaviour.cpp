@@ -1,8 +1,10 @@
 #include "ui/FieldBehaviour.h"
 
+#include "common/AppGlobals.h"
 #include "common/TextWidth.h"
 #include "common/VbColor.h"
 #include "ui/ImeReading.h"
+#include "ui/Services.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QValidator>
 
 #include <limits>
 #include <memory>
@@ -180,6 +183,33 @@ QHash<const QWidget *, QPointer<FieldBehaviour>> &fieldInWindow()
     return fields;
 }
 
+// What the user puts into a one-line box is made one line however it arrives (a drop, the
+// selection's middle-click paste, an input-method commit): the validator sees every change
+// before the box signals it. Text that code sets is left alone (setText resets isModified).
+class OneLineValidator : public QValidator
+{
+public:
+    OneLineValidator(QLineEdit *box, FieldBehaviour *helper) : QValidator(box), m_box(box), m_helper(helper)
+    { }
+
+    State validate(QString &input, int &pos) const override
+    {
+        if (!m_helper || !m_box->isModified())
+            return Acceptable;
+        const FieldOptions &o = m_helper->options();
+        const QString clean = oneLineText(o.kind, input, o.halfWidthDigits);
+        if (clean != input) {
+            pos = int(qMin(oneLineText(o.kind, input.left(pos), o.halfWidthDigits).size(), clean.size()));
+            input = clean;
+        }
+        return Acceptable;
+    }
+
+private:
+    QLineEdit *m_box;
+    QPointer<FieldBehaviour> m_helper;
+};
+
 } // namespace
 
 bool keyAllowed(InputKind kind, QChar c, const QString &currentText)
@@ -199,6 +229,43 @@ bool keyAllowed(InputKind kind, QChar c, const QString &currentText)
         return digit || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
     }
     return false;
+}
+
+QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits)
+{
+    const bool takesBlanks = kind == InputKind::Any;
+    const InputKind widthKind = takesBlanks && halfWidthDigits ? InputKind::DigitsHyphen : kind;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t u = text.at(i).unicode();
+        if (u == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            continue; // CR LF is one line break
+        if (u == u'\t' || u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
+            if (takesBlanks)
+                out += QLatin1Char(' ');
+            continue;
+        }
+        if (text.at(i).category() == QChar::Other_Control)
+            continue;
+        // Full-width ASCII forms (U+FF01-U+FF5E) of the characters the key filter takes.
+        if (widthKind != InputKind::Any && u >= 0xFF01 && u <= 0xFF5E
+            && keyAllowed(widthKind, QChar(char16_t(u - 0xFEE0)), {}))
+            u = char16_t(u - 0xFEE0);
+        out += QChar(u);
+    }
+    return out;
+}
+
+bool keysAllowed(InputKind kind, const QString &text, const QString &currentText)
+{
+    QString current = currentText;
+    for (QChar c : text) {
+        if (!keyAllowed(kind, c, current))
+            return false;
+        current += c;
+    }
+    return true;
 }
 
 bool TxtIsEditable(const QWidget *box)
@@ -262,8 +329,11 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
 {
     control->setProperty(kHelperProperty, QVariant::fromValue<QObject *>(this));
     control->installEventFilter(this);
-    if (auto *box = qobject_cast<QLineEdit *>(control))
+    if (auto *box = qobject_cast<QLineEdit *>(control)) {
         showTextFromStart(box);
+        if (!box->validator())
+            box->setValidator(new OneLineValidator(box, this));
+    }
     applyLimitSetup(control);
     guardLabels();
     if (auto *option = qobject_cast<QRadioButton *>(control)) {
@@ -337,7 +407,7 @@ bool FieldBehaviour::eventFilter(QObject *watched, QEvent *event)
     case QEvent::InputMethod:
         return handleInputMethod(w, static_cast<QInputMethodEvent *>(event));
     case QEvent::ContextMenu:
-        if (hasLimit(w))
+        if (pastesItself(w))
             return handleContextMenu(w, static_cast<QContextMenuEvent *>(event));
         return false;
     case QEvent::FocusIn:
@@ -379,11 +449,11 @@ bool FieldBehaviour::handleKeyPress(QWidget *w, QKeyEvent *e)
     }
     if (filtered && !TxtIsEditable(w))
         return false; // a locked box gets every other key and ignores it itself
+    if (pastesItself(w) && e->matches(QKeySequence::Paste)) {
+        paste(w);
+        return true;
+    }
     if (hasLimit(w)) {
-        if (e->matches(QKeySequence::Paste)) {
-            limitedPaste(w);
-            return true;
-        }
         const QString typed = e->text();
         const bool newLine = isEnterKey(e) && isMultiLine(w);
         const bool typing = newLine
@@ -546,9 +616,27 @@ qsizetype FieldBehaviour::room(const QWidget *w) const
     return qMax<qsizetype>(0, m_options.maxLength - (boxText(w).size() - selectedLength(w)));
 }
 
-void FieldBehaviour::limitedPaste(QWidget *w)
+bool FieldBehaviour::pastesItself(const QWidget *w) const
 {
-    const QString text = QGuiApplication::clipboard()->text().left(room(w));
+    return hasLimit(w) || (qobject_cast<const QLineEdit *>(w) && TxtIsEditable(w));
+}
+
+void FieldBehaviour::paste(QWidget *w)
+{
+    QString text = QGuiApplication::clipboard()->text();
+    if (auto *le = qobject_cast<QLineEdit *>(w)) {
+        text = oneLineText(m_options.kind, text, m_options.halfWidthDigits);
+        if (!m_options.pasteRule.isEmpty()) {
+            QString kept = le->text();
+            if (le->hasSelectedText())
+                kept.remove(le->selectionStart(), le->selectedText().size());
+            if (!keysAllowed(m_options.kind, text, kept) || text.size() > room(w)) {
+                Services::messages().information(w->window(), globals().appTitle, m_options.pasteRule);
+                return;
+            }
+        }
+    }
+    text.truncate(room(w));
     if (auto *le = qobject_cast<QLineEdit *>(w))
         le->insert(text);
     else if (auto *pe = qobject_cast<QPlainTextEdit *>(w))
@@ -568,9 +656,9 @@ bool FieldBehaviour::handleContextMenu(QWidget *w, QContextMenuEvent *e)
         menu.reset(te->createStandardContextMenu(te->viewport()->mapFromGlobal(e->globalPos())));
     if (!menu)
         return false;
-    if (QAction *paste = pasteAction(menu.get())) {
-        disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, w, [this, w] { limitedPaste(w); });
+    if (QAction *pasteItem = pasteAction(menu.get())) {
+        disconnect(pasteItem, &QAction::triggered, nullptr, nullptr);
+        connect(pasteItem, &QAction::triggered, w, [this, w] { paste(w); });
     }
     menu->exec(e->globalPos());
     return true;

@@ -22,6 +22,8 @@ class QWidget;
 // - the key filter by input kind (TxtKeyCheck): only typed characters and input-method commits
 //   are filtered; pasting passes; Enter and Esc never reach the box, and Esc still reaches the
 //   window, so its cancel button works;
+// - one line in a one-line box: inserted tabs and line breaks become blanks (oneLineText), and
+//   a paste rule can refuse a paste the box cannot take whole;
 // - Enter moving the focus to the next control;
 // - the focus pair (CtlGotFocus/CtlLostFocus): select all and light yellow while focused, the
 //   caption label red; on leaving, outer half-width blanks trimmed and "'" stored as "’";
@@ -62,6 +64,11 @@ struct FieldOptions
                                      // or a check box that names its row)
     QLineEdit *readingBox = nullptr; // reading capture: append the collected readings here on leaving
     QList<QLabel *> captionLabels = {}; // further caption labels that turn red with captionLabel
+    bool halfWidthDigits = false; // a number box without a key filter (a postal code): inserted
+                                  // full-width digits and "－" arrive half-width, as in kind 5
+    QString pasteRule = {}; // non-empty: a paste holding a character the key filter refuses, or
+                            // more than the typing limit leaves room for, is refused whole with
+                            // this text in an information box (never cut)
 };
 
 class FieldBehaviour : public QObject
@@ -90,7 +97,10 @@ private:
     void applyLimitSetup(QWidget *w);
     bool hasLimit(const QWidget *w) const;
     qsizetype room(const QWidget *w) const; // characters the typing limit still allows
-    void limitedPaste(QWidget *w);
+    // Whether the helper pastes itself: a box with a typing limit, and every editable one-line
+    // box (made one line, and held to pasteRule).
+    bool pastesItself(const QWidget *w) const;
+    void paste(QWidget *w);
     bool handleContextMenu(QWidget *w, QContextMenuEvent *e);
     void setCaptionsFocused(bool focused);
     void guardLabels();
@@ -113,6 +123,13 @@ private:
 // TxtKeyCheck's character rule: may a typed character c enter a box of this kind whose text
 // (before the key, a selection included) is currentText?
 bool keyAllowed(InputKind kind, QChar c, const QString &currentText);
+// What a one-line box of this kind takes of text inserted otherwise than by typing (a paste, a
+// drop): a tab or line break becomes a blank, or goes where the kind's key filter takes no
+// blank; other control characters go; a box with a key filter takes the full-width forms of its
+// characters as their half-width ones (halfWidthDigits: a box of kind Any its digits and "－").
+QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits = false);
+// Whether the key filter of this kind would let every character of text in after currentText.
+bool keysAllowed(InputKind kind, const QString &text, const QString &currentText = {});
 // Whether the box takes input: enabled and not read-only (locked).
 bool TxtIsEditable(const QWidget *box);
 // Focus-in look: an editable text box gets its text selected and background &H9CFFFF;

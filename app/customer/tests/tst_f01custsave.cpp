@@ -6,6 +6,7 @@
 #include "testsupport/TestMain.h"
 #include "ui/LockWaitFeedback.h"
 
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -18,6 +19,17 @@ namespace {
 QLineEdit *edit(QWidget *w, const char *name)
 {
     return child<QLineEdit>(w, name);
+}
+
+// Pastes text into a box with Ctrl+V, the box focused as Tab focuses it.
+bool paste(QLineEdit *box, const QString &text)
+{
+    box->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([box] { return box->hasFocus(); }))
+        return false;
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    return true;
 }
 
 QString boxTexts(const tolva::test::ScriptedMessages &m)
@@ -900,6 +912,30 @@ private slots:
         QCOMPARE(empty.Lsv_CustList->topLevelItemCount(), 0);
         empty.openSelected();
         QCOMPARE(fx.opener.opened.size(), 3);
+    }
+
+    // Pasted tabs and line breaks do not stay in one-line boxes, and full-width digits arrive
+    // half-width: seven of them make the postal code "123-4567".
+    void pastedTextIsStoredAsOneLine()
+    {
+        WindowFixture fx;
+        auto w = fx.full();
+        QVERIFY(activate(w.get()));
+        click(w.get(), "cmd_cust_add");
+        edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("貼付商店"));
+        child<QRadioButton>(w.get(), "Opt_class_0")->setChecked(true);
+        QVERIFY(paste(edit(w.get(), "Txt_tel2"), u"03\t1234\t5678"_qs));
+        QVERIFY(paste(edit(w.get(), "txt_ZipCD"), u"１２３４５６７"_qs));
+        QVERIFY(paste(edit(w.get(), "txt_Addr2"), u"本町\t1-1\r\n2F"_qs));
+        fx.services.messages.answers.enqueue(QMessageBox::Yes);
+        click(w.get(), "cmd_cust_Set");
+        QCOMPARE(boxTexts(fx.services.messages),
+            u"名前・会社名：貼付商店 様を登録します。\r\nよろしいですか？|顧客情報を登録しました。"_qs);
+        const qint64 n = db().scalar(BoundSql("SELECT MAX(CustNo) FROM T_CUST_MAIN")).toLongLong();
+        QCOMPARE(cell("T_CUST_MAIN", "tel2", "CustNo", n).toString(), u"0312345678"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "tel2_SR", "CustNo", n).toString(), u"0312345678"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "ZipCD", "CustNo", n).toString(), u"123-4567"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "addr2", "CustNo", n).toString(), u"本町 1-1 2F"_qs);
     }
 
 private:

@@ -58,10 +58,40 @@ private slots:
         QCOMPARE(EmpStore::idText(12), QStringLiteral("   12"));
         QCOMPARE(EmpStore::idText(123456), QStringLiteral("123456"));
         // The highest ID counts, deleted rows included.
-        QCOMPARE(EmpStore::proposedId(), qint64(123457));
+        QCOMPARE(EmpStore::proposedId(), std::optional<qint64>(123457));
         db().exec(BoundSql(QStringLiteral("DELETE FROM M_Chag")));
-        QCOMPARE(EmpStore::proposedId(), qint64(1));
+        QCOMPARE(EmpStore::proposedId(), std::optional<qint64>(1));
         QVERIFY(!EmpStore::row(12));
+    }
+
+    // The proposal fits the ID box: past its digits, the lowest free ID; none when all are taken.
+    void proposalFitsTheIdBox_data()
+    {
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::addColumn<qint64>("highest"); // the highest ID the box takes
+        QTest::addColumn<qint64>("proposed"); // 0: none free
+        const qint64 box = EmpStore::kMaxChagCD;
+        QTest::newRow("highest + 1") << QList<qint64> {1, 5} << box << qint64(6);
+        QTest::newRow("empty table") << QList<qint64> {} << box << qint64(1);
+        QTest::newRow("after 99999999, the lowest gap")
+            << QList<qint64> {1, 2, 5, 99999999} << box << qint64(3);
+        QTest::newRow("after 99999999, ID 1 free") << QList<qint64> {2, 99999999} << box << qint64(1);
+        QTest::newRow("beyond the box") << QList<qint64> {1, 100000005} << box << qint64(2);
+        QTest::newRow("the box's highest") << QList<qint64> {1, 2} << qint64(3) << qint64(3);
+        QTest::newRow("a gap below the top") << QList<qint64> {1, 2, 4} << qint64(4) << qint64(3);
+        QTest::newRow("none free") << QList<qint64> {1, 2, 3} << qint64(3) << qint64(0);
+    }
+    void proposalFitsTheIdBox()
+    {
+        QFETCH(QList<qint64>, ids);
+        QFETCH(qint64, highest);
+        QFETCH(qint64, proposed);
+        test::FixtureDb fx;
+        db().exec(BoundSql(QStringLiteral("DELETE FROM M_Chag")));
+        for (qint64 id : ids)
+            addStaff(id, QStringLiteral("社員"));
+        const std::optional<qint64> got = EmpStore::proposedId(highest);
+        QCOMPARE(got.value_or(0), proposed);
     }
 
     void displayRowHasNoPassword()
@@ -210,6 +240,28 @@ private slots:
                                         << "1 OR 1=1"
                                         << "社員IDは数字"
                                         << "Txt_ChagCD";
+        // A password the login's box could not take is never stored.
+        QTest::newRow("password with a blank")
+            << 1 << "0"
+            << "pass"
+            << "pass wor"
+            << "パスワードが正しくありません。\r\nパスワードは半角英数字8文字以内"
+            << "Txt_LoginPass";
+        QTest::newRow("password too long") << 1 << "0"
+                                           << "pass"
+                                           << "abcd12345"
+                                           << "パスワードが正しくありません。"
+                                           << "Txt_LoginPass";
+        QTest::newRow("password full-width") << 2 << "5"
+                                             << "pass"
+                                             << "ｐａｓｓ"
+                                             << "パスワードが正しくありません。"
+                                             << "Txt_LoginPass";
+        QTest::newRow("password ok") << 1 << "0"
+                                     << "pass"
+                                     << "Pass1234"
+                                     << ""
+                                     << "";
         QTest::newRow("zero id") << 1 << "0"
                                  << "id"
                                  << "0"
@@ -244,6 +296,8 @@ private slots:
             in.emailPc = value;
         else if (field == "mov")
             in.emailMov = value;
+        else if (field == "pass")
+            in.loginPass = value;
         const CheckFailure f = EmpStore::check(static_cast<EmpStore::Mode>(mode), current, in);
         QVERIFY2(message.isEmpty() ? f.text.isEmpty() : f.text.startsWith(message), qPrintable(f.text));
         QCOMPARE(f.focus, focus);
@@ -326,7 +380,7 @@ private slots:
         EmpStore::remove(QStringLiteral("17"));
         QVERIFY(stored(17).isEmpty());
         QVERIFY(!stored(9).isEmpty());
-        QCOMPARE(EmpStore::proposedId(), qint64(10));
+        QCOMPARE(EmpStore::proposedId(), std::optional<qint64>(10));
     }
 
     void printFollowsListAndHidesPasswords()

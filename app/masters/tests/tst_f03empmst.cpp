@@ -305,6 +305,72 @@ private slots:
         QVERIFY(h.expectNoBox());
         w->close();
     }
+
+    // The password box takes, typed or pasted, what the login's box takes: a paste it could not
+    // take whole is refused with the rule, never stored cut; text that reached the box another
+    // way is refused by the save.
+    void passwordTakesWhatTheLoginTakes()
+    {
+        test::FixtureDb fx;
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        QVERIFY(h.click("Cmd_New"));
+        auto *pass = h.get<QLineEdit>("Txt_LoginPass");
+        const QString refused = QStringLiteral("貼り付けた文字はパスワードに使用できません。\r\n"
+                                               "パスワードは半角英数字8文字以内で指定してください。");
+        for (const char *pasted : {"pass word!", "abcd12345", "パスワード"}) {
+            QVERIFY(h.paste("Txt_LoginPass", QString::fromUtf8(pasted)));
+            QVERIFY2(h.expectBox(refused, QMessageBox::Information), pasted);
+            QVERIFY2(pass->text().isEmpty(), qPrintable(pass->text()));
+        }
+        QVERIFY(h.paste("Txt_LoginPass", QStringLiteral("Pass1234\r\n"))); // a copied line's break goes
+        QCOMPARE(pass->text(), QStringLiteral("Pass1234"));
+        QVERIFY(h.type("Txt_ChagName_Kanji", "山田"));
+        QVERIFY(h.type("Txt_ChagName_Kana", "ﾔﾏﾀﾞ"));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Add"));
+        QVERIFY(h.expectBox(QStringLiteral("社員番号：2 のデータを追加します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("社員情報を追加しました。")));
+        QVERIFY(loginAccepted("2", "pass1234"));
+
+        QVERIFY(h.click("Cmd_Upd"));
+        QVERIFY(h.click("Chk_PassChange"));
+        pass->setText(QStringLiteral("pass wor"));
+        QVERIFY(h.click("Cmd_Add"));
+        QVERIFY(h.expectBox(QStringLiteral("パスワードが正しくありません。\r\n"
+                                           "パスワードは半角英数字8文字以内で指定してください。"),
+            QMessageBox::Information));
+        QVERIFY(h.expectNoBox());
+        QVERIFY(pass->hasFocus());
+        QCOMPARE(w->editMode(), 2);
+        QVERIFY(loginAccepted("2", "pass1234"));
+        h.answerNext(QMessageBox::Yes);
+        w->close();
+    }
+
+    // With the 8-digit ID 99999999 taken, the proposal is the lowest free ID, and it saves.
+    void proposalAfterTheLastEightDigitId()
+    {
+        test::FixtureDb fx;
+        addStaff(2, QStringLiteral("佐藤"));
+        addStaff(99999999, QStringLiteral("鈴木"));
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        QVERIFY(h.click("Cmd_New"));
+        QCOMPARE(h.text("Txt_ChagCD"), QStringLiteral("3"));
+        QVERIFY(h.type("Txt_ChagName_Kanji", "山田"));
+        QVERIFY(h.type("Txt_ChagName_Kana", "ﾔﾏﾀﾞ"));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Add"));
+        QVERIFY(h.expectBox(QStringLiteral("社員番号：3 のデータを追加します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("社員情報を追加しました。")));
+        QVERIFY(h.expectNoBox());
+        QCOMPARE(test::FixtureDb::row("M_Chag", "ChagCD", 3).value("ChagName_Kanji").toString(),
+            QStringLiteral("山田"));
+        w->close();
+    }
 };
 
 TOLVA_TEST_MAIN(TestF03EmpMst)

@@ -4,9 +4,14 @@
 #include "common/MasterCache.h"
 #include "common/MasterReaders.h"
 #include "common/SettingKeys.h"
+#include "fax/FaxPrint.h"
+#include "fax/P30_FAX_TYPEA.h"
+#include "fax/tests/FaxFixture.h"
 #include "masters/F31_CompMst.h"
+#include "report/ReportPresenter.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/FormHarness.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/TestMain.h"
 #include "ui/Look.h"
 
@@ -187,6 +192,53 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(globals().compInitMode, 1); // the main menu then ends the program
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT initFlg FROM M_Comp"))).toInt(), 0);
+    }
+
+    // Pasted lines, tabs and full-width digits are stored as one line with half-width digits, so
+    // the FAX cover's sender block prints the whole address and telephone number.
+    void pastedTextPrintsWholeOnTheFaxCover()
+    {
+        test::FixtureDb fx;
+        loadMasters();
+        globals().compInitMode = 0;
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        QString todo;
+        QVERIFY(fillRequired(h, &todo));
+        QVERIFY(h.paste("Txt_ZipCD", QStringLiteral("０６０－０００１")));
+        QVERIFY(h.paste("Txt_Address", QStringLiteral("本町1-2-3\r\nトルバビル5階\t501号室")));
+        QVERIFY(h.paste("Txt_TelNo_1", QStringLiteral("０３－１１１１\t－２２２２\r\n")));
+        QVERIFY(h.paste("Txt_FAXNo", QStringLiteral("03-1111-3333\n")));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("自社・店舗情報を更新しました。")));
+        QVERIFY(h.expectNoBox());
+        const RowSet r
+            = db().select(BoundSql(QStringLiteral("SELECT ZipCD, Address, TelNo_1, Fax_No FROM M_Comp")));
+        QCOMPARE(r.text(0, "ZipCD"), QStringLiteral("060-0001"));
+        QCOMPARE(r.text(0, "Address"), QStringLiteral("本町1-2-3 トルバビル5階 501号室"));
+        QCOMPARE(r.text(0, "TelNo_1"), QStringLiteral("03-1111-2222"));
+        QCOMPARE(r.text(0, "Fax_No"), QStringLiteral("03-1111-3333"));
+        w.close();
+
+        fax::FaxPrintData::fillAll({test::fourRecipients().first()}, test::faxTexts());
+        report::ScopedPdfPresenter shown(test::isolatedRoot() + QStringLiteral("/fax"));
+        P30_FAX_TYPEA cover;
+        report::ReportServices::presenter().present(nullptr, cover);
+        QCOMPARE(shown.presenter.shown.size(), 1);
+        const auto pages = test::readPdfWords(shown.presenter.shown.at(0).pdfPath);
+        QCOMPARE(pages.size(), 1);
+        QString all;
+        for (const auto &word : pages.at(0).words)
+            all += word.text;
+        const QString city = firstCityOf(todo);
+        QVERIFY2(all.contains(QStringLiteral("〒060-0001") + todo + city
+                     + QStringLiteral("本町1-2-3トルバビル5階501号室")),
+            qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("TEL:03-1111-2222")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("FAX:03-1111-3333")), qPrintable(all));
     }
 };
 

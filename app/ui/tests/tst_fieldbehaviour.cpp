@@ -1,4 +1,5 @@
 #include "common/VbColor.h"
+#include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 #include "ui/FieldBehaviour.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -68,6 +70,54 @@ void typeText(QWidget *w, const QString &text)
 {
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Puts text into a box the ways a user can besides typing: Ctrl+V, the context menu's paste, a drop.
+enum class Insert { Keyboard, Menu, Drop };
+
+// Pastes with the paste item of the context menu that target (a box, or a memo's viewport) opens.
+bool pasteByMenu(QWidget *target)
+{
+    bool triggered = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions()) {
+            if (a->text().startsWith(QLineEdit::tr("&Paste"))
+                || a->objectName() == QLatin1String("edit-paste")) {
+                a->trigger();
+                triggered = true;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &menuEvent);
+    return triggered;
+}
+
+bool insertText(QLineEdit *box, const QString &text, Insert how)
+{
+    switch (how) {
+    case Insert::Keyboard:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        return true;
+    case Insert::Menu:
+        QGuiApplication::clipboard()->setText(text);
+        return pasteByMenu(box);
+    case Insert::Drop: {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        return drop.isAccepted();
+    }
+    }
+    return false;
 }
 
 } // namespace
@@ -162,7 +212,7 @@ private slots:
         QCOMPARE(f.box->text(), QStringLiteral("12"));
         QGuiApplication::clipboard()->setText(QStringLiteral("ab１"));
         QTest::keyClick(f.box, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f.box->text(), QStringLiteral("12ab１")); // pasting is not filtered
+        QCOMPARE(f.box->text(), QStringLiteral("12ab1")); // pasting is not filtered, only made one line
         QTest::keyClick(f.box, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.box->text(), QStringLiteral("12"));
         f.box->selectAll();
@@ -441,25 +491,8 @@ private slots:
         QVERIFY(f.show());
         box->setFocus();
         QGuiApplication::clipboard()->setText(QStringLiteral("abcdef"));
-        bool triggered = false;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *a : menu->actions()) {
-                if (a->text().startsWith(QLineEdit::tr("&Paste"))
-                    || a->objectName() == QLatin1String("edit-paste")) {
-                    a->trigger();
-                    triggered = true;
-                }
-            }
-            menu->close();
-        });
-        QWidget *target = multiLine ? f.memo->viewport() : box;
-        QContextMenuEvent menuEvent(
-            QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(target, &menuEvent);
-        QVERIFY(triggered);
+        // A multi-line box gets its context menu through its viewport.
+        QVERIFY(pasteByMenu(multiLine ? f.memo->viewport() : box));
         const QString text = multiLine ? f.memo->toPlainText() : f.box->text();
         QCOMPARE(text, QStringLiteral("abc"));
     }
@@ -483,6 +516,161 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("uvwxyz"));
         QTest::keyClick(f.memo, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f.memo->toPlainText(), QStringLiteral("uvwxy"));
+    }
+
+    // A one-line box holds one line: an inserted tab or line break becomes a blank, or goes where
+    // the box's kind takes no blank; other control characters go. A box with a key filter takes
+    // the full-width forms of its characters as half-width. Each way of inserting, with and
+    // without a typing limit.
+    void oneLineBoxTakesOneLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<bool>("numberBox"); // halfWidthDigits
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("held");
+        const int any = int(InputKind::Any), decimal = int(InputKind::Decimal),
+                  digits = int(InputKind::Digits), phone = int(InputKind::DigitsHyphen),
+                  alnum = int(InputKind::AlphaNum);
+        QTest::newRow("any, tab") << any << false << false << u"03\t1234\t5678"_qs << u"03 1234 5678"_qs;
+        QTest::newRow("any, line break") << any << false << false << u"札幌市中央区1-2-3\r\nビル5階\n501\r"_qs
+                                         << u"札幌市中央区1-2-3 ビル5階 501 "_qs;
+        QTest::newRow("any, full-width digits")
+            << any << false << false << u"丸の内１－１"_qs << u"丸の内１－１"_qs;
+        QTest::newRow("any, other control characters")
+            << any << false << false << u"a\001b\033c\177d\u2028e"_qs << u"abcd e"_qs;
+        QTest::newRow("number box, tab") << any << false << true << u"060\t0001"_qs << u"060 0001"_qs;
+        QTest::newRow("number box, full-width digits")
+            << any << false << true << u"０６０－０００１"_qs << u"060-0001"_qs;
+        QTest::newRow("decimal, tab") << decimal << false << false << u"12\t.5"_qs << u"12.5"_qs;
+        QTest::newRow("decimal, line break") << decimal << false << false << u"1\r\n2.5\n"_qs << u"12.5"_qs;
+        QTest::newRow("decimal, full-width digits")
+            << decimal << false << false << u"１２．５"_qs << u"12.5"_qs;
+        QTest::newRow("digits, tab") << digits << false << false << u"12\t34"_qs << u"1234"_qs;
+        QTest::newRow("digits, line break") << digits << false << false << u"12\n34\r\n"_qs << u"1234"_qs;
+        QTest::newRow("digits, full-width digits")
+            << digits << false << false << u"１２３４"_qs << u"1234"_qs;
+        QTest::newRow("phone, tab") << phone << false << false << u"03\t1234\t5678"_qs << u"0312345678"_qs;
+        QTest::newRow("phone, line break")
+            << phone << false << false << u"03-1234\r\n-5678"_qs << u"03-1234-5678"_qs;
+        QTest::newRow("phone, full-width digits")
+            << phone << false << false << u"０３－１２３４－５６７８"_qs << u"03-1234-5678"_qs;
+        QTest::newRow("letters and digits, tab") << alnum << false << false << u"ab\t12"_qs << u"ab12"_qs;
+        QTest::newRow("letters and digits, line break")
+            << alnum << false << false << u"pass12\r\n"_qs << u"pass12"_qs;
+        QTest::newRow("letters and digits, full-width")
+            << alnum << false << false << u"ｐａｓｓ１２"_qs << u"pass12"_qs;
+        QTest::newRow("password, tab") << alnum << true << false << u"Pa\tss12"_qs << u"Pass12"_qs;
+        QTest::newRow("password, line break") << alnum << true << false << u"Pass12\n"_qs << u"Pass12"_qs;
+        QTest::newRow("password, full-width") << alnum << true << false << u"Ｐａｓｓ１２"_qs << u"Pass12"_qs;
+    }
+    void oneLineBoxTakesOneLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, password);
+        QFETCH(bool, numberBox);
+        QFETCH(QString, inserted);
+        QFETCH(QString, held);
+        QCOMPARE(oneLineText(InputKind(kind), inserted, numberBox), held);
+        struct Way
+        {
+            const char *name;
+            Insert how;
+            int limit;
+        };
+        // A limited box takes no drop.
+        for (const Way &way : {Way {"Ctrl+V", Insert::Keyboard, 0},
+                 Way {"Ctrl+V, limited", Insert::Keyboard, 40}, Way {"menu", Insert::Menu, 0},
+                 Way {"menu, limited", Insert::Menu, 40}, Way {"drop", Insert::Drop, 0}}) {
+            Form f;
+            if (password)
+                f.box->setEchoMode(QLineEdit::Password);
+            FieldBehaviour::attach(
+                f.box, {.kind = InputKind(kind), .maxLength = way.limit, .halfWidthDigits = numberBox});
+            QVERIFY(f.show());
+            f.box->setFocus();
+            QVERIFY2(insertText(f.box, inserted, way.how), way.name);
+            QVERIFY2(
+                f.box->text() == held, qPrintable(QStringLiteral("%1: \"%2\"").arg(way.name, f.box->text())));
+            QCOMPARE(f.box->cursorPosition(), held.size());
+        }
+    }
+
+    // A line break that a typing limit would cut in half is one blank.
+    void limitCountsTheCleanedText()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.maxLength = 5});
+        QVERIFY(f.show());
+        f.box->setFocus();
+        QVERIFY(insertText(f.box, u"ab\r\ncdef"_qs, Insert::Keyboard));
+        QCOMPARE(f.box->text(), u"ab cd"_qs);
+        QTest::keyClick(f.box, Qt::Key_Z, Qt::ControlModifier); // the paste is one step to undo
+        QCOMPARE(f.box->text(), QString());
+    }
+
+    // Text that code puts into a box stays as it is; only what the user inserts is made one line.
+    void codeTextKeepsItsCharacters()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {.kind = InputKind::DigitsHyphen});
+        QVERIFY(f.show());
+        f.box->setText(u"０３\t１"_qs);
+        QCOMPARE(f.box->text(), u"０３\t１"_qs);
+    }
+
+    // A box with a paste rule takes a paste whole or not at all: a character its key filter
+    // refuses, or more than its limit leaves room for, refuses the paste with the rule's box.
+    void pasteRuleRefusesWhatTypingCouldNotEnter_data()
+    {
+        QTest::addColumn<QString>("before"); // the box's text, all selected unless it ends in "|"
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a blank and a symbol") << u""_qs << u"pass word!"_qs << u""_qs << true;
+        QTest::newRow("longer than the box") << u""_qs << u"abcdefghi"_qs << u""_qs << true;
+        QTest::newRow("full-width kana") << u"ab|"_qs << u"パス"_qs << u"ab"_qs << true;
+        QTest::newRow("longer than the room left") << u"ab|"_qs << u"cdefghi"_qs << u"ab"_qs << true;
+        QTest::newRow("fits the room left") << u"ab|"_qs << u"cdefgh"_qs << u"abcdefgh"_qs << false;
+        QTest::newRow("replaces the selection")
+            << u"abcdefgh"_qs << u"XYZ12345"_qs << u"XYZ12345"_qs << false;
+        QTest::newRow("a copied line's break") << u""_qs << u"abc12345\r\n"_qs << u"abc12345"_qs << false;
+        QTest::newRow("full-width letters") << u""_qs << u"ＡＢＣ１"_qs << u"ABC1"_qs << false;
+    }
+    void pasteRuleRefusesWhatTypingCouldNotEnter()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, held);
+        QFETCH(bool, refused);
+        test::ScopedServices services;
+        for (Insert how : {Insert::Keyboard, Insert::Menu}) {
+            services.messages.shown.clear();
+            Form f;
+            FieldBehaviour::attach(f.box,
+                {.kind = InputKind::AlphaNum,
+                    .maxLength = 8,
+                    .pasteRule = QStringLiteral("半角英数字8文字まで")});
+            QVERIFY(f.show());
+            f.box->setFocus();
+            QString text = before;
+            const bool atEnd = text.endsWith(QLatin1Char('|'));
+            text.remove(QLatin1Char('|'));
+            f.box->setText(text);
+            if (atEnd)
+                f.box->end(false);
+            else
+                f.box->selectAll();
+            QVERIFY(insertText(f.box, pasted, how));
+            QCOMPARE(f.box->text(), held);
+            if (refused) {
+                QCOMPARE(services.messages.shown.size(), 1);
+                QCOMPARE(services.messages.last().text, QStringLiteral("半角英数字8文字まで"));
+                QCOMPARE(services.messages.last().icon, QMessageBox::Information);
+            } else {
+                QVERIFY(services.messages.shown.isEmpty());
+            }
+        }
     }
 };
 
