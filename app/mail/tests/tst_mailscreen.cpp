@@ -102,8 +102,9 @@ quint32 rootProperty(const char *name, xcb_atom_t type)
     return *static_cast<const quint32 *>(xcb_get_property_value(prop));
 }
 
-// Share of the pixels of `picture` that the screen shows at `place`.
-double shownShare(const QImage &picture, const QRect &place)
+// Share of the pixels of `picture` that the screen shows at `place`, read on a connection of its
+// own so that any thread can ask.
+double shownShareHere(const QImage &picture, const QRect &place)
 {
     const QImage screen = screenArea(place);
     if (screen.size() != picture.size() || picture.isNull())
@@ -137,7 +138,7 @@ public:
                 const QImage own = cancel->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 const QRect place(cancel->mapToGlobal(QPoint(0, 0)), cancel->size());
                 // Kept once the screen shows it whole.
-                QTRY_VERIFY_WITH_TIMEOUT(shownShare(own, place) > 0.97, 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(shownShareHere(own, place) > 0.97, 10000);
                 {
                     std::lock_guard lock(mutex);
                     cancelPicture = own;
@@ -261,7 +262,7 @@ private slots:
             QElapsedTimer t;
             t.start();
             do {
-                shown = shownShare(picture, place);
+                shown = shownShareHere(picture, place);
                 if (shown < 0.5)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
