@@ -328,6 +328,13 @@ private slots:
             f << check(w.get(), QStringLiteral("memo add"));
         }
         {
+            // A postal code an import stored full-width shows whole.
+            db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET ZipCD = ? WHERE CustNo = 45"),
+                {QStringLiteral("１００－０００５")}));
+            auto w = fx->one(45);
+            f << check(w.get(), QStringLiteral("full-width postal code"));
+        }
+        {
             auto w = fx->full();
             f << check(w.get(), QStringLiteral("full"));
             if (auto *add = w->findChild<QPushButton *>(QStringLiteral("cmd_cust_add"))) {
