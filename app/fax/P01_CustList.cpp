@@ -108,7 +108,7 @@ P01_CustList::P01_CustList()
 
     detail.height = 1215;
     auto box = [this](const char *name, QRect r, const char *field) {
-        detail.addText(u(name), r).bind(u(field)).size(9).shrinkTo(kMinPoints);
+        detail.addText(u(name), r).bind(u(field)).size(9).shrinkTo(kMinPoints, true);
     };
     box("txt_CustNo", {57, 27, 907, 226}, "顧客番号");
     detail.addLine(QStringLiteral("Line9"), {0, 0}, {15024, 0}, kNavyThin);

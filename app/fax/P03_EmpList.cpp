@@ -112,7 +112,7 @@ P03_EmpList::P03_EmpList()
                 .addText(
                     QStringLiteral("txtPRT_CHAG_") + u(c.field), detailBox(c.boxLeft, row.boxTop, c.boxWidth))
                 .bind(u(c.field))
-                .shrinkTo(kMinPoints);
+                .shrinkTo(kMinPoints, true);
         }
     }
     // Rules are drawn over the texts.

@@ -1,7 +1,6 @@
 #include "report/ReportRunner.h"
 
 #include "common/ListText.h"
-
 #include "report/PageRenderer.h"
 #include "report/ReportFonts.h"
 #include "report/TextLines.h"
@@ -203,9 +202,9 @@ private:
 
     // A box that may set its text smaller: the largest size, in half points from its own,
     // at which the text prints whole in the room it has (down to its band's bottom for a box
-    // that grows in its band). A box of one line takes a value of several lines as one line,
-    // and at a size where one line is too short it wraps the value where its height holds more
-    // lines, so a long value prints whole at the largest size either way.
+    // that grows in its band). A box of one line that may wrap (`wrapSmaller`) takes a value of
+    // several lines as one line, and at a size where one line is too short it wraps the value
+    // where its height holds more lines, so a long value prints whole at the largest size.
     static void shrinkToFit(PageElement &e, int bandTop, int bandHeight)
     {
         const TextStyle &s = e.textStyle;
@@ -220,7 +219,7 @@ private:
             trial.vAlign = Qt::AlignTop;
         if (fitsWhole(trial, room, e.text))
             return;
-        const bool oneLine = !s.multiLine && !s.growsInBand;
+        const bool oneLine = s.wrapSmaller && !s.multiLine && !s.growsInBand;
         if (oneLine)
             e.text = oneLineText(e.text);
         TextStyle wrapped = trial;

@@ -1,9 +1,8 @@
 #include "schedule/F06_Schedule.h"
 
-#include "common/ListText.h"
-
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
+#include "common/ListText.h"
 #include "common/MasterCache.h"
 #include "schedule/Holidays.h"
 #include "schedule/ScheduleStore.h"
