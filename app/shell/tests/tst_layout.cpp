@@ -227,6 +227,16 @@ private slots:
         verify(check(w.get(), {}));
     }
 
+    // The notice entry with the staff list to choose from.
+    void noticeToChosenStaff()
+    {
+        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("F41_Note_IN"), nullptr));
+        w->setObjectName(QStringLiteral("F41_Note_IN"));
+        w->show();
+        w->findChild<QRadioButton *>(QStringLiteral("Opt_kubun_1"))->click();
+        verify(check(w.get(), QStringLiteral("chosen staff")));
+    }
+
     void mainMenu()
     {
         db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET initFlg = 1")));
