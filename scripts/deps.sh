@@ -5,7 +5,7 @@ export DEBIAN_FRONTEND=noninteractive
 PKGS="cmake ninja-build g++ pkg-config ccache git ca-certificates
       openbox libxcb-xtest0-dev
       qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev
-      fonts-ipafont-gothic fonts-ipafont-mincho xdg-utils
+      fonts-ipafont-gothic fonts-ipafont-mincho fonts-ipaexfont-gothic xdg-utils
       poppler-utils python3-aiosmtpd dovecot-pop3d openssl xvfb xauth locales"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"

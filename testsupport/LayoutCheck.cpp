@@ -134,8 +134,14 @@ QRect labelTextRect(const QLabel *l)
 // Numbers, dates and times in a list must show whole; long free texts may be cut by design.
 bool mustShowWhole(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9０-９/:.,\\-\\s¥円件%()]+$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9０-９/:.,\\-\\s¥円件%()〒－／：．，（）]+$"));
     return !text.trimmed().isEmpty() && re.match(text).hasMatch();
+}
+
+const QRegularExpression &lineBreaks()
+{
+    static const QRegularExpression re(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
+    return re;
 }
 
 // A caption whose text is what a reader sees of it: a label without a frame or face of its own,
@@ -453,9 +459,14 @@ private:
             const QMargins m = e->textMargins();
             const QSize have(
                 e->width() - 2 * fw - m.left() - m.right() - 4, e->height() - 2 * fw - m.top() - m.bottom());
+            // As the box itself decides whether to scroll: the text's advance, one pixel for the
+            // cursor and the font's overhangs on both sides; a box that scrolls hides the first
+            // characters of a value shown with the cursor at its end.
             const QFontMetrics fm = e->fontMetrics();
-            fits(e, QStringLiteral("value \"%1\"").arg(shown),
-                QSize(fm.horizontalAdvance(shown), fm.height()), have);
+            const int need = shown.isEmpty() ? 0
+                                             : qMax(0, -fm.minLeftBearing()) + fm.horizontalAdvance(shown) + 1
+                    + qMax(0, -fm.minRightBearing());
+            fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(need, fm.height()), have);
             checkContrast(e, QPalette::Text, QPalette::Base, !e->displayText().isEmpty());
             return;
         }
@@ -556,8 +567,45 @@ private:
         }
     }
 
+    // A list or grid shows at least five rows: fewer make even a short list scroll.
+    void checkRows(QAbstractItemView *v)
+    {
+        constexpr int kRows = 5;
+        QAbstractItemModel *m = v->model();
+        // The height of a row of one line as the view draws it (a row of several lines is a
+        // finding of its own); an empty list's from its font.
+        int rowHeight = 0;
+        if (auto *t = qobject_cast<QTableView *>(v))
+            rowHeight = t->verticalHeader()->defaultSectionSize();
+        for (int r = 0; m && !rowHeight && r < qMin(m->rowCount(), 30); ++r) {
+            int height = 0;
+            bool oneLine = true;
+            for (int col = 0; col < m->columnCount(); ++col) {
+                const QModelIndex i = m->index(r, col);
+                const QRect cell = v->visualRect(i);
+                if (cell.width() <= 0)
+                    continue;
+                height = qMax(height, cell.height());
+                oneLine = oneLine && !i.data(Qt::DisplayRole).toString().contains(lineBreaks());
+            }
+            if (oneLine && height > 0)
+                rowHeight = height;
+        }
+        if (rowHeight <= 0)
+            rowHeight = v->fontMetrics().height() + 2;
+        const int shown = v->viewport()->height() / rowHeight;
+        if (shown < kRows)
+            add(v,
+                QStringLiteral("shows %1 rows of %2 px, fewer than %3 (viewport %4 px high)")
+                    .arg(shown)
+                    .arg(rowHeight)
+                    .arg(kRows)
+                    .arg(v->viewport()->height()));
+    }
+
     void checkList(QAbstractItemView *v)
     {
+        checkRows(v);
         QAbstractItemModel *m = v->model();
         if (!m)
             return;
@@ -574,6 +622,13 @@ private:
                 if (cell.width() <= 0)
                     continue;
                 const QString t = i.data(Qt::DisplayRole).toString();
+                // A row is one line; a text with line breaks makes it as tall as its lines.
+                if (t.contains(lineBreaks()))
+                    add(v,
+                        QStringLiteral("row %1 column %2 \"%3\" shows several lines")
+                            .arg(r)
+                            .arg(col)
+                            .arg(t.left(20)));
                 if (!mustShowWhole(t))
                     continue;
                 QFont f = v->font();

@@ -1,8 +1,9 @@
 #pragma once
 // The layout check of a shown window: the window fits a 1366x768 laptop screen with its title
-// bar, every visible control's text fits its box, every control lies inside its parent, visible
-// siblings do not overlap, and every text stands out at least 3:1 (WCAG relative luminance) from
-// the colour it is drawn on. One line per finding.
+// bar, every visible control's text fits its box (a text box's value with the room the box wants
+// before it scrolls), every list or grid shows five rows or more and each row one line, every
+// control lies inside its parent, visible siblings do not overlap, and every text stands out at
+// least 3:1 (WCAG relative luminance) from the colour it is drawn on. One line per finding.
 #include <QColor>
 #include <QList>
 #include <QString>

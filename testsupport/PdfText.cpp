@@ -1,7 +1,10 @@
 #include "testsupport/PdfText.h"
 
 #include <QProcess>
+#include <QRectF>
+
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace tolva::test {
 
@@ -19,6 +22,24 @@ QString PdfPage::allText() const
     for (const PdfWord &w : words)
         t << w.text;
     return t.join(QLatin1Char(' '));
+}
+
+QString PdfPage::textIn(const QRectF &points) const
+{
+    QList<const PdfWord *> in;
+    for (const PdfWord &w : words)
+        if (points.contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2)))
+            in << &w;
+    // One line: words whose tops lie within half a word's height of each other.
+    std::sort(in.begin(), in.end(), [](const PdfWord *a, const PdfWord *b) {
+        if (qAbs(a->yMin - b->yMin) > (a->yMax - a->yMin) / 2)
+            return a->yMin < b->yMin;
+        return a->xMin < b->xMin;
+    });
+    QString t;
+    for (const PdfWord *w : in)
+        t += w->text;
+    return t;
 }
 
 static QByteArray runTool(const QString &tool, const QStringList &args)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 // PDFs read back with poppler's tools, for tests that check printed output.
@@ -22,6 +23,9 @@ struct PdfPage
     // First word with exactly that text, or nullptr.
     const PdfWord *find(const QString &text) const;
     QString allText() const;
+    // The words whose middle lies inside the rectangle (points), line by line from the top and
+    // left to right in a line, joined without blanks: what a box printed, over all its lines.
+    QString textIn(const QRectF &points) const;
 };
 
 // `pdftotext -bbox`; an empty list when the tool fails.

@@ -22,7 +22,7 @@
 
 namespace tolva::test {
 
-// Whether a Japanese font is installed (fonts-ipafont-gothic); without one Qt draws boxes.
+// Whether a Japanese font is installed (fonts-ipaexfont-gothic); without one Qt draws boxes.
 bool japaneseFontInstalled();
 
 // Inserts one row; the column names are quoted, so Japanese names work, the values bound.
@@ -43,4 +43,4 @@ inline bool nearMm(double a, double b)
 } // namespace tolva::test
 
 #define TOLVA_VERIFY_JAPANESE_FONT()                                                                         \
-    QVERIFY2(tolva::test::japaneseFontInstalled(), "no Japanese font installed (fonts-ipafont-gothic)")
+    QVERIFY2(tolva::test::japaneseFontInstalled(), "no Japanese font installed (fonts-ipaexfont-gothic)")

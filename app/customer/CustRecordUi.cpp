@@ -95,11 +95,11 @@ AddressBlock CustRecordUi::addressBlock()
         .zip = {.name = QStringLiteral("txt_ZipCD"),
             .caption = QStringLiteral("郵便番号"),
             .captionName = QStringLiteral("lbl_ZipCD"),
-            .width = 90 * 15,
+            .width = 110 * 15, // eight full-width characters, as an import may store them
             .captionWidth = 100 * 15,
             .options = {.kind = InputKind::DigitsHyphen},
             .toolTip = QStringLiteral("郵便番号を指定します。")},
-        .lookUp = {.x = (fx + 96) * 15, .width = 180 * 15},
+        .lookUp = {.x = (fx + 116) * 15, .width = 180 * 15},
         .todo = {.name = QStringLiteral("cbo_todo"),
             .caption = QStringLiteral("都道府県、市区町村"),
             .captionName = QStringLiteral("lbl_Todo"),
@@ -217,7 +217,8 @@ void CustRecordUi::setupUi(QFrame *pane)
     auto *address = new FieldTable(p, addressTable);
     addressFields = address;
     lbl_Free_Info_Sale2 = makeLabel(p, "lbl_Free_Info_Sale2",
-        QStringLiteral("※項目名は環境設定の自社・\n自店舗管理で設定できます。"), QRect(fx + 204, 407, 222, 27));
+        QStringLiteral("※項目名は環境設定の自社・\n自店舗管理で設定できます。"),
+        QRect(fx + 204, 407, 222, 27));
     // Two lines in the small type of a note, between the row above and the one below.
     lbl_Free_Info_Sale2->setFont(tolva::uiFont(8));
     lbl_Free_Info_Sale2->setWordWrap(true);

@@ -157,7 +157,7 @@ void F80_HC_FAXEDIT::buildUi()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Pic_MailCol"));
     panel->setGeometry(tw(6100), tw(3090), tw(3700), tw(5600));
-    label(panel, "Lbl_Info1", QStringLiteral("件名、本文に次の項目を挿入することができます。"),
+    label(panel, "Lbl_Info1", QStringLiteral("件名、本文に次の項目を挿入することが\nできます。"),
         {0, 0, 3700, 400})
         ->setWordWrap(true);
     label(panel, "Lbl_Info2",
@@ -167,16 +167,16 @@ void F80_HC_FAXEDIT::buildUi()
     for (int n = 0; n < 7; ++n) {
         const int y = 1050 + n * 380;
         label(panel, QByteArray("Lbl_Ins_" + QByteArray::number(n + 1)).constData(),
-            QString::fromUtf8(kInsLabels[n]), {0, y, 1000, 340});
+            QString::fromUtf8(kInsLabels[n]), {0, y, 1100, 340});
         auto *box = new QLineEdit(faxMarkers().at(n), panel);
         box->setObjectName(QStringLiteral("Txt_Ins_%1").arg(n + 1));
         box->setReadOnly(true);
         box->setAlignment(Qt::AlignCenter);
-        box->setGeometry(tw(1040), tw(y), tw(1860), tw(340)); // 2 px after its caption
+        box->setGeometry(tw(1130), tw(y), tw(1950), tw(340)); // 2 px after its caption
         box->setFocusPolicy(Qt::NoFocus);
         Txt_Ins[n] = box;
         Cmd_Ins[n] = button(panel, QByteArray("Cmd_Ins_" + QByteArray::number(n + 1)).constData(),
-            QStringLiteral("挿入"), {2950, y, 700, 340}, QString::fromUtf8(kInsTips[n]));
+            QStringLiteral("挿入"), {3110, y, 590, 340}, QString::fromUtf8(kInsTips[n]));
         Cmd_Ins[n]->setFocusPolicy(Qt::NoFocus); // the caret stays in the text being edited
         connect(Cmd_Ins[n], &QPushButton::clicked, this, [this, n] { Ins_FAXCol(n + 1); });
     }

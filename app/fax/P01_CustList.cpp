@@ -35,6 +35,10 @@ const std::pair<const char *, const char *> kFieldColumns[] = {
     {"備考", "備考"},
 };
 
+// A value too long for its box is set smaller down to this size, over two lines where the box
+// holds them, rather than lose its end (an e-mail address's domain, a building's name).
+constexpr double kMinPoints = 4.5;
+
 QString u(const char *s)
 {
     return QString::fromUtf8(s);
@@ -104,26 +108,29 @@ P01_CustList::P01_CustList()
 
     detail.height = 1215;
     auto box = [this](const char *name, QRect r, const char *field) {
-        detail.addText(u(name), r).bind(u(field)).size(9);
+        detail.addText(u(name), r).bind(u(field)).size(9).shrinkTo(kMinPoints, true);
     };
     box("txt_CustNo", {57, 27, 907, 226}, "顧客番号");
     detail.addLine(QStringLiteral("Line9"), {0, 0}, {15024, 0}, kNavyThin);
     detail.addLine(QStringLiteral("Line10"), {57, 253}, {15024, 253}, kDotted);
     detail.addLine(QStringLiteral("Line11"), {57, 507}, {15024, 507}, kDotted);
-    // Its ink ends at 1011, above the remarks' line at 1022 (at 1011 it reached 1026).
+    // Its ink ends at 1011, above the remarks' box (at 1011 it reached 1026).
     detail.addLine(QStringLiteral("Line12"), {57, 996}, {15024, 996}, kDotted);
     box("txt_kubun", {1020, 27, 908, 226}, "区分");
     box("txt_Shubetu", {2026, 27, 907, 226}, "種別");
-    box("txt_CompName", {57, 280, 6054, 227}, "会社名"); // ends where 部署 begins
-    box("txt_post", {6111, 280, 5001, 227}, "部署"); // ends where 担当者 begins
-    box("txt_tanto", {11112, 280, 3912, 227}, "担当者");
+    // The boxes of a row end above the ink of the dotted rule below it (a weight-2 rule is 30
+    // twips thick), so a value set over two lines stays clear of it.
+    box("txt_CompName", {57, 280, 6054, 212}, "会社名"); // ends where 部署 begins
+    box("txt_post", {6111, 280, 5001, 212}, "部署"); // ends where 担当者 begins
+    box("txt_tanto", {11112, 280, 3912, 212}, "担当者");
     box("txt_PostNo", {57, 787, 1360, 227}, "郵便番号");
-    box("txt_Addr", {1417, 787, 13607, 227}, "住所");
-    box("txt_biko", {57, 1022, 14910, 193}, "備考"); // ends with the band
+    box("txt_Addr", {1417, 761, 13607, 220}, "住所"); // between the inks of Line13 and Line12
+    // Below the ink of the rule above, to the band's end: two lines of the smallest size.
+    box("txt_biko", {57, 1013, 14910, 202}, "備考");
     box("txt_TelNo1", {57, 519, 2778, 226}, "電話番号（１）");
     detail.addLine(QStringLiteral("Line13"), {57, 745}, {15024, 745}, kDotted);
     box("txt_TelNo2", {2861, 519, 2778, 226}, "電話番号（２）");
-    box("txt_mail", {5696, 519, 5613, 226}, "メールアドレス");
+    box("txt_mail", {5696, 519, 5613, 211}, "メールアドレス");
     box("txt_fax", {11340, 510, 3555, 225}, "ＦＡＸ番号");
 
     pageFooter.height = 210;

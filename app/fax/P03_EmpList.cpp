@@ -12,6 +12,10 @@ namespace {
 
 const QColor kRed = vbColor(0x0000FF);
 
+// A value too long for its box is set smaller down to this size, over two lines where the box
+// holds them, rather than lose its end (a 50-character name, a long address).
+constexpr double kMinPoints = 4.5;
+
 QString u(const char *s)
 {
     return QString::fromUtf8(s);
@@ -60,7 +64,7 @@ QRect captionBox(int left, int top, int width)
 }
 QRect detailBox(int left, int top, int width)
 {
-    return top == 57 ? QRect(left, 72, width, 211) : QRect(left, top, width, top == 737 ? 223 : 227);
+    return top == 57 ? QRect(left, 80, width, 203) : QRect(left, top, width, top == 737 ? 223 : 227);
 }
 
 } // namespace
@@ -107,7 +111,8 @@ P03_EmpList::P03_EmpList()
             detail
                 .addText(
                     QStringLiteral("txtPRT_CHAG_") + u(c.field), detailBox(c.boxLeft, row.boxTop, c.boxWidth))
-                .bind(u(c.field));
+                .bind(u(c.field))
+                .shrinkTo(kMinPoints, true);
         }
     }
     // Rules are drawn over the texts.

@@ -73,6 +73,9 @@ QTableWidget *grid(
     g->setColumnCount(int(headers.size()));
     g->setHorizontalHeaderLabels(headers);
     g->verticalHeader()->hide();
+    // Rows of one line, as tall as the run lists' rows: a value never wraps onto a second line.
+    g->setWordWrap(false);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int i = 0; i < widths.size(); ++i) {
         g->setColumnWidth(i, tw(widths.at(i)));
@@ -208,17 +211,19 @@ void F20_RIREKI::buildUi()
     lbl_SendCnt->setGeometry(twr(12840, 3000, 1815, 255));
     lbl_SendCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColor(lbl_SendCnt, Qt::white);
-    VSFlexGrid_Mail = grid(Pic_SR, "VSFlexGrid_Mail", twr(180, 3240, 14535, 2955),
+    // The recipients leave the click counts room for five days.
+    VSFlexGrid_Mail = grid(Pic_SR, "VSFlexGrid_Mail", twr(180, 3240, 14535, 2475),
         {"名前・会社名", "メールアドレス", "部署名", "担当者名", "参照ページ", "URL", "最終参照日",
             "参照回数"},
         {4000, 3000, 3000, 3000, 0, 0, 0, 0});
     VSFlexGrid_DM = grid(Pic_SR, "VSFlexGrid_DM", twr(180, 3240, 14535, 4575),
-        {"名前・会社名", "部署名", "担当者名", "郵便番号", "住所"}, {4000, 2500, 2000, 1000, 3500});
+        // A postal code of eight full-width characters shows whole.
+        {"名前・会社名", "部署名", "担当者名", "郵便番号", "住所"}, {4000, 2500, 2000, 1500, 3500});
     VSFlexGrid_FAX = grid(Pic_SR, "VSFlexGrid_FAX", twr(180, 3240, 14535, 4575),
         {"名前・会社名", "部署名", "担当者名", "FAX番号"}, {4000, 2500, 2000, 3500});
-    lbl_LW_Title = bar(Pic_SR, "lbl_LW_Title", twr(180, 6180, 14535, 255));
+    lbl_LW_Title = bar(Pic_SR, "lbl_LW_Title", twr(180, 5700, 14535, 255));
     lbl_LW_Title->setText(QStringLiteral(" クリック追跡参照情報 - Click Tracking View List -"));
-    VSFlexGrid_LW = grid(Pic_SR, "VSFlexGrid_LW", twr(180, 6420, 14535, 1395),
+    VSFlexGrid_LW = grid(Pic_SR, "VSFlexGrid_LW", twr(180, 5940, 14535, 1875),
         {"日付", "参照ページ", "URL", "参照回数"}, {2000, 5000, 5000, 1000});
     Cmd_LW_Get = new QPushButton(QStringLiteral("クリック追跡　参照情報を取得"), Pic_SR);
     Cmd_LW_Get->setObjectName(QStringLiteral("Cmd_LW_Get"));

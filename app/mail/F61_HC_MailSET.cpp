@@ -108,7 +108,7 @@ void F61_HC_MailSET::buildUi()
     FieldRow check;
     check.name = QStringLiteral("Chk_Smtp");
     check.kind = FieldKind::Check;
-    check.at = {120, 2220, 2700, 330};
+    check.at = {120, 2220, 2250, 330}; // ends before the note beside it
     check.text = QStringLiteral("メール送信認証を行う");
     check.column = QStringLiteral("Chk_Smtp");
     check.toolTip = QStringLiteral("メール送信前に認証を行う場合はチェックします。");
@@ -161,8 +161,8 @@ void F61_HC_MailSET::buildUi()
                 {240, 3510, 1700, 300}, 50, "POPアカウントＩＤを指定します。"),
             box("Txt_Mail_pop_pass", {2000, 3900, 2300, 330}, "パスワード", "Lbl_Mail_pop_pass",
                 {240, 3930, 1700, 300}, 50, "ＰＯＰパスワードを指定します。", false, FieldKind::Password),
-            box("Txt_Mail_pop_port", {2520, 4320, 700, 330}, "受信サーバポート番号(POP)", "Lbl_Mail_pop_port",
-                {240, 4350, 2250, 300}, 5,
+            box("Txt_Mail_pop_port", {2580, 4320, 700, 330}, "受信サーバポート番号(POP)", "Lbl_Mail_pop_port",
+                {240, 4350, 2310, 300}, 5,
                 "送信サーバポート番号を指定します。プロバイダなどにご確認ください。", true),
             box("Txt_Mail_smpt_id", {6200, 3060, 2600, 330}, "アカウント(ID)", "Lbl_Mail_smpt_id",
                 {4720, 3090, 1400, 300}, 50, "SMPTアカウントＩＤを指定します。"),
@@ -170,7 +170,7 @@ void F61_HC_MailSET::buildUi()
                 {4720, 3510, 1400, 300}, 50, "SMPTパスワードを指定します。", false, FieldKind::Password),
             auth,
             box("Txt_Mail_Port", {2600, 5750, 900, 330}, "送信サーバポート番号(SMTP)", "Lbl_Mail_Port",
-                {120, 5780, 2400, 300}, 5,
+                {120, 5780, 2440, 300}, 5,
                 "送信サーバポート番号を指定します。プロバイダなどにご確認ください。", true),
             box("txt_cnt", {2600, 6170, 700, 330}, "メール送信間隔", "Lbl_Mail_Cnt", {120, 6200, 2400, 300},
                 5, "送信間隔調整（送信件数）を指定します。", true),
@@ -187,15 +187,18 @@ void F61_HC_MailSET::buildUi()
     makeLabel(this, "Lbl_Mail_Name_info", QStringLiteral("例：株式会社 サンプル"), {6300, 1770, 2700, 300});
     makeLabel(this, "Lbl_SMTP_INFO",
         QStringLiteral("（認証の方式などは、プロバイダ、レンタルサーバなどに確認してください）"),
-        {2900, 2250, 6100, 300});
-    makeLabel(this, "Label1", QStringLiteral("例：110"), {3300, 4350, 1000, 300});
+        {2500, 2250, 6500, 300});
+    makeLabel(this, "Label1", QStringLiteral("例：110"), {3360, 4350, 1000, 300});
     QLabel *l2 = makeLabel(this, "Label2",
-        QStringLiteral("※受信用のアカウントとパスワードを指定してください。"), {4720, 3900, 4200, 300});
+        QStringLiteral("※受信用のアカウントとパスワードを指定してください。"), {4650, 3900, 4300, 300});
     l2->setWordWrap(true);
+    // The two notes are set a size smaller, each on one line of the room it has.
+    l2->setFont(uiFont(8));
     makeLabel(this, "lbl_AuthType", QStringLiteral("認証方式"), {4720, 4320, 1100, 300});
     makeLabel(this, "Lbl_Mail_Port_info",
         QStringLiteral("※送信エラーになる場合は、レンタルサーバなどに確認してください。"),
-        {3600, 5780, 5400, 300});
+        {3600, 5780, 5400, 300})
+        ->setFont(uiFont(8));
     makeLabel(this, "lbl_info2", QStringLiteral("件づつ送信後に、"), {3350, 6200, 1900, 300});
     makeLabel(this, "lbl_info3", QStringLiteral("秒間待機する。"), {5950, 6200, 1600, 300});
     QLabel *l4 = makeLabel(this, "lbl_info4", QStringLiteral("※100件以内、5秒間以上で設定してください。"),

@@ -42,8 +42,10 @@ const QStringList kEmpTypes {QString(), QStringLiteral("正社員"), QStringLite
 constexpr int kTop = 1000;
 constexpr int kStep = 390;
 constexpr FormGrid kLeft {.captionX = 120, .captionWidth = 1500, .fieldX = 1650, .top = kTop, .step = kStep};
+// The right column starts far enough right for the postal-code row and the password check box
+// of the left one to show their texts whole.
 constexpr FormGrid kRight {
-    .captionX = 4650, .captionWidth = 1480, .fieldX = 6150, .top = kTop, .step = kStep};
+    .captionX = 4950, .captionWidth = 1430, .fieldX = 6400, .top = kTop, .step = kStep};
 
 // The login's password box, refusing a paste it could not take whole.
 FieldOptions passwordOptions()
@@ -158,12 +160,12 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     const QStringList dateItems {QStringLiteral("指定しない"), QStringLiteral("指定する")};
     const AddressBlock address = masters::masterAddress({.grid = kLeft,
         .row = 6,
-        .zip = {.width = 900,
+        .zip = {.width = 1110, // "060-0000" whole, the cursor after it
             .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off},
             .column = "ZipCD",
             .toolTip = "郵便番号を指定します。"},
         .lookUp
-        = {.x = 2580, .width = 2040}, // its caption with the style's margins, 2 px before the next column
+        = {.x = 2790, .width = 2130}, // its caption with the style's margins, 2 px before the next column
         .todo = {.width = 1800},
         .shiku = {.width = 2700},
         .street = {.width = 2700,
@@ -214,7 +216,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
             .toolTip = "ログインパスワードを指定します。（空欄可、8文字）"},
         {.name = "Chk_PassChange",
             .kind = FieldKind::Check,
-            .at = {2700, kTop + kStep, 1950, 330},
+            .at = {2700, kTop + kStep, 2160, 330},
             .text = "パスワードを変更する",
             .editIn = FormMode::Edit},
         {.name = "Txt_ChagName_Kanji",
@@ -271,7 +273,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
             .column = "MovNo",
             .toolTip = "携帯番号を指定します。"},
         {.name = "Txt_EMAIL_PC",
-            .at = kRight.field(2, 2900),
+            .at = kRight.field(2, 2800),
             .caption = "E-Mail",
             .captionName = "Lbl_EMAIL_PC",
             .captionAt = kRight.caption(2),
@@ -279,7 +281,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
             .column = "EMAIL_PC",
             .toolTip = "E-Mailを指定します。"},
         {.name = "Txt_EMAIL_Mov",
-            .at = kRight.field(3, 2900),
+            .at = kRight.field(3, 2800),
             .caption = "E-Mail（携帯）",
             .captionName = "Lbl_EMAIL_Mov",
             .captionAt = kRight.caption(3),
@@ -348,11 +350,11 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     setTextColor(note, Qt::red);
     lbl_old = new QLabel(panel);
     lbl_old->setObjectName(QStringLiteral("lbl_old"));
-    lbl_old->setGeometry(tw(7900), tw(kTop + 7 * kStep), 40, 22);
+    lbl_old->setGeometry(tw(8150), tw(kTop + 7 * kStep), 40, 22);
     lbl_old->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *sai = new QLabel(QStringLiteral("歳"), panel);
     sai->setObjectName(QStringLiteral("lbl_sai"));
-    sai->setGeometry(tw(7900) + 42, tw(kTop + 7 * kStep), 20, 22);
+    sai->setGeometry(tw(8150) + 42, tw(kTop + 7 * kStep), 20, 22);
 
     cbo_todo = m_fields->get<QComboBox>(QStringLiteral("cbo_todo"));
     cbo_Shiku = m_fields->get<QComboBox>(QStringLiteral("cbo_Shiku"));

@@ -60,6 +60,7 @@ struct TextStyle
     bool canGrow = false; // the box (and its band) grows to fit the text
     bool growsInBand = false; // the box grows downward to fit, clipped at its band's bottom
     double minFontSize = 0; // points; above 0, text too long for the box is set smaller, down to this
+    bool wrapSmaller = false; // with minFontSize, a box of one line may wrap its value over two
     double designFontSize = 0; // points; the size text set smaller was made for (its baseline holds)
     QColor foreColor = Qt::black;
     BackStyle backStyle = BackStyle::Transparent;
@@ -184,10 +185,13 @@ public:
         return *this;
     }
     // Text too long for the box is set smaller, in half points down to `points`, before it
-    // is cut: a name prints whole in its box.
-    TextBox &shrinkTo(double points)
+    // is cut: a name prints whole in its box. With `wrap`, a box of one line takes a value of
+    // several lines as one and, where one line is too short, sets it over the lines its height
+    // holds, at the largest size either way.
+    TextBox &shrinkTo(double points, bool wrap = false)
     {
         minFontSize = points;
+        wrapSmaller = wrap;
         return *this;
     }
     TextBox &hidden()

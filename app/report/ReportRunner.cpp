@@ -1,5 +1,6 @@
 #include "report/ReportRunner.h"
 
+#include "common/ListText.h"
 #include "report/PageRenderer.h"
 #include "report/ReportFonts.h"
 #include "report/TextLines.h"
@@ -201,7 +202,9 @@ private:
 
     // A box that may set its text smaller: the largest size, in half points from its own,
     // at which the text prints whole in the room it has (down to its band's bottom for a box
-    // that grows in its band).
+    // that grows in its band). A box of one line that may wrap (`wrapSmaller`) takes a value of
+    // several lines as one line, and at a size where one line is too short it wraps the value
+    // where its height holds more lines, so a long value prints whole at the largest size.
     static void shrinkToFit(PageElement &e, int bandTop, int bandHeight)
     {
         const TextStyle &s = e.textStyle;
@@ -214,11 +217,34 @@ private:
         trial.designFontSize = s.fontSize;
         if (s.growsInBand)
             trial.vAlign = Qt::AlignTop;
-        while (trial.fontSize - 0.5 >= s.minFontSize - 1e-9 && !fitsWhole(trial, room, e.text))
+        if (fitsWhole(trial, room, e.text))
+            return;
+        const bool oneLine = s.wrapSmaller && !s.multiLine && !s.growsInBand;
+        if (oneLine)
+            e.text = oneLineText(e.text);
+        TextStyle wrapped = trial;
+        wrapped.multiLine = true;
+        bool wrap = false;
+        for (;;) {
+            if (fitsWhole(trial, room, e.text))
+                break;
+            wrapped.fontSize = trial.fontSize;
+            if (oneLine && fitsWhole(wrapped, room, e.text)) {
+                wrap = true;
+                break;
+            }
+            if (trial.fontSize - 0.5 < s.minFontSize - 1e-9) {
+                // Whole at no size: the lines the box has room for show the most of it.
+                wrap = oneLine && layoutText(wrapped, room, e.text).size() > 1
+                    && fitsWhole(wrapped, room, fitText(wrapped, room, e.text));
+                break;
+            }
             trial.fontSize -= 0.5;
+        }
         if (trial.fontSize < s.fontSize)
             e.textStyle.designFontSize = s.fontSize;
         e.textStyle.fontSize = trial.fontSize;
+        e.textStyle.multiLine = s.multiLine || wrap;
     }
 
     QString textOf(const TextBox &t) const
@@ -266,8 +292,11 @@ private:
                 if (t.growsInBand)
                     growInBand(e, y0, height);
                 // No glyph is cut by the box's edge: what does not fit is left off whole.
+                // A value set smaller that still does not fit ends in "…", so a reader sees
+                // that it goes on.
                 if (t.content == TextBox::Content::Field || t.content == TextBox::Content::Static)
-                    e.text = fitText(e.textStyle, e.rect, e.text);
+                    e.text = t.minFontSize > 0 ? fitTextMarked(e.textStyle, e.rect, e.text)
+                                               : fitText(e.textStyle, e.rect, e.text);
                 break;
             }
             case Item::Kind::Line: {

@@ -178,4 +178,21 @@ QString fitText(const TextStyle &style, const QRectF &rect, const QString &text)
     return withCrLf(t);
 }
 
+QString fitTextMarked(const TextStyle &style, const QRectF &rect, const QString &text)
+{
+    const QString cut = fitText(style, rect, text);
+    if (cut == text)
+        return cut;
+    QString t = cut;
+    while (!t.isEmpty()) {
+        t.chop(1);
+        while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
+            t.chop(1);
+        const QString marked = t + QChar(0x2026);
+        if (fitsWhole(style, rect, marked))
+            return marked;
+    }
+    return cut;
+}
+
 } // namespace tolva::report

@@ -39,6 +39,9 @@ bool lineInside(const TextStyle &style, const TextLine &line, const QRectF &rect
 // than its font still shows its text, clipped (the report tests name such a box).
 QString fitText(const TextStyle &style, const QRectF &rect, const QString &text);
 
+// fitText, and a text that had to be cut ends in "…" (its last characters give way to it).
+QString fitTextMarked(const TextStyle &style, const QRectF &rect, const QString &text);
+
 // True when every line of the text prints whole inside rect, none cut.
 bool fitsWhole(const TextStyle &style, const QRectF &rect, const QString &text);
 

@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
+#include "common/ListText.h"
 #include "common/MasterCache.h"
 #include "schedule/Holidays.h"
 #include "schedule/ScheduleStore.h"
@@ -532,9 +533,11 @@ void F06_Schedule::Nomal_Load(qint64 chagId, const QString &day)
             for (const ChagRec &c : masterCache().chagList)
                 if (c.ChagCD == e.setChagId)
                     name = c.ChagName_Kanji;
-        new QTreeWidgetItem(Lsv_Nomal_List,
-            {QString::number(e.knrNo), time, e.memo, name, e.date, QString::number(e.chagId),
+        // One line in the list; the entry box shows the whole text.
+        auto *item = new QTreeWidgetItem(Lsv_Nomal_List,
+            {QString::number(e.knrNo), time, oneLineText(e.memo), name, e.date, QString::number(e.chagId),
                 QString::number(e.setChagId), QString::number(e.flg)});
+        item->setData(2, Qt::UserRole, e.memo);
     }
     lbl_Nomal_Cnt->setText(QString::number(rows.size()) + QStringLiteral("件"));
     Lsv_Nomal_List->setCurrentItem(Lsv_Nomal_List->topLevelItem(0));
@@ -553,7 +556,7 @@ void F06_Schedule::rowClick()
     const QTime shown = QTime::fromString(row->text(1), QStringLiteral("HH時mm分"));
     const QTime now = Services::clock().now().time();
     DTP_SetTime->setTime(timed && shown.isValid() ? shown : QTime(now.hour(), now.minute()));
-    Txt_Nomal_SC->setPlainText(row->text(2));
+    Txt_Nomal_SC->setPlainText(row->data(2, Qt::UserRole).toString());
     DTP_NomalDay->setDate(QDate::fromString(row->text(4), QStringLiteral("yyyy/MM/dd")));
     // A registrant the staff list does not hold is shown marked and saved as stored.
     selectStoredCode(Cbo_NOEIGYO, row->text(6).toLongLong(), QStringLiteral("担当者"));

@@ -52,7 +52,7 @@ F41_Note_IN::F41_Note_IN(QWidget *parent) : QDialog(parent)
                 .text = "連絡をする相手を指定してください。"},
             {.name = "Opt_kubun",
                 .kind = FieldKind::Options,
-                .at = {300, 480, 2550, 400},
+                .at = {300, 480, 2640, 400},
                 .options = plain,
                 .items = {"全員へ連絡", "連絡先を指定する"},
                 .itemStep = {2700, 0},

@@ -212,7 +212,7 @@ void F13_CUST_SR_INFO::buildUi()
         // The address row's short caption, as the birthday's, leaves its street box room for a
         // town name ("丸の内").
         const bool address = values == 3;
-        const int captionWidth = birthday || address ? 40 : dates ? 60 : 66;
+        const int captionWidth = birthday || address ? 40 : dates ? 60 : i % 4 == 0 ? 72 : 66;
         QLabel *c = label(pane, nullptr, r.first, QRect(x, y, captionWidth, 17));
         if (r.first.isEmpty()) {
             c->setObjectName(QStringLiteral("Lbl_SRFree"));
@@ -224,7 +224,7 @@ void F13_CUST_SR_INFO::buildUi()
         const QList<int> widths = address ? QList<int> {49, 50, 55}
             : dates                       ? QList<int> {72, 72}
             : birthday                    ? QList<int>(4, 19)
-                                          : QList<int>(values, (i % 4 == 0 ? 116 : 128) / values);
+                                          : QList<int>(values, (i % 4 == 0 ? 110 : 128) / values);
         int px = x + captionWidth + kGap;
         int k = 0;
         for (const char *part : r.second) {

@@ -1,5 +1,7 @@
 #include "ui/Look.h"
 
+#include "common/AppSettings.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPalette>
@@ -35,10 +37,29 @@ protected:
     }
 };
 
+QString readUiFamily()
+{
+    const QString v
+        = AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(kFontUiKey)).trimmed();
+    return v.isEmpty() ? QString::fromLatin1(kDefaultUiFamily) : v;
+}
+
+QString &cachedUiFamily()
+{
+    static QString family = readUiFamily();
+    return family;
+}
+
 } // namespace
+
+QString uiFamily()
+{
+    return cachedUiFamily();
+}
 
 void installUiFont()
 {
+    cachedUiFamily() = readUiFamily();
     QApplication::setFont(uiFont(9));
 }
 

@@ -43,13 +43,25 @@ void installLook();
 // is final and before a dialog would place itself over its parent.
 void centreOnScreen(QWidget *w);
 
-// The Japanese UI font (IPA P Gothic from Debian, the proportional face the window layouts ask
-// for), so captions, Latin letters and digits never depend on fontconfig's fallback, which
-// differs with the session's language (a fixed-width face under ja_JP, DejaVu Sans under C).
+// The face of the windows: the family in the setting SETUP/FONT_UI, by default IPAex Gothic
+// (Debian fonts-ipaexfont-gothic). Its Japanese glyphs, full-width letters and digits included,
+// are all one width and its Latin letters proportional, as in the face the window layouts ask
+// for, so "２０２７" never reads as "2027". Reports keep their own faces (report/ReportFonts.h):
+// a PDF set in IPAex Gothic gives some kanji back as radicals ("一覧" as "⼀覧") to a reader.
+inline constexpr const char *kFontUiKey = "FONT_UI";
+inline constexpr const char *kDefaultUiFamily = "IPAexGothic";
+
+// The family the setting names (the default when it is empty), read once and again by
+// installUiFont().
+QString uiFamily();
+
+// The Japanese UI font, so captions, Latin letters and digits never depend on fontconfig's
+// fallback, which differs with the session's language (a fixed-width face under ja_JP, DejaVu
+// Sans under C).
 inline QFont uiFont(double pointSize = 9, bool bold = false)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    f.setFamilies({uiFamily(), QString::fromLatin1(kDefaultUiFamily)});
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     return f;

@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(first.find("lbl_date")->text, QStringLiteral("2026年4月1日"));
         QCOMPARE(first.find("lbl_PrtDate")->text, QStringLiteral("出力日："));
         // Positions: page 1 below report header and captions, later pages below the captions.
-        QCOMPARE(first.find("txt_CompName")->rect, QRect(800 + 57, 800 + 555 + 1170 + 280, 6054, 227));
+        QCOMPARE(first.find("txt_CompName")->rect, QRect(800 + 57, 800 + 555 + 1170 + 280, 6054, 212));
         QCOMPARE(m.page(1).find("txt_CompName")->rect.topLeft(), QPoint(857, 800 + 1170 + 280));
         QCOMPARE(m.page(1).find("txt_CompName")->text, company(7));
         QCOMPARE(m.page(2).find("Field1")->rect.topLeft(), QPoint(800 + 13493, 11906 - 800 - 210 + 27));
@@ -195,34 +195,57 @@ private slots:
             QCOMPARE(int(p.findAll(rule).size()), 5);
     }
 
-    // Every value at its longest (the import's limits, the window's remarks with line breaks):
-    // each box stays in its band and clear of its neighbours and the rules, a value too long
-    // for its box is cut at a whole character.
-    void widestValuesStayInTheirBoxes()
+    // Every value at its longest (the import's limits; remarks of several lines): each prints
+    // whole inside its box, set smaller and over two lines where it needs them, clear of its
+    // neighbours and the rules; the PDF holds every character.
+    void widestValuesPrintWhole()
     {
         fillWorkTable(0);
-        const QString dept = QString(50, QChar(0x90E8)); // 部
-        const QString remarks = QStringLiteral("一行目の備考です。\r\n二行目の備考です。\r\n三行目");
-        const QVariantList widest {QStringLiteral("999999"), QStringLiteral("未顧客"), QStringLiteral("企業"),
-            QString(50, QChar(0x6F22)), dept, QString(20, QChar(0x62C5)) + QStringLiteral("様"),
-            QStringLiteral("0000-0000-0000-00000"), QStringLiteral("0000-0000-0000-00000"),
-            QString(88, QLatin1Char('m')) + QStringLiteral("@example.com"),
-            QStringLiteral("0000-0000-0000-00000"), QStringLiteral("〒100-0001"),
-            QStringLiteral("神奈川県足柄上郡") + QString(100, QChar(0x753A)) + QString(100, QChar(0x30D3)),
-            remarks};
-        for (int i = 0; i < 8; ++i)
+        QString remarks;
+        for (int i = 0; i < 4; ++i)
+            remarks += (i ? QStringLiteral("\r\n") : QString()) + QString(50, QChar(0x5099)); // 備
+        const QList<std::pair<const char *, QString>> boxes {{"txt_CustNo", QStringLiteral("999999")},
+            {"txt_kubun", QStringLiteral("未顧客")}, {"txt_Shubetu", QStringLiteral("企業")},
+            {"txt_CompName", QString(50, QChar(0x6F22))}, {"txt_post", QString(50, QChar(0x90E8))},
+            {"txt_tanto", QString(19, QChar(0x62C5)) + QStringLiteral("様")},
+            {"txt_TelNo1", QStringLiteral("0000-0000-0000-00000")},
+            {"txt_TelNo2", QStringLiteral("0000-0000-0000-00000")},
+            {"txt_mail", QString(88, QLatin1Char('m')) + QStringLiteral("@example.com")},
+            {"txt_fax", QStringLiteral("0000-0000-0000-00000")},
+            {"txt_PostNo", QStringLiteral("〒１００－０００１")},
+            {"txt_Addr",
+                QStringLiteral("神奈川県足柄上郡") + QString(100, QChar(0x753A))
+                    + QString(100, QChar(0x30D3))},
+            {"txt_biko", remarks}};
+        QVariantList widest;
+        for (const auto &b : boxes)
+            widest << b.second;
+        for (int i = 0; i < 7; ++i)
             test::insertRow(kWorkTable, test::custListColumns(), widest);
         P01_CustList report;
-        const PageModel m = ReportRunner::run(report);
+        ScopedPdfPresenter shown(test::isolatedRoot() + QStringLiteral("/widest"));
+        ReportServices::presenter().present(nullptr, report);
         db().exec(BoundSql(QStringLiteral("DROP TABLE ") + kWorkTable));
+        const PageModel &m = shown.presenter.shown.at(0).pages;
         const QStringList findings = test::boxFindings(m);
         QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
 
-        const Page &p = m.page(0);
-        const QString post = p.find("txt_post")->text;
-        QVERIFY2(!post.isEmpty() && post.size() < dept.size() && dept.startsWith(post), qPrintable(post));
-        QCOMPARE(p.find("txt_biko")->text, QStringLiteral("一行目の備考です。"));
-        QCOMPARE(p.find("txt_CustNo")->text, QStringLiteral("999999"));
+        const auto pdf = test::readPdfWords(shown.presenter.shown.at(0).pdfPath);
+        QCOMPARE(pdf.size(), 2);
+        for (const auto &[name, value] : boxes) {
+            const PageElement *e = m.page(0).find(QString::fromUtf8(name));
+            QVERIFY(e);
+            const QString whole = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            QCOMPARE(e->text, whole);
+            QVERIFY2(e->textStyle.fontSize >= 4.5, name);
+            const QRectF points(QRectF(e->rect).topLeft() / 20, QRectF(e->rect).size() / 20);
+            QCOMPARE(pdf[0].textIn(points), QString(whole).remove(QLatin1Char(' ')));
+        }
+        // Set smaller only where the value needs it; over two lines only where one is too short.
+        QCOMPARE(m.page(0).find("txt_CustNo")->textStyle.fontSize, 9.0);
+        QVERIFY(!m.page(0).find("txt_post")->textStyle.multiLine);
+        QVERIFY(m.page(0).find("txt_Addr")->textStyle.multiLine);
+        QVERIFY(m.page(0).find("txt_biko")->textStyle.multiLine);
     }
 
     void emptyWorkTablePrintsHeadingsOnly()

@@ -134,6 +134,55 @@ private slots:
         QCOMPARE(int(p.findAll("Line6").size()), 4);
     }
 
+    // Every value at the staff window's limits prints whole inside its box, set smaller and
+    // over two lines where it needs them; the PDF holds every character. Remarks longer than
+    // two lines of the smallest size hold end in "…".
+    void widestValuesPrintWhole()
+    {
+        db().exec(BoundSql("DELETE FROM PRT_CHAG;"));
+        const QString remarks = QString(300, QChar(0x5099)); // 備
+        const QList<std::pair<const char *, QString>> boxes {{"Prt_No", QStringLiteral("1")},
+            {"社員番号", QStringLiteral("99999999")}, {"氏名_kana", QString(50, QChar(0xFF71))}, // ｱ
+            {"氏名_kanji", QString(50, QChar(0x6F22))}, {"性別", QStringLiteral("不明")},
+            {"部署", QString(50, QChar(0x90E8))}, {"郵便番号", QStringLiteral("〒１００－０００１")},
+            {"都道府県", QStringLiteral("神奈川県")}, {"住所", QString(100, QChar(0x753A))},
+            {"電話番号", QStringLiteral("0000-0000-0000-00000")},
+            {"携帯番号", QStringLiteral("0000-0000-0000-00000")},
+            {"Mail", QString(38, QLatin1Char('m')) + QStringLiteral("@example.com")},
+            {"携帯Mail", QString(38, QLatin1Char('w')) + QStringLiteral("@example.com")},
+            {"ＦＡＸ番号", QStringLiteral("0000-0000-0000-00000")}, {"誕生日", QStringLiteral("2000/12/31")},
+            {"雇用", QStringLiteral("パートタイマー")}, {"入社日", QStringLiteral("2020/12/31")},
+            {"退社日", QStringLiteral("2026/12/31")}, {"備考", remarks}};
+        QVariantList widest;
+        for (const auto &b : boxes)
+            widest << b.second;
+        test::insertRow(QStringLiteral("PRT_CHAG"), test::chagColumns(), widest);
+        P03_EmpList report;
+        const PageModel m = ReportRunner::run(report);
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        const QString pdfPath = test::isolatedRoot() + QStringLiteral("/widest.pdf");
+        ReportOutput::writePdf(m, pdfPath);
+        const auto pdf = test::readPdfWords(pdfPath);
+        QCOMPARE(pdf.size(), 1);
+        for (const auto &[field, value] : boxes) {
+            const PageElement *e = m.page(0).find(QStringLiteral("txtPRT_CHAG_") + QString::fromUtf8(field));
+            QVERIFY(e);
+            QVERIFY2(e->textStyle.fontSize >= 4.5, field);
+            const QRectF points(QRectF(e->rect).topLeft() / 20, QRectF(e->rect).size() / 20);
+            if (value == remarks) {
+                QVERIFY2(e->text.endsWith(QChar(0x2026)) && e->text.size() > 200, qPrintable(e->text));
+                QCOMPARE(pdf[0].textIn(points), e->text);
+                continue;
+            }
+            QCOMPARE(e->text, value);
+            QCOMPARE(pdf[0].textIn(points), value);
+        }
+        QVERIFY(m.page(0).find("txtPRT_CHAG_氏名_kanji")->textStyle.multiLine);
+        QCOMPARE(m.page(0).find("txtPRT_CHAG_社員番号")->textStyle.fontSize, 10.0);
+        db().exec(BoundSql("DELETE FROM PRT_CHAG;"));
+    }
+
     void staffListInThePdf()
     {
         fillStaff(17);

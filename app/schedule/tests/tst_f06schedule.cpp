@@ -100,6 +100,18 @@ private slots:
         QCOMPARE(f.list()->topLevelItemCount(), 1);
     }
 
+    // An entry of several lines is one line in the day list; the entry box shows it whole.
+    void multiLineEntryIsOneRow()
+    {
+        Fixture f;
+        ScheduleStore::insert(1, {"2026/12/12", 1, QStringLiteral("会議\n資料の準備\n印刷"), true, {}, 1},
+            f.h.services.clock.current);
+        f.open();
+        QCOMPARE(f.list()->topLevelItem(0)->text(2), QStringLiteral("会議 資料の準備 印刷"));
+        QCOMPARE(
+            f.h.get<QPlainTextEdit>("Txt_Nomal_SC")->toPlainText(), QStringLiteral("会議\n資料の準備\n印刷"));
+    }
+
     void navigationKeepsTheCell()
     {
         Fixture f;

@@ -38,6 +38,7 @@
 
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -173,9 +174,9 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         // Under ja_JP fontconfig lists the family by its Japanese name.
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-        QVERIFY2(japanese.contains(QStringLiteral("IPAPGothic"))
-                || japanese.contains(QStringLiteral("IPA Pゴシック")),
-            "the IPA fonts are not installed");
+        QVERIFY2(japanese.contains(QStringLiteral("IPAexGothic"))
+                || japanese.contains(QStringLiteral("IPAexゴシック")),
+            "IPAex Gothic is not installed");
         installLook(); // as the start procedure does
         // Every window registered, as the shell does at start.
         delete shell::WindowService().create(QStringLiteral("F30_SYSTEM_MENU"), nullptr);
@@ -226,6 +227,16 @@ private slots:
         verify(check(w.get(), {}));
     }
 
+    // The notice entry with the staff list to choose from.
+    void noticeToChosenStaff()
+    {
+        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("F41_Note_IN"), nullptr));
+        w->setObjectName(QStringLiteral("F41_Note_IN"));
+        w->show();
+        w->findChild<QRadioButton *>(QStringLiteral("Opt_kubun_1"))->click();
+        verify(check(w.get(), QStringLiteral("chosen staff")));
+    }
+
     void mainMenu()
     {
         db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET initFlg = 1")));
@@ -265,8 +276,9 @@ private slots:
     void schedule()
     {
         const QString today = fx->services.clock.current.date().toString(QStringLiteral("yyyy/MM/dd"));
+        // An entry of two lines: the day list shows it on one.
         ScheduleStore::insert(
-            1, {today, 1, QStringLiteral("打ち合わせ"), true, {}, 1}, fx->services.clock.current);
+            1, {today, 1, QStringLiteral("打ち合わせ\n資料の準備"), true, {}, 1}, fx->services.clock.current);
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("F06_Schedule"), nullptr));
         w->setObjectName(QStringLiteral("F06_Schedule"));
         // A day without entries: its list is empty and disabled, the headings stay legible.
@@ -324,6 +336,13 @@ private slots:
             w->findChild<QWidget *>(QStringLiteral("txt_MEMO_Memo"))->setFocus();
             QApplication::processEvents();
             f << check(w.get(), QStringLiteral("memo add"));
+        }
+        {
+            // A postal code an import stored full-width shows whole.
+            db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET ZipCD = ? WHERE CustNo = 45"),
+                {QStringLiteral("１００－０００５")}));
+            auto w = fx->one(45);
+            f << check(w.get(), QStringLiteral("full-width postal code"));
         }
         {
             auto w = fx->full();
@@ -385,9 +404,19 @@ private slots:
     void historyWindow()
     {
         QStringList f;
+        // A label recipient whose postal code was stored full-width.
+        test::addCustomer(8,
+            {{"CompName_Kanji", QStringLiteral("鈴木商事")}, {"ZipCD", QStringLiteral("100－0005")},
+                {"Todo", QStringLiteral("東京都")}, {"addr1", QStringLiteral("千代田区")},
+                {"addr2", QStringLiteral("丸の内１－１")}});
+        const RowSet dm = db().select(BoundSql(QStringLiteral("SELECT MAX(DMNo) AS N FROM T_DM_KANRI")));
+        test::FixtureDb::addDmRecipient(dm.text(0, "N").toInt(), 8);
         history::F20_RIREKI w;
+        // The mode buttons choose the mode; the handler reads which one is down.
+        auto choose
+            = [&w](int mode) { w.findChild<QPushButton *>(QStringLiteral("Opt_Sel_%1").arg(mode))->click(); };
         for (int mode = 0; mode < 3; ++mode) {
-            w.Opt_Sel_Click(mode);
+            choose(mode);
             f << check(&w, QStringLiteral("mode %1").arg(mode));
         }
         {
@@ -401,8 +430,8 @@ private slots:
                 csv += QStringLiteral("LWSV,7,2024/12/28 11:%1,ページA,http://x/a\r\n")
                            .arg(i % 60, 2, 10, QLatin1Char('0'));
             http.setRoute("/lw/P2026.csv", 200, Cp932Codec::fromUnicode(csv));
-            w.Opt_Sel_Click(1);
-            w.Opt_Sel_Click(0);
+            choose(1);
+            choose(0);
             w.Cmd_LW_Get_Click();
             f << check(&w, QStringLiteral("click tracking"));
         }
@@ -423,6 +452,15 @@ private slots:
         QWidget *w = WindowRegistry::create(QStringLiteral("F03_EmpMst"), nullptr);
         w->setObjectName(QStringLiteral("F03_EmpMst"));
         f << check(w, QStringLiteral("view"));
+        // The postal-code look-up fills the boxes; the code keeps showing whole.
+        test::insertInto("M_ZipCode",
+            {{"PostNo", "0600000"}, {"Todofuken", QStringLiteral("北海道")},
+                {"Shicho", QStringLiteral("札幌市中央区")}, {"Choumei", QStringLiteral("大通西")}});
+        w->findChild<QPushButton *>(QStringLiteral("Cmd_New"))->click();
+        w->findChild<QLineEdit *>(QStringLiteral("Txt_ZipCD"))->setText(QStringLiteral("060-0000"));
+        w->findChild<QPushButton *>(QStringLiteral("Cmd_PostAddr"))->click();
+        f << check(w, QStringLiteral("look-up"));
+        w->findChild<QPushButton *>(QStringLiteral("Cmd_Cancel"))->click();
         for (const char *b : {"Cmd_New", "Cmd_Cancel", "Cmd_Upd"}) {
             if (auto *button = w->findChild<QPushButton *>(QString::fromLatin1(b)))
                 button->click();

@@ -120,9 +120,9 @@ private slots:
     {
         QApplication::setQuitOnLastWindowClosed(false);
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-        QVERIFY2(
-            japanese.contains(QStringLiteral("IPAPGothic")) || japanese.contains(QStringLiteral("IPAGothic")),
-            "the IPA Gothic fonts are not installed");
+        QVERIFY2(japanese.contains(QStringLiteral("IPAexGothic"))
+                || japanese.contains(QStringLiteral("IPAexゴシック")),
+            "IPAex Gothic is not installed");
     }
 
     void cleanup() { test::closeShellWindows(); }

@@ -158,6 +158,32 @@ private slots:
             list->addTopLevelItem(new QTreeWidgetItem(
                 QStringList {QStringLiteral("ご案内"), QStringLiteral("2026/12/13 11:45:30")}));
         }) << QString();
+        QTest::newRow("value scrolled in its box") << Build([](QWidget *w) {
+            // As wide as the text's advance: the box scrolls to show the cursor at the end.
+            auto *e = new QLineEdit(QStringLiteral("060-0000"), w);
+            const int fw = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+            e->setGeometry(10, 10, e->fontMetrics().horizontalAdvance(e->text()) + 2 * fw + 4, 22);
+        }) << QStringLiteral("value \"060-0000\" does not fit");
+        QTest::newRow("full-width postal code wrapped in its column") << Build([](QWidget *w) {
+            auto *list = new QTreeWidget(w);
+            list->setHeaderLabels({QStringLiteral("郵便番号"), QStringLiteral("住所")});
+            list->setGeometry(10, 10, 280, 140);
+            list->setColumnWidth(0, 60);
+            list->addTopLevelItem(
+                new QTreeWidgetItem(QStringList {QStringLiteral("100－0005"), QStringLiteral("千代田区")}));
+        }) << QStringLiteral("row 0 column 0 \"100－0005\" does not fit");
+        QTest::newRow("grid of two rows") << Build([](QWidget *w) {
+            auto *list = new QTreeWidget(w);
+            list->setHeaderLabels({QStringLiteral("日付"), QStringLiteral("参照回数")});
+            list->setGeometry(10, 10, 280, 70);
+        }) << QStringLiteral("fewer than 5");
+        QTest::newRow("row of several lines") << Build([](QWidget *w) {
+            auto *list = new QTreeWidget(w);
+            list->setHeaderLabels({QStringLiteral("時間"), QStringLiteral("予定")});
+            list->setGeometry(10, 10, 280, 140);
+            list->addTopLevelItem(
+                new QTreeWidgetItem(QStringList {QStringLiteral("終日"), QStringLiteral("会議\n資料準備")}));
+        }) << QStringLiteral("shows several lines");
         QTest::newRow("disabled caption may fade")
             << Build([](QWidget *w) { (new QPushButton(QStringLiteral("削除"), w))->setEnabled(false); })
             << QString();
