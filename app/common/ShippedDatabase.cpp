@@ -7,6 +7,7 @@
 #include "common/DatabasePassword.h"
 #include "common/DbError.h"
 #include "common/PasswordHash.h"
+#include "common/PrivateFile.h"
 #include "common/Schema.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ void ShippedDatabase::setAdminPassword(const QString &path, const QString &plain
 void ShippedDatabase::build(const QString &path, const QString &adminPassword)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         throw DbError(QStringLiteral("cannot create ") + folder);
     const QString temp = temporaryNameIn(folder);
     QFile::remove(temp); // SQLite makes the file itself
@@ -140,7 +141,7 @@ ShippedDatabase::InstallResult ShippedDatabase::install(
         return InstallResult::AlreadyPresent;
     if (!QFileInfo(shippedFile).isFile())
         throw DbError(QStringLiteral("the shipped database file is missing: ") + shippedFile);
-    if (!QDir().mkpath(dataFolder))
+    if (!makePrivateFolder(dataFolder))
         throw DbError(QStringLiteral("cannot create ") + dataFolder);
     // The folder and the file hold the customers: this user's alone.
     QFile::setPermissions(
