@@ -140,6 +140,48 @@ bool writeAll(int fd, const char *bytes, size_t size)
     return true;
 }
 
+bool walMode(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+    sqlite3_finalize(stmt);
+    return wal;
+}
+
+// Copies the database file's bytes into `out` in large blocks; the failure's text, else empty
+// (errno tells a write's failure). Read through SQLite's own file: a second descriptor of the
+// file, once closed, would drop every lock this process holds on it (POSIX locks belong to the
+// process, not the descriptor).
+QString copyBytes(sqlite3 *db, int out)
+{
+    errno = 0;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return QStringLiteral("database file not available");
+    sqlite3_int64 size = 0;
+    int rc = file->pMethods->xFileSize(file, &size);
+    if (rc != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    constexpr sqlite3_int64 kChunk = 4 * 1024 * 1024;
+    QByteArray buffer(int(std::min(size, kChunk)), Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int n = int(std::min(size - offset, kChunk));
+        rc = file->pMethods->xRead(file, buffer.data(), n, offset);
+        if (rc != SQLITE_OK) {
+            errno = 0;
+            return QString::fromUtf8(sqlite3_errstr(rc));
+        }
+        if (!writeAll(out, buffer.constData(), size_t(n)))
+            return QString::fromLocal8Bit(std::strerror(errno));
+        offset += n;
+    }
+    return {};
+}
+
 } // namespace
 
 DatabaseBackup::Result DatabaseBackup::run(
@@ -201,26 +243,26 @@ DatabaseBackup::Result DatabaseBackup::run(
         const bool locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
         return fail(locked ? Outcome::Refused : Outcome::Failed, sqliteText(src.handle, rc));
     }
-    // Read through SQLite's own file: a second descriptor of the file, once closed, would drop
-    // every lock this process holds on it (POSIX locks belong to the process, not the descriptor).
-    sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(src.handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-        || !file->pMethods)
-        return fail(Outcome::Failed, QStringLiteral("database file not available"));
-    sqlite3_int64 size = 0;
-    rc = file->pMethods->xFileSize(file, &size);
-    if (rc != SQLITE_OK)
-        return fail(Outcome::Failed, QString::fromUtf8(sqlite3_errstr(rc)));
-    constexpr sqlite3_int64 kChunk = 4 * 1024 * 1024;
-    QByteArray buffer(int(std::min(size, kChunk)), Qt::Uninitialized);
-    for (sqlite3_int64 offset = 0; offset < size;) {
-        const int n = int(std::min(size - offset, kChunk));
-        rc = file->pMethods->xRead(file, buffer.data(), n, offset);
+    // A database in WAL mode (the program never leaves one so) keeps committed pages outside
+    // the file: its pages are copied by SQLite's online backup inside the same read transaction.
+    if (walMode(src.handle)) {
+        Connection dst;
+        rc = sqlite3_open_v2(tmpPath.constData(), &dst.handle, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(dst.handle, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+        sqlite3_backup *backup
+            = rc == SQLITE_OK ? sqlite3_backup_init(dst.handle, "main", src.handle, "main") : nullptr;
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finish = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finish : rc;
+        } else if (rc == SQLITE_OK) {
+            rc = sqlite3_errcode(dst.handle);
+        }
         if (rc != SQLITE_OK)
-            return fail(Outcome::Failed, QString::fromUtf8(sqlite3_errstr(rc)));
-        if (!writeAll(out, buffer.constData(), size_t(n)))
-            return failErrno(errno);
-        offset += n;
+            return fail(Outcome::Failed, sqliteText(dst.handle, rc));
+    } else if (const QString error = copyBytes(src.handle, out); !error.isEmpty()) {
+        return fail(refusedErrno(errno) ? Outcome::Refused : Outcome::Failed, error);
     }
     sqlite3_exec(src.handle, "COMMIT", nullptr, nullptr, nullptr);
 

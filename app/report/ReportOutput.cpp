@@ -30,12 +30,15 @@ namespace {
 class PdfSink : public PageSink
 {
 public:
-    explicit PdfSink(const QString &path, int first = 1, int last = 0)
-        : m_path(path), m_file(path), m_first(qMax(1, first)), m_last(last)
+    // A printer that prints to the file is set up for the layout as any printer is.
+    explicit PdfSink(const QString &path, int first = 1, int last = 0, QPrinter *printer = nullptr)
+        : m_path(path), m_file(path), m_first(qMax(1, first)), m_last(last), m_printer(printer)
     { }
 
     void begin(const PageModel &layout) override
     {
+        if (m_printer)
+            ReportOutput::preparePrinter(*m_printer, layout);
         if (!openPrivate(m_file))
             throw failure(
                 QStringLiteral("PDFファイルを作成できません。%1 (%2)").arg(m_path, m_file.errorString()));
@@ -75,6 +78,7 @@ private:
     QSaveFile m_file;
     int m_first;
     int m_last;
+    QPrinter *m_printer;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
     int m_pages = 0;
@@ -200,7 +204,7 @@ void ReportOutput::preparePrinter(QPrinter &printer, const PageModel &model)
 void ReportOutput::print(const PageModel &model, QPrinter &printer, int fromPage, int toPage)
 {
     if (const QString pdf = pdfFileOf(printer); !pdf.isEmpty()) {
-        PdfSink sink(pdf, fromPage, toPage);
+        PdfSink sink(pdf, fromPage, toPage, &printer);
         feed(model, sink);
         return;
     }
@@ -211,7 +215,7 @@ void ReportOutput::print(const PageModel &model, QPrinter &printer, int fromPage
 int ReportOutput::print(ReportBase &report, QPrinter &printer, int fromPage, int toPage)
 {
     if (const QString pdf = pdfFileOf(printer); !pdf.isEmpty()) {
-        PdfSink sink(pdf, fromPage, toPage);
+        PdfSink sink(pdf, fromPage, toPage, &printer);
         return ReportRunner::run(report, sink);
     }
     PrinterSink sink(printer, fromPage, toPage);

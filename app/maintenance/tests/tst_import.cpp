@@ -27,6 +27,19 @@ QByteArray cp932(const QString &text)
     return Cp932Codec::fromUnicode(text);
 }
 
+// Checked rows named "r1", "r2", … and nothing else.
+QList<ImportRow> namedRows(int count)
+{
+    ImportChecks checks;
+    QList<ImportRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        QStringList f(25);
+        f[4] = QStringLiteral("r%1").arg(i);
+        rows << checks.checkNew(f, i);
+    }
+    return rows;
+}
+
 QString newRow(QStringList fields)
 {
     while (fields.size() < 25)
@@ -398,13 +411,7 @@ private slots:
             " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         const int before
             = db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt();
-        ImportChecks checks;
-        QList<ImportRow> rows;
-        for (int i = 1; i <= 20; ++i) {
-            QStringList f(25);
-            f[4] = QStringLiteral("r%1").arg(i);
-            rows << checks.checkNew(f, i);
-        }
+        const QList<ImportRow> rows = namedRows(20);
         const auto res = ImportCommit::run(rows, QStringLiteral("X.CSV"));
         QCOMPARE(res.outcome, ImportCommit::Outcome::Failed);
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
@@ -418,13 +425,7 @@ private slots:
     {
         test::FullDisk disk;
         test::FixtureDb fx;
-        ImportChecks checks;
-        QList<ImportRow> rows;
-        for (int i = 1; i <= 3; ++i) {
-            QStringList f(25);
-            f[4] = QStringLiteral("r%1").arg(i);
-            rows << checks.checkNew(f, i);
-        }
+        const QList<ImportRow> rows = namedRows(3);
         disk.fullAfter(0);
         const auto res = ImportCommit::run(rows, QStringLiteral("X.CSV"));
         QVERIFY(disk.refusedWrites() > 0);
