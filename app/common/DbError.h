@@ -31,7 +31,7 @@ private:
 
 inline DbError DbError::diskFull(const QString &engineText)
 {
-    DbError e(diskFullText() + QStringLiteral(" (") + engineText + QLatin1Char(')'));
+    DbError e(diskFullText() + QLatin1Char('(') + engineText + QLatin1Char(')'));
     e.m_diskFull = true;
     return e;
 }
