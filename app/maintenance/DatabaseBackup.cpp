@@ -166,7 +166,7 @@ QString copyBytes(sqlite3 *db, int out)
     int rc = file->pMethods->xFileSize(file, &size);
     if (rc != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errstr(rc));
-    constexpr sqlite3_int64 kChunk = 4 * 1024 * 1024;
+    constexpr sqlite3_int64 kChunk = 1024 * 1024;
     QByteArray buffer(int(std::min(size, kChunk)), Qt::Uninitialized);
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int n = int(std::min(size - offset, kChunk));
