@@ -24,6 +24,21 @@ FileLogger::~FileLogger()
     closeLocked();
 }
 
+namespace {
+// The folder and the missing ones above it, each 0700 whatever the umask.
+void makePrivateFolder(const QString &folder)
+{
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder)
+        makePrivateFolder(parent);
+    if (QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+} // namespace
+
 QString FileLogger::defaultFileName()
 {
     QString folder = qEnvironmentVariable("TOLVA_DATA_DIR");
@@ -80,8 +95,9 @@ bool FileLogger::openLocked()
     if (path.isEmpty())
         return false;
     if (m_fileName == defaultFileName())
-        QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        makePrivateFolder(QFileInfo(m_fileName).absolutePath());
+    // The log names callers: the user's alone, as the data folder it lies in.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     // Readers may look at the log; a second writer is refused.

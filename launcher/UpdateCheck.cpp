@@ -85,6 +85,17 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
     m_cancelled = false;
     if (m_updateFolder.isEmpty())
         return Outcome::Ready; // no update server configured
+    // The address (and the key, and the release refused before) decide which program runs:
+    // never taken from settings another local user could have written.
+    if (const QString why = AppSettings::notPrivateReason(); !why.isEmpty()) {
+        Services::messages().show(boxParent, QMessageBox::Warning, QString::fromUtf8(kAppTitle),
+            why + QStringLiteral("\nそのため、設定の更新先(SETUP/") + QLatin1String(settingkey::kUpdateUrl)
+                + QStringLiteral(")を使わず、バージョンアップの確認を行ないませんでした。\n"
+                                 "設定ファイルとフォルダの所有者と書き込みの権限を確認してください。\n"
+                                 "お使いのバージョンのまま起動できます。"),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return Outcome::Ready;
+    }
 
     auto failed = [this](const Fetch &f) {
         if (f.cancelled)
@@ -231,7 +242,7 @@ bool UpdateCheck::install(const QByteArray &bytes, const QString &localName) con
         return false;
     // Executable only once whole and on disk; it replaces the old program in one step, so a
     // failure anywhere leaves the old program as it was.
-    const bool ok = writeAll(fd, bytes) && fchmod(fd, 0755) == 0 && fsync(fd) == 0;
+    const bool ok = writeAll(fd, bytes) && fchmod(fd, 0700) == 0 && fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());
         return false;

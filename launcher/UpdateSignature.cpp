@@ -14,9 +14,17 @@ namespace tolva::launcher {
 
 QByteArray updatePublicKey()
 {
-    const QString text = AppSettings::get(QLatin1String(kSectionSetup),
-        QLatin1String(settingkey::kUpdatePublicKey), QStringLiteral(TOLVA_UPDATE_PUBLIC_KEY))
-                             .trimmed();
+    return updatePublicKey(QStringLiteral(TOLVA_UPDATE_PUBLIC_KEY));
+}
+
+QByteArray updatePublicKey(const QString &builtInKey)
+{
+    // A key built in by the publisher is never replaced by a setting; the setting counts only
+    // without one, and only from settings nobody else could have written.
+    QString text = builtInKey.trimmed();
+    if (text.isEmpty() && AppSettings::notPrivateReason().isEmpty())
+        text = AppSettings::get(QLatin1String(kSectionSetup), QLatin1String(settingkey::kUpdatePublicKey))
+                   .trimmed();
     const auto decoded
         = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != crypto_sign_PUBLICKEYBYTES)

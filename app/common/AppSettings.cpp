@@ -1,11 +1,14 @@
 #include "common/AppSettings.h"
 
+#include "common/PrivateFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolva {
@@ -25,7 +28,7 @@ void ensureOwnerOnlyFile()
     const QString path = store().fileName();
     if (QFileInfo::exists(path))
         return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    makePrivateFolder(QFileInfo(path).absolutePath());
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
@@ -73,6 +76,39 @@ void AppSettings::remove(const QString &section, const QString &key)
 {
     store().remove(keyOf(section, key));
     store().sync();
+}
+
+namespace {
+// Why others could have written the entry (a file, or a folder with what it holds): empty when
+// it is this user's and nobody else may write it.
+QString othersCouldWrite(const QString &path, bool folder)
+{
+    struct stat st
+    { };
+    const QString kind = folder ? QStringLiteral("設定フォルダ ") : QStringLiteral("設定ファイル ");
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return kind + path + QStringLiteral(" を確認できません。");
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return kind + path
+            + (folder ? QStringLiteral(" はフォルダではありません。")
+                      : QStringLiteral(" は通常のファイルではありません。"));
+    if (st.st_uid != ::geteuid())
+        return kind + path + QStringLiteral(" の所有者が、このユーザーではありません。");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return kind + path + QStringLiteral(" には、他のユーザーも書き込めます。");
+    return {};
+}
+} // namespace
+
+QString AppSettings::notPrivateReason()
+{
+    const QString file = store().fileName();
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        return {}; // nothing to take from it
+    QString why = othersCouldWrite(QFileInfo(file).absolutePath(), true);
+    if (why.isEmpty())
+        why = othersCouldWrite(file, false);
+    return why;
 }
 
 QString AppSettings::filePath()

@@ -20,6 +20,11 @@ public:
     static void save(const QString &section, const QString &key, const QVariant &value);
     static void remove(const QString &section, const QString &key);
     static QString filePath();
+    // Empty while the settings file and its folder belong to this user and nobody else may
+    // write them (or the file does not exist yet); otherwise why not, in Japanese. Settings
+    // that decide which program runs (the launcher's update address and key) are taken only
+    // from such a file.
+    static QString notPrivateReason();
 };
 
 } // namespace tolva

@@ -151,8 +151,9 @@ bool allocateNumber(CounterKind kind, qint32 &number)
         }
     } catch (const DbError &e) {
         number = 0;
-        // Another PC kept the file: the caller says so, not that the counter failed.
-        if (e.isBusy())
+        // Another PC kept the file, or the disk is full: the caller says so, not that the
+        // counter failed.
+        if (e.isBusy() || e.isDiskFull())
             throw;
         return false;
     } catch (...) {
@@ -224,7 +225,7 @@ bool allocateCustNos(int count, QList<qint32> &numbers)
         return true;
     } catch (const DbError &e) {
         numbers.clear();
-        if (e.isBusy())
+        if (e.isBusy() || e.isDiskFull())
             throw;
         return false;
     } catch (...) {

@@ -16,7 +16,8 @@ namespace tolva {
 enum class CounterKind { CustNo, MemoKnrNo, DMKnrNo, FAXKnrNo, MailKnrNo, NomalKnrNo, NoteKnrNo };
 
 // On true, number holds the new number; on false it is 0 and nothing was handed out. A wait for
-// another PC's lock that ran out or was given up throws its busy DbError instead.
+// another PC's lock that ran out or was given up throws its busy DbError instead, and a disk
+// with no room for the write its disk-full DbError.
 bool allocateNumber(CounterKind kind, qint32 &number);
 
 inline bool GetNewCustNo(qint32 &n)

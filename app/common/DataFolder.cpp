@@ -1,5 +1,7 @@
 #include "common/DataFolder.h"
 
+#include "common/PrivateFile.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -16,7 +18,8 @@ QString dataFolder()
 
 bool ensureDataFolder()
 {
-    return QDir().mkpath(dataFolder());
+    // The folder holds the customers (and the program the launcher installs): the user's alone.
+    return makePrivateFolder(dataFolder());
 }
 
 QString defaultDatabasePath()

@@ -155,6 +155,17 @@ DbError busyError(const QString &text)
     return DbError(text, true, g_waitGivenUp);
 }
 
+// The failure of a statement by SQLite's result code: a full disk is said as such.
+DbError statementError(const QString &text, int code)
+{
+    return (code & 0xff) == SQLITE_FULL ? DbError::diskFull(text) : DbError(text);
+}
+
+DbError statementError(const QSqlError &e)
+{
+    return statementError(e.text(), e.nativeErrorCode().toInt());
+}
+
 bool isBusyError(const QSqlError &e)
 {
     return e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6");
@@ -184,10 +195,10 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
         // report a follow-up ("no transaction is active") in place of the cause. Only a changed
         // schema is worth compiling anew.
         if (query->lastError().nativeErrorCode() != QLatin1String("17")) {
-            const QString error = query->lastError().text();
+            const QSqlError error = query->lastError();
             query->finish();
             cache.remove(q.sql);
-            throw DbError(error);
+            throw statementError(error);
         }
         cache.remove(q.sql);
     }
@@ -198,7 +209,7 @@ std::shared_ptr<QSqlQuery> prepared(const BoundSql &q)
     if (!bindAndRun(*query, q)) {
         if (isBusyError(query->lastError()))
             throw busyError(query->lastError().text());
-        throw DbError(query->lastError().text());
+        throw statementError(query->lastError());
     }
     if (cache.size() >= kCachedStatements)
         cache.clear();
@@ -361,9 +372,9 @@ void Database::selectEach(const BoundSql &q, const std::function<void(const QSql
     while (query->next())
         row(query->record());
     if (query->lastError().isValid()) {
-        const QString error = query->lastError().text();
+        const QSqlError error = query->lastError();
         query->finish();
-        throw DbError(error);
+        throw statementError(error);
     }
     query->finish();
 }
@@ -464,7 +475,7 @@ void finishNative(sqlite3 *conn, sqlite3_stmt *stmt, int rc)
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw busyError(error);
     if (!error.isEmpty())
-        throw DbError(error);
+        throw statementError(error, rc);
 }
 
 } // namespace

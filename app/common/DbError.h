@@ -1,4 +1,6 @@
 #pragma once
+#include "common/ErrorText.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -16,10 +18,22 @@ public:
     bool isBusy() const { return m_busy; }
     // True when the user ended that wait (中止): busy too, and nothing more is to be said.
     bool isGivenUp() const { return m_givenUp; }
+    // A write the database's disk had no room for: the text says so in Japanese, the engine's
+    // own words after it.
+    static DbError diskFull(const QString &engineText);
+    bool isDiskFull() const { return m_diskFull; }
 
 private:
     bool m_busy = false;
     bool m_givenUp = false;
+    bool m_diskFull = false;
 };
+
+inline DbError DbError::diskFull(const QString &engineText)
+{
+    DbError e(diskFullText() + QLatin1Char('(') + engineText + QLatin1Char(')'));
+    e.m_diskFull = true;
+    return e;
+}
 
 } // namespace tolva

@@ -45,6 +45,11 @@ QString lockWaitTimeoutText()
         + QStringLiteral("しばらくしてから、もう一度実行してください。");
 }
 
+QString diskFullText()
+{
+    return QStringLiteral("ディスクの空き容量が足りません。");
+}
+
 LockWaitEnd lockWaitEnd(const std::exception_ptr &e)
 {
     try {

@@ -17,6 +17,9 @@ QString describeException(const std::exception_ptr &e);
 // The text of the box that ends a wait for another PC's lock that ran out: nothing is wrong
 // with the program or the data, and the same action may be tried again later.
 QString lockWaitTimeoutText();
+// What a write the disk had no room for says (the database's or a file's), before the system's
+// own words.
+QString diskFullText();
 // How a failure ended a wait for another PC's lock: not at all, by the time-out, or by the user
 // giving it up (中止), after which nothing more is said.
 enum class LockWaitEnd { None, TimedOut, GivenUp };

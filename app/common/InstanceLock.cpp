@@ -1,6 +1,7 @@
 #include "common/InstanceLock.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -23,15 +24,19 @@ QString InstanceLock::defaultPath(const QString &program)
     return QDir::tempPath() + QLatin1Char('/') + program + QLatin1Char('-') + user + QStringLiteral(".lock");
 }
 
-InstanceLock::InstanceLock(const QString &path) : m_lock(std::make_unique<QLockFile>(path))
+InstanceLock::InstanceLock(const QString &path) : m_lock(std::make_unique<QLockFile>(path)), m_path(path)
 {
     m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
 }
 
 bool InstanceLock::acquire()
 {
-    if (!m_held)
+    if (!m_held) {
         m_held = m_lock->tryLock(0);
+        // Made with the umask's mode: the user's alone, as every file of the programs.
+        if (m_held)
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     return m_held;
 }
 

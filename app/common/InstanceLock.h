@@ -24,6 +24,7 @@ public:
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
     bool m_held = false;
 };
 

@@ -4,11 +4,18 @@
 #include <QPixmapCache>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 namespace tolva {
 
+void keepNewFilesPrivate()
+{
+    ::umask(077);
+}
+
 void applyProcessSettings()
 {
+    keepNewFilesPrivate();
     mallopt(M_MXFAST, 0);
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ",

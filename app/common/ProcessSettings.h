@@ -9,7 +9,13 @@ namespace tolva {
 // - TZ pinned to the system zone file when unset. Without TZ glibc looks at /etc/localtime again
 //   on every local-time conversion, two file-system look-ups per timestamp, which was a third of
 //   a 10,000-row import. The zone is then read once per run.
+// - keepNewFilesPrivate() below.
 void applyProcessSettings();
+
+// Both programs, first thing: umask 077, so that every file and folder the process makes is the
+// user's alone whatever umask it was started with, also those Qt makes itself (the settings'
+// lock file). The places that make the program's own files set their modes as well.
+void keepNewFilesPrivate();
 
 // Settings that need the application object, made right after it is created:
 // - Qt's pixmap cache off. The style caches what it draws under keys that hold the palette of

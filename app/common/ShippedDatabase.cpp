@@ -111,7 +111,7 @@ void ShippedDatabase::setAdminPassword(const QString &path, const QString &plain
 void ShippedDatabase::build(const QString &path, const QString &adminPassword)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         throw DbError(QStringLiteral("cannot create ") + folder);
     const QString temp = temporaryNameIn(folder);
     QFile::remove(temp); // SQLite makes the file itself
@@ -142,7 +142,7 @@ ShippedDatabase::InstallResult ShippedDatabase::install(
         return InstallResult::AlreadyPresent;
     if (!QFileInfo(shippedFile).isFile())
         throw DbError(QStringLiteral("the shipped database file is missing: ") + shippedFile);
-    if (!QDir().mkpath(dataFolder))
+    if (!makePrivateFolder(dataFolder))
         throw DbError(QStringLiteral("cannot create ") + dataFolder);
     // The folder and the file hold the customers: this user's alone.
     QFile::setPermissions(

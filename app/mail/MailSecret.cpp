@@ -35,7 +35,10 @@ QByteArray createKey(const QString &path)
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     randombytes_buf(key.data(), static_cast<size_t>(key.size()));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Made for the user alone from the start, whatever the umask: a descriptor opened on a
+    // wider file before its mode narrowed would read the key later.
+    if (!f.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (auto existing = readKey(path))
             return *existing;
         throw std::runtime_error(QStringLiteral("メールパスワードの鍵ファイルを作成できません。(%1: %2)")

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -121,6 +122,68 @@ int backupBusyHandler(void *data, int count)
 
 } // namespace
 
+namespace {
+
+// Writes all of bytes at the file's current end; false with errno set on failure.
+bool writeAll(int fd, const char *bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool walMode(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+    sqlite3_finalize(stmt);
+    return wal;
+}
+
+// Copies the database file's bytes into `out` in large blocks; the failure's text, else empty
+// (errno tells a write's failure). Read through SQLite's own file: a second descriptor of the
+// file, once closed, would drop every lock this process holds on it (POSIX locks belong to the
+// process, not the descriptor).
+QString copyBytes(sqlite3 *db, int out)
+{
+    errno = 0;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return QStringLiteral("database file not available");
+    sqlite3_int64 size = 0;
+    int rc = file->pMethods->xFileSize(file, &size);
+    if (rc != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    constexpr sqlite3_int64 kChunk = 1024 * 1024;
+    QByteArray buffer(int(std::min(size, kChunk)), Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int n = int(std::min(size - offset, kChunk));
+        rc = file->pMethods->xRead(file, buffer.data(), n, offset);
+        if (rc != SQLITE_OK) {
+            errno = 0;
+            return QString::fromUtf8(sqlite3_errstr(rc));
+        }
+        if (!writeAll(out, buffer.constData(), size_t(n)))
+            return QString::fromLocal8Bit(std::strerror(errno));
+        offset += n;
+    }
+    return {};
+}
+
+} // namespace
+
 DatabaseBackup::Result DatabaseBackup::run(
     const QString &source, const QString &folder, const QDateTime &when, int waitMs, const Waiting &waiting)
 {
@@ -130,27 +193,32 @@ DatabaseBackup::Result DatabaseBackup::run(
     removeStaleTemporaries(folder);
     QByteArray tmpl
         = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(::getpid()) + QStringLiteral("XXXXXX")));
-    const int fd = ::mkstemp(tmpl.data());
+    // mkstemp makes the file 0600 whatever the umask.
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         result.outcome = refusedErrno(e) ? Outcome::Refused : Outcome::Failed;
         result.error = QString::fromLocal8Bit(std::strerror(e));
         return result;
     }
-    ::close(fd);
     const QByteArray tmpPath = tmpl;
+    int out = fd;
     bool keepTemp = false;
     const auto cleanup = qScopeGuard([&] {
-        if (!keepTemp) {
+        if (out >= 0)
+            ::close(out);
+        if (!keepTemp)
             ::unlink(tmpPath.constData());
-            ::unlink((tmpPath + "-journal").constData());
-        }
     });
 
     const auto fail = [&](Outcome o, const QString &text) {
         result.outcome = o;
         result.error = text;
         return result;
+    };
+    const auto failErrno = [&](int e) {
+        return fail(
+            refusedErrno(e) ? Outcome::Refused : Outcome::Failed, QString::fromLocal8Bit(std::strerror(e)));
     };
 
     // The source opens read-only through a URI, so a missing file is never created.
@@ -165,49 +233,48 @@ DatabaseBackup::Result DatabaseBackup::run(
     lockWait.waiting = &waiting;
     sqlite3_busy_handler(src.handle, backupBusyHandler, &lockWait);
 
-    Connection dst;
-    rc = sqlite3_open_v2(tmpPath.constData(), &dst.handle, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK)
-        return fail(rc == SQLITE_READONLY || rc == SQLITE_PERM ? Outcome::Refused : Outcome::Failed,
-            sqliteText(dst.handle, rc));
-    sqlite3_busy_timeout(dst.handle, waitMs);
-    sqlite3_exec(dst.handle, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
-
-    sqlite3_backup *backup = sqlite3_backup_init(dst.handle, "main", src.handle, "main");
-    if (!backup)
-        return fail(Outcome::Failed, sqliteText(dst.handle, sqlite3_errcode(dst.handle)));
-    // -1: every page in one step, so the copy is one read transaction of the source.
-    rc = sqlite3_backup_step(backup, -1);
-    const int finish = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE && lockWait.givenUp)
+    // One read transaction for the whole copy: while it holds its shared lock no other PC can
+    // write into the file (a writer's changes wait in its journal), so the file's bytes are one
+    // consistent state of the database and can be copied as they are, as fast as a plain copy.
+    rc = sqlite3_exec(src.handle, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && lockWait.givenUp)
         return fail(Outcome::GivenUp, QString());
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_OK) {
         const bool locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-        const bool readOnly = rc == SQLITE_READONLY || rc == SQLITE_PERM;
-        return fail(
-            locked || readOnly ? Outcome::Refused : Outcome::Failed, QString::fromUtf8(sqlite3_errstr(rc)));
+        return fail(locked ? Outcome::Refused : Outcome::Failed, sqliteText(src.handle, rc));
     }
-    if (finish != SQLITE_OK)
-        return fail(Outcome::Failed, sqliteText(dst.handle, finish));
-    sqlite3_close_v2(dst.handle);
-    dst.handle = nullptr;
+    // A database in WAL mode (the program never leaves one so) keeps committed pages outside
+    // the file: its pages are copied by SQLite's online backup inside the same read transaction.
+    if (walMode(src.handle)) {
+        Connection dst;
+        rc = sqlite3_open_v2(tmpPath.constData(), &dst.handle, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(dst.handle, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+        sqlite3_backup *backup
+            = rc == SQLITE_OK ? sqlite3_backup_init(dst.handle, "main", src.handle, "main") : nullptr;
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finish = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finish : rc;
+        } else if (rc == SQLITE_OK) {
+            rc = sqlite3_errcode(dst.handle);
+        }
+        if (rc != SQLITE_OK)
+            return fail(Outcome::Failed, sqliteText(dst.handle, rc));
+    } else if (const QString error = copyBytes(src.handle, out); !error.isEmpty()) {
+        return fail(refusedErrno(errno) ? Outcome::Refused : Outcome::Failed, error);
+    }
+    sqlite3_exec(src.handle, "COMMIT", nullptr, nullptr, nullptr);
 
-    const int wfd = ::open(tmpPath.constData(), O_RDWR);
-    if (wfd < 0 || ::fsync(wfd) != 0) {
-        const int e = errno;
-        if (wfd >= 0)
-            ::close(wfd);
-        return fail(
-            refusedErrno(e) ? Outcome::Refused : Outcome::Failed, QString::fromLocal8Bit(std::strerror(e)));
-    }
-    ::close(wfd);
-    ::chmod(tmpPath.constData(), 0600);
+    if (::fchmod(out, 0600) != 0 || ::fsync(out) != 0)
+        return failErrno(errno);
+    const int closed = ::close(out);
+    out = -1;
+    if (closed != 0)
+        return failErrno(errno);
 
-    if (std::rename(tmpPath.constData(), QFile::encodeName(result.target).constData()) != 0) {
-        const int e = errno;
-        return fail(
-            refusedErrno(e) ? Outcome::Refused : Outcome::Failed, QString::fromLocal8Bit(std::strerror(e)));
-    }
+    if (std::rename(tmpPath.constData(), QFile::encodeName(result.target).constData()) != 0)
+        return failErrno(errno);
     keepTemp = true;
     result.outcome = Outcome::Done;
     return result;

@@ -7,9 +7,10 @@
 namespace tolva {
 
 // Copies the database file into a folder as "CORA-CustData.mdb.yyyyMMddHHmmss.BK".
-// Other PCs may be writing the shared file, so the copy is SQLite's online backup in one read
-// transaction, written to a temporary file in the target folder and renamed into place only
-// when complete. The copy holds the database alone (no journal, no key file beside it).
+// Other PCs may be writing the shared file, so the file's bytes are copied under one read
+// transaction (its shared lock keeps every writer out of the file meanwhile) into a temporary
+// file in the target folder, synced and renamed into place only when complete. The copy holds the database
+// alone (no journal, no key file beside it).
 class DatabaseBackup
 {
 public:

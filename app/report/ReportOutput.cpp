@@ -25,14 +25,20 @@ std::runtime_error failure(const QString &text)
 
 namespace {
 
-// The PDF of a run, written page by page into a file that appears only when complete.
+// The PDF of a run, written page by page into a file that appears only when complete and whole;
+// pages outside first..last (1-based, 0 = open end) are skipped.
 class PdfSink : public PageSink
 {
 public:
-    explicit PdfSink(const QString &path) : m_path(path), m_file(path) { }
+    // A printer that prints to the file is set up for the layout as any printer is.
+    explicit PdfSink(const QString &path, int first = 1, int last = 0, QPrinter *printer = nullptr)
+        : m_path(path), m_file(path), m_first(qMax(1, first)), m_last(last), m_printer(printer)
+    { }
 
     void begin(const PageModel &layout) override
     {
+        if (m_printer)
+            ReportOutput::preparePrinter(*m_printer, layout);
         if (!openPrivate(m_file))
             throw failure(
                 QStringLiteral("PDFファイルを作成できません。%1 (%2)").arg(m_path, m_file.errorString()));
@@ -44,28 +50,46 @@ public:
         if (!m_painter.begin(m_writer.get()))
             throw failure(QStringLiteral("PDFファイルに書き込めません。%1").arg(m_path));
     }
+    bool wants(int pageNumber) const override
+    {
+        return pageNumber >= m_first && (m_last <= 0 || pageNumber <= m_last);
+    }
+    bool enough() const override { return m_last > 0 && m_pages >= m_last - m_first + 1; }
     void page(const Page &page) override
     {
+        if (!wants(page.number))
+            return;
         if (m_pages++ > 0)
             m_writer->newPage();
         paintPageAtDpi(m_painter, page, m_writer->resolution(), m_writer->resolution());
     }
     void end() override
     {
+        // The PDF writer says nothing of a failed write: the file tells, once all is out.
         m_painter.end();
         m_writer.reset();
-        if (!m_file.commit())
-            throw failure(
-                QStringLiteral("PDFファイルを保存できません。%1 (%2)").arg(m_path, m_file.errorString()));
+        QString why;
+        if (!commitPrivate(m_file, why))
+            throw failure(QStringLiteral("PDFファイルを保存できません。%1 (%2)").arg(m_path, why));
     }
 
 private:
     QString m_path;
     QSaveFile m_file;
+    int m_first;
+    int m_last;
+    QPrinter *m_printer;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
     int m_pages = 0;
 };
+
+// A printer printing to a PDF file: the pages go through the PDF writer, whose file is checked
+// (a printer's own file output would leave a cut file on a full disk and report nothing).
+QString pdfFileOf(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+}
 
 // Printing page by page; pages outside first..last (1-based, 0 = open end) are skipped.
 class PrinterSink : public PageSink
@@ -179,12 +203,21 @@ void ReportOutput::preparePrinter(QPrinter &printer, const PageModel &model)
 
 void ReportOutput::print(const PageModel &model, QPrinter &printer, int fromPage, int toPage)
 {
+    if (const QString pdf = pdfFileOf(printer); !pdf.isEmpty()) {
+        PdfSink sink(pdf, fromPage, toPage, &printer);
+        feed(model, sink);
+        return;
+    }
     PrinterSink sink(printer, fromPage, toPage);
     feed(model, sink);
 }
 
 int ReportOutput::print(ReportBase &report, QPrinter &printer, int fromPage, int toPage)
 {
+    if (const QString pdf = pdfFileOf(printer); !pdf.isEmpty()) {
+        PdfSink sink(pdf, fromPage, toPage, &printer);
+        return ReportRunner::run(report, sink);
+    }
     PrinterSink sink(printer, fromPage, toPage);
     return ReportRunner::run(report, sink);
 }

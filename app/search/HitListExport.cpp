@@ -97,10 +97,14 @@ bool HitListExport::writeCsv(QIODevice &device, const RowSet &rows, const QStrin
 void HitListExport::saveCsv(const QString &path, const RowSet &rows, const QString &freeItemLabel)
 {
     QSaveFile file(path);
-    if (!openPrivate(file) || !writeCsv(file, rows, freeItemLabel) || !file.commit())
-        throw std::runtime_error(QStringLiteral("ファイルを書き込めませんでした。(%1: %2)")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+    QString why;
+    if (!openPrivate(file) || !writeCsv(file, rows, freeItemLabel))
+        why = writeFailureText(file);
+    else
+        commitPrivate(file, why);
+    if (!why.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("ファイルを書き込めませんでした。(%1: %2)").arg(path, why).toStdString());
 }
 
 QString HitListExport::defaultCsvName(const QDateTime &now)

@@ -8,6 +8,7 @@
 #include "common/UpdateServer.h"
 #include "launcher/FileVersion.h"
 #include "launcher/UpdateCheck.h"
+#include "launcher/UpdateSignature.h"
 #include "testsupport/HttpTestServer.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
@@ -15,8 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tolva;
 using namespace tolva::launcher;
@@ -127,6 +130,13 @@ private slots:
     }
     void cleanup()
     {
+        // Settings a test opened to others are the user's alone again.
+        const QByteArray file = QFile::encodeName(AppSettings::filePath());
+        QCOMPARE(::chown(file.constData(), ::geteuid(), ::getegid()), 0);
+        QCOMPARE(::chmod(file.constData(), 0600), 0);
+        QCOMPARE(
+            ::chmod(QFile::encodeName(QFileInfo(AppSettings::filePath()).absolutePath()).constData(), 0700),
+            0);
         m_services.reset();
         m_server.reset();
         netSettings() = NetSettings {};
@@ -150,7 +160,7 @@ private slots:
         struct stat st
         { };
         QCOMPARE(stat(QFile::encodeName(programPath()).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 07777, mode_t(0755));
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
         QCOMPARE(ver(), QStringLiteral("2.0.26.0"));
         QVERIFY(leftovers().isEmpty());
         QCOMPARE(paths(*m_server),
@@ -425,6 +435,76 @@ private slots:
         QCOMPARE(paths(*m_server), QStringList({"/upd/cntPTR2.php", "/upd/ver_info.html"}));
         QCOMPARE(fileBytes(programPath()), kOldProgram);
         QVERIFY(ver().isEmpty());
+    }
+
+    // Settings another local user could have written never decide what is installed: with the
+    // file or its folder writable by others, or the file not the user's, the server is not asked,
+    // a box says why and the installed program stays.
+    void settingsOthersCanWriteInstallNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file writable by all") << "file" << 0666 << "他のユーザーも書き込めます";
+        QTest::newRow("file writable by the group") << "file" << 0620 << "他のユーザーも書き込めます";
+        QTest::newRow("folder writable by all") << "folder" << 0777 << "他のユーザーも書き込めます";
+        QTest::newRow("folder writable by the group") << "folder" << 0770 << "他のユーザーも書き込めます";
+        QTest::newRow("file of another user") << "owner" << 0600 << "所有者";
+    }
+    void settingsOthersCanWriteInstallNothing()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, mode);
+        QFETCH(QString, reason);
+        const QString file = AppSettings::filePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        if (what == QLatin1String("owner")) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a file to another user");
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        } else {
+            QCOMPARE(::chmod(QFile::encodeName(what == QLatin1String("file") ? file : folder).constData(),
+                         mode_t(mode)),
+                0);
+        }
+        m_services->messages.answers << QMessageBox::Yes;
+        QCOMPARE(run(), UpdateCheck::Outcome::Ready);
+        QCOMPARE(m_server->requestCount(), 0);
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        const QString text = m_services->messages.last().text;
+        QVERIFY2(text.contains(reason) && text.contains(what == QLatin1String("folder") ? folder : file)
+                && text.contains(QStringLiteral("バージョンアップの確認を行ないませんでした")),
+            qPrintable(text));
+        QCOMPARE(fileBytes(programPath()), kOldProgram);
+        QVERIFY(ver().isEmpty());
+    }
+
+    // A key built into the launcher is the one that counts, whatever the settings say; without
+    // one, the setting's key is taken.
+    void builtInKeyNotOverridden()
+    {
+        const KeyPair builtIn;
+        const QString builtInText = QString::fromLatin1(builtIn.publicKey.toBase64());
+        QCOMPARE(updatePublicKey(builtInText), builtIn.publicKey);
+        QCOMPARE(updatePublicKey(QString()), m_keys.publicKey);
+    }
+
+    // Under the most open umask the installed program is the user's alone, as is everything the
+    // install makes on its way.
+    void installUnderOpenUmask()
+    {
+        const mode_t before = ::umask(0);
+        m_services->messages.answers << QMessageBox::Yes;
+        const UpdateCheck::Outcome outcome = run();
+        ::umask(before);
+        QCOMPARE(outcome, UpdateCheck::Outcome::Ready);
+        QCOMPARE(fileBytes(programPath()), kNewProgram);
+        struct stat st
+        { };
+        QCOMPARE(::stat(QFile::encodeName(programPath()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QCOMPARE(::stat(QFile::encodeName(AppSettings::filePath()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
     }
 
     void noUpdateServerChecksNothing()

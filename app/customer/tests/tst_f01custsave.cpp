@@ -2,6 +2,7 @@
 #include "common/ErrorText.h"
 #include "customer/CustomerStore.h"
 #include "customer/F11_Cust_Check.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
 #include "ui/LockWaitFeedback.h"
@@ -197,6 +198,29 @@ private slots:
         QCOMPARE(fx.services.messages.last().icon, QMessageBox::Critical);
         QCOMPARE(w->custMode(), 1);
         QCOMPARE(edit(w.get(), "txt_CompName_Kanji")->text(), QStringLiteral("名"));
+        QCOMPARE(count("T_CUST_MAIN"), 0);
+    }
+
+    // No room left on the database's disk: the save says so in Japanese in the standard box,
+    // never that the customer number could not be taken, and keeps the typed values.
+    void fullDiskSaysSo()
+    {
+        tolva::test::FullDisk disk;
+        WindowFixture fx;
+        auto w = fx.full();
+        click(w.get(), "cmd_cust_add");
+        edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("名"));
+        fx.services.messages.answers << QMessageBox::Yes;
+        disk.fullAfter(0);
+        click(w.get(), "cmd_cust_Set");
+        QVERIFY(disk.refusedWrites() > 0);
+        const QString text = fx.services.messages.last().text;
+        QVERIFY2(text.contains(diskFullText()), qPrintable(text));
+        QVERIFY2(!text.contains(u"顧客番号の取得"_qs), qPrintable(text));
+        QCOMPARE(fx.services.messages.last().title, u"F01_CUST_MAIN(cmd_cust_Set_Click)"_qs);
+        QCOMPARE(w->custMode(), 1);
+        QCOMPARE(edit(w.get(), "txt_CompName_Kanji")->text(), QStringLiteral("名"));
+        disk.fullAfter(1 << 30);
         QCOMPARE(count("T_CUST_MAIN"), 0);
     }
 

@@ -112,6 +112,32 @@ private slots:
         db().close();
     }
 
+    // A file some other tool left in WAL mode holds committed rows outside the file: the copy
+    // has them all the same.
+    void walModeSourceCopiedWhole()
+    {
+        test::FixtureDb fx;
+        db().close();
+        QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+        w.setDatabaseName(fx.path());
+        QVERIFY(w.open());
+        {
+            QSqlQuery q(w);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            for (int i = 1; i <= 50; ++i)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO T_CUST_MAIN (CustNo) VALUES (%1)").arg(i)));
+        }
+        QVERIFY(QFileInfo(fx.path() + QStringLiteral("-wal")).size() > 0);
+        QTemporaryDir out;
+        const auto r = DatabaseBackup::run(fx.path(), out.path(), QDateTime::currentDateTime());
+        w = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+        QCOMPARE(r.outcome, DatabaseBackup::Outcome::Done);
+        QCOMPARE(integrity(r.target), QStringLiteral("ok"));
+        QCOMPARE(countIn(r.target, QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN")), 50);
+        QCOMPARE(filesIn(out.path()), QStringList {QFileInfo(r.target).fileName()});
+    }
+
     void lockedSourceIsRefused()
     {
         test::FixtureDb fx;
@@ -160,8 +186,8 @@ private slots:
         const QString freshElsewhere = QStringLiteral(".CORA-backup-otherpc-78-j1K2l3");
         const QString oldUnnamed = QStringLiteral(".CORA-backup-m4N5o6"); // earlier naming
         const QString unrelated = QStringLiteral(".CORA-notes");
-        for (const QString &name : {dead, dead + QStringLiteral("-journal"), live, oldElsewhere, freshElsewhere,
-                 oldUnnamed, unrelated}) {
+        for (const QString &name : {dead, dead + QStringLiteral("-journal"), live, oldElsewhere,
+                 freshElsewhere, oldUnnamed, unrelated}) {
             QFile f(QDir(out.path()).filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("partial");

@@ -1,10 +1,12 @@
 #include "common/Cp932Codec.h"
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "common/MasterCache.h"
 #include "maintenance/ImportChecks.h"
 #include "maintenance/ImportCommit.h"
 #include "maintenance/ImportFile.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/OtherPc.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
@@ -23,6 +25,19 @@ const char *kOldHeader = "区分,種別,名前・会社名カナ,名前・会社
 QByteArray cp932(const QString &text)
 {
     return Cp932Codec::fromUnicode(text);
+}
+
+// Checked rows named "r1", "r2", … and nothing else.
+QList<ImportRow> namedRows(int count)
+{
+    ImportChecks checks;
+    QList<ImportRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        QStringList f(25);
+        f[4] = QStringLiteral("r%1").arg(i);
+        rows << checks.checkNew(f, i);
+    }
+    return rows;
 }
 
 QString newRow(QStringList fields)
@@ -396,18 +411,29 @@ private slots:
             " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         const int before
             = db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt();
-        ImportChecks checks;
-        QList<ImportRow> rows;
-        for (int i = 1; i <= 20; ++i) {
-            QStringList f(25);
-            f[4] = QStringLiteral("r%1").arg(i);
-            rows << checks.checkNew(f, i);
-        }
+        const QList<ImportRow> rows = namedRows(20);
         const auto res = ImportCommit::run(rows, QStringLiteral("X.CSV"));
         QCOMPARE(res.outcome, ImportCommit::Outcome::Failed);
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
         QCOMPARE(
             db().scalar(BoundSql(QStringLiteral("SELECT CustNo_MAX FROM T_MAX_CustNo"))).toInt(), before);
+    }
+
+    // No room left on the database's disk: the import fails saying so, never as a failed
+    // customer number, and writes nothing.
+    void commitOnAFullDisk()
+    {
+        test::FullDisk disk;
+        test::FixtureDb fx;
+        const QList<ImportRow> rows = namedRows(3);
+        disk.fullAfter(0);
+        const auto res = ImportCommit::run(rows, QStringLiteral("X.CSV"));
+        QVERIFY(disk.refusedWrites() > 0);
+        QCOMPARE(res.outcome, ImportCommit::Outcome::Failed);
+        QVERIFY2(res.error.contains(diskFullText()), qPrintable(res.error));
+        QCOMPARE(res.lockWait, LockWaitEnd::None);
+        disk.fullAfter(1 << 30);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), 0);
     }
 
     // Another PC keeping the file past the wait fails the import as such, with nothing written.
