@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -236,6 +238,35 @@ bool underWindowManager()
     return underRealXServer() && g_openbox;
 }
 
+namespace {
+
+// Part of the screen as the X server shows it, read on a connection of its own.
+QImage screenArea(const QRect &area)
+{
+    int screenNo = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNo);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c) || area.isEmpty())
+        return {};
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNo; ++i)
+        xcb_screen_next(&it);
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, it.data->root, int16_t(area.x()), int16_t(area.y()),
+            uint16_t(area.width()), uint16_t(area.height()), ~0u),
+        nullptr);
+    if (!reply)
+        return {};
+    const auto release = qScopeGuard([reply] { free(reply); });
+    if (xcb_get_image_data_length(reply) < area.width() * area.height() * 4)
+        return {};
+    return QImage(
+        xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+} // namespace
+
 double shownShare(QWidget *w)
 {
     return shownShare(w->grab().toImage(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
@@ -243,7 +274,11 @@ double shownShare(QWidget *w)
 
 double shownShare(const QImage &image, const QRect &place)
 {
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(place);
+    // On the program's thread its drawing so far reaches the server first (a round trip), as a
+    // grab on its own connection would; another thread reads while the program's is busy.
+    if (xcb_connection_t *own = xcb(); own && QThread::currentThread() == qGuiApp->thread())
+        free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    const QImage screen = screenArea(place);
     if (screen.size() != image.size() || image.isNull())
         return 0;
     qint64 same = 0;

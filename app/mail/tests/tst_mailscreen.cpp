@@ -1,7 +1,6 @@
 // What the screen shows while a send run goes on, on a real X server under a window manager
-// (openbox, started here when none runs): the question just answered leaves no picture of
-// itself on the window. The screen is read back on an X connection of the test's own, since
-// the program's thread is busy in the run.
+// (openbox): the question just answered leaves no picture of itself on the window. The screen
+// is read back on an X connection of its own, since the program's thread is busy in the run.
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/SelCustList.h"
@@ -15,12 +14,9 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTimer>
 
-#include <sys/prctl.h>
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -52,31 +48,6 @@ QStringList hitRow(int n)
     return r;
 }
 
-// Part of the screen as the X server shows it, read on a connection of its own (any thread).
-QImage screenArea(const QRect &area)
-{
-    int screenNo = 0;
-    xcb_connection_t *c = xcb_connect(nullptr, &screenNo);
-    auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
-    if (xcb_connection_has_error(c))
-        return {};
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNo; ++i)
-        xcb_screen_next(&it);
-    xcb_get_image_reply_t *reply = xcb_get_image_reply(c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, it.data->root, int16_t(area.x()), int16_t(area.y()),
-            uint16_t(area.width()), uint16_t(area.height()), ~0u),
-        nullptr);
-    if (!reply)
-        return {};
-    auto release = qScopeGuard([reply] { free(reply); });
-    if (xcb_get_image_data_length(reply) < area.width() * area.height() * 4)
-        return {};
-    return QImage(
-        xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
-        .copy();
-}
-
 // The first 32-bit value of a property of the root window, 0 when it has none.
 quint32 rootProperty(const char *name, xcb_atom_t type)
 {
@@ -102,20 +73,6 @@ quint32 rootProperty(const char *name, xcb_atom_t type)
     return *static_cast<const quint32 *>(xcb_get_property_value(prop));
 }
 
-// Share of the pixels of `picture` that the screen shows at `place`, read on a connection of its
-// own so that any thread can ask.
-double shownShareHere(const QImage &picture, const QRect &place)
-{
-    const QImage screen = screenArea(place);
-    if (screen.size() != picture.size() || picture.isNull())
-        return 0;
-    qint64 same = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            same += (picture.pixel(x, y) & 0xFFFFFF) == (screen.pixel(x, y) & 0xFFFFFF);
-    return double(same) / (qint64(picture.width()) * picture.height());
-}
-
 // The program's real boxes, each answered with OK once it is on the screen. Of the question
 // named `remember` the picture and place of its キャンセル button are kept.
 class RealBoxes : public MessageService
@@ -138,7 +95,7 @@ public:
                 const QImage own = cancel->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 const QRect place(cancel->mapToGlobal(QPoint(0, 0)), cancel->size());
                 // Kept once the screen shows it whole.
-                QTRY_VERIFY_WITH_TIMEOUT(shownShareHere(own, place) > 0.97, 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(shownShare(own, place) > 0.97, 10000);
                 {
                     std::lock_guard lock(mutex);
                     cancelPicture = own;
@@ -169,15 +126,8 @@ private slots:
             QSKIP("No X server could be started here: the screen of a send run is not checked.");
         // A window manager keeps a box's frame until it has seen the box go; without one the
         // fault does not show.
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            QSKIP("openbox is not installed: the screen of a send run is not checked.");
-        m_wm.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        m_wm.setStandardOutputFile(QProcess::nullDevice());
-        m_wm.setStandardErrorFile(QProcess::nullDevice());
-        m_wm.start(openbox, {QStringLiteral("--sm-disable")}); // ends at once where one runs already
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            rootProperty("_OPENBOX_PID", XCB_ATOM_CARDINAL) != 0, "openbox did not start", 15000);
+        if (!underWindowManager())
+            QSKIP("openbox could not be started: the screen of a send run is not checked.");
         // Until openbox has finished starting it may drop a window that asks to be shown: the
         // probe asks again until a frame holds it.
         QWidget probe;
@@ -202,10 +152,6 @@ private slots:
     {
         SelCustList::set(nullptr);
         Services::setMessages(nullptr);
-        if (m_wm.state() != QProcess::NotRunning) {
-            m_wm.kill();
-            m_wm.waitForFinished(3000);
-        }
     }
 
     // While the first mail is out, the place of the answered question shows the window again.
@@ -262,7 +208,7 @@ private slots:
             QElapsedTimer t;
             t.start();
             do {
-                shown = shownShareHere(picture, place);
+                shown = shownShare(picture, place);
                 if (shown < 0.5)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -286,9 +232,8 @@ private slots:
 
 private:
     Rows m_rows;
-    QProcess m_wm;
 };
 
-TOLVA_XSERVER_TEST_MAIN(TestMailScreen)
+TOLVA_XSERVER_OPENBOX_TEST_MAIN(TestMailScreen)
 
 #include "tst_mailscreen.moc"
