@@ -140,7 +140,7 @@ inline HeldRun runWhileHeld(const QString &path, WaitWatcher::End end, const std
     HeldRun run;
     {
         OtherPc other(path);
-        if (takeAt.isEmpty())
+        if (takeAt.isEmpty() || !messages)
             other.exec(QStringLiteral("BEGIN IMMEDIATE"));
         else
             messages->onShow = [&other, takeAt](const ShownBox &box) {
