@@ -500,8 +500,15 @@ private slots:
         };
         const MailRunResult r = MailSendRun(in, quick(heldDataMs)).run(view);
 
-        QCOMPARE(r.cancelled, cancelled);
-        QCOMPARE(r.sent, delivered);
+        // What each row showed, for a run that ended otherwise than expected.
+        const auto shown = [&] {
+            QStringList lines;
+            for (auto it = view.results.cbegin(); it != view.results.cend(); ++it)
+                lines << QStringLiteral("%1: %2").arg(it.key() + 1).arg(it.value().first);
+            return lines.join(QLatin1Char('\n')) + QStringLiteral("\nserver: ")
+                + m_smtp->events().join(QStringLiteral(" | "));
+        };
+        QVERIFY2(r.cancelled == cancelled && r.sent == delivered, qPrintable(shown()));
         QCOMPARE(r.historyError.isEmpty(), failAt == 0);
         QStringList expected, seen;
         for (int i = 1; i <= delivered; ++i)
