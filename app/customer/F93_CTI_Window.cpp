@@ -200,6 +200,11 @@ void F93_CTI_Window::bringToFront()
         show();
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     raise();
+    // A busy window manager may take the window on only after this raise and stack it beneath
+    // the active window then: it is raised again once the screen shows it.
+    m_raiseWhenExposed = true;
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
     QApplication::alert(this);
 }
 
@@ -334,6 +339,10 @@ void F93_CTI_Window::mousePressEvent(QMouseEvent *event)
 
 bool F93_CTI_Window::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_raiseWhenExposed) {
+        m_raiseWhenExposed = false;
+        QTimer::singleShot(0, this, [this] { raise(); });
+    }
     if (event->type() == QEvent::MouseButtonPress)
         Stop_Blink();
     return QWidget::eventFilter(watched, event);

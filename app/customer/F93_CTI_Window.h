@@ -75,6 +75,7 @@ private:
     bool m_callerUnknown = false; // the look-up did not finish
     bool m_frontWhenUnblocked = false;
     bool m_placed = false;
+    bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
 };
 
 } // namespace tolva::customer
