@@ -178,7 +178,9 @@ for attempt in range(20):
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
     s.close()
-    ctl = ServerController(Handler(), hostname="127.0.0.1", port=port,
+    # A name of its own: without one every session asks the resolver for this machine's name
+    # (getfqdn) on the server's only thread, which a slow resolver holds up for seconds.
+    ctl = ServerController(Handler(), hostname="127.0.0.1", port=port, server_hostname="mail.test",
                            authenticator=authenticator, auth_required=a.auth_required,
                            auth_require_tls=False, tls_context=tls,
                            auth_exclude_mechanism=sorted(all_mechs - wanted))
