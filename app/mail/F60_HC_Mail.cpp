@@ -15,6 +15,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
 #include "ui/Look.h"
+#include "ui/PaintEvents.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
 #include "ui/WindowChrome.h"
@@ -641,9 +642,7 @@ void F60_HC_Mail::keepPainted()
     // Exposures reach the window only through the event loop; input, timers and sockets wait
     // for the pauses, and a close (the window manager's close box) is asked about there.
     m_paintOnly = true;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
-        | QEventLoop::X11ExcludeTimers);
+    pumpPaintEvents();
     m_paintOnly = false;
 }
 

@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "ui/Look.h"
+#include "ui/PaintEvents.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -97,18 +98,11 @@ void repaintWindows()
             w->repaint();
 }
 
-// Handles what the window system sent meanwhile: the unmapping of a box just answered and the
-// exposures it causes reach the windows only through the event loop, and a repaint made before
-// them is drawn under a box that is still mapped. Input waits until the wait window takes it
-// (other windows are blocked by it); timers and sockets wait until the wait is over, so no
-// second action starts on the connection that waits.
-void pumpPaintEvents()
+// Input waits until the wait window takes it (other windows are blocked by it); timers and
+// sockets wait until the wait is over, so no second action starts on the connection that waits.
+void pumpWaitPaints()
 {
-    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
-    if (!state().window)
-        flags |= QEventLoop::ExcludeUserInputEvents;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QCoreApplication::processEvents(flags);
+    pumpPaintEvents(state().window != nullptr);
 }
 
 void beginWait()
@@ -125,7 +119,7 @@ void beginWait()
         qApp->installEventFilter(s.blocker);
     }
     repaintWindows();
-    pumpPaintEvents();
+    pumpWaitPaints();
 }
 
 bool stepWait(qint64 waitedMs)
@@ -140,7 +134,7 @@ bool stepWait(qint64 waitedMs)
         s.window->activateWindow();
         s.window->repaint();
     }
-    pumpPaintEvents();
+    pumpWaitPaints();
     return !s.abort;
 }
 
@@ -217,7 +211,7 @@ void showLockWaitStarting()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     repaintWindows();
-    pumpPaintEvents();
+    pumpWaitPaints();
 }
 
 bool lockWaitStep(qint64 waitedMs)
