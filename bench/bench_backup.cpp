@@ -1,14 +1,17 @@
-// Database backup beside a plain copy of the same file synced to disk, as a backup must be, in
-// alternated rounds; the median of five.
+// Database backup from the backup window's button beside a plain copy of the same file synced
+// to disk, as a backup must be, in alternated rounds; the median of five.
 // Run on demand: ./build/bench/bench_backup [megabytes]
 #include "common/Database.h"
 #include "common/ProcessSettings.h"
-#include "maintenance/DatabaseBackup.h"
+#include "maintenance/F04_DBBack.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +58,11 @@ int main(int argc, char *argv[])
     db().close();
     const double size = QFileInfo(fx.path()).size() / 1048576.0;
 
+    test::ScopedServices services;
+    F04_DBBack w;
+    w.show();
+    QCoreApplication::processEvents();
+
     // Alternated rounds, so that a spell of other load touches both sides alike.
     std::vector<double> plain, backup, ratios;
     for (int round = 0; round < 5; ++round) {
@@ -66,11 +74,15 @@ int main(int argc, char *argv[])
             std::printf("plain copy failed\n");
             return 1;
         }
+        // The folder is chosen before the click, as the user does.
+        services.files.answers << out.path();
+        w.findChild<QPushButton *>(QStringLiteral("Cmd_DBLook"))->click();
+        services.messages.answers << QMessageBox::Yes;
         timer.restart();
-        const auto r = DatabaseBackup::run(fx.path(), out.path(), QDateTime::currentDateTime());
+        w.findChild<QPushButton *>(QStringLiteral("Cmd_DBBack"))->click();
         const double backupMs = timer.nsecsElapsed() / 1e6;
-        if (r.outcome != DatabaseBackup::Outcome::Done) {
-            std::printf("backup failed: %s\n", qPrintable(r.error));
+        if (services.messages.last().title != QStringLiteral("バックアップ処理終了")) {
+            std::printf("backup failed: %s\n", qPrintable(services.messages.last().text));
             return 1;
         }
         plain.push_back(plainMs);
