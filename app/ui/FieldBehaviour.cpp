@@ -669,7 +669,7 @@ void FieldBehaviour::paste(QWidget *w)
             Services::messages().information(w->window(), globals().appTitle, m_options.pasteRule);
             return;
         }
-        // Before the cut to the limit, so that a dropped "〒" takes no digit's place.
+        // Before the cut to the limit, so that a "〒" left out takes no digit's place.
         text = typableText(m_options.kind, text, kept);
     }
     text.truncate(room(w));
