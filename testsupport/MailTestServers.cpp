@@ -22,8 +22,9 @@ namespace {
 // The SMTP server: LOGIN, PLAIN and CRAM-MD5 (any subset offered), 535 on a bad login
 // (handled=False, else aiosmtpd stays silent), optional STARTTLS, 550 for chosen recipients (553 for them as
 // senders), each message saved as JSON with its envelope and the mechanism of its session.
-// Misbehaving on request: the 535 echoing what the client sent in the AUTH exchange, the reply
-// to QUIT or to the end of data held until SIGUSR1. Connections are logged as OPEN and CLOSED.
+// Misbehaving on request: the 535 echoing what the client sent in the AUTH exchange, or running
+// over several lines that name the password in hex and base64, the reply to QUIT or to the end
+// of data held until SIGUSR1. Connections are logged as OPEN and CLOSED.
 const char *const kSmtpScript = R"PY(
 import argparse, base64, hashlib, hmac, json, os, signal, socket, ssl, sys, threading, time
 from aiosmtpd.controller import Controller
@@ -40,6 +41,7 @@ p.add_argument("--cert", default="")
 p.add_argument("--key", default="")
 p.add_argument("--auth-required", action="store_true")
 p.add_argument("--echo-auth", action="store_true")
+p.add_argument("--echo-password", action="store_true")
 p.add_argument("--hold-quit", action="store_true")
 p.add_argument("--hold-data", action="store_true")
 a = p.parse_args()
@@ -65,7 +67,10 @@ def b64(data):
     return base64.b64encode(data).decode()
 
 # A refusal that names what the client sent, as some servers do.
-def refusal(echo):
+def refusal(echo, secret):
+    if a.echo_password:
+        return ("535-5.7.8 Login refused\r\n535-5.7.8 Exchange %s\r\n535 5.7.8 Password hex %s base64 %s"
+                % (echo, secret.hex(), b64(secret)))
     if a.echo_auth:
         return "535 5.7.8 Authentication failed [%s]" % echo
     return None
@@ -78,7 +83,7 @@ def authenticator(server, session, envelope, mechanism, data):
     sent = b64(b"\0" + data.login + b"\0" + data.password) if mechanism == "PLAIN" \
         else b64(data.login) + " " + b64(data.password)
     return AuthResult(success=ok, handled=False, auth_data=(mechanism, data.login),
-                      message=None if ok else refusal(sent))
+                      message=None if ok else refusal(sent, data.password))
 
 class Handler:
     async def auth_CRAM__MD5(self, server, args):
@@ -91,7 +96,7 @@ class Handler:
         ok = user == USER and hmac.compare_digest(digest, expect)
         log("AUTH CRAM-MD5 %s" % ("ok" if ok else "fail"))
         return AuthResult(success=ok, handled=False, auth_data=("CRAM-MD5", user),
-                          message=None if ok else refusal(b64(resp)))
+                          message=None if ok else refusal(b64(resp), resp))
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         log("EHLO %s" % hostname)
@@ -286,6 +291,8 @@ SmtpTestServer::SmtpTestServer(const Options &options)
         args << QStringLiteral("--auth-required");
     if (options.echoAuth)
         args << QStringLiteral("--echo-auth");
+    if (options.echoPassword)
+        args << QStringLiteral("--echo-password");
     if (options.holdQuit)
         args << QStringLiteral("--hold-quit");
     if (options.holdData)

@@ -51,6 +51,9 @@ public:
         bool authRequired = false;
         QString certFile, keyFile; // both set: STARTTLS offered
         bool echoAuth = false; // a refused login's 535 names the base64 lines the client sent
+        bool echoPassword = false; // a refused login's 535 runs over three lines, the last
+                                   // naming the password in hex and base64 (CRAM-MD5: the
+                                   // client's response)
         bool holdQuit = false; // QUIT is answered only after release()
         bool holdData = false; // the end of data is answered only after release()
     };

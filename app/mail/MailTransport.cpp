@@ -73,18 +73,17 @@ int checkAbort(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 // or 5xx, POP3 "-ERR"), which says why a command failed, with the verb of the command it
 // answered; the goodbye to the QUIT that follows a failure would hide it.
 // A login (AUTH, PASS, APOP) is an exchange whose lines carry the credentials in some form
-// (clear, base64, a CRAM response), and a server may echo them in its answers: of the answers
-// in such an exchange only the status code is kept, and the lines the client sent in it are
-// kept apart, only to be removed from the text.
+// (clear, base64, hex, a CRAM response), and a server may echo them in its answers in any
+// form: of every line of every answer in such an exchange only the status is kept, and of the
+// lines the client sends only a command's verb, so no text of the exchange reaches a message.
 struct Replies
 {
     QByteArray last;
     QByteArray refusal;
     QByteArray command; // verb of the last command sent
     QByteArray refusedCommand; // verb of the command the refusal answered
-    bool inLogin = false; // a login exchange is going on
+    bool inLogin = false; // a login exchange is going on, up to the last line of its last answer
     bool continuing = false; // the server asked for the next line of the exchange
-    QList<QByteArray> sentInLogin; // what the client sent in it (never shown)
 };
 
 // The verbs of the commands whose refusal says what went wrong; other lines going out (the
@@ -102,6 +101,18 @@ bool isCommandVerb(const QByteArray &verb)
 bool isLoginVerb(const QByteArray &verb)
 {
     return verb == "AUTH" || verb == "PASS" || verb == "APOP";
+}
+
+// Whether a line is the last of its reply, as libcurl reads replies: SMTP's has a blank or
+// nothing after its code ("535-…" lines go before it), a POP reply is one line; a line that is
+// neither belongs to a reply still going on.
+bool endsReply(const QByteArray &line)
+{
+    const auto digit
+        = [&line](qsizetype i) { return std::isdigit(static_cast<unsigned char>(line[i])) != 0; };
+    if (line.size() >= 3 && digit(0) && digit(1) && digit(2))
+        return line.size() == 3 || line[3] == ' ';
+    return line.startsWith('+') || line.startsWith("-ERR");
 }
 
 // The status of a reply without its text: "535 5.7.8", "-ERR", "+OK".
@@ -125,8 +136,7 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
     if (type == CURLINFO_HEADER_OUT) {
         const QByteArray line = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
         if (replies->inLogin && replies->continuing) {
-            replies->sentInLogin << line.trimmed();
-            replies->continuing = false;
+            replies->continuing = false; // a line of the exchange, no command
             return 0;
         }
         qsizetype end = 0;
@@ -138,16 +148,6 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
             replies->command = verb;
             replies->inLogin = isLoginVerb(verb);
             replies->continuing = false;
-            if (replies->inLogin) {
-                // The arguments too (an initial response, a POP password), but not the name of
-                // the mechanism.
-                QList<QByteArray> words = line.mid(end).simplified().split(' ');
-                if (verb == "AUTH" && !words.isEmpty())
-                    words.removeFirst();
-                for (const QByteArray &word : words)
-                    if (!word.isEmpty())
-                        replies->sentInLogin << word;
-            }
         }
         return 0;
     }
@@ -158,10 +158,12 @@ int recordReply(CURL *, curl_infotype type, char *data, size_t size, void *userp
     if (line.isEmpty())
         return 0;
     if (replies->inLogin) {
-        // A challenge (334, "+") asks for the next line; anything else ends the exchange.
-        replies->continuing = line.startsWith("334") || (line.startsWith('+') && !line.startsWith("+OK"));
-        if (!replies->continuing)
-            replies->inLogin = false;
+        // At the last line of an answer: a challenge (334, "+") asks for the next line of the
+        // exchange; anything else ends it.
+        if (endsReply(line)) {
+            replies->continuing = line.startsWith("334") || (line.startsWith('+') && !line.startsWith("+OK"));
+            replies->inLogin = replies->continuing;
+        }
         line = statusOnly(line);
         if (line.isEmpty())
             return 0;
@@ -213,31 +215,6 @@ QByteArray ehloName()
         return ok.match(h).hasMatch() ? h.toLatin1() : QByteArray("localhost");
     }();
     return name;
-}
-
-// Every form of a secret removed from a text; a base64 form also without its padding, which a
-// server may leave off.
-QString maskSecrets(QString text, const QStringList &forms)
-{
-    for (QString form : forms) {
-        while (form.endsWith(QLatin1Char('=')))
-            form.chop(1);
-        if (form.size() >= 3)
-            text.replace(form, QStringLiteral("****"));
-    }
-    return text;
-}
-
-// The forms a password takes in a login: clear, the base64 line of LOGIN, the base64 message
-// of PLAIN (no authorisation identity, as libcurl sends it, and with the user as one).
-QStringList passwordForms(const QString &user, const QString &password)
-{
-    if (password.isEmpty())
-        return {};
-    const QByteArray u = user.toUtf8(), p = password.toUtf8();
-    return {password, QString::fromLatin1(p.toBase64()),
-        QString::fromLatin1(('\0' + u + '\0' + p).toBase64()),
-        QString::fromLatin1((u + '\0' + u + '\0' + p).toBase64())};
 }
 
 class Call
@@ -315,8 +292,8 @@ public:
     }
 
     // "" on success, else what went wrong (MailFailure) with libcurl's text and the server's
-    // refusal (else its last reply) as detail, with every secret (the password) removed.
-    QString perform(MailProtocol protocol, const QStringList &secrets)
+    // refusal (else its last reply) as detail; libcurl's own text names only codes.
+    QString perform(MailProtocol protocol)
     {
         const CURLcode rc = curl_easy_perform(m_curl);
         m_code = rc;
@@ -330,10 +307,6 @@ public:
             = QString::fromUtf8(m_replies.refusal.isEmpty() ? m_replies.last : m_replies.refusal);
         if (!reply.isEmpty())
             detail += QStringLiteral(" [") + reply + QLatin1Char(']');
-        QStringList forms = secrets;
-        for (const QByteArray &sent : m_replies.sentInLogin)
-            forms << QString::fromLatin1(sent);
-        detail = maskSecrets(detail, forms);
         const QByteArray refused = m_replies.refusal.isEmpty() ? QByteArray() : m_replies.refusedCommand;
         return MailFailure::describe(MailFailure::classify(rc, refused), protocol, detail);
     }
@@ -363,10 +336,9 @@ private:
 
 // Performs the call. A server without STARTTLS (POP: STLS) that was refused only because of the
 // password gets the refusal text (with MAIL_TLS_REQUIRED it is refused anyway).
-QString performCall(
-    Call &call, const MailTransportOptions &options, const QStringList &secrets, MailProtocol protocol)
+QString performCall(Call &call, const MailTransportOptions &options, MailProtocol protocol)
 {
-    const QString result = call.perform(protocol, secrets);
+    const QString result = call.perform(protocol);
     if (call.code() == CURLE_USE_SSL_FAILED && !options.tlsRequired)
         return MailTransport::plainPasswordRefusal(protocol);
     return result;
@@ -541,7 +513,6 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
     const QByteArray to = '<' + recipient.toUtf8() + '>';
     curl_slist *rcpt = curl_slist_append(nullptr, to.constData());
     QByteArray user, password, options;
-    QStringList secrets;
 
     curl_easy_setopt(c, CURLOPT_URL, url->constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
@@ -551,7 +522,6 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         user = credentials->user.toUtf8();
         password = credentials->password.toUtf8();
         options = loginOptions(credentials->mechanism);
-        secrets = passwordForms(credentials->user, credentials->password);
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options.constData());
@@ -568,7 +538,7 @@ QString MailTransport::sendMail(const MailServer &server, const QString &envelop
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
 
-    const QString result = performCall(call, m_options, secrets, MailProtocol::Smtp);
+    const QString result = performCall(call, m_options, MailProtocol::Smtp);
     // The goodbye needs none of this call's data nor its gate.
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
     curl_slist_free_all(rcpt);
@@ -604,7 +574,7 @@ QString MailTransport::popLogin(const MailServer &server, const QString &user, c
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "STAT");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     call.guardPassword(m_options, password);
-    return performCall(call, m_options, passwordForms(user, password), MailProtocol::Pop);
+    return performCall(call, m_options, MailProtocol::Pop);
 }
 
 } // namespace tolva::mail

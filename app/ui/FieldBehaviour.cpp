@@ -185,21 +185,43 @@ QHash<const QWidget *, QPointer<FieldBehaviour>> &fieldInWindow()
 
 // What the user puts into a one-line box is made one line however it arrives (a drop, the
 // selection's middle-click paste, an input-method commit): the validator sees every change
-// before the box signals it. Text that code sets is left alone (setText resets isModified).
+// before the box signals it. Of the part that arrived, a filtered box keeps only what typing
+// could enter; the rest of the text (set by code, say a stored "〒100-0001") keeps its
+// characters. Text that code sets is left alone (setText resets isModified).
 class OneLineValidator : public QValidator
 {
 public:
-    OneLineValidator(QLineEdit *box, FieldBehaviour *helper) : QValidator(box), m_box(box), m_helper(helper)
-    { }
+    OneLineValidator(QLineEdit *box, FieldBehaviour *helper)
+        : QValidator(box), m_box(box), m_helper(helper), m_before(box->text())
+    {
+        connect(box, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
+    }
 
     State validate(QString &input, int &pos) const override
     {
         if (!m_helper || !m_box->isModified())
             return Acceptable;
         const FieldOptions &o = m_helper->options();
-        const QString clean = oneLineText(o.kind, input, o.halfWidthDigits);
+        const auto line = [&o](const QString &text) { return oneLineText(o.kind, text, o.halfWidthDigits); };
+        // The part that arrived lies between what stayed in front of it and behind it.
+        qsizetype head = 0;
+        while (head < input.size() && head < m_before.size() && input.at(head) == m_before.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < input.size() - head && tail < m_before.size() - head
+            && input.at(input.size() - 1 - tail) == m_before.at(m_before.size() - 1 - tail))
+            ++tail;
+        const qsizetype end = input.size() - tail;
+        const QString front = line(input.left(head)), back = line(input.mid(end));
+        const auto arrived = [&](qsizetype to) {
+            return typableText(o.kind, line(input.mid(head, to - head)), front + back);
+        };
+        const QString clean = front + arrived(end) + back;
         if (clean != input) {
-            pos = int(qMin(oneLineText(o.kind, input.left(pos), o.halfWidthDigits).size(), clean.size()));
+            const qsizetype at = pos <= head ? line(input.left(pos)).size()
+                : pos >= end                 ? clean.size() - line(input.mid(pos)).size()
+                                             : front.size() + arrived(pos).size();
+            pos = int(qBound<qsizetype>(0, at, clean.size()));
             input = clean;
         }
         return Acceptable;
@@ -208,6 +230,7 @@ public:
 private:
     QLineEdit *m_box;
     QPointer<FieldBehaviour> m_helper;
+    QString m_before; // the text before the change being validated
 };
 
 } // namespace
@@ -255,6 +278,18 @@ QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits)
         out += QChar(u);
     }
     return out;
+}
+
+QString typableText(InputKind kind, const QString &text, const QString &currentText)
+{
+    if (kind == InputKind::Any)
+        return text;
+    QString kept;
+    for (QChar c : text) {
+        if (keyAllowed(kind, c, currentText + kept))
+            kept += c;
+    }
+    return kept;
 }
 
 bool keysAllowed(InputKind kind, const QString &text, const QString &currentText)
@@ -626,15 +661,16 @@ void FieldBehaviour::paste(QWidget *w)
     QString text = QGuiApplication::clipboard()->text();
     if (auto *le = qobject_cast<QLineEdit *>(w)) {
         text = oneLineText(m_options.kind, text, m_options.halfWidthDigits);
-        if (!m_options.pasteRule.isEmpty()) {
-            QString kept = le->text();
-            if (le->hasSelectedText())
-                kept.remove(le->selectionStart(), le->selectedText().size());
-            if (!keysAllowed(m_options.kind, text, kept) || text.size() > room(w)) {
-                Services::messages().information(w->window(), globals().appTitle, m_options.pasteRule);
-                return;
-            }
+        QString kept = le->text();
+        if (le->hasSelectedText())
+            kept.remove(le->selectionStart(), le->selectedText().size());
+        if (!m_options.pasteRule.isEmpty()
+            && (!keysAllowed(m_options.kind, text, kept) || text.size() > room(w))) {
+            Services::messages().information(w->window(), globals().appTitle, m_options.pasteRule);
+            return;
         }
+        // Before the cut to the limit, so that a "〒" left out takes no digit's place.
+        text = typableText(m_options.kind, text, kept);
     }
     text.truncate(room(w));
     if (auto *le = qobject_cast<QLineEdit *>(w))

@@ -19,11 +19,12 @@ class QWidget;
 //   FieldBehaviour::attach(ui->cmd_OK, {});            // a button: focus colours only
 //
 // It provides, through an event filter on the control:
-// - the key filter by input kind (TxtKeyCheck): only typed characters and input-method commits
-//   are filtered; pasting passes; Enter and Esc never reach the box, and Esc still reaches the
-//   window, so its cancel button works;
-// - one line in a one-line box: inserted tabs and line breaks become blanks (oneLineText), and
-//   a paste rule can refuse a paste the box cannot take whole;
+// - the key filter by input kind (TxtKeyCheck) on typed characters and input-method commits;
+//   Enter and Esc never reach the box, and Esc still reaches the window, so its cancel button
+//   works;
+// - one line in a one-line box: inserted tabs and line breaks become blanks (oneLineText); a
+//   filtered box keeps of a paste or drop only what typing could enter (typableText), and a
+//   paste rule can refuse a paste the box cannot take whole;
 // - Enter moving the focus to the next control;
 // - the focus pair (CtlGotFocus/CtlLostFocus): select all and light yellow while focused, the
 //   caption label red; on leaving, outer half-width blanks trimmed and "'" stored as "’";
@@ -128,6 +129,10 @@ bool keyAllowed(InputKind kind, QChar c, const QString &currentText);
 // blank; other control characters go; a box with a key filter takes the full-width forms of its
 // characters as their half-width ones (halfWidthDigits: a box of kind Any its digits and "－").
 QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits = false);
+// What of text the key filter of this kind lets in, typed one character after another after
+// currentText (the box's text that stays): a paste or drop into a filtered one-line box keeps
+// only that, after oneLineText ("〒123-4567" in kind 5 gives "123-4567").
+QString typableText(InputKind kind, const QString &text, const QString &currentText = {});
 // Whether the key filter of this kind would let every character of text in after currentText.
 bool keysAllowed(InputKind kind, const QString &text, const QString &currentText = {});
 // Whether the box takes input: enabled and not read-only (locked).

@@ -551,14 +551,14 @@ private slots:
         kana->setFocus();
         QCOMPARE(kana->text(), QStringLiteral("ｱﾔﾏﾀﾞﾀﾛｳｻﾏ"));
 
-        // Phone box: letters refused, digits and "-" typed, a paste passes.
+        // Phone box: letters refused, digits and "-" typed; a paste keeps what typing could enter.
         auto *tel = child<QLineEdit>(w.get(), "Txt_tel1");
         tel->setFocus();
         QTest::keyClicks(tel, QStringLiteral("03a-1b2"));
         QCOMPARE(tel->text(), QStringLiteral("03-12"));
         QApplication::clipboard()->setText(QStringLiteral("x9"));
         QTest::keyClick(tel, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(tel->text(), QStringLiteral("03-12x9"));
+        QCOMPARE(tel->text(), QStringLiteral("03-129"));
 
         // Enter walks the tab order, also from a locked box.
         auto *indate = child<QLineEdit>(w.get(), "Txt_Indate");

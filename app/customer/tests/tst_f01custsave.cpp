@@ -939,7 +939,8 @@ private slots:
     }
 
     // Pasted tabs and line breaks do not stay in one-line boxes, and full-width digits arrive
-    // half-width: seven of them make the postal code "123-4567".
+    // half-width: seven of them make the postal code "123-4567". A number box keeps of a paste
+    // only what typing could enter, so the postal mark and a caption before the number go.
     void pastedTextIsStoredAsOneLine()
     {
         WindowFixture fx;
@@ -949,7 +950,8 @@ private slots:
         edit(w.get(), "txt_CompName_Kanji")->setText(QStringLiteral("貼付商店"));
         child<QRadioButton>(w.get(), "Opt_class_0")->setChecked(true);
         QVERIFY(paste(edit(w.get(), "Txt_tel2"), u"03\t1234\t5678"_qs));
-        QVERIFY(paste(edit(w.get(), "txt_ZipCD"), u"１２３４５６７"_qs));
+        QVERIFY(paste(edit(w.get(), "txt_ZipCD"), u"〒１２３４５６７"_qs));
+        QVERIFY(paste(edit(w.get(), "txt_fax"), u"ＦＡＸ：０３－１２３４－５６７８"_qs));
         QVERIFY(paste(edit(w.get(), "txt_Addr2"), u"本町\t1-1\r\n2F"_qs));
         fx.services.messages.answers.enqueue(QMessageBox::Yes);
         click(w.get(), "cmd_cust_Set");
@@ -959,6 +961,7 @@ private slots:
         QCOMPARE(cell("T_CUST_MAIN", "tel2", "CustNo", n).toString(), u"0312345678"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "tel2_SR", "CustNo", n).toString(), u"0312345678"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "ZipCD", "CustNo", n).toString(), u"123-4567"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "fax", "CustNo", n).toString(), u"03-1234-5678"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "addr2", "CustNo", n).toString(), u"本町 1-1 2F"_qs);
     }
 

@@ -310,6 +310,65 @@ private slots:
         QVERIFY(m_smtp->events().isEmpty());
     }
 
+    // A server whose login refusal runs over several lines naming the password in hex and
+    // base64: each row says the login was refused with the server's status only, and neither
+    // what the run showed nor the database file holds any form of the password.
+    void refusedLoginShowsNoFormOfThePassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("word") << "S3cr3t-Pw!x";
+        QTest::newRow("one character") << "5";
+    }
+    void refusedLoginShowsNoFormOfThePassword()
+    {
+        QFETCH(QString, password);
+        FixtureDb fx;
+        ScopedServices services;
+        SmtpTestServer::Options o;
+        o.password = "Right-Pw!1";
+        o.echoPassword = true;
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        MailRunInput in;
+        in.runNo = 5;
+        in.settings = settings("10", "5");
+        in.settings.mailPort = smtp.portText();
+        in.settings.smtpCheck = 1;
+        in.settings.smtpType = 1;
+        in.settings.smtpId = "user";
+        in.settings.smtpPass = password;
+        in.settings.smtpAuth = 3; // PLAIN: the password goes out whole
+        in.tplTitle = "s";
+        in.tplHonbun = "b";
+        in.rows = recipientRows({hitRow(1, "f1@example.jp"), hitRow(2, "f2@example.jp")});
+        RecordingView view;
+        const MailRunResult r = MailSendRun(in, quick()).run(view);
+        QCOMPARE(r.errors, 2);
+        QStringList shown = view.infos;
+        for (int row : {0, 1}) {
+            const QString text = view.results.value(row).first;
+            QVERIFY2(text.startsWith(QStringLiteral("送信エラー : ")
+                         + MailFailure::text(MailFailureKind::LoginRefused, MailProtocol::Smtp)),
+                qPrintable(text));
+            QVERIFY2(text.endsWith(QStringLiteral(" [535 5.7.8]）")), qPrintable(text));
+            shown << text;
+        }
+        for (const auto &box : services.messages.shown)
+            shown << box.text;
+        QCOMPARE(count("SELECT COUNT(*) FROM T_MAIL_SEND_DATA WHERE MAIL_Send_D_No = 5"), 1);
+        QFile file(fx.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        const QByteArray p = password.toUtf8();
+        for (const QByteArray &form :
+            {p, p.toHex(), p.toBase64(), QByteArray('\0' + QByteArray("user") + '\0' + p).toBase64()}) {
+            if (form.size() < 4)
+                continue; // "35" is in every "535"; the status check above covers it
+            QVERIFY2(!shown.join('\n').contains(QString::fromLatin1(form)), form.constData());
+            QVERIFY2(!stored.contains(form), form.constData());
+        }
+    }
+
     // A POP server without STLS gets no password: the run stops with the POP refusal, which
     // names POP's own command.
     void popWithoutStlsStopsTheRun()

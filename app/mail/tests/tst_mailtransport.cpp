@@ -268,6 +268,47 @@ private slots:
         QCOMPARE(smtp.received().size(), 0);
     }
 
+    // A refusal over several lines, the last naming the password in hex and base64: of every
+    // line of a refusal in the login exchange only its status shows, so no form of the password
+    // is there, however short (the base64 of "5" is "NQ==").
+    void multiLineLoginRefusalShowsOnlyItsStatus_data()
+    {
+        QTest::addColumn<int>("mechanism");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("PLAIN") << int(AuthPlain) << "S3cr3t-Pw!x";
+        QTest::newRow("LOGIN") << int(AuthLogin) << "S3cr3t-Pw!x";
+        QTest::newRow("CRAM-MD5") << int(AuthCramMd5) << "S3cr3t-Pw!x";
+        QTest::newRow("PLAIN, one character") << int(AuthPlain) << "5";
+        QTest::newRow("LOGIN, one character") << int(AuthLogin) << "5";
+    }
+    void multiLineLoginRefusalShowsOnlyItsStatus()
+    {
+        QFETCH(int, mechanism);
+        QFETCH(QString, password);
+        SmtpTestServer::Options o;
+        o.password = "Right-Pw!1";
+        o.echoPassword = true;
+        SmtpTestServer smtp(o);
+        QVERIFY2(smtp.isRunning(), qPrintable(smtp.error()));
+        const QString result = transport().sendMail({"127.0.0.1", smtp.portText()}, "f@example.jp",
+            "t@example.jp", SmtpCredentials {"user", password, mechanism}, kMessage);
+        QVERIFY(anyEvent(smtp.events(), "AUTH"));
+        QVERIFY2(result.startsWith(MailFailure::text(MailFailureKind::LoginRefused, MailProtocol::Smtp)),
+            qPrintable(result));
+        // The server's part of the text is its status and nothing else.
+        static const QRegularExpression bracketed(QStringLiteral("\\[([^\\]]*)\\]"));
+        QStringList said;
+        for (auto it = bracketed.globalMatch(result); it.hasNext();)
+            said << it.next().captured(1);
+        QCOMPARE(said, QStringList {"535 5.7.8"});
+        const QByteArray p = password.toUtf8();
+        for (const QByteArray &form : {p, p.toHex(), p.toHex().toUpper(), p.toBase64(),
+                 QByteArray('\0' + QByteArray("user") + '\0' + p).toBase64()})
+            if (form.size() >= 4)
+                QVERIFY2(!result.contains(QString::fromLatin1(form)), qPrintable(result));
+        QCOMPARE(smtp.received().size(), 0);
+    }
+
     void startTlsVerifiesThePeer()
     {
         SmtpTestServer::Options o;

@@ -1,11 +1,13 @@
 // What a paste leaves in the one-line boxes of the data-entry windows: one line, and where the
-// box has a key filter, half-width digits. The staff window's password box takes, typed, what the
-// login's box takes, and a paste of such characters whole.
+// box has a key filter, only what typing there could enter (full-width forms half-width). The
+// staff window's password box takes, typed, what the login's box takes, and a paste of such
+// characters whole.
 #include "TestWindows.h"
 
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "common/Database.h"
+#include "customer/F01_CUST_SR.h"
 #include "mail/F61_HC_MailSET.h"
 #include "mail/F63_LW_IN.h"
 #include "namematch/KanjiTbl.h"
@@ -19,7 +21,9 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <memory>
 
 using namespace tolva;
@@ -41,11 +45,23 @@ void paste(QLineEdit *box, const QString &text)
 
 std::unique_ptr<QWidget> openWindow(const QString &name)
 {
-    // The mail settings and the click-tracking prompt open only from the mail windows, not
-    // through the registry.
-    std::unique_ptr<QWidget> w(name == QLatin1String("F61_HC_MailSET") ? new mail::F61_HC_MailSET()
-            : name == QLatin1String("F63_LW_IN")                       ? new mail::F63_LW_IN()
-                                                 : shell::WindowService::instance().create(name, nullptr));
+    // The mail settings, the click-tracking prompt and the search conditions open only from
+    // other windows, not through the registry; the login is the start's own.
+    std::unique_ptr<QWidget> w;
+    if (name == QLatin1String("F61_HC_MailSET"))
+        w.reset(new mail::F61_HC_MailSET());
+    else if (name == QLatin1String("F63_LW_IN"))
+        w.reset(new mail::F63_LW_IN());
+    else if (name == QLatin1String("F01_CUST_SR"))
+        w.reset(new customer::F01_CUST_SR(SearchTarget::CustomerMain));
+    else if (name == QLatin1String("F13_CUST_SR2"))
+        w.reset(new customer::F01_CUST_SR(SearchTarget::Workbench));
+    else if (name == QLatin1String("F00_Login")) {
+        auto *login = new shell::F00_Login();
+        login->load();
+        w.reset(login);
+    } else
+        w.reset(shell::WindowService::instance().create(name, nullptr));
     if (!w)
         return w;
     w->show();
@@ -87,15 +103,18 @@ private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
     void cleanup() { test::closeShellWindows(); }
 
-    // Every box of the window that takes input, after the step that opens it for input.
+    // Every box of the window that takes input, after the steps that open it for input.
     void everyOneLineBoxHoldsOneLine_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("prepare"); // a button or option clicked first (empty: none)
+        QTest::addColumn<QString>("prepare"); // buttons or options clicked first, "," between
         const auto row = [](const char *tag, const char *window, const char *prepare) {
             QTest::newRow(tag) << QString::fromLatin1(window) << QString::fromLatin1(prepare);
         };
+        row("login", "F00_Login", "");
         row("customer", "F01_CUST_MAIN", "cmd_cust_add");
+        row("customer search", "F01_CUST_SR", "Chk_SR_1,Chk_SR_3,Chk_SR_4");
+        row("workbench search", "F13_CUST_SR2", "Chk_SR_1,Chk_SR_3,Chk_SR_4");
         row("staff", "F03_EmpMst", "Cmd_New");
         row("own company", "F31_CompMst", "");
         row("mail settings", "F61_HC_MailSET", "");
@@ -103,6 +122,7 @@ private slots:
         row("notice entry", "F41_Note_IN", "");
         row("click tracking", "F63_LW_IN", "");
         row("memo search", "F12_MEMO_SR", "");
+        row("labels", "F70_HC_DM", "");
     }
     void everyOneLineBoxHoldsOneLine()
     {
@@ -110,22 +130,30 @@ private slots:
         QFETCH(QString, prepare);
         test::FixtureDb fx;
         test::ScopedServices services;
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("DBPATH"), fx.path());
+        const auto settingsBack = qScopeGuard([] {
+            AppSettings::remove(QStringLiteral("SETUP"), QStringLiteral("INIT"));
+            AppSettings::remove(QStringLiteral("SETUP"), QStringLiteral("DBPATH"));
+        });
         initKanjiTable();
         globals().loginChagCD = QStringLiteral("1");
         std::unique_ptr<QWidget> w = openWindow(window);
         QVERIFY(w);
-        if (!prepare.isEmpty()) {
-            auto *b = w->findChild<QAbstractButton *>(prepare);
-            QVERIFY2(b, qPrintable(prepare));
+        for (const QString &name : prepare.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            auto *b = w->findChild<QAbstractButton *>(name);
+            QVERIFY2(b, qPrintable(name));
             b->click();
         }
-        const QString pasted = u"1\t2\r\n３"_qs;
+        // A written postal code or number as it is copied from a letter or a web page.
+        const QString pasted = u"〒1\t2\r\n３－ａ.4"_qs;
         QStringList wrong;
-        int boxes = 0;
+        int boxes = 0, refusals = 0;
         for (QLineEdit *box : w->findChildren<QLineEdit *>()) {
-            // A date or time picker's box is the picker's own.
-            if (qobject_cast<QAbstractSpinBox *>(box->parentWidget()) || !box->isVisible()
-                || !box->isEnabled() || box->isReadOnly() || !focus(box))
+            // A date or time picker's box is the picker's own, as is the preview's zoom list's.
+            if (qobject_cast<QAbstractSpinBox *>(box->parentWidget())
+                || qobject_cast<QComboBox *>(box->parentWidget()) || !box->isVisible() || !box->isEnabled()
+                || box->isReadOnly() || !focus(box))
                 continue;
             ++boxes;
             const FieldBehaviour *helper = FieldBehaviour::of(box);
@@ -134,18 +162,38 @@ private slots:
                 continue;
             }
             const FieldOptions &o = helper->options();
-            QString expected = o.kind != InputKind::Any ? u"123"_qs
-                : o.halfWidthDigits                     ? u"1 2 3"_qs
-                                                        : u"1 2 ３"_qs;
-            if (helper->options().maxLength > 0)
-                expected.truncate(helper->options().maxLength);
+            QString expected;
+            switch (o.kind) {
+            case InputKind::Any:
+                expected = o.halfWidthDigits ? u"〒1 2 3-ａ.4"_qs : u"〒1 2 ３－ａ.4"_qs;
+                break;
+            case InputKind::Decimal:
+                expected = u"123.4"_qs;
+                break;
+            case InputKind::Digits:
+                expected = u"1234"_qs;
+                break;
+            case InputKind::DigitsHyphen:
+                expected = u"123-4"_qs;
+                break;
+            case InputKind::AlphaNum:
+                expected = u"123a4"_qs;
+                break;
+            }
+            if (o.maxLength > 0)
+                expected.truncate(o.maxLength);
+            if (!o.pasteRule.isEmpty()) {
+                // A box with a paste rule refuses the paste whole instead.
+                expected = box->text();
+                ++refusals;
+            }
             paste(box, pasted);
             if (box->text() != expected)
                 wrong << box->objectName() + QStringLiteral(": \"") + box->text() + QLatin1Char('"');
         }
         QVERIFY(boxes > 0);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-        QVERIFY(services.messages.shown.isEmpty());
+        QCOMPARE(services.messages.shown.size(), refusals);
     }
 
     void staffPasswordBoxTakesWhatTheLoginBoxTakes()

@@ -108,11 +108,13 @@ bool insertText(QLineEdit *box, const QString &text, Insert how)
         QGuiApplication::clipboard()->setText(text);
         return pasteByMenu(box);
     case Insert::Drop: {
+        // Let go behind the box's text.
+        const QPoint at(box->width() - 3, box->height() / 2);
         QMimeData data;
         data.setText(text);
-        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(box, &enter);
-        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(box, &drop);
         return drop.isAccepted();
     }
@@ -212,7 +214,7 @@ private slots:
         QCOMPARE(f.box->text(), QStringLiteral("12"));
         QGuiApplication::clipboard()->setText(QStringLiteral("ab１"));
         QTest::keyClick(f.box, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f.box->text(), QStringLiteral("12ab1")); // pasting is not filtered, only made one line
+        QCOMPARE(f.box->text(), QStringLiteral("121")); // a paste keeps what typing could enter
         QTest::keyClick(f.box, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.box->text(), QStringLiteral("12"));
         f.box->selectAll();
@@ -520,8 +522,8 @@ private slots:
 
     // A one-line box holds one line: an inserted tab or line break becomes a blank, or goes where
     // the box's kind takes no blank; other control characters go. A box with a key filter takes
-    // the full-width forms of its characters as half-width. Each way of inserting, with and
-    // without a typing limit.
+    // the full-width forms of its characters as half-width and keeps only what typing could
+    // enter, before the cut to its limit. Each way of inserting, with and without a typing limit.
     void oneLineBoxTakesOneLine_data()
     {
         QTest::addColumn<int>("kind");
@@ -529,40 +531,64 @@ private slots:
         QTest::addColumn<bool>("numberBox"); // halfWidthDigits
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("limit"); // of the limited ways
         const int any = int(InputKind::Any), decimal = int(InputKind::Decimal),
                   digits = int(InputKind::Digits), phone = int(InputKind::DigitsHyphen),
                   alnum = int(InputKind::AlphaNum);
-        QTest::newRow("any, tab") << any << false << false << u"03\t1234\t5678"_qs << u"03 1234 5678"_qs;
+        QTest::newRow("any, tab") << any << false << false << u"03\t1234\t5678"_qs << u"03 1234 5678"_qs
+                                  << 40;
         QTest::newRow("any, line break") << any << false << false << u"札幌市中央区1-2-3\r\nビル5階\n501\r"_qs
-                                         << u"札幌市中央区1-2-3 ビル5階 501 "_qs;
+                                         << u"札幌市中央区1-2-3 ビル5階 501 "_qs << 40;
         QTest::newRow("any, full-width digits")
-            << any << false << false << u"丸の内１－１"_qs << u"丸の内１－１"_qs;
+            << any << false << false << u"丸の内１－１"_qs << u"丸の内１－１"_qs << 40;
         QTest::newRow("any, other control characters")
-            << any << false << false << u"a\001b\033c\177d\u2028e"_qs << u"abcd e"_qs;
-        QTest::newRow("number box, tab") << any << false << true << u"060\t0001"_qs << u"060 0001"_qs;
+            << any << false << false << u"a\001b\033c\177d\u2028e"_qs << u"abcd e"_qs << 40;
+        QTest::newRow("number box, tab") << any << false << true << u"060\t0001"_qs << u"060 0001"_qs << 40;
         QTest::newRow("number box, full-width digits")
-            << any << false << true << u"０６０－０００１"_qs << u"060-0001"_qs;
-        QTest::newRow("decimal, tab") << decimal << false << false << u"12\t.5"_qs << u"12.5"_qs;
-        QTest::newRow("decimal, line break") << decimal << false << false << u"1\r\n2.5\n"_qs << u"12.5"_qs;
+            << any << false << true << u"０６０－０００１"_qs << u"060-0001"_qs << 40;
+        QTest::newRow("decimal, tab") << decimal << false << false << u"12\t.5"_qs << u"12.5"_qs << 40;
+        QTest::newRow("decimal, line break")
+            << decimal << false << false << u"1\r\n2.5\n"_qs << u"12.5"_qs << 40;
         QTest::newRow("decimal, full-width digits")
-            << decimal << false << false << u"１２．５"_qs << u"12.5"_qs;
-        QTest::newRow("digits, tab") << digits << false << false << u"12\t34"_qs << u"1234"_qs;
-        QTest::newRow("digits, line break") << digits << false << false << u"12\n34\r\n"_qs << u"1234"_qs;
+            << decimal << false << false << u"１２．５"_qs << u"12.5"_qs << 40;
+        QTest::newRow("digits, tab") << digits << false << false << u"12\t34"_qs << u"1234"_qs << 40;
+        QTest::newRow("digits, line break")
+            << digits << false << false << u"12\n34\r\n"_qs << u"1234"_qs << 40;
         QTest::newRow("digits, full-width digits")
-            << digits << false << false << u"１２３４"_qs << u"1234"_qs;
-        QTest::newRow("phone, tab") << phone << false << false << u"03\t1234\t5678"_qs << u"0312345678"_qs;
+            << digits << false << false << u"１２３４"_qs << u"1234"_qs << 40;
+        QTest::newRow("phone, tab") << phone << false << false << u"03\t1234\t5678"_qs << u"0312345678"_qs
+                                    << 40;
         QTest::newRow("phone, line break")
-            << phone << false << false << u"03-1234\r\n-5678"_qs << u"03-1234-5678"_qs;
+            << phone << false << false << u"03-1234\r\n-5678"_qs << u"03-1234-5678"_qs << 40;
         QTest::newRow("phone, full-width digits")
-            << phone << false << false << u"０３－１２３４－５６７８"_qs << u"03-1234-5678"_qs;
-        QTest::newRow("letters and digits, tab") << alnum << false << false << u"ab\t12"_qs << u"ab12"_qs;
+            << phone << false << false << u"０３－１２３４－５６７８"_qs << u"03-1234-5678"_qs << 40;
+        QTest::newRow("letters and digits, tab")
+            << alnum << false << false << u"ab\t12"_qs << u"ab12"_qs << 40;
         QTest::newRow("letters and digits, line break")
-            << alnum << false << false << u"pass12\r\n"_qs << u"pass12"_qs;
+            << alnum << false << false << u"pass12\r\n"_qs << u"pass12"_qs << 40;
         QTest::newRow("letters and digits, full-width")
-            << alnum << false << false << u"ｐａｓｓ１２"_qs << u"pass12"_qs;
-        QTest::newRow("password, tab") << alnum << true << false << u"Pa\tss12"_qs << u"Pass12"_qs;
-        QTest::newRow("password, line break") << alnum << true << false << u"Pass12\n"_qs << u"Pass12"_qs;
-        QTest::newRow("password, full-width") << alnum << true << false << u"Ｐａｓｓ１２"_qs << u"Pass12"_qs;
+            << alnum << false << false << u"ｐａｓｓ１２"_qs << u"pass12"_qs << 40;
+        QTest::newRow("password, tab") << alnum << true << false << u"Pa\tss12"_qs << u"Pass12"_qs << 40;
+        QTest::newRow("password, line break")
+            << alnum << true << false << u"Pass12\n"_qs << u"Pass12"_qs << 40;
+        QTest::newRow("password, full-width")
+            << alnum << true << false << u"Ｐａｓｓ１２"_qs << u"Pass12"_qs << 40;
+        // What typing could not enter stays out, and takes no room from the limit.
+        QTest::newRow("postal, written form")
+            << phone << false << false << u"〒１２３－４５６７"_qs << u"123-4567"_qs << 8;
+        QTest::newRow("postal, half-width mark")
+            << phone << false << false << u"〒123-4567"_qs << u"123-4567"_qs << 8;
+        QTest::newRow("phone, caption before the number")
+            << phone << false << false << u"ＦＡＸ：０３－１２３４－５６７８"_qs << u"03-1234-5678"_qs << 12;
+        QTest::newRow("phone, brackets and blanks")
+            << phone << false << false << u"03 (1234) 5678"_qs << u"0312345678"_qs << 20;
+        QTest::newRow("digits, letters") << digits << false << false << u"No.１２ab34"_qs << u"1234"_qs << 4;
+        QTest::newRow("decimal, second point")
+            << decimal << false << false << u"1.2.5mm"_qs << u"1.25"_qs << 4;
+        QTest::newRow("letters and digits, symbols and kana")
+            << alnum << false << false << u"user-01@ｘ_パス"_qs << u"user01x"_qs << 7;
+        QTest::newRow("password, blank and symbols")
+            << alnum << true << false << u"Pass word!1"_qs << u"Password1"_qs << 9;
     }
     void oneLineBoxTakesOneLine()
     {
@@ -571,7 +597,7 @@ private slots:
         QFETCH(bool, numberBox);
         QFETCH(QString, inserted);
         QFETCH(QString, held);
-        QCOMPARE(oneLineText(InputKind(kind), inserted, numberBox), held);
+        QFETCH(int, limit);
         struct Way
         {
             const char *name;
@@ -580,8 +606,8 @@ private slots:
         };
         // A limited box takes no drop.
         for (const Way &way : {Way {"Ctrl+V", Insert::Keyboard, 0},
-                 Way {"Ctrl+V, limited", Insert::Keyboard, 40}, Way {"menu", Insert::Menu, 0},
-                 Way {"menu, limited", Insert::Menu, 40}, Way {"drop", Insert::Drop, 0}}) {
+                 Way {"Ctrl+V, limited", Insert::Keyboard, limit}, Way {"menu", Insert::Menu, 0},
+                 Way {"menu, limited", Insert::Menu, limit}, Way {"drop", Insert::Drop, 0}}) {
             Form f;
             if (password)
                 f.box->setEchoMode(QLineEdit::Password);
@@ -594,6 +620,8 @@ private slots:
                 f.box->text() == held, qPrintable(QStringLiteral("%1: \"%2\"").arg(way.name, f.box->text())));
             QCOMPARE(f.box->cursorPosition(), held.size());
         }
+        // The routines behind it, for windows that call them directly.
+        QCOMPARE(typableText(InputKind(kind), oneLineText(InputKind(kind), inserted, numberBox)), held);
     }
 
     // A line break that a typing limit would cut in half is one blank.
@@ -617,6 +645,47 @@ private slots:
         QVERIFY(f.show());
         f.box->setText(u"０３\t１"_qs);
         QCOMPARE(f.box->text(), u"０３\t１"_qs);
+    }
+
+    // What a paste keeps depends on the text that stays in the box (a second point is refused),
+    // and the text that stays keeps its characters, also those typing could not enter.
+    void pasteBesideTheBoxText_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("before"); // set by code; "|" is the cursor, else all selected
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("held");
+        const int decimal = int(InputKind::Decimal), phone = int(InputKind::DigitsHyphen);
+        QTest::newRow("decimal, point in the box") << decimal << u"1.5|"_qs << u"x.2５"_qs << u"1.525"_qs;
+        QTest::newRow("decimal, point replaced") << decimal << u"1.5"_qs << u"2.５cm"_qs << u"2.5"_qs;
+        QTest::newRow("postal, stored mark kept")
+            << phone << u"〒100-|"_qs << u"０００１番"_qs << u"〒100-0001"_qs;
+        QTest::newRow("phone, in the middle")
+            << phone << u"03-|5678"_qs << u"(1234)-"_qs << u"03-1234-5678"_qs;
+    }
+    void pasteBesideTheBoxText()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, before);
+        QFETCH(QString, inserted);
+        QFETCH(QString, held);
+        for (Insert how : {Insert::Keyboard, Insert::Menu, Insert::Drop}) {
+            Form f;
+            FieldBehaviour::attach(f.box, {.kind = InputKind(kind)});
+            QVERIFY(f.show());
+            f.box->setFocus();
+            const qsizetype cursor = before.indexOf(QLatin1Char('|'));
+            f.box->setText(QString(before).remove(QLatin1Char('|')));
+            if (cursor >= 0)
+                f.box->setCursorPosition(int(cursor));
+            else
+                f.box->selectAll();
+            if (how == Insert::Drop && cursor != before.size() - 1)
+                continue; // a drop lands behind the text
+            QVERIFY(insertText(f.box, inserted, how));
+            QVERIFY2(f.box->text() == held,
+                qPrintable(QStringLiteral("%1: \"%2\"").arg(int(how)).arg(f.box->text())));
+        }
     }
 
     // A box with a paste rule takes a paste whole or not at all: a character its key filter
