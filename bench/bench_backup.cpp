@@ -95,6 +95,6 @@ int main(int argc, char *argv[])
     std::sort(ratios.begin(), ratios.end());
     std::printf(
         "database %.1f MB: synced copy %.0f ms, backup %.0f ms (medians)\n", size, plain[2], backup[2]);
-    std::printf("RESULT backup_ratio %.2f goal <= 1.5\n", ratios[2]);
+    std::printf("RESULT backup_ratio %.2f goal <= 1.2\n", ratios[2]);
     return 0;
 }

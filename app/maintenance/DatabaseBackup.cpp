@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSysInfo>
@@ -140,6 +141,18 @@ bool writeAll(int fd, const char *bytes, size_t size)
     return true;
 }
 
+// True when the first read failed on a write another PC left unfinished that this process may
+// not roll back: the file, its journal or its folder is not writable for it, and the journal
+// is still there.
+bool rollbackRefused(int code, const QString &source)
+{
+    if (code == SQLITE_READONLY_ROLLBACK)
+        return true;
+    const int primary = code & 0xff;
+    return (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_READONLY)
+        && QFileInfo::exists(source + QStringLiteral("-journal"));
+}
+
 bool walMode(sqlite3 *db)
 {
     sqlite3_stmt *stmt = nullptr;
@@ -221,13 +234,17 @@ DatabaseBackup::Result DatabaseBackup::run(
             refusedErrno(e) ? Outcome::Refused : Outcome::Failed, QString::fromLocal8Bit(std::strerror(e)));
     };
 
-    // The source opens read-only through a URI, so a missing file is never created.
+    // The source opens for writing (mode=rw: a missing file is never created), though nothing
+    // is written: a write another PC left unfinished when it died (a hot journal) is rolled
+    // back by the first read, as any reader does, which a read-only connection refuses to do.
+    // A file this user may only read opens read-only all the same.
     Connection src;
-    const QByteArray srcUri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(source), "/") + "?mode=ro";
+    const QByteArray srcUri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(source), "/") + "?mode=rw";
     int rc
-        = sqlite3_open_v2(srcUri.constData(), &src.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        = sqlite3_open_v2(srcUri.constData(), &src.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK)
         return fail(Outcome::Failed, sqliteText(src.handle, rc));
+    sqlite3_extended_result_codes(src.handle, 1);
     LockWait lockWait;
     lockWait.timeoutMs = waitMs;
     lockWait.waiting = &waiting;
@@ -240,7 +257,10 @@ DatabaseBackup::Result DatabaseBackup::run(
     if (rc != SQLITE_OK && lockWait.givenUp)
         return fail(Outcome::GivenUp, QString());
     if (rc != SQLITE_OK) {
-        const bool locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+        const int code = sqlite3_extended_errcode(src.handle);
+        if (rollbackRefused(code, source))
+            return fail(Outcome::WriteLeftOver, sqliteText(src.handle, rc));
+        const bool locked = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
         return fail(locked ? Outcome::Refused : Outcome::Failed, sqliteText(src.handle, rc));
     }
     // A database in WAL mode (the program never leaves one so) keeps committed pages outside

@@ -9,12 +9,13 @@ namespace tolva {
 // Copies the database file into a folder as "CORA-CustData.mdb.yyyyMMddHHmmss.BK".
 // Other PCs may be writing the shared file, so the file's bytes are copied under one read
 // transaction (its shared lock keeps every writer out of the file meanwhile) into a temporary
-// file in the target folder, synced and renamed into place only when complete. The copy holds the database
-// alone (no journal, no key file beside it).
+// file in the target folder, synced and renamed into place only when complete. The copy holds
+// the database alone (no journal, no key file beside it). A write that another PC left
+// unfinished when it died is rolled back before the copy, as any reader of the file does.
 class DatabaseBackup
 {
 public:
-    enum class Outcome { Done, Refused, Failed, GivenUp };
+    enum class Outcome { Done, Refused, Failed, GivenUp, WriteLeftOver };
     struct Result
     {
         Outcome outcome = Outcome::Failed;
@@ -27,7 +28,9 @@ public:
     // run can tell a file left by a run that died from one that is still being written.
     static QString temporaryPrefix(qint64 pid);
     // Refused: the target folder refuses the write, or another writer keeps the source locked
-    // past waitMs. Failed: anything else. Neither leaves a temporary file or touches an earlier
+    // past waitMs. WriteLeftOver: another PC died inside a write and this process may not roll
+    // it back (the source, its journal or its folder is not writable for it); the source is
+    // left as it was. Failed: anything else. Neither leaves a temporary file or touches an earlier
     // file of the target name. A run first removes the temporary files that runs which died
     // left behind (see temporaryPrefix). While another writer keeps the source locked,
     // `waiting` is called every few tens of milliseconds with the time waited; its false gives

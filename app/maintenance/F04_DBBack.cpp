@@ -161,6 +161,14 @@ void F04_DBBack::Cmd_DBBack_Click()
             QStringLiteral("バックアップを実行できません。\n他の端末で使用していないかご確認してください。"
                            "また、バックアップ先が書き込み可能かご確認ください。"));
         return;
+    case DatabaseBackup::Outcome::WriteLeftOver:
+        boxes.critical(this, QStringLiteral("バックアップ実行エラー"),
+            QStringLiteral("バックアップを実行できません。\n"
+                           "他の端末で中断された書き込みが残っていますが、"
+                           "データベースに書き込みできないため取り消せません。\n"
+                           "データベースのフォルダーとファイルに書き込みできるかご確認のうえ、"
+                           "再度実行してください。"));
+        return;
     case DatabaseBackup::Outcome::Failed:
         showStandardError(this, kWindow, QStringLiteral("Cmd_DBBack_Click"), result.error);
         return;
