@@ -107,7 +107,7 @@ QString AppSettings::unreadableText()
         return {};
     return why
         + QStringLiteral("\n設定が失われないよう、設定ファイルには何も書き込まずに終了します。\n"
-                         "その行を直してから、もう一度起動してください。");
+                         "設定ファイルを直してから、もう一度起動してください。");
 }
 
 namespace {
