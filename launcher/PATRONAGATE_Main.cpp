@@ -1,5 +1,6 @@
 #include "launcher/PATRONAGATE_Main.h"
 
+#include "common/AppSettings.h"
 #include "common/DataFolder.h"
 #include "common/NetSettings.h"
 #include "common/UpdateServer.h"
@@ -139,6 +140,14 @@ bool PATRONAGATE_Main::eventFilter(QObject *watched, QEvent *event)
 
 void PATRONAGATE_Main::load()
 {
+    // As in the main program: settings not read whole are never written (the update check
+    // records versions), and the main program would refuse them all the same.
+    if (const QString unreadable = AppSettings::unreadableText(); !unreadable.isEmpty()) {
+        Services::messages().show(this, QMessageBox::Critical, QString::fromUtf8(kAppTitle), unreadable,
+            QMessageBox::Ok, QMessageBox::Ok);
+        end();
+        return;
+    }
     Chk1->setChecked(false);
     Chk1->hide();
     lbl_os->clear();

@@ -1,5 +1,6 @@
 #include "common/AppSettings.h"
 
+#include "common/IniText.h"
 #include "common/PrivateFile.h"
 
 #include <QDir>
@@ -37,6 +38,21 @@ QString keyOf(const QString &section, const QString &key)
 {
     return section.toUpper() + QLatin1Char('/') + key;
 }
+// Why the file cannot be read whole, naming it and the line; empty when it can (or is absent).
+QString unreadableReason()
+{
+    const QString path = store().fileName();
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("設定ファイル ") + path + QStringLiteral(" を読み込めません。");
+    const IniText::Fault fault = IniText::firstFault(f.readAll());
+    if (fault.line == 0)
+        return {};
+    return QStringLiteral("設定ファイル ") + path + QStringLiteral(" の ") + QString::number(fault.line)
+        + QStringLiteral(" 行目を読み取れません（") + fault.reason + QStringLiteral("）。");
+}
 } // namespace
 
 QString AppSettings::get(const QString &section, const QString &key, const QString &defaultValue)
@@ -54,8 +70,10 @@ bool AppSettings::contains(const QString &section, const QString &key)
     return store().contains(keyOf(section, key));
 }
 
-void AppSettings::save(const QString &section, const QString &key, const QVariant &value)
+bool AppSettings::save(const QString &section, const QString &key, const QVariant &value)
 {
+    if (!unreadableReason().isEmpty())
+        return false;
     const QString k = keyOf(section, key);
     // A text the file holds already is not written again: each write syncs the file to disk, and
     // the login saves the program folder at every start. The file is read afresh first (sync()
@@ -65,17 +83,31 @@ void AppSettings::save(const QString &section, const QString &key, const QVarian
         store().sync();
         const QVariant stored = store().value(k);
         if (stored.typeId() == QMetaType::QString && stored.toString() == value.toString())
-            return;
+            return true;
     }
     ensureOwnerOnlyFile();
     store().setValue(k, value);
     store().sync();
+    return true;
 }
 
-void AppSettings::remove(const QString &section, const QString &key)
+bool AppSettings::remove(const QString &section, const QString &key)
 {
+    if (!unreadableReason().isEmpty())
+        return false;
     store().remove(keyOf(section, key));
     store().sync();
+    return true;
+}
+
+QString AppSettings::unreadableText()
+{
+    const QString why = unreadableReason();
+    if (why.isEmpty())
+        return {};
+    return why
+        + QStringLiteral("\n設定が失われないよう、設定ファイルには何も書き込まずに終了します。\n"
+                         "設定ファイルを直してから、もう一度起動してください。");
 }
 
 namespace {

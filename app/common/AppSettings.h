@@ -16,10 +16,15 @@ public:
     static QVariant value(const QString &section, const QString &key, const QVariant &defaultValue = {});
     static bool contains(const QString &section, const QString &key);
     // Writes the value and syncs the file to disk; a text equal to the one the file holds is
-    // not written again.
-    static void save(const QString &section, const QString &key, const QVariant &value);
-    static void remove(const QString &section, const QString &key);
+    // not written again. Neither writes to a file that cannot be read whole (false then): the
+    // rewrite would drop what was not read.
+    static bool save(const QString &section, const QString &key, const QVariant &value);
+    static bool remove(const QString &section, const QString &key);
     static QString filePath();
+    // Empty while the settings file can be read whole (or does not exist yet); otherwise, in
+    // Japanese, which file and which line cannot be read, and that the program ends without
+    // writing to it. Both programs check it before they read any setting that matters.
+    static QString unreadableText();
     // Empty while the settings file and its folder belong to this user and nobody else may
     // write them (or the file does not exist yet); otherwise why not, in Japanese. Settings
     // that decide which program runs (the launcher's update address and key) are taken only

@@ -179,6 +179,9 @@ QStringList requiredTables(short version)
         return names;
     }();
     QStringList tables = version1;
+    // Without its version table a file reads as version 0: the steps leave it alone and the
+    // program works on (the version is read nowhere else).
+    tables.removeAll(QStringLiteral("V_DB_Ver"));
     // Files made before the version steps may lack it: the fifth step creates it.
     if (version < 5)
         tables.removeAll(QStringLiteral("T_Eigyo"));

@@ -21,9 +21,9 @@ bool DBVerUp5();
 
 // What the login runs: all four steps in order when the file is at version 4 or less.
 void RunDBVersionSteps();
-// The tables a file of the given version holds: those of a new file at version 1 and those the
-// steps up to that version add. A step creates its own tables again, so a file waiting for a
-// step does not need them yet.
+// The tables a file of the given version needs: those of a new file at version 1 but the
+// version table, and those the steps up to that version add. A step creates its own tables
+// again, so a file waiting for a step does not need them yet.
 QStringList requiredTables(short version);
 // The required tables the open file lacks, for the version it says it has: such a file is
 // damaged. Throws DbError when the file cannot be read.

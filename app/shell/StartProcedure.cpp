@@ -1,6 +1,7 @@
 #include "shell/StartProcedure.h"
 
 #include "common/AppGlobals.h"
+#include "common/AppSettings.h"
 #include "common/InstanceLock.h"
 #include "common/ProcessSettings.h"
 #include "common/WindowCaption.h"
@@ -58,6 +59,15 @@ int runMain(int argc, char **argv)
     if (!isStartToken(cmdArgs.first())) {
         refuse(QStringLiteral("(2)"));
         return 0;
+    }
+
+    // Settings that were not read whole would be taken for a new installation (new database
+    // path, new secrets) and the next write would drop the rest: nothing is written, the
+    // program ends.
+    if (const QString unreadable = AppSettings::unreadableText(); !unreadable.isEmpty()) {
+        Services::messages().show(
+            nullptr, QMessageBox::Critical, globals().appTitle, unreadable, QMessageBox::Ok, QMessageBox::Ok);
+        return 1;
     }
 
     installWindowService();

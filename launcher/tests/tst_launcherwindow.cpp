@@ -149,6 +149,33 @@ private slots:
         QVERIFY(!QFile::exists(argsFile()));
     }
 
+    // A settings file with a stray quote: the box names the file and the line, the launcher
+    // ends without starting the main program, and the file keeps every byte.
+    void unreadableSettingsEnd()
+    {
+        const QString path = AppSettings::filePath();
+        const QByteArray text(
+            "[SETUP]\nNET_Mode=1\nNET_Proxy=\"proxy.example:8080\nNET_ProxyFlg=1\nVER=1.0.0\n");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        auto w = makeWindow();
+        w->load();
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        QCOMPARE(m_services->messages.last().icon, QMessageBox::Critical);
+        QVERIFY2(m_services->messages.last().text.startsWith(
+                     QStringLiteral("設定ファイル ") + path + QStringLiteral(" の 3 行目を読み取れません")),
+            qPrintable(m_services->messages.last().text));
+        QVERIFY(w->ended());
+        QCOMPARE(m_ends, 1);
+        QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("cmd_OK"))->isVisible());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), text);
+        f.close();
+        QFile::remove(path);
+    }
+
     void secondLauncherRefused()
     {
         InstanceLock first(InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")));

@@ -567,6 +567,56 @@ private slots:
         QVERIFY(windows.created.isEmpty());
     }
 
+    // Without its version table the file's version reads as 0: the steps change nothing and
+    // the login goes on to the menu. A version-1 file keeps its version-1 tables, so the
+    // menu's notice count fails in the menu's own load box and the menu still opens.
+    void loginWithoutVersionTable_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("menuBox"); // empty: none
+        QTest::newRow("version 1") << 1 << QStringLiteral("F02_MainMenu(Form_Load) ErrNo:6");
+        QTest::newRow("version 5") << 5 << QString();
+    }
+    void loginWithoutVersionTable()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, menuBox);
+        test::ScopedServices services;
+        test::TestWindows windows;
+        test::FixtureDb fx(version);
+        db().exec(BoundSql(QStringLiteral("DROP TABLE V_DB_Ver")));
+        const auto schema = [] {
+            const RowSet rows = db().select(
+                BoundSql(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name")));
+            QStringList out;
+            for (int i = 0; i < rows.count(); ++i)
+                out << rows.text(i, 0) + QLatin1Char(' ') + rows.text(i, 1) + QLatin1Char(' ')
+                        + rows.text(i, 2);
+            return out;
+        };
+        const QStringList before = schema();
+        db().close();
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
+        F00_Login login;
+        login.load();
+        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
+        login.show();
+        login.cmd_Login_Click();
+
+        QVERIFY(windows.quits.isEmpty());
+        QWidget *menu = test::topLevel(QStringLiteral("F02_MainMenu"));
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(globals().loginChagCD, QStringLiteral("1"));
+        QStringList titles;
+        for (const auto &box : services.messages.shown)
+            titles << box.title;
+        QCOMPARE(titles, menuBox.isEmpty() ? QStringList() : QStringList {menuBox});
+        QCOMPARE(GetDBVer(), short(0));
+        QCOMPARE(schema(), before);
+    }
+
     // Every table there: the login goes on.
     void requiredTablesOfEveryVersion()
     {

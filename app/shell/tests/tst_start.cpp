@@ -159,6 +159,35 @@ private slots:
         first.waitForFinished();
     }
 
+    // A settings file with a stray quote is not read whole: the start names the file and the
+    // line and ends before the login window, and the file keeps every byte.
+    void unreadableSettingsEndTheStart()
+    {
+        const QString path = AppSettings::filePath();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray kept = f.readAll();
+        f.close();
+        const QByteArray text("[SETUP]\nINIT=1\nFIRST=1\nNET_Proxy=\"proxy.example:8080\n"
+                              "DBPATH=/srv/share/CORA-CustData.mdb\nADMIN_VIEW_ID=QZ\n");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+
+        const QStringList log = runToEnd({QString::fromLatin1(kStartToken)});
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().startsWith(QStringLiteral("box\tTOLVA 顧客管理システム\t設定ファイル ") + path
+                     + QStringLiteral(" の 4 行目を読み取れません")),
+            qPrintable(log.first()));
+        QVERIFY(log.first().contains(QStringLiteral("何も書き込まずに終了します")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), text);
+        f.close();
+
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(kept);
+    }
+
     // A lock left by a process that died is taken over.
     void staleLockTakenOver()
     {
