@@ -59,7 +59,7 @@ P01_CustList::P01_CustList()
     reportHeader.addText(QStringLiteral("txtReportTitle"), {454, 83, 5272, 341}, QStringLiteral("顧客一覧"))
         .size(16)
         .boldFace();
-    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12076, 57, 907, 283}, QStringLiteral("出力日："))
+    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12056, 57, 927, 283}, QStringLiteral("出力日："))
         .size(11.5)
         .boldFace();
     reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 57, 2041, 283}, QString())
@@ -123,7 +123,7 @@ P01_CustList::P01_CustList()
     box("txt_CompName", {57, 280, 6054, 212}, "会社名"); // ends where 部署 begins
     box("txt_post", {6111, 280, 5001, 212}, "部署"); // ends where 担当者 begins
     box("txt_tanto", {11112, 280, 3912, 212}, "担当者");
-    box("txt_PostNo", {57, 787, 1360, 227}, "郵便番号");
+    box("txt_PostNo", {57, 761, 1360, 220}, "郵便番号");
     box("txt_Addr", {1417, 761, 13607, 220}, "住所"); // between the inks of Line13 and Line12
     // Below the ink of the rule above, to the band's end: two lines of the smallest size.
     box("txt_biko", {57, 1013, 14910, 202}, "備考");
@@ -131,7 +131,7 @@ P01_CustList::P01_CustList()
     detail.addLine(QStringLiteral("Line13"), {57, 745}, {15024, 745}, kDotted);
     box("txt_TelNo2", {2861, 519, 2778, 226}, "電話番号（２）");
     box("txt_mail", {5696, 519, 5613, 211}, "メールアドレス");
-    box("txt_fax", {11340, 510, 3555, 225}, "ＦＡＸ番号");
+    box("txt_fax", {11340, 519, 3555, 226}, "ＦＡＸ番号");
 
     pageFooter.height = 210;
     pageFooter.addLine(QStringLiteral("Line4"), {0, 0}, {15024, 0}, kNavyRule);

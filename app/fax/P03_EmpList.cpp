@@ -47,7 +47,7 @@ const Row kRows[] = {
             {"住所", "住所", 3061, 11793, 3061, 11793}}},
     {454, 510,
         {{"電話番号", "電話番号", 907, 1587, 907, 1587}, {"携帯番号", "携帯番号", 2494, 1531, 2494, 1531},
-            {"Mail", "Mail", 4025, 2268, 4025, 3062}, {"携帯Mail", "携帯Mail", 7143, 2268, 7143, 3232},
+            {"Mail", "Mail", 4025, 2268, 4025, 3062}, {"携帯Mail", "携帯Mail", 7143, 2268, 7143, 3175},
             {"ＦＡＸ番号", "ＦＡＸ番号", 10318, 1474, 10318, 1474},
             {"誕生日", "誕生日", 11849, 1190, 11792, 1247}, {"雇用", "雇用", 13039, 1815, 13039, 1815}}},
     {680, 737,
@@ -93,7 +93,7 @@ P03_EmpList::P03_EmpList()
         .size(18)
         .boldFace()
         .align(Qt::AlignHCenter);
-    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12076, 170, 907, 284}, QStringLiteral("出力日："))
+    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12056, 170, 927, 284}, QStringLiteral("出力日："))
         .size(11.5)
         .boldFace();
     reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 170, 2041, 284}, QString())

@@ -284,6 +284,7 @@ private:
                 e.kind = PageElement::Kind::Text;
                 e.rect = t.rect().translated(x0, y0);
                 e.text = textOf(t);
+                e.value = e.text;
                 e.textStyle = t;
                 e.content = t.content;
                 if (t.canGrow && band.canGrow)
