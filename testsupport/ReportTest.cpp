@@ -75,6 +75,9 @@ struct Placed
 
 // Tolerance of the comparisons, in twips: layout positions are fractions.
 constexpr double kSlack = 0.5;
+// The least room between a text's glyphs and a rule, in twips (0.4 pt, three dots of a 600 dpi
+// printer): closer, the two print as one.
+constexpr double kRuleClearance = 8;
 
 // The characters of a text without its blanks and line breaks: a box of one line prints a
 // value's line breaks as blanks, and a wrapped line loses the blank it breaks at.
@@ -220,7 +223,9 @@ QStringList boxFindings(const report::PageModel &model)
         QSet<QString> named;
         auto touch = [&](const Ink &a, const Ink &b) {
             // A box's own border counts; its own lines do not.
-            if ((a.owner == b.owner && !b.rule) || !a.rect.intersects(b.rect))
+            // Printed, glyphs that come closer to a rule than this run into it.
+            const double clear = b.rule ? kRuleClearance : 0;
+            if ((a.owner == b.owner && !b.rule) || !a.rect.intersects(b.rect.adjusted(-clear, -clear, clear, clear)))
                 return;
             const QString key = a.owner->name + QLatin1Char('|') + b.owner->name + QLatin1Char('@')
                 + QString::number(qRound(b.rect.top()));

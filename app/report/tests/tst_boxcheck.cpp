@@ -85,6 +85,11 @@ std::vector<PageElement> caseElements(const QString &name)
     if (name == QLatin1String("two sizes on one line"))
         return {value("FaxNo", {0, 100, 4000, 283}, kFax, 14.5),
             value("No", {4000, 100, 1474, 227}, QStringLiteral("000007"), 9)};
+    // The rule's ink ends at 115; the glyphs begin 9 twips below their box's top.
+    if (name == QLatin1String("close under a rule"))
+        return {rule("Rule", 100), value("Remarks", {0, 110, 6000, 120}, QStringLiteral("備考備考"), 4.5)};
+    if (name == QLatin1String("clear of a rule"))
+        return {rule("Rule", 100), value("Remarks", {0, 116, 6000, 120}, QStringLiteral("備考備考"), 4.5)};
     return {};
 }
 
@@ -108,6 +113,8 @@ private slots:
         QTest::newRow("cut line breaks to blanks") << QString();
         QTest::newRow("baselines apart") << "PostNo and Addr stand on one line";
         QTest::newRow("two sizes on one line") << QString();
+        QTest::newRow("close under a rule") << "Remarks (803, 2119, 352 × 82) touches Rule";
+        QTest::newRow("clear of a rule") << QString();
     }
     void faultsAreNamed()
     {
