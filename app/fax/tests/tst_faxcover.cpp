@@ -271,6 +271,35 @@ private slots:
         QVERIFY(m.page(0).find("F_My_Addr_B")->textStyle.multiLine);
     }
 
+    // A greeting and a body longer than their boxes (the editor takes any number of lines) keep
+    // the boxes' size and print what fits, ending in "…": the reader sees that the text goes on.
+    void overlongTextsEndInAnEllipsis()
+    {
+        QStringList greeting, body;
+        for (int i = 1; i <= 14; ++i)
+            greeting << QStringLiteral("挨拶%1行目").arg(i);
+        for (int i = 1; i <= 30; ++i)
+            body << QStringLiteral("内容%1行目").arg(i);
+        fax::FaxTexts texts = test::faxTexts();
+        texts.greeting = greeting.join(QStringLiteral("\r\n"));
+        texts.body = body.join(QStringLiteral("\r\n"));
+        fax::FaxPrintData::fillOne(test::fourRecipients()[0], texts);
+        fax::faxPaperType() = 0;
+        P30_FAX_TYPEA cover;
+        const PageModel m = ReportRunner::run(cover);
+        fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        const PageElement *g = m.page(0).find("F_DATA_1"), *b = m.page(0).find("F_DATA_2");
+        QCOMPARE(g->rect, QRect(800 + 57, 800 + 3231, 10034, 2778));
+        QCOMPARE(b->rect, QRect(800 + 170, 800 + 6463, 9865, 6180));
+        for (const PageElement *e : {g, b}) {
+            QVERIFY2(e->text.endsWith(QChar(0x2026)), qPrintable(e->text));
+            QVERIFY2(e->text.count(QStringLiteral("\r\n")) >= 9, qPrintable(e->text));
+        }
+        QVERIFY(b->text.startsWith(body.first() + QStringLiteral("\r\n")));
+    }
+
     void rasterProbes()
     {
         const int dpi = 150;
