@@ -66,6 +66,95 @@ void addOutline(QList<Ink> &inks, const PageElement &e, const report::Stroke &s,
         inks << Ink {&e, strokeInk(l, s), true};
 }
 
+// A text box with its lines as they print.
+struct Placed
+{
+    const PageElement *element;
+    QList<report::TextLine> lines;
+};
+
+// Tolerance of the comparisons, in twips: layout positions are fractions.
+constexpr double kSlack = 0.5;
+// The least room between a text's glyphs and a rule, in twips (0.4 pt, three dots of a 600 dpi
+// printer): closer, the two print as one.
+constexpr double kRuleClearance = 8;
+
+// The characters of a text without its blanks and line breaks: a box of one line prints a
+// value's line breaks as blanks, and a wrapped line loses the blank it breaks at.
+QString characters(const QString &text)
+{
+    QString t;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            t += c;
+    return t;
+}
+
+// A value or caption that lost characters where a reader cannot see it: it neither prints whole
+// nor ends in "…".
+QString cutWithoutSign(const PageElement &e)
+{
+    if (e.content != report::TextBox::Content::Field && e.content != report::TextBox::Content::Static)
+        return {};
+    const QString given = characters(e.value), shown = characters(e.text);
+    if (shown == given)
+        return {};
+    const QChar mark(0x2026);
+    if (shown.endsWith(mark) && given.startsWith(shown.chopped(1)))
+        return {};
+    return QStringLiteral("%1 %2: \"%3\" is cut without a sign (its value has %4 characters, %5 print)")
+        .arg(e.name, twipsRect(QRectF(e.rect)), e.text.right(20))
+        .arg(given.size())
+        .arg(shown.size());
+}
+
+bool sameBandPlacement(const PageElement &a, const PageElement &b)
+{
+    return a.band == b.band && a.bandRect == b.bandRect;
+}
+
+double designSize(const report::TextStyle &s)
+{
+    return s.designFontSize > s.fontSize ? s.designFontSize : s.fontSize;
+}
+
+// Values side by side on one line (each printed as one line, made for the same size, their
+// line boxes level) stand on one baseline.
+QStringList baselineFindings(const QString &where, const QList<Placed> &placed)
+{
+    QStringList findings;
+    auto oneLine = [](const Placed &p) {
+        return p.element->content == report::TextBox::Content::Field && p.lines.size() == 1
+            && !p.lines.first().text.trimmed().isEmpty();
+    };
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const Placed &a = placed[i];
+        if (!oneLine(a))
+            continue;
+        for (qsizetype j = i + 1; j < placed.size(); ++j) {
+            const Placed &b = placed[j];
+            if (!oneLine(b) || !sameBandPlacement(*a.element, *b.element)
+                || designSize(a.element->textStyle) != designSize(b.element->textStyle))
+                continue;
+            const QRect ra = a.element->rect, rb = b.element->rect;
+            if (ra.left() < rb.left() + rb.width() && rb.left() < ra.left() + ra.width())
+                continue; // one above the other, not side by side
+            const report::TextLine &la = a.lines.first(), &lb = b.lines.first();
+            auto within
+                = [](double y, const report::TextLine &l) { return y > l.top && y < l.top + l.height; };
+            if (!within(la.baseline(), lb) || !within(lb.baseline(), la))
+                continue; // not on one line
+            if (qAbs(la.baseline() - lb.baseline()) > kSlack)
+                findings << where
+                        + QStringLiteral("%1 and %2 stand on one line with baselines %3 and %4")
+                              .arg(a.element->name, b.element->name)
+                              .arg(la.baseline(), 0, 'f', 1)
+                              .arg(lb.baseline(), 0, 'f', 1);
+        }
+    }
+    return findings;
+}
+
 } // namespace
 
 QStringList boxFindings(const report::PageModel &model)
@@ -74,6 +163,7 @@ QStringList boxFindings(const report::PageModel &model)
     for (const report::Page &page : model.pages) {
         const QString where = QStringLiteral("page %1: ").arg(page.number);
         QList<Ink> texts, rules;
+        QList<Placed> placed;
         for (const PageElement &e : page.elements) {
             switch (e.kind) {
             case PageElement::Kind::Text: {
@@ -82,16 +172,32 @@ QStringList boxFindings(const report::PageModel &model)
                             + QStringLiteral("%1 %2 lies outside its band %3 %4")
                                   .arg(e.name, twipsRect(e.rect), e.band, twipsRect(e.bandRect));
                 const QRectF box(e.rect);
-                for (const report::TextLine &l : report::layoutText(e.textStyle, box, e.text)) {
-                    if (!report::lineInside(e.textStyle, l, box))
+                Placed p {&e, report::layoutText(e.textStyle, box, e.text)};
+                for (const report::TextLine &l : p.lines) {
+                    if (l.text.trimmed().isEmpty())
+                        continue;
+                    const QRectF ink = report::lineInk(e.textStyle, l);
+                    if (report::lineInside(e.textStyle, l, box)) {
+                    } else if (box.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(ink)) {
+                        // Its glyphs stay in, but the line runs on past the edge: a PDF's text
+                        // reads it there, into whatever stands beside the box.
+                        findings << where
+                                + QStringLiteral("%1 %2: \"%3\" is printed beyond its box (from %4 to %5)")
+                                      .arg(e.name, twipsRect(box), l.text)
+                                      .arg(qRound(l.x))
+                                      .arg(qRound(l.x + l.width));
+                    } else {
                         findings << where
                                 + QStringLiteral("%1 %2: \"%3\" is cut by its box (line %4)")
                                       .arg(e.name, twipsRect(box), l.text,
                                           twipsRect(QRectF(l.x, l.top, l.width, l.height)));
-                    const QRectF ink = report::lineInk(e.textStyle, l);
+                    }
                     if (!ink.isEmpty())
                         texts << Ink {&e, ink};
                 }
+                if (const QString cut = cutWithoutSign(e); !cut.isEmpty())
+                    findings << where + cut;
+                placed << p;
                 for (int i = 0; i < 4; ++i)
                     if (e.textStyle.borders[size_t(i)].drawn()) {
                         const QRectF r(e.rect);
@@ -117,7 +223,9 @@ QStringList boxFindings(const report::PageModel &model)
         QSet<QString> named;
         auto touch = [&](const Ink &a, const Ink &b) {
             // A box's own border counts; its own lines do not.
-            if ((a.owner == b.owner && !b.rule) || !a.rect.intersects(b.rect))
+            // Printed, glyphs that come closer to a rule than this run into it.
+            const double clear = b.rule ? kRuleClearance : 0;
+            if ((a.owner == b.owner && !b.rule) || !a.rect.intersects(b.rect.adjusted(-clear, -clear, clear, clear)))
                 return;
             const QString key = a.owner->name + QLatin1Char('|') + b.owner->name + QLatin1Char('@')
                 + QString::number(qRound(b.rect.top()));
@@ -135,6 +243,24 @@ QStringList boxFindings(const report::PageModel &model)
             for (const Ink &r : rules)
                 touch(texts[i], r);
         }
+        // A text printed into the box of another text that prints something: the two overprint
+        // where the other's value is long enough.
+        for (const Ink &t : texts)
+            for (const Placed &other : placed) {
+                const PageElement *o = other.element;
+                if (o == t.owner || o->text.trimmed().isEmpty() || !t.rect.intersects(QRectF(o->rect)))
+                    continue;
+                const QString key = t.owner->name + QStringLiteral(" in ") + o->name + QLatin1Char('@')
+                    + QString::number(o->rect.top());
+                if (named.contains(key))
+                    continue;
+                named.insert(key);
+                findings << where
+                        + QStringLiteral("%1 %2 prints into the box of %3 %4 (\"%5\")")
+                              .arg(t.owner->name, twipsRect(t.rect), o->name, twipsRect(QRectF(o->rect)),
+                                  t.owner->text.left(20));
+            }
+        findings << baselineFindings(where, placed);
     }
     return findings;
 }

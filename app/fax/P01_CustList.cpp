@@ -59,7 +59,7 @@ P01_CustList::P01_CustList()
     reportHeader.addText(QStringLiteral("txtReportTitle"), {454, 83, 5272, 341}, QStringLiteral("顧客一覧"))
         .size(16)
         .boldFace();
-    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12076, 57, 907, 283}, QStringLiteral("出力日："))
+    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12056, 57, 927, 283}, QStringLiteral("出力日："))
         .size(11.5)
         .boldFace();
     reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 57, 2041, 283}, QString())
@@ -70,14 +70,14 @@ P01_CustList::P01_CustList()
     pageHeader.backStyle = BackStyle::Opaque;
     pageHeader.backColor = vbColor(0xC0FFFF);
     // The captions stand between the rules, clear of their ink (a weight-2 rule is 30 twips
-    // thick, the first band's rule below the last row included): each box begins where the
-    // rule above it ends and is top-aligned, so the glyphs, 185 twips tall at 10 pt, fit the
-    // 194 twips between two dotted rules. The last row sits 7 twips higher, as the navy rule
-    // of the first customer leaves it 186; the rule above it sits 8 twips higher too, so that
-    // its ink ends above the caption's line and not on the tops of its glyphs.
+    // thick, the first band's rule below the last row included): the five rows share the room
+    // the rules leave, about 201 twips each (a little more for the tall glyphs of "住所" and
+    // "備考", a little less for "会社名"); a caption's box begins where the rule above it ends and is
+    // top-aligned, so its glyphs, about 182 twips of the line's 10 pt, keep the least room
+    // (0.4 pt) from either rule.
     auto heading = [this](const char *name, QRect r, const char *text) {
         static constexpr std::pair<int, int> rows[]
-            = {{30, 238}, {268, 462}, {492, 700}, {730, 931}, {962, 1155}};
+            = {{30, 231}, {261, 460}, {490, 691}, {721, 924}, {954, 1155}};
         for (const auto &[top, bottom] : rows) {
             if (r.top() >= top - 30 && r.top() < bottom) {
                 r.setTop(top);
@@ -91,19 +91,19 @@ P01_CustList::P01_CustList()
     heading("lbl_CompName", {60, 270, 6060, 195}, "会社名");
     heading("lbl_Kubun", {1020, 27, 964, 226}, "区分");
     pageHeader.addLine(QStringLiteral("Line3"), {0, 0}, {15030, 0}, kNavyRule);
-    pageHeader.addLine(QStringLiteral("Line5"), {57, 253}, {15024, 253}, kDotted);
+    pageHeader.addLine(QStringLiteral("Line5"), {57, 246}, {15024, 246}, kDotted);
     heading("lbl_Shubetu", {2098, 27, 963, 226}, "種別");
     heading("lbl_post", {6120, 270, 4995, 195}, "部署");
     heading("lbl_tanto", {11130, 270, 3915, 225}, "担当者");
-    pageHeader.addLine(QStringLiteral("Line6"), {72, 477}, {15039, 477}, kDotted);
+    pageHeader.addLine(QStringLiteral("Line6"), {72, 475}, {15039, 475}, kDotted);
     heading("lbl_TelNo1", {42, 489, 2778, 226}, "電話番号(１)");
     heading("lbl_TelNo2", {2876, 489, 2778, 226}, "電話番号(２)");
     heading("lbl_mail", {5711, 489, 5613, 226}, "メールアドレス");
     heading("lbl_fax", {11350, 489, 2778, 226}, "ＦＡＸ番号");
-    pageHeader.addLine(QStringLiteral("Line7"), {57, 715}, {15024, 715}, kDotted);
+    pageHeader.addLine(QStringLiteral("Line7"), {57, 706}, {15024, 706}, kDotted);
     heading("lbl_PostNo", {42, 742, 1417, 227}, "郵便番号");
     heading("lbl_Addr", {1531, 727, 13436, 227}, "住所");
-    pageHeader.addLine(QStringLiteral("Line8"), {57, 946}, {15024, 946}, kDotted);
+    pageHeader.addLine(QStringLiteral("Line8"), {57, 939}, {15024, 939}, kDotted);
     heading("lbl_biko", {57, 981, 14910, 226}, "備考");
 
     detail.height = 1215;
@@ -114,8 +114,10 @@ P01_CustList::P01_CustList()
     detail.addLine(QStringLiteral("Line9"), {0, 0}, {15024, 0}, kNavyThin);
     detail.addLine(QStringLiteral("Line10"), {57, 253}, {15024, 253}, kDotted);
     detail.addLine(QStringLiteral("Line11"), {57, 507}, {15024, 507}, kDotted);
-    // Its ink ends at 1011, above the remarks' box (at 1011 it reached 1026).
-    detail.addLine(QStringLiteral("Line12"), {57, 996}, {15024, 996}, kDotted);
+    // The last two rules sit higher than the rows above them (Line13 at 738, not 745; Line12 at
+    // 988, not 1011): the address and the remarks, over two lines of a small size, keep the
+    // least room (0.4 pt) from the rules above and below them, the next customer's included.
+    detail.addLine(QStringLiteral("Line12"), {57, 988}, {15024, 988}, kDotted);
     box("txt_kubun", {1020, 27, 908, 226}, "区分");
     box("txt_Shubetu", {2026, 27, 907, 226}, "種別");
     // The boxes of a row end above the ink of the dotted rule below it (a weight-2 rule is 30
@@ -123,15 +125,16 @@ P01_CustList::P01_CustList()
     box("txt_CompName", {57, 280, 6054, 212}, "会社名"); // ends where 部署 begins
     box("txt_post", {6111, 280, 5001, 212}, "部署"); // ends where 担当者 begins
     box("txt_tanto", {11112, 280, 3912, 212}, "担当者");
-    box("txt_PostNo", {57, 787, 1360, 227}, "郵便番号");
-    box("txt_Addr", {1417, 761, 13607, 220}, "住所"); // between the inks of Line13 and Line12
-    // Below the ink of the rule above, to the band's end: two lines of the smallest size.
-    box("txt_biko", {57, 1013, 14910, 202}, "備考");
+    box("txt_PostNo", {57, 759, 1360, 210}, "郵便番号");
+    box("txt_Addr", {1417, 759, 13607, 210}, "住所"); // between the inks of Line13 and Line12
+    // Between the inks of the rule above and of the next customer's rule: two lines of the
+    // smallest size.
+    box("txt_biko", {57, 1007, 14910, 189}, "備考");
     box("txt_TelNo1", {57, 519, 2778, 226}, "電話番号（１）");
-    detail.addLine(QStringLiteral("Line13"), {57, 745}, {15024, 745}, kDotted);
+    detail.addLine(QStringLiteral("Line13"), {57, 738}, {15024, 738}, kDotted);
     box("txt_TelNo2", {2861, 519, 2778, 226}, "電話番号（２）");
-    box("txt_mail", {5696, 519, 5613, 211}, "メールアドレス");
-    box("txt_fax", {11340, 510, 3555, 225}, "ＦＡＸ番号");
+    box("txt_mail", {5696, 519, 5613, 200}, "メールアドレス");
+    box("txt_fax", {11340, 519, 3555, 226}, "ＦＡＸ番号");
 
     pageFooter.height = 210;
     pageFooter.addLine(QStringLiteral("Line4"), {0, 0}, {15024, 0}, kNavyRule);

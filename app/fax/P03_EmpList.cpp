@@ -47,7 +47,7 @@ const Row kRows[] = {
             {"住所", "住所", 3061, 11793, 3061, 11793}}},
     {454, 510,
         {{"電話番号", "電話番号", 907, 1587, 907, 1587}, {"携帯番号", "携帯番号", 2494, 1531, 2494, 1531},
-            {"Mail", "Mail", 4025, 2268, 4025, 3062}, {"携帯Mail", "携帯Mail", 7143, 2268, 7143, 3232},
+            {"Mail", "Mail", 4025, 2268, 4025, 3062}, {"携帯Mail", "携帯Mail", 7143, 2268, 7143, 3175},
             {"ＦＡＸ番号", "ＦＡＸ番号", 10318, 1474, 10318, 1474},
             {"誕生日", "誕生日", 11849, 1190, 11792, 1247}, {"雇用", "雇用", 13039, 1815, 13039, 1815}}},
     {680, 737,
@@ -55,16 +55,17 @@ const Row kRows[] = {
             {"退社日", "退社日", 13550, 1304, 13550, 1304}}},
 };
 
-// The first line of captions and of boxes starts below the ink of the rule above it (weight 4
-// at 0, weight 3 at 57), down to where the next line begins; the last line of boxes ends with
-// the band (960), not 4 twips below it.
+// The first line of captions starts where the ink of the rule above it ends (weight 4 at 0),
+// the first line of boxes a little below it (weight 3 at 57), so that a value over two lines of
+// a small size keeps the least room (0.4 pt) from it; each runs down to where the next line
+// begins. The last line of boxes ends with the band (960), not 4 twips below it.
 QRect captionBox(int left, int top, int width)
 {
-    return top == 0 ? QRect(left, 24, width, 203) : QRect(left, top, width, top == 454 ? 226 : 227);
+    return top == 0 ? QRect(left, 30, width, 197) : QRect(left, top, width, top == 454 ? 226 : 227);
 }
 QRect detailBox(int left, int top, int width)
 {
-    return top == 57 ? QRect(left, 80, width, 203) : QRect(left, top, width, top == 737 ? 223 : 227);
+    return top == 57 ? QRect(left, 84, width, 199) : QRect(left, top, width, top == 737 ? 223 : 227);
 }
 
 } // namespace
@@ -93,7 +94,7 @@ P03_EmpList::P03_EmpList()
         .size(18)
         .boldFace()
         .align(Qt::AlignHCenter);
-    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12076, 170, 907, 284}, QStringLiteral("出力日："))
+    reportHeader.addLabel(QStringLiteral("lbl_PrtDate"), {12056, 170, 927, 284}, QStringLiteral("出力日："))
         .size(11.5)
         .boldFace();
     reportHeader.addLabel(QStringLiteral("lbl_date"), {12983, 170, 2041, 284}, QString())

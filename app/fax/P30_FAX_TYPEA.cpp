@@ -21,6 +21,9 @@ const QColor kGrey = vbColor(0xE0E0E0);
 // The addressee's lines and the title (which may hold the name) are set smaller down to this
 // size rather than lose the honorific or the name's end, as on the labels.
 constexpr double kMinPoints = 6;
+// The own company's lines are set smaller and over two lines, as on the lists, down to the size
+// at which the longest name and address its window takes print whole.
+constexpr double kSenderMinPoints = 4;
 
 } // namespace
 
@@ -57,9 +60,18 @@ P30_FAX_TYPEA::P30_FAX_TYPEA()
     field("F_CompName_T", {113, 794, 7087, 226}, "FAXSendComp", 11.5).boldFace().shrinkTo(kMinPoints);
     field("F_PostName_T", {113, 1077, 7030, 227}, "FAXSendPost", 11.5).boldFace().shrinkTo(kMinPoints);
     field("F_ChagName_T", {113, 1361, 7030, 226}, "FAXSendChag", 11.5).boldFace().shrinkTo(kMinPoints);
-    field("F_My_CompName_T", {5726, 1701, 4365, 227}, "FAXMyComp", 11.5).boldFace().align(Qt::AlignRight);
-    field("F_My_PostName_T", {5726, 1928, 4365, 226}, "FAXMyPost", 11.5).boldFace().align(Qt::AlignRight);
-    field("F_My_ChagName_T", {5726, 2154, 4365, 227}, "FAXMyChag", 11.5).boldFace().align(Qt::AlignRight);
+    field("F_My_CompName_T", {5726, 1701, 4365, 227}, "FAXMyComp", 11.5)
+        .boldFace()
+        .align(Qt::AlignRight)
+        .shrinkTo(kSenderMinPoints, true);
+    field("F_My_PostName_T", {5726, 1928, 4365, 226}, "FAXMyPost", 11.5)
+        .boldFace()
+        .align(Qt::AlignRight)
+        .shrinkTo(kSenderMinPoints, true);
+    field("F_My_ChagName_T", {5726, 2154, 4365, 227}, "FAXMyChag", 11.5)
+        .boldFace()
+        .align(Qt::AlignRight)
+        .shrinkTo(kSenderMinPoints, true);
     field("F_MAIN_TITLE", {57, 2551, 10034, 510}, "FAXTitle", 18)
         .boldFace()
         .align(Qt::AlignHCenter, Qt::AlignBottom)
@@ -86,12 +98,12 @@ P30_FAX_TYPEA::P30_FAX_TYPEA()
     pageFooter.addLabel(QStringLiteral("Label6"), {9468, 1814, 623, 227}, QStringLiteral("△"))
         .size(12)
         .align(Qt::AlignHCenter);
-    foot("F_My_CompName_B", {227, 454, 8957, 226}, "FAXMyComp");
-    foot("F_My_PostName_B", {227, 737, 4365, 227}, "FAXMyPost");
-    foot("F_My_ChagName_B", {4706, 737, 4365, 227}, "FAXMyChag");
-    foot("F_My_Addr_B", {227, 1020, 9467, 227}, "FAXMyAddr");
-    foot("F_My_Tel_B", {227, 1361, 2608, 226}, "FAXMyTel");
-    foot("F_My_FAX_B", {2948, 1361, 2721, 226}, "FAXMyFax");
+    foot("F_My_CompName_B", {227, 454, 8957, 226}, "FAXMyComp").shrinkTo(kSenderMinPoints, true);
+    foot("F_My_PostName_B", {227, 737, 4365, 227}, "FAXMyPost").shrinkTo(kSenderMinPoints, true);
+    foot("F_My_ChagName_B", {4706, 737, 4365, 227}, "FAXMyChag").shrinkTo(kSenderMinPoints, true);
+    foot("F_My_Addr_B", {227, 1020, 9467, 227}, "FAXMyAddr").shrinkTo(kSenderMinPoints, true);
+    foot("F_My_Tel_B", {227, 1361, 2608, 226}, "FAXMyTel").shrinkTo(kSenderMinPoints, true);
+    foot("F_My_FAX_B", {2948, 1361, 2721, 226}, "FAXMyFax").shrinkTo(kSenderMinPoints, true);
     pageFooter
         // 250 high, not 227: the foot of the 12 pt caption lay below the box.
         .addText(QStringLiteral("F_MyData"), {113, 113, 9922, 250}, QStringLiteral("FAX送信元/お問合わせ先"))

@@ -20,6 +20,7 @@ struct PageElement
     QRect rect; // text, shape and fill
     QLine line; // line
     QString text; // text as printed (page numbers resolved; cut where it would not fit its box)
+    QString value; // a text box's field value or caption as given, before it was fitted to its box
     TextStyle textStyle;
     ShapeStyle shapeStyle;
     Stroke stroke; // line

@@ -284,6 +284,7 @@ private:
                 e.kind = PageElement::Kind::Text;
                 e.rect = t.rect().translated(x0, y0);
                 e.text = textOf(t);
+                e.value = e.text;
                 e.textStyle = t;
                 e.content = t.content;
                 if (t.canGrow && band.canGrow)
@@ -292,11 +293,12 @@ private:
                 if (t.growsInBand)
                     growInBand(e, y0, height);
                 // No glyph is cut by the box's edge: what does not fit is left off whole.
-                // A value set smaller that still does not fit ends in "…", so a reader sees
-                // that it goes on.
-                if (t.content == TextBox::Content::Field || t.content == TextBox::Content::Static)
-                    e.text = t.minFontSize > 0 ? fitTextMarked(e.textStyle, e.rect, e.text)
-                                               : fitText(e.textStyle, e.rect, e.text);
+                // A value that does not fit (at its smallest size, where it may be set smaller)
+                // ends in "…", so a reader sees that it goes on.
+                if (t.content == TextBox::Content::Field || t.minFontSize > 0)
+                    e.text = fitTextMarked(e.textStyle, e.rect, e.text);
+                else if (t.content == TextBox::Content::Static)
+                    e.text = fitText(e.textStyle, e.rect, e.text);
                 break;
             }
             case Item::Kind::Line: {

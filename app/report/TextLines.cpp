@@ -26,16 +26,17 @@ QString withCrLf(QString printable)
     return printable.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
-// Right end of the ink of `text` set from 0.
-double inkRight(const QFontMetricsF &fm, const QString &text)
+// Right end of `text` set from 0: of its advance, or of its ink where that reaches further.
+double rightEnd(const QFontMetricsF &fm, const QString &text)
 {
-    return text.trimmed().isEmpty() ? 0 : fm.tightBoundingRect(text).right();
+    return text.trimmed().isEmpty() ? 0
+                                    : qMax(fm.horizontalAdvance(text), fm.tightBoundingRect(text).right());
 }
 
-// The longest start of `line`, in whole characters, whose ink ends within `width`.
+// The longest start of `line`, in whole characters, that ends within `width`.
 QString cutToWidth(const QFontMetricsF &fm, const QString &line, double width)
 {
-    if (inkRight(fm, line) <= width + kSlack)
+    if (rightEnd(fm, line) <= width + kSlack)
         return line;
     QList<qsizetype> ends; // grapheme boundaries after the first character
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
@@ -45,7 +46,7 @@ QString cutToWidth(const QFontMetricsF &fm, const QString &line, double width)
     qsizetype kept = 0;
     while (lo < hi) {
         const qsizetype mid = (lo + hi) / 2;
-        if (inkRight(fm, line.left(ends[mid])) <= width + kSlack) {
+        if (rightEnd(fm, line.left(ends[mid])) <= width + kSlack) {
             kept = ends[mid];
             lo = mid + 1;
         } else {
@@ -98,17 +99,24 @@ QList<TextLine> layoutText(const TextStyle &style, const QRectF &rect, const QSt
     layout.endLayout();
 
     double yOff = 0;
+    const bool setSmaller = style.designFontSize > style.fontSize;
+    auto designMetrics = [&style] {
+        TextStyle design = style;
+        design.fontSize = style.designFontSize;
+        return QFontMetricsF(reportFont(design));
+    };
     if (style.vAlign & Qt::AlignVCenter)
         yOff = (rect.height() - height) / 2;
     else if (style.vAlign & Qt::AlignBottom) {
         yOff = rect.height() - height;
         // Set smaller, bottom-aligned text stays on the baseline of its own size: its glyphs do
         // not sink onto a rule along the box's foot.
-        if (style.designFontSize > style.fontSize) {
-            TextStyle design = style;
-            design.fontSize = style.designFontSize;
-            yOff -= QFontMetricsF(reportFont(design)).descent() - QFontMetricsF(reportFont(style)).descent();
-        }
+        if (setSmaller)
+            yOff -= designMetrics().descent() - QFontMetricsF(reportFont(style)).descent();
+    } else if (setSmaller && !style.multiLine && lines.size() == 1) {
+        // A value of one line set smaller stays on the baseline of its own size, the one its
+        // neighbours on the line print on.
+        yOff = designMetrics().ascent() - lines.first().ascent;
     }
     for (TextLine &l : lines) {
         double xOff = 0;
@@ -134,10 +142,12 @@ bool lineInside(const TextStyle &style, const TextLine &line, const QRectF &rect
 {
     if (line.text.trimmed().isEmpty())
         return true;
-    // Inside by its advance and line box, it is inside by its ink too; else the ink decides
-    // (a full-width colon's advance may pass the box while its ink stays in).
-    if (line.x >= rect.left() - kSlack && line.x + line.width <= rect.right() + kSlack
-        && line.top >= rect.top() - kSlack && line.top + line.height <= rect.bottom() + kSlack)
+    // Across, the advance stays inside: it is where a reader of the page (a PDF's text, a
+    // neighbour's box) takes the line to end. Down, inside by its line box it is inside by its
+    // ink too; else the ink decides (a line box may reach past the box where it holds no ink).
+    if (line.x < rect.left() - kSlack || line.x + line.width > rect.right() + kSlack)
+        return false;
+    if (line.top >= rect.top() - kSlack && line.top + line.height <= rect.bottom() + kSlack)
         return true;
     const QRectF ink = lineInk(style, line);
     return ink.left() >= rect.left() - kSlack && ink.right() <= rect.right() + kSlack

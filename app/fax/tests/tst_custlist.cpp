@@ -68,6 +68,8 @@ private slots:
         P01_CustList report;
         const PageModel m = ReportRunner::run(report);
 
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
         QCOMPARE(m.paperTwips, QSize(16838, 11906)); // A4 landscape
         QCOMPARE(m.pageCount(), 3);
         const QList<int> perPage {6, 7, 1};

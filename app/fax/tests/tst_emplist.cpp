@@ -183,6 +183,29 @@ private slots:
         db().exec(BoundSql("DELETE FROM PRT_CHAG;"));
     }
 
+    // A mobile address that just fills its box, beside the FAX number: each prints in its own
+    // box, and the PDF reads them as two words, not "…ne.jp03-1234-5680".
+    void mobileMailBesideTheFaxNumber()
+    {
+        fillStaff(1);
+        const QString mail = QStringLiteral("hasegawa.mobile@docomo.example.ne.jp");
+        db().exec(BoundSql(QStringLiteral("UPDATE PRT_CHAG SET \"携帯Mail\" = ?, \"ＦＡＸ番号\" = ?"),
+            {mail, QStringLiteral("03-1234-5680")}));
+        P03_EmpList report;
+        const PageModel m = ReportRunner::run(report);
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        const QString pdfPath = test::isolatedRoot() + QStringLiteral("/mobile.pdf");
+        ReportOutput::writePdf(m, pdfPath);
+        const auto pdf = test::readPdfWords(pdfPath);
+        QCOMPARE(pdf.size(), 1);
+        QVERIFY2(pdf[0].find(mail), qPrintable(pdf[0].allText()));
+        const test::PdfWord *fax = pdf[0].find(QStringLiteral("03-1234-5680"));
+        QVERIFY2(fax, qPrintable(pdf[0].allText()));
+        QVERIFY(pdf[0].find(mail)->xMax <= fax->xMin);
+        db().exec(BoundSql("DELETE FROM PRT_CHAG;"));
+    }
+
     void staffListInThePdf()
     {
         fillStaff(17);

@@ -40,6 +40,24 @@ QString wordsAt(const test::PdfPage &page, double topMm, double *centre)
     return text;
 }
 
+// The words a box printed (their middle inside it), joined, read back from the PDF; a word that
+// lies partly outside the box is named instead.
+QString printedIn(const test::PdfPage &page, const PageElement &e)
+{
+    const QRectF r(mm(e.rect.left()), mm(e.rect.top()), mm(e.rect.width()), mm(e.rect.height()));
+    QString text;
+    for (const auto &w : page.words) {
+        const double top = w.yMinMm(), bottom = w.yMax * 25.4 / 72;
+        if (!r.contains(QPointF((w.xMinMm() + w.xMax * 25.4 / 72) / 2, (top + bottom) / 2)))
+            continue;
+        if (w.xMinMm() < r.left() - 0.2 || w.xMax * 25.4 / 72 > r.right() + 0.2 || top < r.top() - 0.2
+            || bottom > r.bottom() + 0.2)
+            return QStringLiteral("%1 outside %2").arg(w.text, e.name);
+        text += w.text;
+    }
+    return text;
+}
+
 QString joined(const test::PdfPage &page)
 {
     QString t;
@@ -184,33 +202,102 @@ private slots:
         const auto pages = test::readPdfWords(pdf);
         QCOMPARE(pages.size(), 3);
 
-        // The words printed inside the box, joined; every word of its line lies inside it.
-        auto printedIn = [&](int page, const char *box) {
-            const PageElement *e = m.page(page).find(QString::fromUtf8(box));
-            const QRectF r(mm(e->rect.left()), mm(e->rect.top()), mm(e->rect.width()), mm(e->rect.height()));
-            QString text;
-            for (const auto &w : pages[page].words) {
-                const double top = w.yMinMm(), bottom = w.yMax * 25.4 / 72;
-                if (bottom < r.top() || top > r.bottom())
-                    continue;
-                if (w.xMinMm() < r.left() - 0.2 || w.xMax * 25.4 / 72 > r.right() + 0.2 || top < r.top() - 0.2
-                    || bottom > r.bottom() + 0.2)
-                    return QStringLiteral("%1 outside %2").arg(w.text, QLatin1String(box));
-                text += w.text;
-            }
-            return text;
+        auto printed = [&](int page, const char *box) {
+            return printedIn(pages[page], *m.page(page).find(QString::fromUtf8(box)));
         };
         // pdftotext leaves out the blank before the honorific.
-        QCOMPARE(printedIn(0, "F_CompName_T"), name + QStringLiteral("様"));
-        QCOMPARE(printedIn(1, "F_CompName_T"), name);
-        QCOMPARE(printedIn(1, "F_PostName_T"), dept + QStringLiteral("ご担当者様"));
-        QCOMPARE(printedIn(2, "F_PostName_T"), dept);
-        QCOMPARE(printedIn(2, "F_ChagName_T"), contact + QStringLiteral("様"));
+        QCOMPARE(printed(0, "F_CompName_T"), name + QStringLiteral("様"));
+        QCOMPARE(printed(1, "F_CompName_T"), name);
+        QCOMPARE(printed(1, "F_PostName_T"), dept + QStringLiteral("ご担当者様"));
+        QCOMPARE(printed(2, "F_PostName_T"), dept);
+        QCOMPARE(printed(2, "F_ChagName_T"), contact + QStringLiteral("様"));
         for (int p = 0; p < 3; ++p)
-            QCOMPARE(printedIn(p, "F_MAIN_TITLE"), name + QStringLiteral("様へ資料送付"));
+            QCOMPARE(printed(p, "F_MAIN_TITLE"), name + QStringLiteral("様へ資料送付"));
 
         test::setSender();
         fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
+    }
+
+    // The own company at the longest its window takes (name, department and contact 100
+    // characters, postal code 8, the longest prefecture and city, street 120, telephone and FAX
+    // 20): every line prints whole inside its box in every paper type, set smaller and over two
+    // lines where it needs them; the PDF holds every character of it.
+    void widestSenderPrintsWhole_data() { fourCoversInEachType_data(); }
+    void widestSenderPrintsWhole()
+    {
+        QFETCH(int, type);
+        auto repeated = [](const QString &part, int n) {
+            QString t;
+            while (t.size() < n)
+                t += part;
+            return t.left(n);
+        };
+        CompInfo c = masterCache().compInfo;
+        c.CompName = repeated(QStringLiteral("株式会社トルバ顧客管理システム"), 100);
+        c.Post = repeated(QStringLiteral("営業推進本部第一営業部"), 100);
+        c.ChagName = repeated(QStringLiteral("長谷川"), 100);
+        c.ZipCD = QStringLiteral("401-0301");
+        c.Todo = QStringLiteral("山梨県");
+        c.Shiku = QStringLiteral("南都留郡富士河口湖町");
+        c.Address = repeated(QStringLiteral("船津一丁目二番地"), 111) + QStringLiteral("第二別館３０１号室");
+        c.TelNo_1 = QStringLiteral("0555-12-3456-7890123");
+        c.Fax_No = QStringLiteral("0555-12-3456-7890124");
+        QCOMPARE(c.Address.size(), 120);
+        masterCache().compInfo = c;
+        fax::FaxPrintData::fillOne(test::fourRecipients()[2], test::faxTexts());
+        fax::faxPaperType() = type;
+        P30_FAX_TYPEA cover;
+        const PageModel m = ReportRunner::run(cover);
+        test::setSender();
+        fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
+        QCOMPARE(m.pageCount(), 1);
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        const QString pdf = test::isolatedRoot() + QStringLiteral("/sender%1.pdf").arg(type);
+        ReportOutput::writePdf(m, pdf);
+        const auto pages = test::readPdfWords(pdf);
+        QCOMPARE(pages.size(), 1);
+        const QString address = QStringLiteral("〒401-0301山梨県南都留郡富士河口湖町") + c.Address;
+        const std::pair<const char *, QString> boxes[]
+            = {{"F_My_CompName_T", c.CompName}, {"F_My_PostName_T", c.Post}, {"F_My_ChagName_T", c.ChagName},
+                {"F_My_CompName_B", c.CompName}, {"F_My_PostName_B", c.Post}, {"F_My_ChagName_B", c.ChagName},
+                {"F_My_Addr_B", address}, {"F_My_Tel_B", QStringLiteral("TEL:") + c.TelNo_1},
+                {"F_My_FAX_B", QStringLiteral("FAX:") + c.Fax_No}};
+        for (const auto &[box, value] : boxes) {
+            const PageElement *e = m.page(0).find(QString::fromUtf8(box));
+            QVERIFY(e);
+            QCOMPARE(printedIn(pages[0], *e), value);
+        }
+        QVERIFY(m.page(0).find("F_My_Addr_B")->textStyle.multiLine);
+    }
+
+    // A greeting and a body longer than their boxes (the editor takes any number of lines) keep
+    // the boxes' size and print what fits, ending in "…": the reader sees that the text goes on.
+    void overlongTextsEndInAnEllipsis()
+    {
+        QStringList greeting, body;
+        for (int i = 1; i <= 14; ++i)
+            greeting << QStringLiteral("挨拶%1行目").arg(i);
+        for (int i = 1; i <= 30; ++i)
+            body << QStringLiteral("内容%1行目").arg(i);
+        fax::FaxTexts texts = test::faxTexts();
+        texts.greeting = greeting.join(QStringLiteral("\r\n"));
+        texts.body = body.join(QStringLiteral("\r\n"));
+        fax::FaxPrintData::fillOne(test::fourRecipients()[0], texts);
+        fax::faxPaperType() = 0;
+        P30_FAX_TYPEA cover;
+        const PageModel m = ReportRunner::run(cover);
+        fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        const PageElement *g = m.page(0).find("F_DATA_1"), *b = m.page(0).find("F_DATA_2");
+        QCOMPARE(g->rect, QRect(800 + 57, 800 + 3231, 10034, 2778));
+        QCOMPARE(b->rect, QRect(800 + 170, 800 + 6463, 9865, 6180));
+        for (const PageElement *e : {g, b}) {
+            QVERIFY2(e->text.endsWith(QChar(0x2026)), qPrintable(e->text));
+            QVERIFY2(e->text.count(QStringLiteral("\r\n")) >= 9, qPrintable(e->text));
+        }
+        QVERIFY(b->text.startsWith(body.first() + QStringLiteral("\r\n")));
     }
 
     void rasterProbes()
