@@ -104,7 +104,8 @@ AddressBlock CustRecordUi::addressBlock()
             .caption = QStringLiteral("都道府県、市区町村"),
             .captionName = QStringLiteral("lbl_Todo"),
             .width = 130 * 15},
-        .shiku = {.name = QStringLiteral("cbo_Shiku"), .width = 180 * 15},
+        // Room for a kept city with its mark, "千代田区千代田（マスタ外）".
+        .shiku = {.name = QStringLiteral("cbo_Shiku"), .width = 220 * 15},
         .shikuBeside = (fx + 136) * 15,
         .street = {.name = QStringLiteral("txt_Addr2"),
             .caption = QStringLiteral("町大字、番地"),

@@ -238,7 +238,8 @@ void F40_Note::Lsv_NoteList_ItemClick()
     const QTreeWidgetItem *row = Lsv_NoteList->currentItem();
     if (!row)
         return;
-    Txt_Title->setText(row->text(3));
+    // A title as long as the entry takes does not fit the box in its own face.
+    showWhole(Txt_Title, row->text(3));
     Txt_Memo->setPlainText(row->text(9));
     Lbl_Post->setText(row->text(1));
     Lbl_Type->setText(row->text(2));
