@@ -193,14 +193,15 @@ void CustRecordUi::setupUi(QFrame *pane)
     makeLabel(Pic_Birth, "lbl_old_t", QStringLiteral("歳"), QRect(fx + 344, 3, 20, 22));
 
     QList<FieldRow> addressTable = addressRows(addressBlock());
+    // The number boxes show 20 characters whole.
     addressTable << QList<FieldRow> {
-        text("Txt_tel1", T(fx, 306, 150, 22), QStringLiteral("電話番号(1)"), "lbl_tel1", T(cx, 306, 124, 22),
+        text("Txt_tel1", T(fx, 306, 154, 22), QStringLiteral("電話番号(1)"), "lbl_tel1", T(cx, 306, 124, 22),
             {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
             QStringLiteral("電話番号を指定します。（半角20文字)")),
-        text("Txt_tel2", T(380, 306, 150, 22), QStringLiteral("電話番号(2)"), "lbl_tel2", T(290, 306, 90, 22),
+        text("Txt_tel2", T(380, 306, 154, 22), QStringLiteral("電話番号(2)"), "lbl_tel2", T(290, 306, 90, 22),
             {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
             QStringLiteral("電話番号を指定します。（半角20文字)")),
-        text("txt_fax", T(fx, 332, 150, 22), QStringLiteral("FAX"), "lbl_fax", T(cx, 332, 124, 22),
+        text("txt_fax", T(fx, 332, 154, 22), QStringLiteral("FAX"), "lbl_fax", T(cx, 332, 124, 22),
             {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
             QStringLiteral("FAX番号を指定します。（半角20文字)")),
         text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",

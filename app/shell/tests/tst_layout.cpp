@@ -220,6 +220,11 @@ private slots:
     void plainWindow()
     {
         QFETCH(QString, name);
+        // The own company's numbers as long as its window takes them (20 characters).
+        db().exec(
+            BoundSql(QStringLiteral("UPDATE M_Comp SET TelNo_1 = ?, TelNo_2 = ?, Free_No = ?, Fax_No = ?"),
+                {QStringLiteral("03-1234-5678-9012345"), QStringLiteral("090-1234-5678-901234"),
+                    QStringLiteral("0120-123-456-789012"), QStringLiteral("03-9876-5432-1098765")}));
         globals().selCustNo = 7;
         globals().rirekiKind = 0;
         std::unique_ptr<QWidget> w(WindowRegistry::create(name, nullptr));
@@ -361,10 +366,13 @@ private slots:
             f << check(w.get(), QStringLiteral("full-width postal code"));
         }
         {
-            // A city the master does not list any more is kept and marked.
+            // A city the master does not list any more is kept and marked; the numbers are as
+            // long as the boxes take them (20 characters).
             test::addCustomer(46,
                 {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", QStringLiteral("鈴木商店")},
-                    {"Todo", QStringLiteral("東京都")}, {"addr1", QStringLiteral("千代田区千代田")}});
+                    {"Todo", QStringLiteral("東京都")}, {"addr1", QStringLiteral("千代田区千代田")},
+                    {"tel1", "03-1234-5678-9012345"}, {"tel2", "090-1234-5678-901234"},
+                    {"fax", "03-9876-5432-1098765"}});
             auto w = fx->one(46);
             f << check(w.get(), QStringLiteral("kept city"));
         }
