@@ -143,7 +143,9 @@ F60_HC_Mail::F60_HC_Mail(QWidget *parent) : QDialog(parent)
             .title = QStringLiteral("メール一括送信画面"),
             .helpPage = QStringLiteral("help/ma.html#ma0101"),
             .closeTip = QStringLiteral("メール一括送信画面を閉じます。"),
-            .width = tw(13995),
+            // Wider than the layout's 13995 twips: the sending settings show a 30-character
+            // sender name and 50-character addresses whole.
+            .width = tw(16095),
             .height = tw(9600)});
     buildUi();
     centreOnScreen(this);
