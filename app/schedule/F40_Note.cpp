@@ -70,7 +70,7 @@ F40_Note::F40_Note(QWidget *parent) : QWidget(parent)
             .title = QStringLiteral("連絡一覧"),
             .helpPage = QStringLiteral("help/no.html"),
             .closeTip = QStringLiteral("連絡帳画面を閉じます。"),
-            .width = 752,
+            .width = 960, // a 50-character title shows whole in the detail
             .height = 640,
             .background = 0xE4DCCB});
     const int w = width();
