@@ -151,21 +151,22 @@ void CustRecordUi::setupUi(QFrame *pane)
             {QStringLiteral("企業"), QStringLiteral("個人")}, 80,
             QStringLiteral("企業（会社）か個人の種別を指定します。"))});
 
-    // The reading of the name goes into the kana box.
-    FieldRow kanji = text("txt_CompName_Kanji", T(fx, 64, 300, 22), QStringLiteral("名前・会社名"),
+    // The name, its reading and the department show their longest values whole; the reading
+    // of the name goes into the kana box.
+    FieldRow kanji = text("txt_CompName_Kanji", T(fx, 64, 376, 22), QStringLiteral("名前・会社名"),
         "lbl_CompName_Kanji", T(cx, 64, 124, 22), {.ime = I::On, .maxLength = 30},
         QStringLiteral("名前、会社名を入力します。（30文字以内）"));
     kanji.readingBox = QStringLiteral("txt_CompName_Kana");
     auto *names = new FieldTable(p,
         {kanji,
-            text("txt_CompName_Kana", T(fx, 90, 300, 22), QStringLiteral("名前・会社名(ｶﾅ)"),
+            text("txt_CompName_Kana", T(fx, 90, 376, 22), QStringLiteral("名前・会社名(ｶﾅ)"),
                 "lbl_CompName_Kana", T(cx, 90, 124, 22), {.ime = I::HalfKana, .maxLength = 50},
                 QStringLiteral("名前、会社名をカタカナで入力します。（30文字以内）"))});
 
     // The company panel and the person panel share one place.
     Pic_comp = panel(p, "Pic_comp", QRect(0, 116, 556, 80));
     auto *comp = new FieldTable(Pic_comp,
-        {text("txt_Post", T(fx, 2, 300, 22), QStringLiteral("部署・所属・役職"), "lbl_Post",
+        {text("txt_Post", T(fx, 2, 376, 22), QStringLiteral("部署・所属・役職"), "lbl_Post",
              T(cx, 2, 124, 22), {.ime = I::On, .maxLength = 30},
              QStringLiteral("部署名、所属を入力します。（30文字以内）")),
             text("txt_Tanto", T(fx, 28, 200, 22), QStringLiteral("ご担当者"), "lbl_tanto", T(cx, 28, 124, 22),

@@ -366,10 +366,15 @@ private slots:
             f << check(w.get(), QStringLiteral("full-width postal code"));
         }
         {
-            // A city the master does not list any more is kept and marked; the numbers are as
-            // long as the boxes take them (20 characters).
+            // A city the master does not list any more is kept and marked; the name, its reading,
+            // the department, the contact and the numbers are as long as the boxes take them.
             test::addCustomer(46,
-                {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", QStringLiteral("鈴木商店")},
+                {{"CustType", 0}, {"CustClass", 0},
+                    {"CompName_Kanji",
+                        QStringLiteral("株式会社山田商事東京本社営業部第一販売促進課担当窓口受付係長")},
+                    {"CompName_Kana", QString(50, QChar(0xFF8F))}, // ﾏ
+                    {"Post", QStringLiteral("営業本部第一営業部販売促進課東京本社営業部第一課長代理補佐役")},
+                    {"Tanto", QStringLiteral("山田山田山田山田山田山田山田山")},
                     {"Todo", QStringLiteral("東京都")}, {"addr1", QStringLiteral("千代田区千代田")},
                     {"tel1", "03-1234-5678-9012345"}, {"tel2", "090-1234-5678-901234"},
                     {"fax", "03-9876-5432-1098765"}});
