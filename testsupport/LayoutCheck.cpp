@@ -1,6 +1,7 @@
 #include "testsupport/LayoutCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
@@ -308,8 +310,6 @@ private:
                 .arg(common.y()));
     }
 
-    // A disabled caption or button may fade; a disabled control that shows data (a read-only
-    // option, check box, date or value) must stay legible.
     // A caption keeps a gap from the control beside it on its row, else the two read as one.
     void checkGap(QWidget *a, QWidget *b)
     {
@@ -322,7 +322,16 @@ private:
         const QRect common = ga.intersected(gb);
         if (common.width() > 1 && common.height() > 1)
             return; // an overlap, found as such
-        const QRect ea = extentOf(a), eb = extentOf(b);
+        // A label that its text fills counts with its whole box: a face a little wider fills it
+        // to the end, against the neighbour.
+        const auto extent = [](const QWidget *w) {
+            const auto *l = qobject_cast<const QLabel *>(w);
+            if (l && isCaption(l) && !l->wordWrap()
+                && labelTextRect(l).width() >= l->contentsRect().width() - 1)
+                return l->contentsRect().translated(l->pos());
+            return extentOf(w);
+        };
+        const QRect ea = extent(a), eb = extent(b);
         if (ea.isEmpty() || eb.isEmpty())
             return;
         const int rows = qMin(ea.bottom(), eb.bottom()) - qMax(ea.top(), eb.top());
@@ -336,6 +345,39 @@ private:
                 QStringLiteral("touches %1 (gap %2 px)").arg(nameOf(aFirst ? a : b)).arg(gap));
     }
 
+    // A value cut on purpose ends in "…" and keeps the whole of it in its tool tip.
+    void checkElided(const QWidget *w, const QString &text)
+    {
+        if (!text.endsWith(QChar(0x2026)))
+            return;
+        const QString tip = w->toolTip();
+        if (tip.size() < text.size() || !tip.startsWith(text.chopped(1)))
+            add(w, QStringLiteral("\"%1\" ends in \"…\" without the whole value in its tool tip").arg(text));
+    }
+
+    // An underline laid over the stroke of "_" hides it: "ken_all" reads as "ken all".
+    void checkUnderline(const QLabel *l, bool rich)
+    {
+        const bool link = rich && l->text().contains(QLatin1String("<a "), Qt::CaseInsensitive);
+        if (!(l->font().underline() || link) || !l->text().contains(QLatin1Char('_')))
+            return;
+        QFont face = l->font();
+        face.setUnderline(false);
+        const QFontMetrics fm(face);
+        const QRect ink = fm.tightBoundingRect(QStringLiteral("_")); // y from the baseline, down
+        const int top = fm.underlinePos(), bottom = top + qMax(1, fm.lineWidth()) - 1;
+        if (top <= ink.bottom() && bottom >= ink.top())
+            add(l,
+                QStringLiteral("underline hides the \"_\" of \"%1\" (line %2..%3, \"_\" %4..%5)")
+                    .arg(l->text())
+                    .arg(top)
+                    .arg(bottom)
+                    .arg(ink.top())
+                    .arg(ink.bottom()));
+    }
+
+    // A disabled caption or button may fade; a disabled control that shows data (a read-only
+    // option, check box, date or value) must stay legible.
     void checkContrast(
         const QWidget *w, QPalette::ColorRole text, QPalette::ColorRole ownFace, bool showsData = false)
     {
@@ -407,6 +449,8 @@ private:
                 = l->frameShape() != QFrame::NoFrame && l->margin() == 0 && l->indent() <= 0 ? 2 : 0;
             fits(l, QStringLiteral("text \"%1\"").arg(l->text()), QSize(need.width() + pad, need.height()),
                 cr.size());
+            checkElided(l, l->text());
+            checkUnderline(l, rich);
             checkContrast(
                 l, l->foregroundRole(), l->autoFillBackground() ? l->backgroundRole() : QPalette::NoRole);
             return;
@@ -463,10 +507,24 @@ private:
             // cursor and the font's overhangs on both sides; a box that scrolls hides the first
             // characters of a value shown with the cursor at its end.
             const QFontMetrics fm = e->fontMetrics();
-            const int need = shown.isEmpty() ? 0
-                                             : qMax(0, -fm.minLeftBearing()) + fm.horizontalAdvance(shown) + 1
+            int need = shown.isEmpty() ? 0
+                                       : qMax(0, -fm.minLeftBearing()) + fm.horizontalAdvance(shown) + 1
                     + qMax(0, -fm.minRightBearing());
-            fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(need, fm.height()), have);
+            // A value the user can scroll through may be longer than an editable box, unless it is
+            // a number, date or code, which reads as another one when cut; a read-only or disabled
+            // box cannot be scrolled, so its value must show whole or say that it is cut.
+            const bool readOnly = e->isReadOnly() || !e->isEnabled();
+            if (need > have.width() && !readOnly && !e->displayText().isEmpty() && !mustShowWhole(shown))
+                need = 0;
+            if (readOnly && need > have.width() && !e->displayText().isEmpty())
+                add(e,
+                    QStringLiteral("read-only value \"%1\" cut, it cannot be scrolled (needs %2, has %3)")
+                        .arg(shown)
+                        .arg(need)
+                        .arg(have.width()));
+            else
+                fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(need, fm.height()), have);
+            checkElided(e, e->displayText());
             checkContrast(e, QPalette::Text, QPalette::Base, !e->displayText().isEmpty());
             return;
         }
@@ -515,6 +573,17 @@ private:
             const QString t = c->currentText();
             fits(c, QStringLiteral("value \"%1\"").arg(t), QSize(fm.horizontalAdvance(t) + 4, fm.height()),
                 field.size());
+            // Any item of the list may be the one shown.
+            for (int i = 0; i < c->count(); ++i) {
+                const QString item = c->itemText(i);
+                const int need = fm.horizontalAdvance(item) + 4;
+                if (item != t && need > field.width())
+                    add(c,
+                        QStringLiteral("item \"%1\" does not fit when chosen (needs %2, has %3)")
+                            .arg(item)
+                            .arg(need)
+                            .arg(field.width()));
+            }
             checkContrast(c, c->isEditable() ? QPalette::Text : QPalette::ButtonText,
                 c->isEditable() ? QPalette::Base : QPalette::Button, !t.isEmpty());
             return;
@@ -615,6 +684,7 @@ private:
             checkHeader(t->horizontalHeader());
         const int margin = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
         const int viewRight = v->viewport()->width();
+        QSet<int> tickCut;
         for (int r = 0; r < qMin(m->rowCount(), 30); ++r)
             for (int col = 0; col < m->columnCount(); ++col) {
                 const QModelIndex i = m->index(r, col);
@@ -622,6 +692,25 @@ private:
                 if (cell.width() <= 0)
                     continue;
                 const QString t = i.data(Qt::DisplayRole).toString();
+                // A row's tick box and its mark as the list lays them out, once per column.
+                if (i.data(Qt::CheckStateRole).isValid() && !tickCut.contains(col)) {
+                    QStyleOptionViewItem o;
+                    o.initFrom(v);
+                    o.font = v->font();
+                    o.fontMetrics = v->fontMetrics();
+                    o.widget = v;
+                    const int need = v->itemDelegateForIndex(i)->sizeHint(o, i).width();
+                    if (need > cell.width()) {
+                        tickCut.insert(col);
+                        add(v,
+                            QStringLiteral("column %1: tick box and \"%2\" clipped at their right edge "
+                                           "(needs %3, has %4)")
+                                .arg(col)
+                                .arg(t)
+                                .arg(need)
+                                .arg(cell.width()));
+                    }
+                }
                 // A row is one line; a text with line breaks makes it as tall as its lines.
                 if (t.contains(lineBreaks()))
                     add(v,

@@ -1,9 +1,13 @@
 #pragma once
 // The layout check of a shown window: the window fits a 1366x768 laptop screen with its title
 // bar, every visible control's text fits its box (a text box's value with the room the box wants
-// before it scrolls), every list or grid shows five rows or more and each row one line, every
-// control lies inside its parent, visible siblings do not overlap, and every text stands out at
-// least 3:1 (WCAG relative luminance) from the colour it is drawn on. One line per finding.
+// before it scrolls; a value a read-only box or label shows whole, or ends in "…" with the whole
+// value in its tool tip), every combo item fits the box when chosen, check boxes, options and a
+// list's tick boxes are whole, a link's underline leaves a "_" visible, every list or grid shows
+// five rows or more and each row one line, every control lies inside its parent, visible
+// siblings do not overlap, a caption keeps a gap from the control beside it (from the end of its box where
+// its text fills the box), and every text stands out at least 3:1 (WCAG relative luminance) from the colour
+// it is drawn on. One line per finding.
 #include <QColor>
 #include <QList>
 #include <QString>

@@ -104,7 +104,8 @@ AddressBlock CustRecordUi::addressBlock()
             .caption = QStringLiteral("都道府県、市区町村"),
             .captionName = QStringLiteral("lbl_Todo"),
             .width = 130 * 15},
-        .shiku = {.name = QStringLiteral("cbo_Shiku"), .width = 180 * 15},
+        // Room for a kept city with its mark, "千代田区千代田（マスタ外）".
+        .shiku = {.name = QStringLiteral("cbo_Shiku"), .width = 220 * 15},
         .shikuBeside = (fx + 136) * 15,
         .street = {.name = QStringLiteral("txt_Addr2"),
             .caption = QStringLiteral("町大字、番地"),
@@ -150,21 +151,22 @@ void CustRecordUi::setupUi(QFrame *pane)
             {QStringLiteral("企業"), QStringLiteral("個人")}, 80,
             QStringLiteral("企業（会社）か個人の種別を指定します。"))});
 
-    // The reading of the name goes into the kana box.
-    FieldRow kanji = text("txt_CompName_Kanji", T(fx, 64, 300, 22), QStringLiteral("名前・会社名"),
+    // The name, its reading and the department show their longest values whole; the reading
+    // of the name goes into the kana box.
+    FieldRow kanji = text("txt_CompName_Kanji", T(fx, 64, 376, 22), QStringLiteral("名前・会社名"),
         "lbl_CompName_Kanji", T(cx, 64, 124, 22), {.ime = I::On, .maxLength = 30},
         QStringLiteral("名前、会社名を入力します。（30文字以内）"));
     kanji.readingBox = QStringLiteral("txt_CompName_Kana");
     auto *names = new FieldTable(p,
         {kanji,
-            text("txt_CompName_Kana", T(fx, 90, 300, 22), QStringLiteral("名前・会社名(ｶﾅ)"),
+            text("txt_CompName_Kana", T(fx, 90, 376, 22), QStringLiteral("名前・会社名(ｶﾅ)"),
                 "lbl_CompName_Kana", T(cx, 90, 124, 22), {.ime = I::HalfKana, .maxLength = 50},
                 QStringLiteral("名前、会社名をカタカナで入力します。（30文字以内）"))});
 
     // The company panel and the person panel share one place.
     Pic_comp = panel(p, "Pic_comp", QRect(0, 116, 556, 80));
     auto *comp = new FieldTable(Pic_comp,
-        {text("txt_Post", T(fx, 2, 300, 22), QStringLiteral("部署・所属・役職"), "lbl_Post",
+        {text("txt_Post", T(fx, 2, 376, 22), QStringLiteral("部署・所属・役職"), "lbl_Post",
              T(cx, 2, 124, 22), {.ime = I::On, .maxLength = 30},
              QStringLiteral("部署名、所属を入力します。（30文字以内）")),
             text("txt_Tanto", T(fx, 28, 200, 22), QStringLiteral("ご担当者"), "lbl_tanto", T(cx, 28, 124, 22),
@@ -192,14 +194,15 @@ void CustRecordUi::setupUi(QFrame *pane)
     makeLabel(Pic_Birth, "lbl_old_t", QStringLiteral("歳"), QRect(fx + 344, 3, 20, 22));
 
     QList<FieldRow> addressTable = addressRows(addressBlock());
+    // The number boxes show 20 characters whole.
     addressTable << QList<FieldRow> {
-        text("Txt_tel1", T(fx, 306, 150, 22), QStringLiteral("電話番号(1)"), "lbl_tel1", T(cx, 306, 124, 22),
+        text("Txt_tel1", T(fx, 306, 154, 22), QStringLiteral("電話番号(1)"), "lbl_tel1", T(cx, 306, 124, 22),
             {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
             QStringLiteral("電話番号を指定します。（半角20文字)")),
-        text("Txt_tel2", T(380, 306, 150, 22), QStringLiteral("電話番号(2)"), "lbl_tel2", T(290, 306, 90, 22),
+        text("Txt_tel2", T(380, 306, 154, 22), QStringLiteral("電話番号(2)"), "lbl_tel2", T(290, 306, 90, 22),
             {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
             QStringLiteral("電話番号を指定します。（半角20文字)")),
-        text("txt_fax", T(fx, 332, 150, 22), QStringLiteral("FAX"), "lbl_fax", T(cx, 332, 124, 22),
+        text("txt_fax", T(fx, 332, 154, 22), QStringLiteral("FAX"), "lbl_fax", T(cx, 332, 124, 22),
             {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
             QStringLiteral("FAX番号を指定します。（半角20文字)")),
         text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",

@@ -29,6 +29,10 @@ const QString kLookupBusy
     = QStringLiteral("他のパソコンがデータを使用中のため、\n顧客情報を照会できませんでした。");
 const QString kLookupFailed = QStringLiteral("顧客情報を照会できませんでした。");
 
+// Wide enough for the longest customer name (30 full-width characters) in the name's own face.
+constexpr int kWidth = 8775;
+constexpr int kValueWidth = kWidth - 1380 - 135;
+
 constexpr double kTelPt = 26.25;
 constexpr double kTelMinPt = 12;
 
@@ -119,33 +123,37 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     setWindowTitle(QStringLiteral("CTI Window"));
     setFont(uiFont());
     setBackground(this, vbColor(0xFFFFFF));
-    setFixedSize(tw(5775), tw(3120));
+    setFixedSize(tw(kWidth), tw(3120));
 
     const auto centre = Qt::AlignHCenter;
-    DetectedLabel = label(
-        this, "DetectedLabel", QStringLiteral("着　　信"), {0, 0, 5775, 450}, 15.75, true, centre, 0x00FFFF);
-    Lbl_Tel = label(this, "Lbl_Tel", {}, {0, 450, 5775, 660}, 26.25, true, centre, 0xFFFFFF);
+    DetectedLabel = label(this, "DetectedLabel", QStringLiteral("着　　信"), {0, 0, kWidth, 450}, 15.75, true,
+        centre, 0x00FFFF);
+    Lbl_Tel = label(this, "Lbl_Tel", {}, {0, 450, kWidth, 660}, 26.25, true, centre, 0xFFFFFF);
     Lbl_Date_T = label(this, "Lbl_Date_T", QStringLiteral("着信日時"), {120, 1200, 1200, 330}, 9, false,
         Qt::AlignLeft, 0xFFFFFF);
-    Lbl_Date = label(this, "Lbl_Date", {}, {1380, 1200, 4260, 330}, 11.25, true, centre, 0xC0FFFF);
+    Lbl_Date = label(this, "Lbl_Date", {}, {1380, 1200, kValueWidth, 330}, 11.25, true, centre, 0xC0FFFF);
     Lbl_Cust_No_T = label(this, "Lbl_Cust_No_T", QStringLiteral("顧客番号"), {120, 1590, 1200, 330}, 9, false,
         Qt::AlignLeft, 0xFFFFFF);
-    Lbl_Cust_No = label(this, "Lbl_Cust_No", {}, {1380, 1590, 4260, 330}, 11.25, true, centre, 0xC0FFFF);
+    Lbl_Cust_No
+        = label(this, "Lbl_Cust_No", {}, {1380, 1590, kValueWidth, 330}, 11.25, true, centre, 0xC0FFFF);
     Lbl_Name_T = label(this, "Lbl_Name_T", QStringLiteral("名前"), {120, 1980, 1200, 360}, 9, false,
         Qt::AlignLeft, 0xFFFFFF);
-    Lbl_Name = label(this, "Lbl_Name", {}, {1380, 1980, 4260, 360}, 12, true, Qt::AlignLeft, 0xC0FFFF);
-    Cmd_CustView = button(
-        this, "Cmd_CustView", QStringLiteral("顧客情報を表示する"), {120, 2460, 3720, 540}, 12, 0xFFC0C0);
-    Cmd_CustNew = button(
-        this, "Cmd_CustNew", QStringLiteral("顧客情報を新規追加"), {120, 2460, 3720, 540}, 12, 0xBFECBD);
+    Lbl_Name = label(this, "Lbl_Name", {}, {1380, 1980, kValueWidth, 360}, 12, true, Qt::AlignLeft, 0xC0FFFF);
+    const int buttonWidth = kWidth - 120 - 120 - 1680 - 135;
+    Cmd_CustView = button(this, "Cmd_CustView", QStringLiteral("顧客情報を表示する"),
+        {120, 2460, buttonWidth, 540}, 12, 0xFFC0C0);
+    Cmd_CustNew = button(this, "Cmd_CustNew", QStringLiteral("顧客情報を新規追加"),
+        {120, 2460, buttonWidth, 540}, 12, 0xBFECBD);
     // In place of the two customer rows and their button when the caller could not be looked up.
-    Lbl_Lookup = label(this, "Lbl_Lookup", {}, {120, 1590, 5520, 750}, 10.5, true, Qt::AlignLeft, 0xC0FFFF);
+    Lbl_Lookup
+        = label(this, "Lbl_Lookup", {}, {120, 1590, kWidth - 255, 750}, 10.5, true, Qt::AlignLeft, 0xC0FFFF);
     Lbl_Lookup->setWordWrap(true);
     Lbl_Lookup->setMargin(tw(60));
     Lbl_Lookup->installEventFilter(this); // a click stops the blinking as on the other labels
-    Cmd_Retry
-        = button(this, "Cmd_Retry", QStringLiteral("もう一度照会する"), {120, 2460, 3720, 540}, 12, 0xC0E0FF);
-    Cmd_Close = button(this, "Cmd_Close", QStringLiteral("閉じる"), {3960, 2460, 1680, 540}, 11.25, 0xC0C0FF);
+    Cmd_Retry = button(
+        this, "Cmd_Retry", QStringLiteral("もう一度照会する"), {120, 2460, buttonWidth, 540}, 12, 0xC0E0FF);
+    Cmd_Close = button(
+        this, "Cmd_Close", QStringLiteral("閉じる"), {kWidth - 135 - 1680, 2460, 1680, 540}, 11.25, 0xC0C0FF);
     connect(Cmd_CustView, &QPushButton::clicked, this, [this] { Cmd_CustView_Click(); });
     connect(Cmd_CustNew, &QPushButton::clicked, this, [this] { Cmd_CustNew_Click(); });
     connect(Cmd_Retry, &QPushButton::clicked, this, [this] { Cmd_Retry_Click(); });
@@ -272,7 +280,8 @@ void F93_CTI_Window::showLookup(const CallerLookup &found)
         b->setVisible(on);
     }
     Lbl_Cust_No->setText(known ? QString::number(found.match.custNo) : QString());
-    Lbl_Name->setText(known ? found.match.kanji : unknown ? kNotFound : QString());
+    // A name wider than the window is expects (Latin capitals) still shows whole or says so.
+    showWhole(Lbl_Name, known ? found.match.kanji : unknown ? kNotFound : QString(), 9);
     for (QLabel *l : {Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
         l->setVisible(!m_callerUnknown);
     Lbl_Lookup->setText(!m_callerUnknown     ? QString()

@@ -84,13 +84,13 @@ void F70_HC_DM::buildUi()
                 .at = {240, 4280, 3000, 300},
                 .caption = "●担当者が空欄の場合の代替表示をご指定ください。",
                 .captionName = "Lbl_DM_Tanto",
-                .captionAt = {120, 4000, 4340, 260}, // ends before the note beside it
+                .captionAt = {120, 4000, 4340, 260}, // its text fills it: the note keeps a gap
                 .options = {.ime = ImeMode::On, .maxLength = 50},
                 .toolTip = "顧客情報の担当者欄が空欄の場合の代替表示名を入力します。"},
             OutputWindowFrame::paper({.at = {240, 4940, 4000, 280},
                 .caption = "●用紙を指定してください。",
                 .captionName = "Lbl_DM_Prt",
-                .captionAt = {120, 4660, 2360, 260}, // ends before the note beside it
+                .captionAt = {120, 4660, 2360, 260}, // its text fills it: the note keeps a gap
                 .items = {"A4縦　10面 （86.4mm×50.8mm）", "A4縦　12面 （86.4mm×42.3mm）", "はがき"},
                 .itemStep = {0, 300}}),
         });
@@ -98,10 +98,10 @@ void F70_HC_DM::buildUi()
         setTextColor(main->captionOf(QString::fromLatin1(field)), vbColor(0x404040));
     Txt_Tanto = main->get<QLineEdit>(QStringLiteral("Txt_Tanto"));
     OutputWindowFrame::label(
-        this, "Lbl_DM_Tanto_Note", QStringLiteral("※顧客種別が「企業」の場合。"), {4470, 4000, 2530, 260});
+        this, "Lbl_DM_Tanto_Note", QStringLiteral("※顧客種別が「企業」の場合。"), {4530, 4000, 2530, 260});
     OutputWindowFrame::label(this, "Lbl_Sama", QStringLiteral("様"), {3300, 4300, 400, 260});
     OutputWindowFrame::label(this, "Lbl_DM_Prt_Note",
-        QStringLiteral("※宛名用紙は、下記サイズを参考の上ご用意ください。"), {2490, 4660, 4510, 260});
+        QStringLiteral("※宛名用紙は、下記サイズを参考の上ご用意ください。"), {2550, 4660, 4510, 260});
     const QList<QRadioButton *> options = main->options(QStringLiteral("Opt_PRT"));
     for (int i = 0; i < 3; ++i) {
         Opt_PRT[i] = options.at(i);

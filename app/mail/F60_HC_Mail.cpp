@@ -143,7 +143,9 @@ F60_HC_Mail::F60_HC_Mail(QWidget *parent) : QDialog(parent)
             .title = QStringLiteral("メール一括送信画面"),
             .helpPage = QStringLiteral("help/ma.html#ma0101"),
             .closeTip = QStringLiteral("メール一括送信画面を閉じます。"),
-            .width = tw(13995),
+            // Wider than the layout's 13995 twips: the sending settings show a 30-character
+            // sender name and 50-character addresses whole.
+            .width = tw(16095),
             .height = tw(9600)});
     buildUi();
     centreOnScreen(this);
@@ -224,7 +226,7 @@ void F60_HC_Mail::buildUi()
             QRect(x1 + 144, y, w1 - 144, 22), true);
     }
     lbl_mailinfo = makeLabel(panel, "lbl_mailinfo", QString(), QRect(x1, y0 + 176, w1, 22));
-    setTextColor(lbl_mailinfo, vbColor(0xFF));
+    setTextColor(lbl_mailinfo, vbColor(0xC0)); // a red that stands out 3:1 on the pane
     Cmd_Mail_Set = makeButton(panel, "Cmd_Mail_Set", QStringLiteral("メール送信設定"),
         QRect(x1, y0 + 206, w1, 26), QStringLiteral("メール送信設定画面を表示します。"));
 
@@ -318,12 +320,13 @@ void F60_HC_Mail::Get_Mail_Set()
             return;
         }
         const MailSetSummary s = MailSetSummary::of(loaded);
-        Lbl_Mail_SV_View->setText(s.server);
-        Lbl_Mail_Name_View->setText(s.name);
-        Lbl_Mail_Addr_View->setText(s.address);
-        Lbl_Mail_Port_View->setText(s.port);
-        Lbl_Mail_Ninsho_View->setText(s.ninsho);
-        Lbl_Mail_Ninsho_Type_View->setText(s.ninshoType);
+        // The settings window takes longer values than these boxes show in their face.
+        showWhole(Lbl_Mail_SV_View, s.server);
+        showWhole(Lbl_Mail_Name_View, s.name);
+        showWhole(Lbl_Mail_Addr_View, s.address);
+        showWhole(Lbl_Mail_Port_View, s.port);
+        showWhole(Lbl_Mail_Ninsho_View, s.ninsho);
+        showWhole(Lbl_Mail_Ninsho_Type_View, s.ninshoType);
         lbl_mailinfo->setText(s.interval);
         lbl_no_title->setText(s.noTitle);
         lbl_Mail_Honbun_No->setText(s.honbunNo);

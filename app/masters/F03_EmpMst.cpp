@@ -257,7 +257,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     rows << addressRows(address);
     rows << QList<FieldRow> {
         {.name = "Txt_TelNo",
-            .at = kRight.field(0, 2000),
+            .at = kRight.field(0, 2400),
             .caption = "電話番号",
             .captionName = "Lbl_TelNo",
             .captionAt = kRight.caption(0),
@@ -265,7 +265,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
             .column = "TelNo",
             .toolTip = "電話番号を指定します。"},
         {.name = "Txt_MovNo",
-            .at = kRight.field(1, 2000),
+            .at = kRight.field(1, 2400),
             .caption = "携帯番号",
             .captionName = "Lbl_MovNo",
             .captionAt = kRight.caption(1),
@@ -289,7 +289,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
             .column = "EMAIL_Mov",
             .toolTip = "E-Mail（携帯）を指定します。"},
         {.name = "Txt_FAXNo",
-            .at = kRight.field(4, 2000),
+            .at = kRight.field(4, 2400),
             .caption = "FAX",
             .captionName = "Lbl_FAXNo",
             .captionAt = kRight.caption(4),

@@ -18,7 +18,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 namespace tolva {
@@ -38,6 +40,23 @@ public:
     }
 
 protected:
+    // The font's underline runs through the stroke of "_" ("ken_all.zip" would read as
+    // "ken all.zip"): the line is drawn below it instead.
+    void paintEvent(QPaintEvent *e) override
+    {
+        QLabel::paintEvent(e);
+        const QFontMetrics fm = fontMetrics();
+        const QRect cr = contentsRect();
+        const int textWidth = fm.horizontalAdvance(text());
+        const QRect block = QStyle::alignedRect(
+            layoutDirection(), alignment(), QSize(qMin(textWidth, cr.width()), fm.height()), cr);
+        const int lineWidth = qMax(1, fm.lineWidth());
+        const int below = fm.tightBoundingRect(QStringLiteral("_")).bottom() + 2;
+        const int y = block.top() + fm.ascent() + qMax(fm.underlinePos(), below);
+        QPainter p(this);
+        p.fillRect(QRect(block.left(), y, block.width(), lineWidth), palette().color(foregroundRole()));
+    }
+
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
@@ -108,17 +127,13 @@ F32_ZIPMST::F32_ZIPMST(QWidget *parent) : QDialog(parent)
             QStringLiteral("/zipcode/dl/oogaki-zip.html"), this);
     dl1->setObjectName(QStringLiteral("LBL_HSO_MST_POST_DM1"));
     dl1->setGeometry(10, y, w - 20, 22);
-    QFont f = uiFont(9);
-    f.setUnderline(true);
-    dl1->setFont(f);
+    dl1->setFont(uiFont(9));
     auto *dl2
         = new LinkLabel(QStringLiteral("(都道府県一覧の全国一括(ken_all.zip)をダウンロードしてください。)"),
             QStringLiteral("/zipcode/dl/oogaki.html"), this);
     dl2->setObjectName(QStringLiteral("LBL_HSO_MST_POST_DM2"));
     dl2->setGeometry(10, y + 22, w - 20, 20);
-    QFont small = uiFont(8);
-    small.setUnderline(true);
-    dl2->setFont(small);
+    dl2->setFont(uiFont(8));
     y += 50;
     auto *rebuild = new QPushButton(QStringLiteral("郵便番号辞書ファイルから更新"), this);
     rebuild->setObjectName(QStringLiteral("Cmd_Post1"));

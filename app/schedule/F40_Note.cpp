@@ -70,7 +70,7 @@ F40_Note::F40_Note(QWidget *parent) : QWidget(parent)
             .title = QStringLiteral("連絡一覧"),
             .helpPage = QStringLiteral("help/no.html"),
             .closeTip = QStringLiteral("連絡帳画面を閉じます。"),
-            .width = 752,
+            .width = 960, // a 50-character title shows whole in the detail
             .height = 640,
             .background = 0xE4DCCB});
     const int w = width();
@@ -238,7 +238,8 @@ void F40_Note::Lsv_NoteList_ItemClick()
     const QTreeWidgetItem *row = Lsv_NoteList->currentItem();
     if (!row)
         return;
-    Txt_Title->setText(row->text(3));
+    // A title as long as the entry takes does not fit the box in its own face.
+    showWhole(Txt_Title, row->text(3));
     Txt_Memo->setPlainText(row->text(9));
     Lbl_Post->setText(row->text(1));
     Lbl_Type->setText(row->text(2));

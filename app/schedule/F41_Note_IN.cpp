@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace tolva {
@@ -136,7 +137,12 @@ F41_Note_IN::F41_Note_IN(QWidget *parent) : QDialog(parent)
     Lsv_EmpList->setGeometry(tw(5700), tw(1100), tw(4695), tw(1875));
     Lsv_EmpList->setRootIsDecorated(false);
     Lsv_EmpList->setHeaderLabels({QString(), QStringLiteral("社員番号"), QStringLiteral("氏名")});
-    Lsv_EmpList->setColumnWidth(0, tw(300));
+    // The tick box is drawn in the first column, with the margins the list keeps around it.
+    const int margin
+        = 2 * (Lsv_EmpList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lsv_EmpList) + 1);
+    Lsv_EmpList->setColumnWidth(0,
+        qMax(tw(300),
+            Lsv_EmpList->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Lsv_EmpList) + 2 * margin));
     Lsv_EmpList->setColumnWidth(1, tw(1000));
     Lsv_EmpList->setColumnWidth(2, tw(3000));
     enableLsvSort(Lsv_EmpList);

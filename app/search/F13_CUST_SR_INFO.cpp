@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -395,6 +396,14 @@ void F13_CUST_SR_INFO::SR_init()
             if (widths[c] > 0)
                 Lsv_SRList->setColumnWidth(c, tw(widths[c]));
         }
+        // The row's tick box is drawn in the first column, in front of its "*", with the margins
+        // the list keeps around each.
+        QStyle *style = Lsv_SRList->style();
+        const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lsv_SRList) + 1);
+        Lsv_SRList->setColumnWidth(0,
+            qMax(Lsv_SRList->columnWidth(0),
+                style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Lsv_SRList) + 3 * margin
+                    + Lsv_SRList->fontMetrics().horizontalAdvance(QLatin1Char('*'))));
         for (QTreeWidget *l : {Lsv_MailRList, Lsv_DMRList, Lsv_FAXRList}) {
             l->clear();
             l->setHeaderLabels({u("knrNo"), u("送信日時"), u("件名")});

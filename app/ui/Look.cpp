@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QStyle>
 
 namespace tolva {
 
@@ -89,6 +93,62 @@ void centreOnScreen(QWidget *w)
     centreNow(w);
     if (!w->isVisible())
         w->installEventFilter(new CentreAtFirstShow(w));
+}
+
+namespace {
+
+// The width a one-line text may take in a label or box, as the box decides whether to scroll.
+int roomFor(const QWidget *control)
+{
+    if (const auto *e = qobject_cast<const QLineEdit *>(control)) {
+        const int fw = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+        return e->width() - 2 * fw - e->textMargins().left() - e->textMargins().right() - 4;
+    }
+    const auto *l = static_cast<const QLabel *>(control);
+    const int pad = l->frameShape() != QFrame::NoFrame && l->margin() == 0 && l->indent() <= 0 ? 2 : 0;
+    return l->contentsRect().width() - 2 * l->margin() - pad;
+}
+
+int needOf(const QFontMetrics &fm, const QString &text)
+{
+    return qMax(0, -fm.minLeftBearing()) + fm.horizontalAdvance(text) + 1 + qMax(0, -fm.minRightBearing());
+}
+
+} // namespace
+
+void showWhole(QWidget *control, const QString &value, double minPointSize)
+{
+    // The face and tip the window gave the control, kept across values.
+    const char *kFace = "tolvaDesignFace";
+    const char *kTip = "tolvaDesignTip";
+    if (!control->property(kFace).isValid()) {
+        control->setProperty(kFace, control->font());
+        control->setProperty(kTip, control->toolTip());
+    }
+    QFont face = control->property(kFace).value<QFont>();
+    const QString tip = control->property(kTip).toString();
+    const int room = roomFor(control);
+    while (needOf(QFontMetrics(face), value) > room && face.pointSizeF() - 0.5 >= minPointSize)
+        face.setPointSizeF(face.pointSizeF() - 0.5);
+    const QFontMetrics fm(face);
+    QString shown = value;
+    QString shownTip = tip;
+    if (needOf(fm, value) > room) {
+        // The ellipsis within the room the overhangs and the cursor leave.
+        int width = room - needOf(fm, QString());
+        do
+            shown = fm.elidedText(value, Qt::ElideRight, qMax(0, width--));
+        while (needOf(fm, shown) > room && width > 0);
+        shownTip = tip.isEmpty() ? value : value + QLatin1Char('\n') + tip;
+    }
+    control->setFont(face);
+    control->setToolTip(shownTip);
+    if (auto *e = qobject_cast<QLineEdit *>(control)) {
+        e->setText(shown);
+        e->setCursorPosition(0);
+    } else {
+        static_cast<QLabel *>(control)->setText(shown);
+    }
 }
 
 } // namespace tolva

@@ -67,6 +67,12 @@ inline QFont uiFont(double pointSize = 9, bool bold = false)
     return f;
 }
 
+// Shows a value in a control the user cannot scroll (a label, a read-only box) whole: in the
+// control's own face where it fits, else in a smaller one down to `minPointSize`, else cut with
+// "…" and whole in the tool tip. A box's text is then what it shows, so only for boxes that
+// nothing reads back.
+void showWhole(QWidget *control, const QString &value, double minPointSize = 8);
+
 // Makes uiFont() the application's font, so what Qt draws with the default font (boxes,
 // choosers, the print dialog, tool tips, a model's QFont()) looks the same in every locale.
 // Needs the application object.

@@ -11,6 +11,7 @@
 #include "testsupport/TestMain.h"
 #include "ui/LockWaitFeedback.h"
 
+#include <QLabel>
 #include <QTableView>
 
 using namespace tolva;
@@ -273,6 +274,31 @@ private slots:
         QVERIFY(inked(3, 3)); // the town is always shown
         QVERIFY(inked(4, 0) && !inked(4, 1) && !inked(4, 2)); // a new code, same prefecture and city
         QVERIFY(!inked(1, 1) && !inked(1, 2) && inked(1, 0));
+    }
+
+    // The link to the national file names "ken_all.zip": its "_" shows above the link's
+    // underline, not hidden in it.
+    void linkShowsUnderscore()
+    {
+        test::FixtureDb fx;
+        test::FormHarness h;
+        F32_ZIPMST w;
+        QVERIFY(h.open(&w));
+        auto *link = h.get<QLabel>("LBL_HSO_MST_POST_DM2");
+        const QImage shot = link->grab().toImage();
+        const QFontMetrics fm = link->fontMetrics();
+        const QString text = link->text();
+        const int x = link->contentsRect().left() + fm.horizontalAdvance(text.left(text.indexOf(u'_')))
+            + fm.horizontalAdvance(u'_') / 2;
+        // Runs of ink down the middle of "_": its stroke and the underline apart.
+        int runs = 0;
+        bool inked = false;
+        for (int y = 0; y < shot.height(); ++y) {
+            const bool dark = qGray(shot.pixel(x, y)) < 160;
+            runs += dark && !inked;
+            inked = dark;
+        }
+        QCOMPARE(runs, 2);
     }
 };
 

@@ -24,6 +24,7 @@
 #include "mail/F63_LW_IN.h"
 #include "masters/F33_GyoMST.h"
 #include "schedule/F06_Schedule.h"
+#include "schedule/NoticeStore.h"
 #include "schedule/ScheduleStore.h"
 #include "search/F12_MEMO_SR.h"
 #include "search/F13_CUST_SR_INFO.h"
@@ -219,12 +220,32 @@ private slots:
     void plainWindow()
     {
         QFETCH(QString, name);
+        // The own company's numbers as long as its window takes them (20 characters).
+        db().exec(
+            BoundSql(QStringLiteral("UPDATE M_Comp SET TelNo_1 = ?, TelNo_2 = ?, Free_No = ?, Fax_No = ?"),
+                {QStringLiteral("03-1234-5678-9012345"), QStringLiteral("090-1234-5678-901234"),
+                    QStringLiteral("0120-123-456-789012"), QStringLiteral("03-9876-5432-1098765")}));
         globals().selCustNo = 7;
         globals().rirekiKind = 0;
         std::unique_ptr<QWidget> w(WindowRegistry::create(name, nullptr));
         QVERIFY(w);
         w->setObjectName(name);
         verify(check(w.get(), {}));
+    }
+
+    // The notice board showing a notice whose title is as long as the entry takes (50).
+    void noticeBoard()
+    {
+        NoticeInput in;
+        in.openDate = fx->services.clock.current.date();
+        in.title = QStringLiteral("【重要】年末年始の営業時間と配送スケジュール変更および問い合わせ窓口のご案"
+                                  "内（全営業所・全店舗向け）");
+        in.body = QStringLiteral("本文");
+        in.registrant = 1;
+        NoticeStore::insert(1, in, fx->services.clock.current);
+        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("F40_Note"), nullptr));
+        w->setObjectName(QStringLiteral("F40_Note"));
+        verify(check(w.get(), QStringLiteral("longest title")));
     }
 
     // The notice entry with the staff list to choose from.
@@ -345,6 +366,22 @@ private slots:
             f << check(w.get(), QStringLiteral("full-width postal code"));
         }
         {
+            // A city the master does not list any more is kept and marked; the name, its reading,
+            // the department, the contact and the numbers are as long as the boxes take them.
+            test::addCustomer(46,
+                {{"CustType", 0}, {"CustClass", 0},
+                    {"CompName_Kanji",
+                        QStringLiteral("株式会社山田商事東京本社営業部第一販売促進課担当窓口受付係長")},
+                    {"CompName_Kana", QString(50, QChar(0xFF8F))}, // ﾏ
+                    {"Post", QStringLiteral("営業本部第一営業部販売促進課東京本社営業部第一課長代理補佐役")},
+                    {"Tanto", QStringLiteral("山田山田山田山田山田山田山田山")},
+                    {"Todo", QStringLiteral("東京都")}, {"addr1", QStringLiteral("千代田区千代田")},
+                    {"tel1", "03-1234-5678-9012345"}, {"tel2", "090-1234-5678-901234"},
+                    {"fax", "03-9876-5432-1098765"}});
+            auto w = fx->one(46);
+            f << check(w.get(), QStringLiteral("kept city"));
+        }
+        {
             auto w = fx->full();
             f << check(w.get(), QStringLiteral("full"));
             if (auto *add = w->findChild<QPushButton *>(QStringLiteral("cmd_cust_add"))) {
@@ -372,6 +409,14 @@ private slots:
         QStringList f;
         auto w = workbenchWithHits();
         f << check(w.get(), QStringLiteral("hits"));
+        // The widest sending settings the settings window takes (server and address 50, name 30).
+        db().exec(BoundSql(QStringLiteral("DELETE FROM M_MailSet")));
+        db().exec(
+            BoundSql(QStringLiteral("INSERT INTO M_MailSet (Mail_SV, Mail_Name, Mail_Addr, Mail_Port,"
+                                    " Mail_Cnt, Mail_Sec, MAIL_R_No) VALUES (?, ?, ?, 58725, 100, 10, 0)"),
+                {QStringLiteral("smtp.mail-server-of-the-provider.example-company.jp"),
+                    QStringLiteral("トルバ商事株式会社　東京本社営業部　山田太郎お客様窓口担当"),
+                    QStringLiteral("customer-support.tokyo-head-office@example-tolva.jp")}));
         for (const char *n : {"F60_HC_Mail", "F80_HC_FAX", "F80_HC_FAXEDIT"}) {
             QWidget *run = WindowRegistry::create(QString::fromLatin1(n), nullptr);
             run->setObjectName(QString::fromLatin1(n));
@@ -449,6 +494,10 @@ private slots:
     void staffWindow()
     {
         QStringList f;
+        // The numbers as long as the boxes take them (20 characters), shown read-only.
+        db().exec(BoundSql(QStringLiteral("UPDATE M_Chag SET TelNo = ?, MovNo = ?, FAXNo = ?"),
+            {QStringLiteral("03-1234-5678-9012345"), QStringLiteral("090-1234-5678-901234"),
+                QStringLiteral("03-9876-5432-1098765")}));
         QWidget *w = WindowRegistry::create(QStringLiteral("F03_EmpMst"), nullptr);
         w->setObjectName(QStringLiteral("F03_EmpMst"));
         f << check(w, QStringLiteral("view"));
@@ -520,7 +569,9 @@ private slots:
         for (const auto &[outcome, state] : outcomes) {
             customer::CallerLookup found;
             found.outcome = outcome;
-            found.match = {123456, QStringLiteral("株式会社山田商事　東京本社"), {}};
+            // A customer name holds 30 characters.
+            found.match = {
+                123456, QStringLiteral("株式会社山田商事東京本社営業部第一販売促進課担当窓口受付係長"), {}};
             w.showLookup(found);
             verify(check(&w, QString::fromLatin1(state)));
         }

@@ -4,6 +4,7 @@
 #include "ui/Look.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,6 +188,52 @@ private slots:
         QTest::newRow("disabled caption may fade")
             << Build([](QWidget *w) { (new QPushButton(QStringLiteral("削除"), w))->setEnabled(false); })
             << QString();
+        QTest::newRow("read-only value cut") << Build([](QWidget *w) {
+            auto *e = new QLineEdit(QStringLiteral("03-1234-5678-901234"), w);
+            e->setReadOnly(true);
+            e->setGeometry(10, 10, 100, 22);
+        }) << QStringLiteral("read-only value \"03-1234-5678-901234\" cut");
+        QTest::newRow("long text in an editable box scrolls") << Build([](QWidget *w) {
+            (new QLineEdit(QStringLiteral("株式会社山田商事　東京本社営業部"), w))
+                ->setGeometry(10, 10, 100, 22);
+        }) << QString();
+        QTest::newRow("value ending in an ellipsis without its tool tip") << Build([](QWidget *w) {
+            (new QLabel(QStringLiteral("株式会社山田…"), w))->setGeometry(10, 10, 200, 20);
+        }) << QStringLiteral("without the whole value in its tool tip");
+        QTest::newRow("value ending in an ellipsis with its tool tip") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("株式会社山田…"), w);
+            l->setToolTip(QStringLiteral("株式会社山田商事　東京本社"));
+            l->setGeometry(10, 10, 200, 20);
+        }) << QString();
+        QTest::newRow("tick boxes in a narrow column") << Build([](QWidget *w) {
+            auto *list = new QTreeWidget(w);
+            list->setHeaderLabels({QString(), QStringLiteral("名前")});
+            list->setGeometry(10, 10, 280, 140);
+            list->setRootIsDecorated(false);
+            list->setColumnWidth(0, 20);
+            auto *row = new QTreeWidgetItem(QStringList {QString(), QStringLiteral("山田")});
+            row->setCheckState(0, Qt::Unchecked);
+            list->addTopLevelItem(row);
+        }) << QStringLiteral("column 0: tick box and \"\" clipped");
+        QTest::newRow("underline over \"_\"") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("(全国一括(ken_all.zip))"), w);
+            QFont f = l->font();
+            f.setUnderline(true);
+            l->setFont(f);
+            l->setGeometry(10, 10, 280, 20);
+        }) << QStringLiteral("underline hides the \"_\"");
+        QTest::newRow("combo item wider than its box") << Build([](QWidget *w) {
+            auto *c = new QComboBox(w);
+            c->addItems({QStringLiteral("千代田区"), QStringLiteral("千代田区千代田（マスタ外）")});
+            c->setGeometry(10, 10, 120, 22);
+        }) << QStringLiteral("item \"千代田区千代田（マスタ外）\" does not fit when chosen");
+        QTest::newRow("caption filling its box against a note") << Build([](QWidget *w) {
+            // The text ends a pixel inside its box, the box a pixel before the note.
+            auto *caption = new QLabel(QStringLiteral("●用紙を指定"), w);
+            const int width = caption->fontMetrics().horizontalAdvance(caption->text()) + 1;
+            caption->setGeometry(10, 10, width, 20);
+            (new QLabel(QStringLiteral("※はがき"), w))->setGeometry(11 + width, 10, 100, 20);
+        }) << QStringLiteral("touches QLabel\"●用紙を指定\" (gap 1 px)");
         QTest::newRow("count on a bar") << Build([](QWidget *w) {
             auto *bar = new QLabel(QStringLiteral(" メモ検索一覧"), w);
             bar->setGeometry(10, 10, 280, 20);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
 
 using namespace tolva;
 
@@ -56,6 +58,56 @@ private slots:
         installUiFont();
         QCOMPARE(chosen, QStringLiteral("IPAGothic"));
         QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("IPAexGothic"));
+    }
+
+    // A value in a box the user cannot scroll: whole in the box's face where it fits, whole in a
+    // smaller face where that fits, else cut with "…" and whole in the tool tip; a shorter
+    // value afterwards gets the box's own face and tip back.
+    void showWholeValue_data()
+    {
+        QTest::addColumn<bool>("label");
+        QTest::newRow("label") << true;
+        QTest::newRow("read-only box") << false;
+    }
+    void showWholeValue()
+    {
+        QFETCH(bool, label);
+        QWidget window;
+        QWidget *box = label ? static_cast<QWidget *>(new QLabel(&window)) : new QLineEdit(&window);
+        if (auto *e = qobject_cast<QLineEdit *>(box))
+            e->setReadOnly(true);
+        box->setFont(uiFont(12, true));
+        box->setToolTip(QStringLiteral("送信元の名前です。"));
+        box->setGeometry(0, 0, 200, 24);
+        const auto shown = [box] {
+            if (auto *e = qobject_cast<QLineEdit *>(box))
+                return e->text();
+            return static_cast<QLabel *>(box)->text();
+        };
+        const QString name12 = QStringLiteral("トルバ商事株式会社東京本社"); // 13 em at 12 pt: 208 px
+        const QString name30 = QStringLiteral("トルバ商事株式会社　東京本社営業部　山田太郎お客様窓口担当");
+
+        showWhole(box, QStringLiteral("山田"));
+        QCOMPARE(shown(), QStringLiteral("山田"));
+        QCOMPARE(box->font().pointSizeF(), 12.0);
+
+        showWhole(box, name12);
+        QCOMPARE(shown(), name12);
+        QVERIFY(box->font().pointSizeF() < 12.0);
+        QVERIFY(box->font().pointSizeF() >= 8.0);
+        QCOMPARE(box->toolTip(), QStringLiteral("送信元の名前です。"));
+
+        showWhole(box, name30);
+        QCOMPARE(box->font().pointSizeF(), 8.0);
+        QVERIFY(shown().endsWith(QChar(0x2026)));
+        QVERIFY(name30.startsWith(shown().chopped(1)));
+        QVERIFY(QFontMetrics(box->font()).horizontalAdvance(shown()) < box->width());
+        QCOMPARE(box->toolTip(), name30 + QStringLiteral("\n送信元の名前です。"));
+
+        showWhole(box, QStringLiteral("山田"));
+        QCOMPARE(shown(), QStringLiteral("山田"));
+        QCOMPARE(box->font().pointSizeF(), 12.0);
+        QCOMPARE(box->toolTip(), QStringLiteral("送信元の名前です。"));
     }
 };
 
