@@ -78,6 +78,17 @@ QString labelText(QWidget *w, const char *name)
     return w->findChild<QLabel *>(QLatin1String(name))->text();
 }
 
+// A login window past its first start, on the given file, with the administrator's ID and
+// password typed.
+void loadAdminLogin(F00_Login &login, const QString &dbPath)
+{
+    AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+    AppSettings::save(kSetup, QStringLiteral("DBPATH"), dbPath);
+    login.load();
+    login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+    login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
+}
+
 } // namespace
 
 class TestLogin : public QObject
@@ -552,12 +563,8 @@ private slots:
         test::FixtureDb fx(version);
         db().exec(BoundSql(QStringLiteral("DROP TABLE \"%1\"").arg(table)));
         db().close();
-        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
-        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
         F00_Login login;
-        login.load();
-        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
-        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
+        loadAdminLogin(login, fx.path());
         login.cmd_Login_Click();
         QCOMPARE(services.messages.shown.size(), 1);
         QCOMPARE(services.messages.last().title, QStringLiteral("データベース認識エラー"));
@@ -596,12 +603,8 @@ private slots:
         };
         const QStringList before = schema();
         db().close();
-        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
-        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
         F00_Login login;
-        login.load();
-        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
-        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
+        loadAdminLogin(login, fx.path());
         login.show();
         login.cmd_Login_Click();
 
@@ -749,12 +752,8 @@ private slots:
         test::TestWindows windows;
         windows.registerCompany = false;
         test::FixtureDb fx;
-        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
-        AppSettings::save(kSetup, QStringLiteral("DBPATH"), fx.path());
         F00_Login login;
-        login.load();
-        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
-        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("admin"));
+        loadAdminLogin(login, fx.path());
         login.cmd_Login_Click();
         QCOMPARE(windows.created, QStringList {QStringLiteral("F31_CompMst")});
         QVERIFY(services.messages.last().text.contains(QStringLiteral("終了してもよろしいですか？")));
