@@ -1,5 +1,7 @@
 #include "testsupport/LayoutCheck.h"
 
+#include "ui/Look.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -516,13 +518,18 @@ private:
             const bool readOnly = e->isReadOnly() || !e->isEnabled();
             if (need > have.width() && !readOnly && !e->displayText().isEmpty() && !mustShowWhole(shown))
                 need = 0;
-            if (readOnly && need > have.width() && !e->displayText().isEmpty())
-                add(e,
-                    QStringLiteral("read-only value \"%1\" cut, it cannot be scrolled (needs %2, has %3)")
-                        .arg(shown)
-                        .arg(need)
-                        .arg(have.width()));
-            else
+            // A box that paints its value cut with "…" (elideWhenReadOnly) and holds it whole
+            // in its tool tip says that it is cut.
+            const bool saysCut = e->property(kElidesReadOnly).toBool() && e->echoMode() == QLineEdit::Normal
+                && e->toolTip().startsWith(e->text());
+            if (readOnly && need > have.width() && !e->displayText().isEmpty()) {
+                if (!saysCut)
+                    add(e,
+                        QStringLiteral("read-only value \"%1\" cut, it cannot be scrolled (needs %2, has %3)")
+                            .arg(shown)
+                            .arg(need)
+                            .arg(have.width()));
+            } else
                 fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(need, fm.height()), have);
             checkElided(e, e->displayText());
             checkContrast(e, QPalette::Text, QPalette::Base, !e->displayText().isEmpty());

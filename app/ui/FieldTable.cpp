@@ -101,6 +101,8 @@ void FieldTable::build(QWidget *tableParent, const FieldRow &field)
     switch (field.kind) {
     case FieldKind::Text:
         w = new QLineEdit(parent);
+        // In view mode the box is read-only: a long value shows cut with "…" and whole in the tip.
+        elideWhenReadOnly(static_cast<QLineEdit *>(w));
         break;
     case FieldKind::Password: {
         auto *le = new QLineEdit(parent);

@@ -7,8 +7,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace tolva {
 
@@ -114,7 +116,119 @@ int needOf(const QFontMetrics &fm, const QString &text)
     return qMax(0, -fm.minLeftBearing()) + fm.horizontalAdvance(text) + 1 + qMax(0, -fm.minRightBearing());
 }
 
+// Paints a read-only box's value cut with "…" while it does not fit, and keeps it whole in the
+// tool tip; the box's text stays the value.
+class ReadOnlyElision : public QObject
+{
+public:
+    explicit ReadOnlyElision(QLineEdit *box) : QObject(box), m_box(box)
+    {
+        box->setProperty(kElidesReadOnly, true);
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, &ReadOnlyElision::refresh);
+        refresh();
+    }
+
+    // Whether the box is to be painted cut: read-only, not clicked into, plain text too long.
+    bool cut() const
+    {
+        const QLineEdit *e = m_box;
+        return (e->isReadOnly() || !e->isEnabled()) && e->echoMode() == QLineEdit::Normal
+            && !e->text().isEmpty() && needOf(e->fontMetrics(), e->text()) > roomFor(e);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box)
+            return false;
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (cut() && !m_box->hasFocus()) {
+                paint();
+                return true;
+            }
+            break;
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::ReadOnlyChange:
+        case QEvent::EnabledChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::ToolTipChange:
+            refresh();
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            m_box->update();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The whole value in the tool tip while cut, before the box's own tip; the own tip alone
+    // otherwise. A tip the window set since is the box's own.
+    void refresh()
+    {
+        const QString current = m_box->toolTip();
+        if (current != m_shownTip)
+            m_ownTip = current;
+        const QString value = m_box->text();
+        m_shownTip = !cut() ? m_ownTip : m_ownTip.isEmpty() ? value : value + QLatin1Char('\n') + m_ownTip;
+        if (m_shownTip != current)
+            m_box->setToolTip(m_shownTip);
+    }
+
+    // As QLineEdit paints itself: the panel through the style, then the text in the contents
+    // rectangle less the text margins and the box's own 2 px by 1 px.
+    void paint()
+    {
+        QLineEdit *e = m_box;
+        QPainter p(e);
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.rect = e->contentsRect();
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        o.midLineWidth = 0;
+        o.state |= QStyle::State_Sunken;
+        if (e->isReadOnly())
+            o.state |= QStyle::State_ReadOnly;
+        o.features = QStyleOptionFrame::None;
+        e->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &o, &p, e);
+        const QRect r = e->style()
+                            ->subElementRect(QStyle::SE_LineEditContents, &o, e)
+                            .marginsRemoved(e->textMargins())
+                            .adjusted(2, 1, -2, -1);
+        const QFontMetrics fm = e->fontMetrics();
+        const int room = roomFor(e);
+        int width = room - needOf(fm, QString());
+        QString shown;
+        do
+            shown = fm.elidedText(e->text(), Qt::ElideRight, qMax(0, width--));
+        while (needOf(fm, shown) > room && width > 0);
+        p.setClipRect(r);
+        p.setFont(e->font());
+        p.setPen(e->palette().color(QPalette::Text));
+        const Qt::Alignment h = QStyle::visualAlignment(e->layoutDirection(), e->alignment());
+        // Centred as QLineEdit centres its line, which rounds down.
+        const QRect line(r.x(), r.y() + (r.height() - fm.height() + 1) / 2, r.width(), fm.height());
+        p.drawText(line, int((h & Qt::AlignHorizontal_Mask) | Qt::AlignTop), shown);
+    }
+
+    QLineEdit *m_box;
+    QString m_ownTip;
+    QString m_shownTip;
+};
+
 } // namespace
+
+void elideWhenReadOnly(QLineEdit *box)
+{
+    if (!box->property(kElidesReadOnly).toBool())
+        new ReadOnlyElision(box);
+}
 
 void showWhole(QWidget *control, const QString &value, double minPointSize)
 {

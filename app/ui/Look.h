@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+class QLineEdit;
+
 // Small look helpers of the windows: VB colours (&HBBGGRR, common/VbColor.h), twips and the UI font.
 namespace tolva {
 
@@ -72,6 +74,14 @@ inline QFont uiFont(double pointSize = 9, bool bold = false)
 // "…" and whole in the tool tip. A box's text is then what it shows, so only for boxes that
 // nothing reads back.
 void showWhole(QWidget *control, const QString &value, double minPointSize = 8);
+
+// A read-only one-line box (not clicked into) paints a value too long for it cut with "…", and
+// while cut holds it whole in its tool tip, before the box's own tip. On screen only: text()
+// stays the value, so a form that reads its boxes back gets it whole; a user who clicks in can
+// scroll through it. Marks the box with the property kElidesReadOnly (the layout check accepts
+// such a box cut).
+inline constexpr const char *kElidesReadOnly = "tolvaElidesReadOnly";
+void elideWhenReadOnly(QLineEdit *box);
 
 // Makes uiFont() the application's font, so what Qt draws with the default font (boxes,
 // choosers, the print dialog, tool tips, a model's QFont()) looks the same in every locale.

@@ -220,11 +220,18 @@ private slots:
     void plainWindow()
     {
         QFETCH(QString, name);
-        // The own company's numbers as long as its window takes them (20 characters).
-        db().exec(
-            BoundSql(QStringLiteral("UPDATE M_Comp SET TelNo_1 = ?, TelNo_2 = ?, Free_No = ?, Fax_No = ?"),
-                {QStringLiteral("03-1234-5678-9012345"), QStringLiteral("090-1234-5678-901234"),
-                    QStringLiteral("0120-123-456-789012"), QStringLiteral("03-9876-5432-1098765")}));
+        // The own company's numbers, names, address, e-mail and home page as long as its window
+        // takes them.
+        db().exec(BoundSql(
+            QStringLiteral("UPDATE M_Comp SET TelNo_1 = ?, TelNo_2 = ?, Free_No = ?, Fax_No = ?, "
+                           "CompName = ?, CompNameKana = ?, Post = ?, Address = ?, EMAIL_PC = ?, "
+                           "URL = ?, ChagName = ?"),
+            {QStringLiteral("03-1234-5678-9012345"), QStringLiteral("090-1234-5678-901234"),
+                QStringLiteral("0120-123-456-789012"), QStringLiteral("03-9876-5432-1098765"),
+                QString(100, QChar(0x793E)), QString(100, QChar(0xFF8F)),
+                QString(100, QChar(0x8AB2)), // 社, ﾏ, 課
+                QString(120, QChar(0x4E01)), QString(38, QLatin1Char('m')) + QStringLiteral("@example.com"),
+                QStringLiteral("https://") + QString(42, QLatin1Char('w')), QString(100, QChar(0x5C71))}));
         globals().selCustNo = 7;
         globals().rirekiKind = 0;
         std::unique_ptr<QWidget> w(WindowRegistry::create(name, nullptr));
@@ -367,7 +374,8 @@ private slots:
         }
         {
             // A city the master does not list any more is kept and marked; the name, its reading,
-            // the department, the contact and the numbers are as long as the boxes take them.
+            // the department, the contact, the address, e-mail, home page, free item and the
+            // numbers are as long as the boxes take them.
             test::addCustomer(46,
                 {{"CustType", 0}, {"CustClass", 0},
                     {"CompName_Kanji",
@@ -376,6 +384,10 @@ private slots:
                     {"Post", QStringLiteral("営業本部第一営業部販売促進課東京本社営業部第一課長代理補佐役")},
                     {"Tanto", QStringLiteral("山田山田山田山田山田山田山田山")},
                     {"Todo", QStringLiteral("東京都")}, {"addr1", QStringLiteral("千代田区千代田")},
+                    {"addr2", QString(100, QChar(0x4E01))}, {"addr3", QString(100, QChar(0x968E))}, // 丁, 階
+                    {"email", QString(88, QLatin1Char('m')) + QStringLiteral("@example.com")},
+                    {"url", QStringLiteral("https://") + QString(92, QLatin1Char('w'))},
+                    {"GyoSho", QString(25, QChar(0x696D))}, // 業
                     {"tel1", "03-1234-5678-9012345"}, {"tel2", "090-1234-5678-901234"},
                     {"fax", "03-9876-5432-1098765"}});
             auto w = fx->one(46);
@@ -494,10 +506,17 @@ private slots:
     void staffWindow()
     {
         QStringList f;
-        // The numbers as long as the boxes take them (20 characters), shown read-only.
-        db().exec(BoundSql(QStringLiteral("UPDATE M_Chag SET TelNo = ?, MovNo = ?, FAXNo = ?"),
+        // The numbers, names, address and e-mail addresses as long as the boxes take them, shown
+        // read-only.
+        db().exec(BoundSql(
+            QStringLiteral("UPDATE M_Chag SET TelNo = ?, MovNo = ?, FAXNo = ?, ChagName_Kanji = ?, "
+                           "ChagName_Kana = ?, PostName = ?, Address = ?, EMAIL_PC = ?, EMAIL_Mov = ?"),
             {QStringLiteral("03-1234-5678-9012345"), QStringLiteral("090-1234-5678-901234"),
-                QStringLiteral("03-9876-5432-1098765")}));
+                QStringLiteral("03-9876-5432-1098765"), QString(50, QChar(0x5C71)), // 山
+                QString(50, QChar(0xFF8F)), QString(50, QChar(0x8AB2)),
+                QString(100, QChar(0x4E01)), // ﾏ, 課, 丁
+                QString(38, QLatin1Char('m')) + QStringLiteral("@example.com"),
+                QString(38, QLatin1Char('m')) + QStringLiteral("@example.com")}));
         QWidget *w = WindowRegistry::create(QStringLiteral("F03_EmpMst"), nullptr);
         w->setObjectName(QStringLiteral("F03_EmpMst"));
         f << check(w, QStringLiteral("view"));

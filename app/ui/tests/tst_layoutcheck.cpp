@@ -193,6 +193,14 @@ private slots:
             e->setReadOnly(true);
             e->setGeometry(10, 10, 100, 22);
         }) << QStringLiteral("read-only value \"03-1234-5678-901234\" cut");
+        QTest::newRow("read-only value painted cut, whole in its tool tip") << Build([](QWidget *w) {
+            auto *e = new QLineEdit(w);
+            elideWhenReadOnly(e);
+            e->setReadOnly(true);
+            e->setToolTip(QStringLiteral("会社の住所です。"));
+            e->setText(QStringLiteral("東京都千代田区丸の内一丁目二番三号　山田ビルディング十二階"));
+            e->setGeometry(10, 10, 100, 22);
+        }) << QString();
         QTest::newRow("long text in an editable box scrolls") << Build([](QWidget *w) {
             (new QLineEdit(QStringLiteral("株式会社山田商事　東京本社営業部"), w))
                 ->setGeometry(10, 10, 100, 22);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -108,6 +109,53 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("山田"));
         QCOMPARE(box->font().pointSizeF(), 12.0);
         QCOMPARE(box->toolTip(), QStringLiteral("送信元の名前です。"));
+    }
+
+    // A read-only box paints a value too long for it as a box showing the value cut with "…"
+    // would, keeps its text whole and holds the value in its tool tip; clicked into, or with a
+    // value that fits, it is a plain box with its own tip.
+    void readOnlyBoxPaintsItsValueCut()
+    {
+        QWidget window;
+        window.setFont(uiFont());
+        auto *box = new QLineEdit(&window);
+        elideWhenReadOnly(box);
+        box->setToolTip(QStringLiteral("住所です。"));
+        box->setReadOnly(true);
+        const QString value = QStringLiteral("東京都千代田区丸の内一丁目二番三号　山田ビルディング十二階");
+        box->setText(value);
+        box->setGeometry(0, 0, 160, 24);
+        auto *plain = new QLineEdit(&window);
+        plain->setReadOnly(true);
+        plain->setGeometry(0, 30, 160, 24);
+        auto *other = new QLineEdit(&window); // holds the focus
+        other->setGeometry(0, 60, 160, 24);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+
+        QCOMPARE(box->text(), value);
+        QCOMPARE(box->toolTip(), value + QStringLiteral("\n住所です。"));
+        const QImage cut = box->grab().toImage();
+        const auto drawnAs = [&](const QString &text) {
+            plain->setText(text);
+            plain->setCursorPosition(0);
+            return plain->grab().toImage() == cut;
+        };
+        QString match;
+        for (int n = value.size() - 1; n > 0 && match.isEmpty(); --n)
+            if (drawnAs(value.left(n) + QChar(0x2026)))
+                match = value.left(n);
+        QVERIFY2(!match.isEmpty(), "the box does not paint its value cut with \"…\"");
+
+        box->setFocus();
+        QVERIFY(box->grab().toImage() != cut);
+
+        box->setText(QStringLiteral("東京都"));
+        QCOMPARE(box->toolTip(), QStringLiteral("住所です。"));
+        box->setReadOnly(false);
+        box->setText(value);
+        QCOMPARE(box->toolTip(), QStringLiteral("住所です。"));
     }
 };
 
