@@ -294,13 +294,7 @@ QString typableText(InputKind kind, const QString &text, const QString &currentT
 
 bool keysAllowed(InputKind kind, const QString &text, const QString &currentText)
 {
-    QString current = currentText;
-    for (QChar c : text) {
-        if (!keyAllowed(kind, c, current))
-            return false;
-        current += c;
-    }
-    return true;
+    return typableText(kind, text, currentText) == text;
 }
 
 bool TxtIsEditable(const QWidget *box)

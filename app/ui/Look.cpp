@@ -116,6 +116,17 @@ int needOf(const QFontMetrics &fm, const QString &text)
     return qMax(0, -fm.minLeftBearing()) + fm.horizontalAdvance(text) + 1 + qMax(0, -fm.minRightBearing());
 }
 
+// The text cut with "…" so that it needs no more than room, overhangs and cursor included.
+QString elidedToFit(const QFontMetrics &fm, const QString &text, int room)
+{
+    int width = room - needOf(fm, QString());
+    QString shown;
+    do
+        shown = fm.elidedText(text, Qt::ElideRight, qMax(0, width--));
+    while (needOf(fm, shown) > room && width > 0);
+    return shown;
+}
+
 // Paints a read-only box's value cut with "…" while it does not fit, and keeps it whole in the
 // tool tip; the box's text stays the value.
 class ReadOnlyElision : public QObject
@@ -202,12 +213,7 @@ private:
                             .marginsRemoved(e->textMargins())
                             .adjusted(2, 1, -2, -1);
         const QFontMetrics fm = e->fontMetrics();
-        const int room = roomFor(e);
-        int width = room - needOf(fm, QString());
-        QString shown;
-        do
-            shown = fm.elidedText(e->text(), Qt::ElideRight, qMax(0, width--));
-        while (needOf(fm, shown) > room && width > 0);
+        const QString shown = elidedToFit(fm, e->text(), roomFor(e));
         p.setClipRect(r);
         p.setFont(e->font());
         p.setPen(e->palette().color(QPalette::Text));
@@ -248,11 +254,7 @@ void showWhole(QWidget *control, const QString &value, double minPointSize)
     QString shown = value;
     QString shownTip = tip;
     if (needOf(fm, value) > room) {
-        // The ellipsis within the room the overhangs and the cursor leave.
-        int width = room - needOf(fm, QString());
-        do
-            shown = fm.elidedText(value, Qt::ElideRight, qMax(0, width--));
-        while (needOf(fm, shown) > room && width > 0);
+        shown = elidedToFit(fm, value, room);
         shownTip = tip.isEmpty() ? value : value + QLatin1Char('\n') + tip;
     }
     control->setFont(face);
