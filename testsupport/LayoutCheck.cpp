@@ -135,6 +135,24 @@ QRect labelTextRect(const QLabel *l)
     return l->fontMetrics().boundingRect(cr, flags, l->text()).intersected(l->rect());
 }
 
+// Whether a face a widget paints differs from what lies beneath it: one of the same colour
+// shows no edge to keep a text from.
+bool standsOut(const QWidget *face)
+{
+    const QColor own = face->palette().color(groupOf(face), face->backgroundRole());
+    const QWidget *parent = face->parentWidget();
+    if (!parent)
+        return true;
+    const QObjectList &siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(face)) - 1; i >= 0; --i) {
+        const auto *s = qobject_cast<const QWidget *>(siblings.at(i));
+        if (s && s->isVisible() && !s->isWindow() && s->autoFillBackground()
+            && s->geometry().contains(face->geometry()))
+            return s->palette().color(groupOf(s), s->backgroundRole()) != own;
+    }
+    return backgroundOf(parent, QPalette::NoRole) != own;
+}
+
 // Numbers, dates and times in a list must show whole; long free texts may be cut by design.
 bool mustShowWhole(const QString &text)
 {
@@ -146,6 +164,67 @@ const QRegularExpression &lineBreaks()
 {
     static const QRegularExpression re(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
     return re;
+}
+
+// Room a text keeps from the edge it is drawn against, and a caption from its button's edge:
+// a button as wide as the style wants it keeps 8 px.
+constexpr int kEdge = 2;
+constexpr int kButtonEdge = 6;
+
+// The columns a label's text inks in its own coordinates, as QLabel places it (the indent a
+// frame adds on the aligned side included) less the blanks at its ends; an empty range for a
+// picture, a rich text or no text.
+std::pair<int, int> labelInk(const QLabel *l)
+{
+    const bool rich = l->textFormat() == Qt::RichText
+        || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+    if (l->text().trimmed().isEmpty() || !l->pixmap().isNull() || rich)
+        return {0, -1};
+    QRect cr = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    const QFontMetrics fm = l->fontMetrics();
+    int indent = l->indent();
+    if (indent < 0 && l->frameWidth() > 0)
+        indent = fm.horizontalAdvance(QLatin1Char('x')) / 2 - l->margin();
+    if (indent > 0) {
+        if (l->alignment() & Qt::AlignLeft)
+            cr.setLeft(cr.left() + indent);
+        if (l->alignment() & Qt::AlignRight)
+            cr.setRight(cr.right() - indent);
+    }
+    const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect r = fm.boundingRect(cr, flags, l->text());
+    int left = r.left(), right = r.right();
+    if (!l->wordWrap() && !l->text().contains(lineBreaks())) {
+        const QString &t = l->text();
+        qsizetype lead = 0, trail = 0;
+        while (lead < t.size() && t.at(lead).isSpace())
+            ++lead;
+        while (trail < t.size() && t.at(t.size() - 1 - trail).isSpace())
+            ++trail;
+        left += fm.horizontalAdvance(t.left(lead));
+        right -= fm.horizontalAdvance(t.right(trail));
+    }
+    return {left, right};
+}
+
+// The band a caption without a face of its own is drawn on: the nearest ancestor below the
+// window that paints its background, or a sibling lower in the stack that does under it.
+const QWidget *bandOf(const QWidget *w)
+{
+    for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        if (p != w && p->autoFillBackground() && standsOut(p))
+            return p;
+        if (const QWidget *parent = p->parentWidget()) {
+            const QObjectList &siblings = parent->children();
+            for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(p)) - 1; i >= 0; --i) {
+                const auto *s = qobject_cast<const QWidget *>(siblings.at(i));
+                if (s && s->isVisible() && !s->isWindow() && s->autoFillBackground()
+                    && s->geometry().contains(p->geometry()) && standsOut(s))
+                    return s;
+            }
+        }
+    }
+    return nullptr;
 }
 
 // A caption whose text is what a reader sees of it: a label without a frame or face of its own,
@@ -236,7 +315,14 @@ public:
         }
         for (QWidget *w : kids) {
             checkInside(parent, w);
+            const qsizetype before = m_out.size();
             checkText(w);
+            bool cut = false; // a text cut or too wide is found as such
+            for (qsizetype i = before; i < m_out.size(); ++i)
+                cut = cut || m_out.at(i).contains(QLatin1String("does not fit"))
+                    || m_out.at(i).contains(QLatin1String(" cut"));
+            if (!cut)
+                checkEdges(w);
             if (!isLeaf(w))
                 visit(w);
         }
@@ -345,6 +431,79 @@ private:
         if (gap < kGap)
             add(aFirst ? b : a,
                 QStringLiteral("touches %1 (gap %2 px)").arg(nameOf(aFirst ? a : b)).arg(gap));
+    }
+
+    // A one-line box the user is not in shows its value from the first character: scrolled to
+    // the end, "西新宿一一一" reads as "一一一". A read-only box that paints its value cut with
+    // "…" shows its start itself.
+    void checkShowsStart(QLineEdit *e, bool paintedCut)
+    {
+        const QString shown = e->displayText();
+        if (e->hasFocus() || shown.isEmpty() || paintedCut)
+            return;
+        e->grab(); // the box settles what part it shows as it paints
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.rect = e->contentsRect();
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        const QRect r
+            = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins());
+        // The character at the left edge of the text, past the box's own 2 px.
+        const int first = e->cursorPositionAt(QPoint(r.left() + 3, e->height() / 2));
+        if (first > 0)
+            add(e,
+                QStringLiteral("not focused, shows its value from character %1 (\"%2…\"), not from its start "
+                               "\"%3…\"")
+                    .arg(first)
+                    .arg(shown.mid(first, 8), shown.left(8)));
+    }
+
+    // A text keeps room from the edge it is drawn against, or it reads as cut there: a label's
+    // from its own face (a bar, a note, a framed value), else from the band it lies on or the
+    // window's edge (a status bar's panels); a button's caption from the button's edge. A text
+    // too wide for its box is a finding of its own.
+    void checkEdges(QWidget *w)
+    {
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            const auto [left, right] = labelInk(l);
+            if (right < left)
+                return;
+            QString what;
+            QRect face;
+            if (l->frameShape() != QFrame::NoFrame || (l->autoFillBackground() && standsOut(l))) {
+                what = QStringLiteral("its face");
+                face = l->rect(); // a frame's line counts as the gap's first pixel
+            } else if (const QWidget *band = bandOf(l)) {
+                what = nameOf(band);
+                face = QRect(l->mapFrom(band->parentWidget() ? band->parentWidget() : band, band->pos()),
+                    band->size());
+            } else {
+                what = QStringLiteral("the window");
+                face = QRect(l->mapFrom(l->window(), QPoint(0, 0)), l->window()->size());
+            }
+            edgeGaps(l, QStringLiteral("text \"%1\"").arg(l->text()), what, left - face.left(),
+                face.right() - right, kEdge);
+            return;
+        }
+        auto *b = qobject_cast<QPushButton *>(w);
+        if (!b || plain(b->text()).isEmpty())
+            return;
+        const QString text = plain(b->text());
+        const int ink = b->fontMetrics().size(Qt::TextShowMnemonic, text).width()
+            + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+        const int left = (b->width() - ink) / 2;
+        edgeGaps(b, QStringLiteral("caption \"%1\"").arg(text), QStringLiteral("its button"), left,
+            b->width() - ink - left, kButtonEdge);
+    }
+
+    void edgeGaps(const QWidget *w, const QString &what, const QString &face, int left, int right, int least)
+    {
+        if (left < least || right < least)
+            add(w,
+                QStringLiteral("%1 touches the %2 edge of %3 (gap %4 px, at least %5)")
+                    .arg(what, left < least ? QStringLiteral("left") : QStringLiteral("right"), face)
+                    .arg(qMin(left, right))
+                    .arg(least));
     }
 
     // A value cut on purpose ends in "…" and keeps the whole of it in its tool tip.
@@ -532,6 +691,7 @@ private:
             } else
                 fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(need, fm.height()), have);
             checkElided(e, e->displayText());
+            checkShowsStart(e, readOnly && saysCut);
             checkContrast(e, QPalette::Text, QPalette::Base, !e->displayText().isEmpty());
             return;
         }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <functional>
@@ -79,7 +80,13 @@ private slots:
             auto *l = new QLabel(QStringLiteral("31"), w);
             l->setFrameShape(QFrame::Box);
             l->setGeometry(10, 10, l->fontMetrics().horizontalAdvance(QStringLiteral("31")) + 6, 20);
+            l->setAlignment(Qt::AlignCenter); // left, the frame's indent moves it to the right line
         }) << QString();
+        QTest::newRow("value pushed against its frame by the frame's indent") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("31"), w);
+            l->setFrameShape(QFrame::Box);
+            l->setGeometry(10, 10, l->fontMetrics().horizontalAdvance(QStringLiteral("31")) + 6, 20);
+        }) << QStringLiteral("text \"31\" touches the right edge of its face");
         QTest::newRow("date box") << Build([](QWidget *w) {
             auto *d = new QDateEdit(QDate(2026, 12, 12), w);
             d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -95,6 +102,7 @@ private slots:
         QTest::newRow("pale text") << Build([](QWidget *w) {
             auto *l = new QLabel(QStringLiteral("1件"), w);
             l->setGeometry(10, 10, 100, 20);
+            l->setAlignment(Qt::AlignCenter);
             setBackground(l, QColor(0x00, 0x40, 0x00));
             setTextColor(l, Qt::black);
         }) << QStringLiteral("contrast");
@@ -202,8 +210,70 @@ private slots:
             e->setGeometry(10, 10, 100, 22);
         }) << QString();
         QTest::newRow("long text in an editable box scrolls") << Build([](QWidget *w) {
-            (new QLineEdit(QStringLiteral("株式会社山田商事　東京本社営業部"), w))
-                ->setGeometry(10, 10, 100, 22);
+            auto *e = new QLineEdit(QStringLiteral("株式会社山田商事　東京本社営業部"), w);
+            e->setGeometry(10, 10, 100, 22);
+            e->setCursorPosition(0);
+        }) << QString();
+        QTest::newRow("box showing the end of its value while not focused") << Build([](QWidget *w) {
+            // As setText leaves it: the cursor, and with it the view, at the end.
+            (new QLineEdit(QStringLiteral("西新宿") + QString(97, QChar(0x4E00)), w))
+                ->setGeometry(10, 10, 200, 22);
+            auto *other = new QLineEdit(w);
+            other->setGeometry(10, 40, 200, 22);
+            other->setFocus();
+        }) << QStringLiteral("not focused, shows its value from character");
+        QTest::newRow("box scrolled back to the start") << Build([](QWidget *w) {
+            auto *e = new QLineEdit(QStringLiteral("西新宿") + QString(97, QChar(0x4E00)), w);
+            e->setGeometry(10, 10, 200, 22);
+            e->grab(); // painted at the end first
+            e->setCursorPosition(0);
+            auto *other = new QLineEdit(w);
+            other->setGeometry(10, 40, 200, 22);
+            other->setFocus();
+        }) << QString();
+        QTest::newRow("box the user is in shows where the cursor is") << Build([](QWidget *w) {
+            auto *e = new QLineEdit(QStringLiteral("西新宿") + QString(97, QChar(0x4E00)), w);
+            e->setGeometry(10, 10, 200, 22);
+            e->setFocus();
+        }) << QString();
+        QTest::newRow("status bar text at the window's edge") << Build([](QWidget *w) {
+            auto *bar = new QStatusBar(w);
+            bar->setSizeGripEnabled(false);
+            bar->addWidget(new QLabel(QStringLiteral("Ver 2.0.0"), bar), 1);
+            bar->addWidget(new QLabel(QStringLiteral("顧客管理メイン"), bar));
+            bar->setGeometry(0, 138, 300, 22);
+        }) << QStringLiteral("text \"顧客管理メイン\" touches the right edge of the window");
+        QTest::newRow("note at its band's edge") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("業種データ、地域データを更新します。"), w);
+            l->setGeometry(10, 10, 280, 36);
+            l->setWordWrap(true);
+            setBackground(l, QColor(0xFF, 0xFF, 0xC0));
+        }) << QStringLiteral("touches the left edge of its face (gap 0 px");
+        QTest::newRow("note with room in its band") << Build([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("業種データ、地域データを更新します。"), w);
+            l->setGeometry(10, 10, 280, 36);
+            l->setWordWrap(true);
+            l->setMargin(4);
+            setBackground(l, QColor(0xFF, 0xFF, 0xC0));
+        }) << QString();
+        QTest::newRow("caption at the edge of the bar under it") << Build([](QWidget *w) {
+            auto *bar = new QWidget(w);
+            bar->setGeometry(10, 10, 280, 24);
+            setBackground(bar, QColor(0x00, 0x40, 0x00));
+            auto *l = new QLabel(QStringLiteral("3件"), w);
+            l->setGeometry(200, 12, 90, 20);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            setTextColor(l, Qt::white);
+        }) << QStringLiteral("text \"3件\" touches the right edge of QWidget");
+        QTest::newRow("button caption filling its button") << Build([](QWidget *w) {
+            auto *b = new QPushButton(QStringLiteral("郵便番号から住所を検索"), w);
+            b->setGeometry(10, 10, b->fontMetrics().horizontalAdvance(b->text()) + 10, 24);
+        }) << QStringLiteral("caption \"郵便番号から住所を検索\" touches the left edge of its button");
+        QTest::newRow("button with its caption clear of its edges") << Build([](QWidget *w) {
+            auto *b = new QPushButton(QStringLiteral("郵便番号から住所を検索"), w);
+            b->setGeometry(10, 10, b->fontMetrics().horizontalAdvance(b->text()) + 12, 24);
+            auto *ok = new QPushButton(QStringLiteral("登録する"), w);
+            ok->setGeometry(QRect(QPoint(10, 50), ok->sizeHint()));
         }) << QString();
         QTest::newRow("value ending in an ellipsis without its tool tip") << Build([](QWidget *w) {
             (new QLabel(QStringLiteral("株式会社山田…"), w))->setGeometry(10, 10, 200, 20);
@@ -248,7 +318,7 @@ private slots:
             setBackground(bar, QColor(0x00, 0x40, 0x00));
             setTextColor(bar, QColor(0xE0, 0xE0, 0xE0));
             auto *count = new QLabel(QStringLiteral("3件"), w);
-            count->setGeometry(200, 10, 90, 20);
+            count->setGeometry(200, 10, 86, 20); // clear of the bar's end
             count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             setTextColor(count, QColor(0xE0, 0xE0, 0xE0));
         }) << QString();
@@ -263,6 +333,7 @@ private slots:
         build(&w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w)); // the focus where the row put it
         const QStringList found = test::LayoutCheck().check(&w);
         if (finding.isEmpty())
             QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
