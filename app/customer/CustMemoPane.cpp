@@ -36,6 +36,7 @@ CustMemoPane::CustMemoPane(QWidget *window) : QFrame(window)
     QPushButton *down = button(this, "cmd_down2", QStringLiteral("▼"), QRect(168, 260, 160, 24));
     lbl_Memo_Info = makeLabel(this, "lbl_Memo_Info", QString(), QRect(4, 290, 100, 22));
     setBack(lbl_Memo_Info, 0x9CFFFF);
+    lbl_Memo_Info->setContentsMargins(4, 0, 4, 0); // the text clear of the tinted face's edge
     setFore(lbl_Memo_Info, 0x0000FF);
     // The date and time boxes show "2026/12/12" and "20:35" whole.
     Pic_MemoD = panel(this, "Pic_MemoD", QRect(106, 288, 222, 26));

@@ -110,11 +110,12 @@ AddressBlock CustRecordUi::addressBlock()
         .street = {.name = QStringLiteral("txt_Addr2"),
             .caption = QStringLiteral("町大字、番地"),
             .captionName = QStringLiteral("lbl_OOAZA"),
-            .width = 270 * 15,
+            .width = 266 * 15,
             .options = {.maxLength = 100},
             .toolTip = QStringLiteral("町大字、番地などを入力します。（全角100文字）")},
-        .besideStreet = {pushButton("Cmd_MAP", QStringLiteral("地図を表示"), T(fx + 276, 253, 70, 24)),
-            pushButton("Cmd_Root", QStringLiteral("行き方検索"), T(fx + 348, 253, 70, 24))},
+        // Wide enough for their captions to keep clear of their edges.
+        .besideStreet = {pushButton("Cmd_MAP", QStringLiteral("地図を表示"), T(fx + 272, 253, 72, 24)),
+            pushButton("Cmd_Root", QStringLiteral("行き方検索"), T(fx + 346, 253, 72, 24))},
         .building = {.name = QStringLiteral("txt_Addr3"),
             .caption = QStringLiteral("ビル名、フロアなど"),
             .captionName = QStringLiteral("lbl_Bill"),
@@ -138,16 +139,18 @@ void CustRecordUi::setupUi(QFrame *pane)
     lbl_CustNo->setFrameShadow(QFrame::Sunken);
     Lbl_Lock_Info = makeLabel(p, "Lbl_Lock_Info", QString(), QRect(240, 6, 310, 22));
     setBack(Lbl_Lock_Info, 0x9CFFFF);
+    Lbl_Lock_Info->setContentsMargins(4, 0, 4, 0); // the text clear of the tinted face's edge
     setFore(Lbl_Lock_Info, 0x0000FF);
 
-    Pic_Type = panel(p, "Pic_Type", QRect(cx, 32, 300, 26));
+    // The tinted panels start 2 px before their captions, which keep the caption column.
+    Pic_Type = panel(p, "Pic_Type", QRect(cx - 2, 32, 302, 26));
     auto *typeTable = new FieldTable(Pic_Type,
-        {optionRow("Opt_kubun", QStringLiteral("区分"), "Lbl_kubun_t", T(0, 2, 100, 22),
-            T(fx - cx + 4, 3, 76, 20), {QStringLiteral("顧客"), QStringLiteral("未顧客")}, 80,
+        {optionRow("Opt_kubun", QStringLiteral("区分"), "Lbl_kubun_t", T(2, 2, 100, 22),
+            T(fx - cx + 6, 3, 76, 20), {QStringLiteral("顧客"), QStringLiteral("未顧客")}, 80,
             QStringLiteral("顧客か未顧客の区分を指定します。"))});
-    Pic_Class = panel(p, "Pic_Class", QRect(310, 32, 240, 26));
+    Pic_Class = panel(p, "Pic_Class", QRect(308, 32, 242, 26));
     auto *classTable = new FieldTable(Pic_Class,
-        {optionRow("Opt_class", QStringLiteral("種別"), "Lbl_class_t", T(0, 2, 50, 22), T(54, 3, 76, 20),
+        {optionRow("Opt_class", QStringLiteral("種別"), "Lbl_class_t", T(2, 2, 50, 22), T(56, 3, 76, 20),
             {QStringLiteral("企業"), QStringLiteral("個人")}, 80,
             QStringLiteral("企業（会社）か個人の種別を指定します。"))});
 

@@ -74,6 +74,8 @@ F01_CUST_MAIN::F01_CUST_MAIN(QWidget *parent) : QWidget(parent, Qt::Window)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setGeometry(0, 698, 1192, 22);
     StatusBar1->setSizeGripEnabled(false);
+    // The screen name keeps clear of the window's right edge, as beside a size grip.
+    StatusBar1->setContentsMargins(0, 0, 6, 0);
     for (const char *name : {"StatusBar1_Panel1", "StatusBar1_Panel2"}) {
         auto *panel = new QLabel(StatusBar1);
         panel->setObjectName(QLatin1String(name));

@@ -139,6 +139,7 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     Lbl_Name_T = label(this, "Lbl_Name_T", QStringLiteral("名前"), {120, 1980, 1200, 360}, 9, false,
         Qt::AlignLeft, 0xFFFFFF);
     Lbl_Name = label(this, "Lbl_Name", {}, {1380, 1980, kValueWidth, 360}, 12, true, Qt::AlignLeft, 0xC0FFFF);
+    Lbl_Name->setContentsMargins(4, 0, 4, 0); // the name clear of its face's edge
     const int buttonWidth = kWidth - 120 - 120 - 1680 - 135;
     Cmd_CustView = button(this, "Cmd_CustView", QStringLiteral("顧客情報を表示する"),
         {120, 2460, buttonWidth, 540}, 12, 0xFFC0C0);

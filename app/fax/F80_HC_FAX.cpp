@@ -68,12 +68,13 @@ void F80_HC_FAX::buildUi()
     lbl_no_title = OutputWindowFrame::label(this, "lbl_no_title", QString(), {120, 6200, 1800, 260});
     lbl_FAX_Honbun_No
         = OutputWindowFrame::label(this, "lbl_FAX_Honbun_No", QString(), {1950, 6200, 800, 260});
+    // The notice's longest text whole beside the edit button it points at.
     Lbl_FAX_Edit_Info
-        = OutputWindowFrame::label(this, "Lbl_FAX_Edit_Info", QString(), {120, 6550, 4600, 400});
+        = OutputWindowFrame::label(this, "Lbl_FAX_Edit_Info", QString(), {120, 6550, 5100, 400});
     Lbl_FAX_Edit_Info->setAlignment(Qt::AlignCenter);
     Lbl_FAX_Edit_Info->setFrameShape(QFrame::Box);
     auto *edit = OutputWindowFrame::button(
-        this, "Cmd_FAX_Edit", QStringLiteral("FAX送付文編集"), {4800, 6550, 2200, 400});
+        this, "Cmd_FAX_Edit", QStringLiteral("FAX送付文編集"), {5300, 6550, 1700, 400});
     edit->setToolTip(QStringLiteral("ＦＡＸ送信文編集画面を表示します。"));
     cmd_FAX_PRT = OutputWindowFrame::button(
         this, "cmd_FAX_PRT", QStringLiteral("ＦＡＸ送付状を印刷"), {4200, 8800, 2800, 600});

@@ -181,10 +181,11 @@ void F20_RIREKI::buildUi()
     det->setGeometry(twr(12540, 540, 1575, 255));
     auto *up = new QPushButton(QStringLiteral("▲"), Pic_SR);
     up->setObjectName(QStringLiteral("cmd_up"));
-    up->setGeometry(twr(14100, 540, 315, 255));
+    // Wide enough for the arrows to keep clear of the buttons' edges.
+    up->setGeometry(twr(14100, 540, 360, 255));
     auto *down = new QPushButton(QStringLiteral("▼"), Pic_SR);
     down->setObjectName(QStringLiteral("cmd_down"));
-    down->setGeometry(twr(14400, 540, 315, 255));
+    down->setGeometry(twr(14445, 540, 360, 255));
     connect(det, &QPushButton::clicked, this, [this] { cmd_det_Click(); });
     connect(up, &QPushButton::clicked, this, [this] { cmd_up_Click(); });
     connect(down, &QPushButton::clicked, this, [this] { cmd_down_Click(); });

@@ -90,6 +90,8 @@ void F61_HC_MailSET::buildUi()
         {120, 450, 8860, 300});
     setBackground(info2, vbColor(kInfoBack));
     info2->setFont(uiFont(9, true));
+    for (QLabel *l : {info, info2})
+        l->setContentsMargins(4, 0, 4, 0); // the texts clear of their faces' edges
 
     // The frames lie under the boxes the table makes afterwards; their top line runs just
     // below the option captions, never through them.

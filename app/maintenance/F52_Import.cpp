@@ -88,6 +88,7 @@ F52_Import::F52_Import(QWidget *parent) : QDialog(parent)
     info->setFont(uiFont(9, true));
     setTextColor(info, Qt::red);
     setBackground(info, vbColor(0xC0FFFF));
+    info->setContentsMargins(4, 0, 4, 0); // the text clear of the note's edge
     y += 44;
     auto *link
         = new LinkLabel(QStringLiteral("インポート用エクセルファイルのダウンロードはこちらです。"), this);

@@ -164,8 +164,8 @@ void F03_EmpMst::buildRecord(QWidget *panel)
             .options = {.kind = InputKind::DigitsHyphen, .ime = ImeMode::Off},
             .column = "ZipCD",
             .toolTip = "郵便番号を指定します。"},
-        .lookUp
-        = {.x = 2790, .width = 2130}, // its caption with the style's margins, 2 px before the next column
+        // Its caption a point smaller, clear of its edges, and the button well before the next column.
+        .lookUp = {.x = 2790, .width = 2040},
         .todo = {.width = 1800},
         .shiku = {.width = 2700},
         .street = {.width = 2700,
@@ -364,6 +364,7 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     DTP_INDate = m_fields->get<QDateEdit>(QStringLiteral("DTP_INDate"));
     DTP_OUTDate = m_fields->get<QDateEdit>(QStringLiteral("DTP_OUTDate"));
     wireAddressRows(*m_fields, address, kWindow + QStringLiteral("(Cmd_PostAddr_Click)"));
+    m_fields->get<QPushButton>(QStringLiteral("Cmd_PostAddr"))->setFont(uiFont(8));
     const QList<std::pair<QString, QDateEdit *>> groups {{QStringLiteral("Opt_Birth"), DTP_BirthDay},
         {QStringLiteral("Opt_InDate"), DTP_INDate}, {QStringLiteral("Opt_OUTDate"), DTP_OUTDate}};
     for (const auto &[group, picker] : groups) {

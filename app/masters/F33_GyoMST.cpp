@@ -50,6 +50,7 @@ F33_GyoMST::F33_GyoMST(QWidget *parent) : QDialog(parent)
     info->setGeometry(10, y, w - 20, 36);
     info->setWordWrap(true);
     setBackground(info, vbColor(0xC0FFFF));
+    info->setContentsMargins(4, 0, 4, 0); // the text clear of the note's edge
     y += 44;
 
     auto *panel = new QWidget(this);

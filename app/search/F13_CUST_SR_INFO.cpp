@@ -238,6 +238,7 @@ void F13_CUST_SR_INFO::buildUi()
             const int w = widths.at(k++);
             QLabel *v = label(pane, part, QString(), QRect(px, y, w - 1, 17));
             v->setFrameShape(QFrame::Box);
+            v->setIndent(1); // the frame's own indent would push the widest values against its right line
             v->setFont(uiFont(8));
             setBackground(v, vbColor(0xC0FFFF));
             px += w;
@@ -265,9 +266,9 @@ void F13_CUST_SR_INFO::buildUi()
         u("反転選択された顧客の詳細情報を表示します。"));
     cmd_up = button(this, "cmd_up", u("▲"), QRect(116, rt + 20, 30, 24));
     cmd_down = button(this, "cmd_down", u("▼"), QRect(148, rt + 20, 30, 24));
-    cmd_ALL_CHK = button(this, "cmd_ALL_CHK", u("全選択"), QRect(190, rt + 20, 70, 24), 0xE0E0E0,
+    cmd_ALL_CHK = button(this, "cmd_ALL_CHK", u("全選択"), QRect(190, rt + 20, 66, 24), 0xE0E0E0,
         u("顧客検索結果を全選択します。"));
-    cmd_MAILCHK = button(this, "cmd_MAILCHK", u("メール送信対象を選択"), QRect(262, rt + 20, 130, 24),
+    cmd_MAILCHK = button(this, "cmd_MAILCHK", u("メール送信対象を選択"), QRect(258, rt + 20, 134, 24),
         0xF0E5BA, u("メール送信可能の顧客のみ選択します。"));
     cmd_DM_CHK = button(this, "cmd_DM_CHK", u("DM送付対象を選択"), QRect(394, rt + 20, 120, 24), 0xBEF0FE,
         u("DM送付可能の顧客のみ選択します。"));

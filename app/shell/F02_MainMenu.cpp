@@ -184,7 +184,8 @@ bool F02_MainMenu::load()
         lbl_Title2->setText(QStringLiteral(" Ver ") + programVersion());
         showNow();
         Timer1->start();
-        Lbl_ChagName->setText(globals().loginChagName);
+        // A long name shows its start, cut with "…", and whole in the tool tip.
+        showWhole(Lbl_ChagName, globals().loginChagName, Lbl_ChagName->font().pointSizeF());
         DBConnect(this);
         step = 1;
 

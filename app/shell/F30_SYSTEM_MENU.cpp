@@ -103,6 +103,8 @@ F30_SYSTEM_MENU::F30_SYSTEM_MENU(QWidget *parent) : QWidget(parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    // The screen name keeps clear of the window's right edge, as beside a size grip.
+    StatusBar1->setContentsMargins(0, 0, 6, 0);
     auto *panel1 = new QLabel(versionText(), StatusBar1);
     panel1->setObjectName(QStringLiteral("Panel1"));
     auto *panel2 = new QLabel(QStringLiteral("環境設定メニュー"), StatusBar1);

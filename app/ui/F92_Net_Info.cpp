@@ -198,6 +198,8 @@ void F92_Net_Info::buildUi()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    // The screen name keeps clear of the window's right edge, as beside a size grip.
+    StatusBar1->setContentsMargins(0, 0, 6, 0);
     StatusBar1->setGeometry(0, 352, kWidth, 22);
     auto *panel1 = new QLabel(versionText(), StatusBar1);
     panel1->setObjectName(QStringLiteral("StatusBar1_Panel1"));

@@ -707,6 +707,17 @@ void showTextFromStart(QLineEdit *box)
         if (!std::exchange(*edited, false) && !box->hasFocus())
             box->setCursorPosition(0);
     });
+    // setText with the value the box holds moves the cursor to the end without textChanged (a
+    // reload when an edit starts, the cleaning when the user leaves). Checked once the caller is
+    // done: a caller that inserts into a box and then reads its cursor, or gives it the focus,
+    // keeps it.
+    QObject::connect(
+        box, &QLineEdit::cursorPositionChanged, box,
+        [box] {
+            if (!box->hasFocus() && box->cursorPosition() != 0)
+                box->setCursorPosition(0);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace tolva

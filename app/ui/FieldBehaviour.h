@@ -150,8 +150,10 @@ QString cleanFieldText(const QString &text, bool keepQuote = false);
 void setCaptionFocused(QWidget *label, bool focused);
 // A one-line box that does not have the focus shows a text that code puts into it from its first
 // character (QLineEdit leaves the cursor, and with it the view, at the end): a long e-mail address
-// shows its name, a web address its "http://". The user's own edits keep their cursor. Every
-// field with this behaviour gets it; windows call it for their other one-line boxes.
+// shows its name, a web address its "http://". So does a value set again unchanged (a reload as an
+// edit starts) and a box the user left. The user's own edits keep their cursor, and so does code
+// that inserts into a box and gives it the focus. Every field with this behaviour gets it; windows
+// call it for their other one-line boxes.
 void showTextFromStart(QLineEdit *box);
 
 } // namespace tolva

@@ -61,6 +61,8 @@ WindowChrome::WindowChrome(QWidget *window, const ChromeLayout &layout)
         StatusBar1 = new QStatusBar(window);
         StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
         StatusBar1->setSizeGripEnabled(false);
+        // The screen name keeps clear of the window's right edge, as beside a size grip.
+        StatusBar1->setContentsMargins(0, 0, 6, 0);
         StatusBar1->addWidget(new QLabel(versionText(), StatusBar1), 1);
         StatusBar1->addWidget(new QLabel(layout.screenName, StatusBar1), 0);
         StatusBar1->setGeometry(0, layout.height - kStatusHeight, layout.width, kStatusHeight);

@@ -270,7 +270,14 @@ private slots:
         db().exec(BoundSql(QStringLiteral("UPDATE M_Comp SET initFlg = 1")));
         shell::F02_MainMenu w;
         QVERIFY(w.load());
-        verify(check(&w, {}));
+        QStringList f = check(&w, {});
+        // A staff name as long as the master takes it (50).
+        globals().loginChagName
+            = QStringLiteral("一二三四五六七八九十").repeated(4) + QStringLiteral("長谷川太郎左衛門之助");
+        shell::F02_MainMenu longName;
+        QVERIFY(longName.load());
+        f << check(&longName, QStringLiteral("longest staff name"));
+        verify(f);
     }
 
     // Dialogs the mail window opens itself.
@@ -394,6 +401,30 @@ private slots:
             f << check(w.get(), QStringLiteral("kept city"));
         }
         {
+            // Edit mode with values as long as the boxes take them: every box the user has not
+            // entered shows the start of its value.
+            test::addCustomer(47,
+                {{"CustType", 0}, {"CustClass", 0},
+                    {"CompName_Kanji",
+                        QStringLiteral("株式会社山田商事東京本社営業部第一販売促進課担当窓口受付係長")},
+                    {"CompName_Kana", QString(50, QChar(0xFF8F))},
+                    {"Post", QStringLiteral("営業本部第一営業部販売促進課東京本社営業部第一課長代理補佐役")},
+                    {"Tanto", QStringLiteral("山田山田山田山田山田山田山田山")},
+                    {"Todo", QStringLiteral("東京都")}, {"addr1", QStringLiteral("新宿区")},
+                    {"addr2", QStringLiteral("西新宿") + QString(97, QChar(0x4E00))}, // 一
+                    {"addr3", QStringLiteral("新宿") + QString(98, QChar(0x968E))},
+                    {"email",
+                        QStringLiteral("info.") + QString(83, QLatin1Char('m'))
+                            + QStringLiteral("@example.com")},
+                    {"url", QStringLiteral("https://") + QString(92, QLatin1Char('w'))},
+                    {"GyoSho", QString(25, QChar(0x696D))}, {"tel1", "03-1234-5678-9012345"},
+                    {"tel2", "090-1234-5678-901234"}, {"fax", "03-9876-5432-1098765"},
+                    {"biko", QStringLiteral("備考") + QString(200, QChar(0x5099))}});
+            auto w = fx->one(47);
+            w->findChild<QPushButton *>(QStringLiteral("cmd_cust_upd"))->click();
+            f << check(w.get(), QStringLiteral("edit, longest values"));
+        }
+        {
             auto w = fx->full();
             f << check(w.get(), QStringLiteral("full"));
             if (auto *add = w->findChild<QPushButton *>(QStringLiteral("cmd_cust_add"))) {
@@ -456,6 +487,20 @@ private slots:
             f << check(&c, {});
         }
         verify(f);
+    }
+
+    // The FAX window once a text is chosen: its notice points at the edit button.
+    void faxWindowWithText()
+    {
+        db().exec(
+            BoundSql(QStringLiteral("INSERT INTO M_FAX_SEND_EDIT (FAX_R_No, FAXTitle, FAXHonbun1, "
+                                    "FAXHonbun2, LastUpdate) VALUES (2, ?, ?, ?, '2026/03/01 10:00:00')"),
+                {QStringLiteral("新製品のご案内"), QStringLiteral("拝啓"), QStringLiteral("本文")}));
+        db().exec(BoundSql(QStringLiteral("DELETE FROM M_FAXSet")));
+        db().exec(BoundSql(QStringLiteral("INSERT INTO M_FAXSet (FAX_No, FAX_R_No) VALUES (1, 2)")));
+        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("F80_HC_FAX"), nullptr));
+        w->setObjectName(QStringLiteral("F80_HC_FAX"));
+        verify(check(w.get(), QStringLiteral("text chosen")));
     }
 
     void historyWindow()
