@@ -6,8 +6,10 @@
 // list's tick boxes are whole, a link's underline leaves a "_" visible, every list or grid shows
 // five rows or more and each row one line, every control lies inside its parent, visible
 // siblings do not overlap, a caption keeps a gap from the control beside it (from the end of its box where
-// its text fills the box), and every text stands out at least 3:1 (WCAG relative luminance) from the colour
-// it is drawn on. One line per finding.
+// its text fills the box), a text keeps room from the edge it is drawn against (its face, a band, the
+// window's edge, a button's edge), a one-line box the user is not in shows the start of its value, and
+// every text stands out at least 3:1 (WCAG relative luminance) from the colour it is drawn on. One line
+// per finding.
 #include <QColor>
 #include <QList>
 #include <QString>
