@@ -166,8 +166,9 @@ const QRegularExpression &lineBreaks()
     return re;
 }
 
-// Room a text keeps from the edge it is drawn against, and a caption from its button's edge:
-// a button as wide as the style wants it keeps 8 px.
+// Room a text keeps from the edge it is drawn against, and a caption from its button's edge: a
+// caption nearer reads as filling its button (the style's own size for a long caption leaves 4
+// px; a short one's minimum width leaves far more).
 constexpr int kEdge = 2;
 constexpr int kButtonEdge = 6;
 

@@ -638,6 +638,29 @@ private slots:
     }
 
     // Text that code puts into a box stays as it is; only what the user inserts is made one line.
+    // A box not focused shows the start of what code puts into it, also when the value is set again
+    // unchanged (setText moves the cursor to the end without textChanged); code that inserts and
+    // gives the box the focus keeps its caret.
+    void boxNotFocusedShowsTheStart()
+    {
+        Form f;
+        FieldBehaviour::attach(f.box, {});
+        QVERIFY(f.show());
+        f.next->setFocus();
+        const QString value = QStringLiteral("西新宿") + QString(97, QChar(0x4E00));
+        f.box->setText(value);
+        QCOMPARE(f.box->cursorPosition(), 0);
+        f.box->setText(value);
+        QTRY_COMPARE(f.box->cursorPosition(), 0);
+        f.box->setCursorPosition(3);
+        f.box->insert(QStringLiteral("【@】"));
+        const int caret = f.box->cursorPosition();
+        f.box->setFocus();
+        f.box->setCursorPosition(caret);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.box->cursorPosition(), 6);
+    }
+
     void codeTextKeepsItsCharacters()
     {
         Form f;
