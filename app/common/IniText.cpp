@@ -152,7 +152,7 @@ std::optional<QChar> escaped(QByteArrayView raw, qsizetype &i, QString &why)
             return QChar(char16_t(code));
         }
         if (j > start) {
-            why = quoted(QString::fromLatin1(raw.sliced(i, j - i + (j < raw.size() ? 1 : 0))))
+            why = quoted(QString::fromLatin1(raw.sliced(i, (code > 0xFFFF ? j + 1 : j) - i)))
                 + QStringLiteral("の文字は読み取れません");
             return std::nullopt;
         }

@@ -427,8 +427,8 @@ private slots:
         QCOMPARE(back.status(), QSettings::NoError);
     }
 
-    // Hand-edited files: the first line QSettings misreads (it loses a value written there or
-    // after it, or calls the file malformed), and what it reads whole.
+    // Hand-edited files: the first line the reader refuses, where QSettings loses or changes a
+    // value written there or after it (or calls the file malformed), and what both read whole.
     void handEditedFiles_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -537,6 +537,8 @@ private slots:
             << QByteArray("[SETUP]\nINIT=1\nDBPATH=/srv/a,b\n") << 3 << "「,」" << QString() << QString();
         QTest::newRow("quote inside a value")
             << QByteArray("[SETUP]\nA=say \"hi\"\n") << 2 << "「\\\"」" << QString() << QString();
+        QTest::newRow("escape beyond U+FFFF")
+            << QByteArray("[SETUP]\nA=x\\x10000y\n") << 2 << "「\\x10000」の文字" << QString() << QString();
         QTest::newRow("key twice") << QByteArray("[SETUP]\nDBPATH=/a\nINIT=1\nDBPATH=/b\n") << 4 << "2 行目"
                                    << QString() << QString();
         QTest::newRow("BOM, CR LF, escapes as the program writes them")
@@ -611,6 +613,8 @@ private slots:
         };
         for (const auto &w : written)
             QVERIFY(AppSettings::save(w[0], w[1], w[2]));
+        for (const auto &w : written)
+            QCOMPARE(AppSettings::get(w[0], w[1]), w[2]);
         const QByteArray byProgram = fileBytes(path);
         const QByteArray byHand("\xef\xbb\xbf; settings written by hand\r\n"
                                 "# second comment\r\n"
