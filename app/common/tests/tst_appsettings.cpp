@@ -1,6 +1,6 @@
-// The settings file: a save writes the file only when the value changes, since each write syncs
-// it to disk (the login saves the program folder at every start); a file that QSettings would
-// not read whole (a stray quote) is never written.
+// The settings file: read exactly as written or refused at a line (and then never written); a
+// save changes only its key's line, and writes the file only when the value changes, since each
+// write syncs it to disk (the login saves the program folder at every start).
 #include "common/AppSettings.h"
 #include "common/IniText.h"
 #include "common/SettingsFile.h"
@@ -653,6 +653,32 @@ private slots:
         QVERIFY2(refused > 1000 && copies - refused > 1000,
             qPrintable(QStringLiteral("%1 copies, %2 refused").arg(copies).arg(refused)));
         QFile::remove(path);
+    }
+
+    // Edits of the text itself: a section whose header is the last line, a removal that takes the
+    // keys under the key (and no other), a key spelt as QSettings spells it, and a value that
+    // could not be read back (a lone surrogate) refused with the text as it was.
+    void textEdits()
+    {
+        IniText text(QByteArrayLiteral("# mine\n[CLASSES]"));
+        QVERIFY(
+            text.set(QStringLiteral("CLASSES"), QStringLiteral("CLSID/{a}/Default"), QStringLiteral("x")));
+        QVERIFY(text.set(QStringLiteral("CLASSES"), QStringLiteral("CLSID/{a}/ProgID"), QStringLiteral("p")));
+        QVERIFY(
+            text.set(QStringLiteral("CLASSES"), QStringLiteral("CLSID/{ab}/Default"), QStringLiteral("y")));
+        QVERIFY(text.set(QStringLiteral("CLASSES"), QStringLiteral("odd key"), QStringLiteral("@x")));
+        QCOMPARE(text.text(),
+            QByteArrayLiteral("# mine\n[CLASSES]\nCLSID\\%7Ba%7D\\Default=x\nCLSID\\%7Ba%7D\\ProgID=p\n"
+                              "CLSID\\%7Bab%7D\\Default=y\nodd%20key=@@x\n"));
+        QVERIFY(text.remove(QStringLiteral("CLASSES"), QStringLiteral("CLSID/{a}")));
+        QCOMPARE(text.keys(QStringLiteral("CLASSES")),
+            QStringList({QStringLiteral("CLSID/{ab}/Default"), QStringLiteral("odd key")}));
+        QCOMPARE(text.value(QStringLiteral("CLASSES"), QStringLiteral("odd key")), QStringLiteral("@x"));
+        const QByteArray before = text.text();
+        QVERIFY(
+            !text.set(QStringLiteral("CLASSES"), QStringLiteral("BAD"), QString(QChar(char16_t(0xD800)))));
+        QCOMPARE(text.text(), before);
+        QVERIFY(text.readWhole());
     }
 
     // A save changes the line of its key and nothing else: comments, blank lines, order and
