@@ -1,5 +1,6 @@
 #include "callerid/PortSettings.h"
 
+#include "app/common/SettingsFile.h"
 #include "callerid/PtyLine.h"
 #include "callerid/TermiosLine.h"
 
@@ -8,24 +9,17 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSettings>
 #include <algorithm>
 
 namespace tolva::ringscout::PortSettings {
 
 namespace {
 
-QSettings openSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-        QStringLiteral("TOLVA_VINTRA2"));
-}
-
+// The programs' settings file, read as they read it: a file that cannot be read whole gives no
+// settings (the main program has ended before with its box).
 QString setting(const QString &key)
 {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-        QStringLiteral("TOLVA_VINTRA2"));
-    return s.value(QLatin1String(kGroup) + QLatin1Char('/') + key).toString().trimmed();
+    return SettingsFile::read().value(QLatin1String(kGroup), key).value_or(QString()).trimmed();
 }
 
 // "COM3" -> 3; 0 when the name is not a COM name. Windows port names ignore case.
@@ -104,12 +98,9 @@ QString deviceFor(const QString &portName)
 
 QStringList GetSerialPortNames()
 {
-    QSettings s = openSettings();
-    s.beginGroup(QLatin1String(kGroup));
     int last = qMax(9, static_cast<int>(presentSerialDevices().size()));
-    for (const QString &key : s.childKeys())
+    for (const QString &key : SettingsFile::read().keys(QLatin1String(kGroup)))
         last = qMax(last, comNumber(key));
-    s.endGroup();
 
     QStringList names;
     QSet<QString> seen;

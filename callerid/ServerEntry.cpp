@@ -1,5 +1,6 @@
 // Entry points of the library: class objects, unload check, per-user class registration and the
 // version. They stand in for the automation server's class factory and registration functions.
+#include "app/common/SettingsFile.h"
 #include "callerid/ComBase.h"
 #include "callerid/LoggingController.h"
 #include "callerid/PhoneNumber.h"
@@ -7,7 +8,6 @@
 #include "tolva_version.h"
 
 #include <QFileInfo>
-#include <QSettings>
 #include <dlfcn.h>
 
 using namespace ::ringscout;
@@ -165,26 +165,30 @@ RINGSCOUT_API HResult RingScoutRegisterServer()
         const QString path = libraryPath();
         if (path.isEmpty())
             return kEFail;
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-            QStringLiteral("TOLVA_VINTRA2"));
-        s.beginGroup(QLatin1String(kClassesGroup));
-        const QString lib = QStringLiteral("TypeLib/%1/1.0/").arg(QLatin1String(kLibId));
-        s.setValue(lib + QStringLiteral("Default"), QStringLiteral("RingScout 通信コンポーネントライブラリ"));
-        s.setValue(lib + QStringLiteral("Path"), path);
-        for (const auto &c : kClasses) {
-            const QString key = QStringLiteral("CLSID/%1/").arg(QLatin1String(c.clsid));
-            s.setValue(key + QStringLiteral("Default"), QString::fromUtf8(c.help));
-            s.setValue(key + QStringLiteral("InprocServer32/Default"), path);
-            s.setValue(key + QStringLiteral("InprocServer32/ThreadingModel"), QLatin1String(c.threading));
-            s.setValue(key + QStringLiteral("ProgID"), progId(c));
-            s.setValue(key + QStringLiteral("Version"), QStringLiteral("1.0"));
-            s.setValue(key + QStringLiteral("TypeLib"), QLatin1String(kLibId));
-            s.setValue(progId(c) + QStringLiteral("/Default"), QString::fromUtf8(c.help));
-            s.setValue(progId(c) + QStringLiteral("/Clsid"), QLatin1String(c.clsid));
-        }
-        s.endGroup();
-        s.sync();
-        return s.status() == QSettings::NoError ? kSOk : kEFail;
+        // The programs' settings file, by their rule: a file that cannot be read whole is not
+        // written, and every line the entries do not own stays as it is.
+        const bool written = tolva::SettingsFile::edit([&](tolva::IniText &text) {
+            const QString group = QLatin1String(kClassesGroup);
+            bool ok = true;
+            auto set
+                = [&](const QString &key, const QString &value) { ok = ok && text.set(group, key, value); };
+            const QString lib = QStringLiteral("TypeLib/%1/1.0/").arg(QLatin1String(kLibId));
+            set(lib + QStringLiteral("Default"), QStringLiteral("RingScout 通信コンポーネントライブラリ"));
+            set(lib + QStringLiteral("Path"), path);
+            for (const auto &c : kClasses) {
+                const QString key = QStringLiteral("CLSID/%1/").arg(QLatin1String(c.clsid));
+                set(key + QStringLiteral("Default"), QString::fromUtf8(c.help));
+                set(key + QStringLiteral("InprocServer32/Default"), path);
+                set(key + QStringLiteral("InprocServer32/ThreadingModel"), QLatin1String(c.threading));
+                set(key + QStringLiteral("ProgID"), progId(c));
+                set(key + QStringLiteral("Version"), QStringLiteral("1.0"));
+                set(key + QStringLiteral("TypeLib"), QLatin1String(kLibId));
+                set(progId(c) + QStringLiteral("/Default"), QString::fromUtf8(c.help));
+                set(progId(c) + QStringLiteral("/Clsid"), QLatin1String(c.clsid));
+            }
+            return ok;
+        });
+        return written ? kSOk : kEFail;
     } catch (...) {
         return kEFail;
     }
@@ -193,17 +197,16 @@ RINGSCOUT_API HResult RingScoutRegisterServer()
 RINGSCOUT_API HResult RingScoutUnregisterServer()
 {
     try {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-            QStringLiteral("TOLVA_VINTRA2"));
-        s.beginGroup(QLatin1String(kClassesGroup));
-        s.remove(QStringLiteral("TypeLib/%1").arg(QLatin1String(kLibId)));
-        for (const auto &c : kClasses) {
-            s.remove(QStringLiteral("CLSID/%1").arg(QLatin1String(c.clsid)));
-            s.remove(progId(c));
-        }
-        s.endGroup();
-        s.sync();
-        return s.status() == QSettings::NoError ? kSOk : kEFail;
+        const bool written = tolva::SettingsFile::edit([](tolva::IniText &text) {
+            const QString group = QLatin1String(kClassesGroup);
+            bool ok = text.remove(group, QStringLiteral("TypeLib/%1").arg(QLatin1String(kLibId)));
+            for (const auto &c : kClasses) {
+                ok = ok && text.remove(group, QStringLiteral("CLSID/%1").arg(QLatin1String(c.clsid)));
+                ok = ok && text.remove(group, progId(c));
+            }
+            return ok;
+        });
+        return written ? kSOk : kEFail;
     } catch (...) {
         return kEFail;
     }

@@ -1,108 +1,59 @@
 #include "common/AppSettings.h"
 
-#include "common/IniText.h"
-#include "common/PrivateFile.h"
+#include "common/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolva {
 
 namespace {
-QSettings &store()
+// The file is read afresh at each call (it is small, and read where a value is used), so a
+// change by another program or by hand is seen at once.
+std::optional<QString> stored(const QString &section, const QString &key)
 {
-    // One instance per process keeps reads cheap; QSettings syncs on its own.
-    static QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
-        QStringLiteral("TOLVA_VINTRA2"));
-    return s;
-}
-// The file may come to hold secrets: create it readable by its owner only before the first
-// byte is written (saving keeps the mode of the file it replaces).
-void ensureOwnerOnlyFile()
-{
-    const QString path = store().fileName();
-    if (QFileInfo::exists(path))
-        return;
-    makePrivateFolder(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-}
-QString keyOf(const QString &section, const QString &key)
-{
-    return section.toUpper() + QLatin1Char('/') + key;
-}
-// Why the file cannot be read whole, naming it and the line; empty when it can (or is absent).
-QString unreadableReason()
-{
-    const QString path = store().fileName();
-    QFile f(path);
-    if (!f.exists())
-        return {};
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("設定ファイル ") + path + QStringLiteral(" を読み込めません。");
-    const IniText::Fault fault = IniText::firstFault(f.readAll());
-    if (fault.line == 0)
-        return {};
-    return QStringLiteral("設定ファイル ") + path + QStringLiteral(" の ") + QString::number(fault.line)
-        + QStringLiteral(" 行目を読み取れません（") + fault.reason + QStringLiteral("）。");
+    return SettingsFile::read().value(section.toUpper(), key);
 }
 } // namespace
 
 QString AppSettings::get(const QString &section, const QString &key, const QString &defaultValue)
 {
-    return store().value(keyOf(section, key), defaultValue).toString();
+    return stored(section, key).value_or(defaultValue);
 }
 
 QVariant AppSettings::value(const QString &section, const QString &key, const QVariant &defaultValue)
 {
-    return store().value(keyOf(section, key), defaultValue);
+    const auto v = stored(section, key);
+    return v ? QVariant(*v) : defaultValue;
 }
 
 bool AppSettings::contains(const QString &section, const QString &key)
 {
-    return store().contains(keyOf(section, key));
+    return stored(section, key).has_value();
 }
 
 bool AppSettings::save(const QString &section, const QString &key, const QVariant &value)
 {
-    if (!unreadableReason().isEmpty())
-        return false;
-    const QString k = keyOf(section, key);
     // A text the file holds already is not written again: each write syncs the file to disk, and
-    // the login saves the program folder at every start. The file is read afresh first (sync()
-    // without changes only rereads a file that changed), so another program's change of the key
-    // is still overwritten.
-    if (value.typeId() == QMetaType::QString) {
-        store().sync();
-        const QVariant stored = store().value(k);
-        if (stored.typeId() == QMetaType::QString && stored.toString() == value.toString())
-            return true;
-    }
-    ensureOwnerOnlyFile();
-    store().setValue(k, value);
-    store().sync();
-    return true;
+    // the login saves the program folder at every start. The file is read afresh under the lock,
+    // so another program's change of the key is still overwritten.
+    return SettingsFile::edit(
+        [&](IniText &text) { return text.set(section.toUpper(), key, value.toString()); });
 }
 
 bool AppSettings::remove(const QString &section, const QString &key)
 {
-    if (!unreadableReason().isEmpty())
-        return false;
-    store().remove(keyOf(section, key));
-    store().sync();
-    return true;
+    return SettingsFile::edit([&](IniText &text) { return text.remove(section.toUpper(), key); });
 }
 
 QString AppSettings::unreadableText()
 {
-    const QString why = unreadableReason();
+    QString why;
+    SettingsFile::read(&why);
     if (why.isEmpty())
         return {};
     return why
@@ -134,7 +85,7 @@ QString othersCouldWrite(const QString &path, bool folder)
 
 QString AppSettings::notPrivateReason()
 {
-    const QString file = store().fileName();
+    const QString file = SettingsFile::path();
     if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
         return {}; // nothing to take from it
     QString why = othersCouldWrite(QFileInfo(file).absolutePath(), true);
@@ -145,7 +96,7 @@ QString AppSettings::notPrivateReason()
 
 QString AppSettings::filePath()
 {
-    return store().fileName();
+    return SettingsFile::path();
 }
 
 } // namespace tolva

@@ -2,8 +2,9 @@
 #include <QString>
 #include <QVariant>
 
-// Per-user settings of the application "TOLVA_VINTRA2" (ini file under XDG_CONFIG_HOME).
-// Sections are always stored upper-cased, as the Windows registry ignored their case.
+// Per-user settings of the application "TOLVA_VINTRA2" (common/SettingsFile.h: one ini file under
+// XDG_CONFIG_HOME, read exactly as written or not at all). Sections are always stored
+// upper-cased, as the Windows registry ignored their case.
 namespace tolva {
 
 inline constexpr const char *kSectionSetup = "SETUP";
@@ -15,9 +16,10 @@ public:
     static QString get(const QString &section, const QString &key, const QString &defaultValue = {});
     static QVariant value(const QString &section, const QString &key, const QVariant &defaultValue = {});
     static bool contains(const QString &section, const QString &key);
-    // Writes the value and syncs the file to disk; a text equal to the one the file holds is
-    // not written again. Neither writes to a file that cannot be read whole (false then): the
-    // rewrite would drop what was not read.
+    // Writes the value (as text) and syncs the file to disk; a text equal to the one the file
+    // holds is not written again. Only the key's line changes (a new key goes after the last key
+    // of its section): comments, blank lines, order and line ends stay. Neither writes to a file
+    // that cannot be read whole (false then): the rewrite would keep what was misread.
     static bool save(const QString &section, const QString &key, const QVariant &value);
     static bool remove(const QString &section, const QString &key);
     static QString filePath();

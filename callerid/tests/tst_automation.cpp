@@ -431,6 +431,40 @@ private slots:
         s.beginGroup(QStringLiteral("CLASSES"));
         QVERIFY(s.allKeys().isEmpty());
     }
+
+    // The register step writes the same settings file as the programs, by the same rule: a file
+    // that cannot be read whole is left as it is (a failure), and a hand-written one keeps its
+    // comments and lines.
+    void registrationKeepsTheSettingsFile()
+    {
+        QSettings where(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
+            QStringLiteral("TOLVA_VINTRA2"));
+        const QString path = where.fileName();
+        auto write = [&](const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        auto bytesNow = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(RingScoutRegisterServer(), kSOk); // makes the folder
+        const QByteArray unreadable("[SETUP]\nNET_Proxy=\"abc\nDBPATH=/srv/CORA-CustData.mdb\n");
+        write(unreadable);
+        QCOMPARE(RingScoutRegisterServer(), kEFail);
+        QCOMPARE(bytesNow(), unreadable);
+        QCOMPARE(RingScoutUnregisterServer(), kEFail);
+        QCOMPARE(bytesNow(), unreadable);
+
+        const QByteArray byHand("# by hand\r\n[SETUP]\r\nDBPATH=/srv/CORA-CustData.mdb\r\n; end\r\n");
+        write(byHand);
+        QCOMPARE(RingScoutRegisterServer(), kSOk);
+        QVERIFY2(bytesNow().startsWith(byHand + "\r\n[CLASSES]\r\n"), bytesNow().constData());
+        QCOMPARE(RingScoutUnregisterServer(), kSOk);
+        QCOMPARE(bytesNow(), byHand + "\r\n[CLASSES]\r\n");
+        QFile::remove(path);
+    }
 };
 
 TOLVA_TEST_MAIN(TestAutomation)

@@ -1,18 +1,200 @@
-// The settings file: a save writes the file only when the value changes, since each write syncs
-// it to disk (the login saves the program folder at every start); a file that QSettings would
-// not read whole (a stray quote) is never written.
+// The settings file: read exactly as written or refused at a line (and then never written); a
+// save changes only its key's line, and writes the file only when the value changes, since each
+// write syncs it to disk (the login saves the program folder at every start).
 #include "common/AppSettings.h"
 #include "common/IniText.h"
+#include "common/SettingsFile.h"
 #include "testsupport/TestMain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <array>
+#include <optional>
 
 #include <sys/stat.h>
 
 using namespace tolva;
+
+namespace plain {
+
+// An independent reading of the syntax the README gives, line by line with patterns: the
+// line of the first thing it refuses, or every key with its value.
+struct Reading
+{
+    int badLine = 0;
+    QList<std::array<QString, 3>> entries; // section, key, value
+};
+
+bool validUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decode(bytes);
+    return !decode.hasError();
+}
+
+std::optional<char16_t> numberEscape(QString digits, int base)
+{
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    bool ok = false;
+    const uint n = digits.size() > 6 ? 0x10000 : digits.toUInt(&ok, base);
+    if (n > 0xFFFF || !ok || (n >= 0xD800 && n <= 0xDFFF))
+        return std::nullopt;
+    return char16_t(n);
+}
+
+std::optional<QString> value(const QString &raw)
+{
+    static const QRegularExpression quoted(QString::fromLatin1("^[ \\t]*\"((?:[^\"\\\\]|\\\\.)*)\"[ \\t]*$"));
+    static const QRegularExpression bare(QString::fromLatin1("^[ \\t]*((?:[^\"\\\\;,]|\\\\.)*)$"));
+    static const QRegularExpression token(
+        QString::fromLatin1("\\\\x([0-9A-Fa-f]+)|\\\\([0-7]+)|\\\\(.)|([^\\\\])"));
+    qsizetype lead = 0;
+    while (lead < raw.size() && (raw.at(lead) == QLatin1Char(' ') || raw.at(lead) == QLatin1Char('\t')))
+        ++lead;
+    const bool isQuoted = raw.mid(lead).startsWith(QLatin1Char('"'));
+    const QRegularExpressionMatch b = (isQuoted ? quoted : bare).match(raw);
+    if (!b.hasMatch())
+        return std::nullopt;
+    const QString body = b.captured(1);
+    QString out;
+    qsizetype kept = 0; // what an escape made is never trimmed
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch &m : token.globalMatch(body)) {
+        if (m.capturedStart() != at)
+            return std::nullopt;
+        at = m.capturedEnd();
+        if (m.hasCaptured(4)) {
+            out += m.captured(4);
+            continue;
+        }
+        if (m.hasCaptured(1) || m.hasCaptured(2)) {
+            const auto c
+                = m.hasCaptured(1) ? numberEscape(m.captured(1), 16) : numberEscape(m.captured(2), 8);
+            if (!c)
+                return std::nullopt;
+            out += QChar(*c);
+        } else {
+            static const QString from = QStringLiteral("abfnrtv\"?'\\");
+            static const QString to = QStringLiteral("\a\b\f\n\r\t\v\"?'\\");
+            const qsizetype k = from.indexOf(m.captured(3));
+            if (k < 0)
+                return std::nullopt;
+            out += to.at(k);
+        }
+        kept = out.size();
+    }
+    if (at != body.size())
+        return std::nullopt;
+    if (!isQuoted)
+        while (out.size() > kept && (out.endsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char('\t'))))
+            out.chop(1);
+    if (out.startsWith(QLatin1String("@@")))
+        return out.mid(1);
+    if (out.startsWith(QLatin1Char('@')) && out.endsWith(QLatin1Char(')')))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QString> key(const QString &raw)
+{
+    static const QRegularExpression escape(QStringLiteral("%(?:U([0-9A-Fa-f]{4})|([0-9A-Fa-f]{2}))"));
+    const QString k = raw.trimmed();
+    qsizetype escapes = 0;
+    for (const QRegularExpressionMatch &m : escape.globalMatch(k)) {
+        Q_UNUSED(m);
+        ++escapes;
+    }
+    if (k.isEmpty() || k.count(QLatin1Char('%')) != escapes)
+        return std::nullopt;
+    // What came as "%5C" stays a backslash; a backslash written stands for "/".
+    QString decoded;
+    qsizetype plainAt = 0;
+    for (const QRegularExpressionMatch &m : escape.globalMatch(k)) {
+        decoded += k.mid(plainAt, m.capturedStart() - plainAt).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        decoded += QChar(char16_t(m.captured(m.hasCaptured(1) ? 1 : 2).toUShort(nullptr, 16)));
+        plainAt = m.capturedEnd();
+    }
+    decoded += k.mid(plainAt).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (decoded.startsWith(QLatin1Char('/')) || decoded.endsWith(QLatin1Char('/'))
+        || decoded.contains(QLatin1String("//")))
+        return std::nullopt;
+    return decoded;
+}
+
+Reading read(QByteArray text)
+{
+    static const QRegularExpression header(
+        QString::fromLatin1("^\\[[ \\t]*([^\\]\"\\;\\\\%\\[]*?)[ \\t]*\\][ \\t]*$"));
+    static const QRegularExpression entry(QString::fromLatin1("^([^=\";]*)=(.*)$"));
+    static const QRegularExpression control(QStringLiteral("[\\x00-\\x08\\x0a-\\x1f]"));
+    Reading r;
+    if (text.startsWith("\xef\xbb\xbf"))
+        text.remove(0, 3);
+    QList<QByteArray> lines = text.split('\n');
+    const bool lastTerminated = lines.last().isEmpty();
+    if (lastTerminated)
+        lines.removeLast();
+    QString section;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        const int number = int(i) + 1;
+        if ((i + 1 < lines.size() || lastTerminated) && line.endsWith('\r'))
+            line.chop(1);
+        qsizetype lead = 0;
+        while (lead < line.size() && (line.at(lead) == ' ' || line.at(lead) == '\t'))
+            ++lead;
+        const bool hasCr = line.contains('\r');
+        if (lead == line.size() || line.at(lead) == ';' || line.at(lead) == '#') {
+            if (hasCr) {
+                r.badLine = number;
+                return r;
+            }
+            continue;
+        }
+        if (hasCr || !validUtf8(line)) {
+            r.badLine = number;
+            return r;
+        }
+        const QString s = QString::fromUtf8(line.mid(lead));
+        if (s.contains(control)) {
+            r.badLine = number;
+            return r;
+        }
+        if (s.startsWith(QLatin1Char('['))) {
+            const QRegularExpressionMatch m = header.match(s);
+            if (!m.hasMatch() || m.captured(1).isEmpty()) {
+                r.badLine = number;
+                return r;
+            }
+            section = m.captured(1);
+            continue;
+        }
+        const QRegularExpressionMatch m = entry.match(s);
+        const auto k = m.hasMatch() ? key(m.captured(1)) : std::nullopt;
+        const auto v = k ? value(m.captured(2)) : std::nullopt;
+        if (!v || seen.contains(section + QLatin1Char('\n') + *k)) {
+            r.badLine = number;
+            return r;
+        }
+        seen.insert(section + QLatin1Char('\n') + *k);
+        r.entries.append({section, *k, *v});
+    }
+    return r;
+}
+
+} // namespace plain
 
 namespace {
 
@@ -32,9 +214,110 @@ QByteArray fileBytes(const QString &path)
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path); // a new file: ext4 syncs a file truncated and written again at close
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Copies of the text with one edit each: every byte deleted, a line break at every place, and
+// the characters the syntax gives a meaning (and bytes that are not UTF-8) at sampled places.
+QList<QByteArray> editedCopies(const QByteArray &base)
+{
+    QList<QByteArray> out;
+    for (qsizetype p = 0; p < base.size(); ++p)
+        out.append(QByteArray(base).remove(p, 1));
+    for (qsizetype p = 0; p <= base.size(); ++p)
+        out.append(QByteArray(base).insert(p, '\n'));
+    QRandomGenerator random(63);
+    for (const char *bit : {"\"", "\\", ";", "#", "[", "]", "=", ",", "\r", "\r\n", "\xff", "\x80", "\xe3",
+             " ", "Z", "%", "@", "\t"}) {
+        for (int i = 0; i < 50; ++i)
+            out.append(QByteArray(base).insert(random.bounded(int(base.size()) + 1), bit));
+    }
+    return out;
+}
+
+QString shown(const QByteArray &text)
+{
+    QString out;
+    for (const char c : text) {
+        const auto u = uchar(c);
+        if (c == '\n')
+            out += QStringLiteral("\\n\n");
+        else if (u < 0x20 || u >= 0x80)
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
+}
+
+// Empty when the program reads the copy as the plain reading says, otherwise what differs.
+QString checkCopy(const QByteArray &copy, const plain::Reading &original, const QString &scratch)
+{
+    writeBytes(AppSettings::filePath(), copy);
+    const QString why = AppSettings::unreadableText();
+    const plain::Reading expected = plain::read(copy);
+    if (expected.badLine != 0) {
+        if (why.contains(QStringLiteral(" の %1 行目を読み取れません").arg(expected.badLine)))
+            return {};
+        return QStringLiteral("line %1 should be refused, got \"%2\" for\n%3")
+            .arg(expected.badLine)
+            .arg(why, shown(copy));
+    }
+    if (!why.isEmpty())
+        return QStringLiteral("refused \"%1\" for\n%2").arg(why, shown(copy));
+    // Every section's keys, in their order, with their values.
+    const IniText read = SettingsFile::read();
+    QMap<QString, QStringList> keysOf;
+    for (const auto &e : original.entries)
+        keysOf[e[0]];
+    for (const auto &e : expected.entries) {
+        keysOf[e[0]].append(e[1]);
+        if (read.value(e[0], e[1]) != e[2])
+            return QStringLiteral("%1/%2 read as \"%3\", written \"%4\" in\n%5")
+                .arg(
+                    e[0], e[1], read.value(e[0], e[1]).value_or(QStringLiteral("(none)")), e[2], shown(copy));
+    }
+    for (auto s = keysOf.cbegin(); s != keysOf.cend(); ++s) {
+        if (read.keys(s.key()) != s.value())
+            return QStringLiteral("[%1] has keys %2, the lines %3 in\n%4")
+                .arg(s.key(), read.keys(s.key()).join(QLatin1Char(' ')), s.value().join(QLatin1Char(' ')),
+                    shown(copy));
+    }
+    // QSettings, which wrote these files before, reads the same (it knows only ";" comments, and
+    // Qt 6.4 calls a file with a BOM malformed while it reads it).
+    QByteArray forQSettings = copy.startsWith("\xef\xbb\xbf") ? copy.mid(3) : copy;
+    for (qsizetype at = 0; at < forQSettings.size();) {
+        qsizetype p = at;
+        while (p < forQSettings.size() && (forQSettings.at(p) == ' ' || forQSettings.at(p) == '\t'))
+            ++p;
+        if (p < forQSettings.size() && forQSettings.at(p) == '#')
+            forQSettings[p] = ';';
+        const qsizetype next = forQSettings.indexOf('\n', at);
+        at = next < 0 ? forQSettings.size() : next + 1;
+    }
+    writeBytes(scratch, forQSettings);
+    QSettings s(scratch, QSettings::IniFormat);
+    QStringList keys = s.allKeys();
+    QStringList listed;
+    for (const auto &e : expected.entries)
+        listed.append(e[0].isEmpty() ? e[1] : e[0] + QLatin1Char('/') + e[1]);
+    keys.sort();
+    listed.sort();
+    if (keys != listed || s.status() != QSettings::NoError)
+        return QStringLiteral("QSettings reads keys %1, the plain reading %2 in\n%3")
+            .arg(keys.join(QLatin1Char(' ')), listed.join(QLatin1Char(' ')), shown(copy));
+    for (const auto &e : expected.entries) {
+        const QVariant v = s.value(e[0].isEmpty() ? e[1] : e[0] + QLatin1Char('/') + e[1]);
+        if (v.typeId() != QMetaType::QString || v.toString() != e[2])
+            return QStringLiteral("QSettings reads %1/%2 as \"%3\", the plain reading \"%4\" in\n%5")
+                .arg(e[0], e[1], v.toString(), e[2], shown(copy));
+    }
+    QFile::remove(scratch);
+    return {};
 }
 
 } // namespace
@@ -131,9 +414,12 @@ private slots:
             s.setValue(QStringLiteral("DM_INFO/") + key, value);
         }
         const QByteArray bytes = fileBytes(path);
-        const IniText::Fault fault = IniText::firstFault(bytes);
-        QVERIFY2(fault.line == 0,
-            qPrintable(QString::number(fault.line) + fault.reason + QString::fromUtf8(bytes)));
+        const IniText text(bytes);
+        QVERIFY2(text.readWhole(),
+            qPrintable(QString::number(text.fault().line) + text.fault().reason + QString::fromUtf8(bytes)));
+        QCOMPARE(text.value(QStringLiteral("SETUP"), key), value);
+        QCOMPARE(text.value(QStringLiteral("DM_INFO"), key), value);
+        QCOMPARE(text.value(QStringLiteral("SETUP"), QStringLiteral("LAST")), QStringLiteral("ok"));
         QSettings back(path, QSettings::IniFormat);
         QCOMPARE(back.value(QStringLiteral("SETUP/") + key).toString(), value);
         QCOMPARE(back.value(QStringLiteral("DM_INFO/") + key).toString(), value);
@@ -141,8 +427,8 @@ private slots:
         QCOMPARE(back.status(), QSettings::NoError);
     }
 
-    // Hand-edited files: the first line QSettings misreads (it loses a value written there or
-    // after it, or calls the file malformed), and what it reads whole.
+    // Hand-edited files: the first line the reader refuses, where QSettings loses or changes a
+    // value written there or after it (or calls the file malformed), and what both read whole.
     void handEditedFiles_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -179,8 +465,8 @@ private slots:
         QTest::newRow("quoted semicolon, escaped quote")
             << QByteArray("[SETUP]\nA=\"x;y\"\nB=a\\\"b\n") << 0 << "B"
             << "a\"b";
-        QTest::newRow("paired quotes") << QByteArray("[SETUP]\nA=say \"hi\"\n") << 0 << "A"
-                                       << "say hi";
+        QTest::newRow("paired quotes") << QByteArray("[SETUP]\nA=say \"hi\"\n") << 2 << "A"
+                                       << "say \"hi\"";
     }
     void handEditedFiles()
     {
@@ -188,7 +474,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        const IniText::Fault fault = IniText::firstFault(text);
+        const IniText::Fault fault = IniText(text).fault();
         QCOMPARE(fault.line, line);
         QCOMPARE(fault.reason.isEmpty(), line == 0);
         // QSettings itself agrees.
@@ -221,6 +507,227 @@ private slots:
         QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("FIRST"), QStringLiteral("1")));
         QCOMPARE(
             AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("NET_Proxy")), QStringLiteral("abc"));
+        QFile::remove(path);
+    }
+    // Hand-edited lines: read exactly as they stand, or the line is named and nothing written.
+    void handEditedLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line"); // 0: read whole
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("key"); // of SETUP, read as shown
+        QTest::addColumn<QString>("value");
+        QTest::newRow("header with a key on its line")
+            << QByteArray("[SETUP]DBPATH=/srv/shared/CORA-CustData.mdb\nINIT=1\n") << 1
+            << "「]」の後ろに文字があります" << QString() << QString();
+        QTest::newRow("backslash escape") << QByteArray("[SETUP]\nINIT=1\nNET_Proxy=C:\\data\\q\n") << 3
+                                          << "「\\d」" << QString() << QString();
+        QTest::newRow("invalid UTF-8") << QByteArray("[SETUP]\nINIT=1\nCOMP=\xe6\x9d\xb1\xe4\xba\n") << 3
+                                       << "UTF-8" << QString() << QString();
+        QTest::newRow("# comment") << QByteArray(
+            "# written by hand\n[SETUP]\n  # DBPATH=/old\nDBPATH=/srv/x\n")
+                                   << 0 << QString() << "DBPATH"
+                                   << "/srv/x";
+        QTest::newRow("# and ; inside values")
+            << QByteArray("[SETUP]\nCOMP=a#b\nQ=\"x;y\"\n") << 0 << QString() << "COMP"
+            << "a#b";
+        QTest::newRow("lone CR") << QByteArray("[SETUP]\nINIT=1\rDBPATH=/srv/x\n") << 2 << "CR" << QString()
+                                 << QString();
+        QTest::newRow("unquoted comma")
+            << QByteArray("[SETUP]\nINIT=1\nDBPATH=/srv/a,b\n") << 3 << "「,」" << QString() << QString();
+        QTest::newRow("quote inside a value")
+            << QByteArray("[SETUP]\nA=say \"hi\"\n") << 2 << "「\\\"」" << QString() << QString();
+        QTest::newRow("escape beyond U+FFFF")
+            << QByteArray("[SETUP]\nA=x\\x10000y\n") << 2 << "「\\x10000」の文字" << QString() << QString();
+        QTest::newRow("key twice") << QByteArray("[SETUP]\nDBPATH=/a\nINIT=1\nDBPATH=/b\n") << 4 << "2 行目"
+                                   << QString() << QString();
+        QTest::newRow("BOM, CR LF, escapes as the program writes them")
+            << QByteArray("\xef\xbb\xbf[SETUP]\r\nWIN=C:\\\\data\\\\q\r\nQ=\"a, b\"\r\n") << 0 << QString()
+            << "WIN"
+            << "C:\\data\\q";
+    }
+    void handEditedLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(QString, reason);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QString path = AppSettings::filePath();
+        writeBytes(path, text);
+        const QString why = AppSettings::unreadableText();
+        if (line != 0) {
+            QVERIFY2(
+                why.contains(QStringLiteral(" の %1 行目を読み取れません（").arg(line)), qPrintable(why));
+            QVERIFY2(why.contains(reason), qPrintable(why));
+            QVERIFY(
+                !AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("INIT"), QStringLiteral("NO")));
+            QVERIFY(!AppSettings::remove(QStringLiteral("SETUP"), QStringLiteral("INIT")));
+            QCOMPARE(fileBytes(path), text);
+        } else {
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), key), value);
+            QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("NEW"), QStringLiteral("1")));
+            QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), key), value);
+        }
+        QFile::remove(path);
+    }
+
+    // Files the program wrote, and one written by hand, edited a byte at a time: each copy is
+    // either refused at the line a plain reading of the syntax refuses, or every key reads as
+    // that reading gives it (and as QSettings, which wrote the files before, gives it).
+    void editedCopiesReadAsWrittenOrRefused()
+    {
+        const QString path = AppSettings::filePath();
+        QFile::remove(path);
+        const QString setup = QStringLiteral("SETUP");
+        const QString dm = QStringLiteral("DM_INFO");
+        QString longValue;
+        for (int i = 0; i < 12; ++i)
+            longValue += QStringLiteral("長い値 long, \"value\"; %1 = \\ #").arg(i);
+        const QList<std::array<QString, 3>> written = {
+            {setup, QStringLiteral("DBPATH"), QStringLiteral("/srv/共有/CORA-CustData.mdb")},
+            {setup, QStringLiteral("QUOTE"), QStringLiteral("a\"b")},
+            {setup, QStringLiteral("QFIRST"), QStringLiteral("\"abc")},
+            {setup, QStringLiteral("LIST"), QStringLiteral("a,b, c")},
+            {setup, QStringLiteral("NET_Proxy"), QStringLiteral("C:\\data\\q")},
+            {setup, QStringLiteral("MIX"), QStringLiteral("a;b=c #d")},
+            {setup, QStringLiteral("BLANKS"), QStringLiteral("  x  ")},
+            {setup, QStringLiteral("WIDE"), QStringLiteral("　顧客 管理　")},
+            {setup, QStringLiteral("LINES"), QStringLiteral("1行目\n2行目\r\n\t3")},
+            {setup, QStringLiteral("EMPTY"), QString()},
+            {setup, QStringLiteral("AT"), QStringLiteral("@home")},
+            {setup, QStringLiteral("ATTYPE"), QStringLiteral("@Variant(x)")},
+            {setup, QStringLiteral("CTRL"),
+                QStringLiteral("a\x01"
+                               "1b\x7f")},
+            {setup, QStringLiteral("HASH"), QStringLiteral("#not a comment")},
+            {setup, QStringLiteral("BRACKET"), QStringLiteral("[SETUP]")},
+            {setup, QStringLiteral("TABS"), QStringLiteral("\tx\t")},
+            {setup, QStringLiteral("odd key=;[x]"), QStringLiteral("v")},
+            {setup, QStringLiteral("キー"), QStringLiteral("値")},
+            {dm, QStringLiteral("LONG"), longValue},
+            {dm, QStringLiteral("NOTE"), QStringLiteral("a\\x41")},
+            {dm, QStringLiteral("END"), QStringLiteral("end\\")},
+            {dm, QStringLiteral("POS"), QStringLiteral("12")},
+        };
+        for (const auto &w : written)
+            QVERIFY(AppSettings::save(w[0], w[1], w[2]));
+        for (const auto &w : written)
+            QCOMPARE(AppSettings::get(w[0], w[1]), w[2]);
+        const QByteArray byProgram = fileBytes(path);
+        const QByteArray byHand("\xef\xbb\xbf; settings written by hand\r\n"
+                                "# second comment\r\n"
+                                "\r\n"
+                                "[SETUP]\r\n"
+                                "  DBPATH = /srv/share/CORA-CustData.mdb\r\n"
+                                "INIT=1\r\n"
+                                "; proxy below\r\n"
+                                "NET_Proxy = \"proxy.example:8080\"  \r\n"
+                                "WIN=C:\\\\data\\\\q\r\n"
+                                "\t# indented comment\r\n"
+                                "\r\n"
+                                "[DM_INFO]\r\n"
+                                "POS_X=12\r\n"
+                                "#POS_Y=3\r\n"
+                                "TITLE=\"a, b; c\"\r\n"
+                                "MEMO=full　width and a#hash\r\n");
+        QTemporaryDir dir;
+        int copies = 0;
+        int refused = 0;
+        for (const QByteArray &base : {byProgram, byHand}) {
+            const plain::Reading original = plain::read(base);
+            QCOMPARE(original.badLine, 0);
+            writeBytes(path, base);
+            for (const auto &e : original.entries)
+                QCOMPARE(AppSettings::get(e[0], e[1]), e[2]);
+            for (const QByteArray &copy : editedCopies(base)) {
+                const QString failure = checkCopy(copy, original, dir.filePath(QString::number(copies)));
+                QVERIFY2(failure.isEmpty(), qPrintable(failure));
+                ++copies;
+                refused += plain::read(copy).badLine != 0;
+            }
+        }
+        qInfo("%d edited copies, %d of them refused", copies, refused);
+        // Both outcomes were tried many times.
+        QVERIFY2(refused > 1000 && copies - refused > 1000,
+            qPrintable(QStringLiteral("%1 copies, %2 refused").arg(copies).arg(refused)));
+        QFile::remove(path);
+    }
+
+    // Edits of the text itself: a section whose header is the last line, a removal that takes the
+    // keys under the key (and no other), a key spelt as QSettings spells it, and a value that
+    // could not be read back (a lone surrogate) refused with the text as it was.
+    void textEdits()
+    {
+        IniText text(QByteArrayLiteral("# mine\n[CLASSES]"));
+        QVERIFY(
+            text.set(QStringLiteral("CLASSES"), QStringLiteral("CLSID/{a}/Default"), QStringLiteral("x")));
+        QVERIFY(text.set(QStringLiteral("CLASSES"), QStringLiteral("CLSID/{a}/ProgID"), QStringLiteral("p")));
+        QVERIFY(
+            text.set(QStringLiteral("CLASSES"), QStringLiteral("CLSID/{ab}/Default"), QStringLiteral("y")));
+        QVERIFY(text.set(QStringLiteral("CLASSES"), QStringLiteral("odd key"), QStringLiteral("@x")));
+        QCOMPARE(text.text(),
+            QByteArrayLiteral("# mine\n[CLASSES]\nCLSID\\%7Ba%7D\\Default=x\nCLSID\\%7Ba%7D\\ProgID=p\n"
+                              "CLSID\\%7Bab%7D\\Default=y\nodd%20key=@@x\n"));
+        QVERIFY(text.remove(QStringLiteral("CLASSES"), QStringLiteral("CLSID/{a}")));
+        QCOMPARE(text.keys(QStringLiteral("CLASSES")),
+            QStringList({QStringLiteral("CLSID/{ab}/Default"), QStringLiteral("odd key")}));
+        QCOMPARE(text.value(QStringLiteral("CLASSES"), QStringLiteral("odd key")), QStringLiteral("@x"));
+        const QByteArray before = text.text();
+        QVERIFY(
+            !text.set(QStringLiteral("CLASSES"), QStringLiteral("BAD"), QString(QChar(char16_t(0xD800)))));
+        QCOMPARE(text.text(), before);
+        QVERIFY(text.readWhole());
+    }
+
+    // A save changes the line of its key and nothing else: comments, blank lines, order and
+    // CR LF stay byte for byte; a new key goes after the last key of its section.
+    void saveKeepsEveryOtherByte()
+    {
+        const QString path = AppSettings::filePath();
+        const QByteArray text("; TOLVA settings, edited by hand\r\n"
+                              "# keep this\r\n"
+                              "\r\n"
+                              "[DM_INFO]\r\n"
+                              "POS_X=12\r\n"
+                              "\r\n"
+                              "[SETUP]\r\n"
+                              "  INIT = 1\r\n"
+                              "; the shared database\r\n"
+                              "DBPATH=/srv/old/CORA-CustData.mdb\r\n"
+                              "NET_Proxy = \"proxy.example:8080\"\r\n"
+                              "# end of SETUP\r\n"
+                              "\r\n"
+                              "[OTHER]\r\n"
+                              "Z=1");
+        writeBytes(path, text);
+        QByteArray expected = text;
+        auto saved = [&](const char *section, const char *key, const QString &value) {
+            return AppSettings::save(QString::fromLatin1(section), QString::fromLatin1(key), value);
+        };
+        QVERIFY(saved("SETUP", "DBPATH", QStringLiteral("/srv/new/CORA-CustData.mdb")));
+        expected.replace("DBPATH=/srv/old/", "DBPATH=/srv/new/");
+        QCOMPARE(fileBytes(path), expected);
+
+        QVERIFY(saved("SETUP", "FIRST", QStringLiteral("1")));
+        expected.replace("\"proxy.example:8080\"\r\n", "\"proxy.example:8080\"\r\nFIRST=1\r\n");
+        QCOMPARE(fileBytes(path), expected);
+
+        QVERIFY(saved("SETUP", "INIT", QStringLiteral("a, b")));
+        expected.replace("  INIT = 1\r\n", "  INIT = \"a, b\"\r\n");
+        QCOMPARE(fileBytes(path), expected);
+
+        QVERIFY(AppSettings::remove(QStringLiteral("SETUP"), QStringLiteral("FIRST")));
+        expected.replace("FIRST=1\r\n", "");
+        QCOMPARE(fileBytes(path), expected);
+
+        // A new section goes at the end of the file, after a blank line.
+        QVERIFY(saved("NEWSEC", "K", QStringLiteral("C:\\data")));
+        expected += "\r\n\r\n[NEWSEC]\r\nK=C:\\\\data\r\n";
+        QCOMPARE(fileBytes(path), expected);
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("INIT")), QStringLiteral("a, b"));
+        QCOMPARE(AppSettings::get(QStringLiteral("NEWSEC"), QStringLiteral("K")), QStringLiteral("C:\\data"));
         QFile::remove(path);
     }
 };
