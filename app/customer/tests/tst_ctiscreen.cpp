@@ -180,7 +180,20 @@ private slots:
                                    .arg(shownShare(m))
                                    .arg(shownShare(p))),
                     5000);
-                QVERIFY(!m->frameGeometry().intersects(p->frameGeometry()));
+                // Frames as the window manager last reported them.
+                const auto frames = [&] {
+                    const auto text = [](const QRect &r) {
+                        return QStringLiteral("%1,%2 %3×%4")
+                            .arg(r.x())
+                            .arg(r.y())
+                            .arg(r.width())
+                            .arg(r.height());
+                    };
+                    return QStringLiteral("the box's frame %1, the pop-up's %2")
+                        .arg(text(m->frameGeometry()), text(p->frameGeometry()));
+                };
+                QTRY_VERIFY2_WITH_TIMEOUT(
+                    !m->frameGeometry().intersects(p->frameGeometry()), qPrintable(frames()), 5000);
                 QCOMPARE(QGuiApplication::focusWindow(), m->windowHandle());
                 // The user answers the box with a click where its button shows.
                 QAbstractButton *answer
