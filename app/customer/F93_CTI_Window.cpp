@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace tolva::customer {
 
@@ -74,9 +75,20 @@ QList<QWidget *> openModalWindows(const QWidget *self)
     return out;
 }
 
-// Puts `w`, shown but not yet placed by the window manager, on the screen beside the topmost
-// of the open modal windows: clear of all of them where there is room, else clear of the
-// topmost; a screen too small for either keeps the place it has.
+// Where a window stands with its frame. Qt knows no frame before the window manager has framed
+// the window, and one read while the window manager was still framing it (a busy machine) stays
+// wrong until the window moves again: such a frame gives way to the most a window manager adds.
+QRect framedPlace(const QWidget *w)
+{
+    const QRect own = w->geometry();
+    const QRect frame = w->frameGeometry();
+    if (frame != own && frame.contains(own))
+        return frame;
+    return own.marginsAdded(FittedMessageBox::frameAllowance());
+}
+
+// Puts `w` on the screen beside the topmost of the open modal windows: clear of all of them where
+// there is room, else clear of the topmost; a screen too small for either keeps the place it has.
 void placeBeside(QWidget *w, const QList<QWidget *> &modals)
 {
     const QScreen *screen
@@ -85,15 +97,14 @@ void placeBeside(QWidget *w, const QList<QWidget *> &modals)
         return;
     const QRect area = screen->availableGeometry();
     constexpr int kGap = 8;
-    // The frame is not known before the window manager frames the window: the room kept is what
-    // one adds at most, around the window's own place.
+    // Room for the most a window manager adds around the pop-up's own place.
     const QMargins frame = FittedMessageBox::frameAllowance();
     const QSize size = w->size().grownBy(frame);
     QRect all;
     for (const QWidget *m : modals)
-        all |= m->frameGeometry();
+        all |= framedPlace(m);
     const auto clamp = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
-    for (const QRect &b : {all, modals.first()->frameGeometry()}) {
+    for (const QRect &b : {all, framedPlace(modals.first())}) {
         const int x = clamp(b.center().x() - size.width() / 2, area.left(), area.right() + 1 - size.width());
         const int y
             = clamp(b.center().y() - size.height() / 2, area.top(), area.bottom() + 1 - size.height());
@@ -105,8 +116,8 @@ void placeBeside(QWidget *w, const QList<QWidget *> &modals)
         };
         for (const QPoint &at : candidates) {
             if (area.contains(QRect(at, size)) && !QRect(at, size).intersects(b)) {
-                // The native window exists with no frame yet: the place given is its own.
-                w->move(at + QPoint(frame.left(), frame.top()));
+                // The pop-up's own place, whatever frame it has or gets.
+                w->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), w->size()));
                 return;
             }
         }
@@ -114,6 +125,54 @@ void placeBeside(QWidget *w, const QList<QWidget *> &modals)
 }
 
 } // namespace
+
+// While a pop-up stands beside the program's boxes: a box that the window manager places, or
+// that moves, grows or opens after the pop-up was placed, gets the pop-up placed again where it
+// covers the box. Ends once no box is open.
+class F93_CTI_Window::BoxWatch : public QObject
+{
+public:
+    explicit BoxWatch(QWidget *popup) : QObject(popup), m_popup(popup) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool placed = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
+        if (!placed && type != QEvent::Hide)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || w == m_popup || !w->isWindow() || !w->isModal())
+            return false;
+        m_placeAgain |= placed;
+        // Once the box's own handling is done (a box sizes and places itself when shown).
+        if (!std::exchange(m_pending, true))
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                update();
+            });
+        return false;
+    }
+
+private:
+    void update()
+    {
+        const bool again = std::exchange(m_placeAgain, false);
+        const QList<QWidget *> modals = openModalWindows(m_popup);
+        if (modals.isEmpty()) {
+            deleteLater();
+            return;
+        }
+        const QRect own = framedPlace(m_popup);
+        if (again && m_popup->isVisible() && std::any_of(modals.begin(), modals.end(), [&](const QWidget *m) {
+                return framedPlace(m).intersects(own);
+            }))
+            placeBeside(m_popup, modals);
+    }
+
+    QWidget *m_popup;
+    bool m_pending = false;
+    bool m_placeAgain = false;
+};
 
 F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 {
@@ -214,6 +273,8 @@ void F93_CTI_Window::bringToFront()
     m_raiseWhenExposed = true;
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
+    if (!m_boxWatch)
+        m_boxWatch = new BoxWatch(this);
     QApplication::alert(this);
 }
 

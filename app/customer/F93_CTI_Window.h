@@ -1,6 +1,7 @@
 #pragma once
 #include "customer/CallerLookup.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -69,6 +70,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class BoxWatch;
+
     void endBlink();
 
     int m_blinkCount = 0;
@@ -76,6 +79,7 @@ private:
     bool m_frontWhenUnblocked = false;
     bool m_placed = false;
     bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
+    QPointer<BoxWatch> m_boxWatch; // placed again while beside a box
 };
 
 } // namespace tolva::customer

@@ -2,8 +2,10 @@
 // user's desktop; the test runs itself under xvfb-run and starts it): in front of the customer
 // window, whether or not it is to stay on top. A call that comes while a box of the program is
 // open gets its pop-up beside the box: the box stays in front, visible and answerable with a
-// click, and the pop-up comes in front once the box is answered. The screen is read back from
-// the X server: at a window's place the screen shows that window's own pixels.
+// click, and the pop-up comes in front once the box is answered; that holds too when the call
+// comes as the box opens, before the window manager has placed it, and when the box moves onto
+// the pop-up afterwards. The screen is read back from the X server: at a window's place the
+// screen shows that window's own pixels.
 #include "FakeNumber.h"
 #include "WindowFixture.h"
 #include "common/AppSettings.h"
@@ -17,6 +19,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <optional>
+#include <utility>
+
 using namespace tolva;
 using namespace tolva::customer;
 using namespace tolva::customer::test;
@@ -25,6 +30,10 @@ using tolva::test::shownShare;
 namespace {
 
 enum class Box { None, SaveQuestion, SearchRefused, LineError };
+// When the call comes: once the box is on the screen and has the keyboard; in the turn after the
+// box was shown (as a rule before the window manager has framed and placed it); once the box is
+// on the screen, the box then moving onto the pop-up.
+enum class Call { BoxActive, BoxOpening, BoxMovesOnto };
 
 F93_CTI_Window *popup()
 {
@@ -51,6 +60,23 @@ void whenShown(std::function<void(Modal *)> act)
     });
     poll->start();
 }
+
+// Runs `act` in the turn after a window of the given kind is shown.
+template <typename Shown>
+class AfterShow : public QObject
+{
+public:
+    explicit AfterShow(std::function<void()> act) : m_act(std::move(act)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<Shown *>(watched) && m_act)
+            QTimer::singleShot(0, this, std::exchange(m_act, nullptr));
+        return false;
+    }
+
+private:
+    std::function<void()> m_act;
+};
 
 QPoint centreOf(QWidget *w)
 {
@@ -84,18 +110,24 @@ private slots:
     {
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<Box>("box");
+        QTest::addColumn<Call>("call");
+        const std::pair<Box, const char *> boxes[] = {{Box::SaveQuestion, "save question"},
+            {Box::SearchRefused, "no search condition box"}, {Box::LineError, "line error box"}};
+        const std::pair<Call, const char *> calls[] = {
+            {Call::BoxActive, "open"}, {Call::BoxOpening, "opening"}, {Call::BoxMovesOnto, "moving onto it"}};
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
-            QTest::addRow("%s, no box", top) << onTop << Box::None;
-            QTest::addRow("%s, save question open", top) << onTop << Box::SaveQuestion;
-            QTest::addRow("%s, no search condition box open", top) << onTop << Box::SearchRefused;
-            QTest::addRow("%s, line error box open", top) << onTop << Box::LineError;
+            QTest::addRow("%s, no box", top) << onTop << Box::None << Call::BoxActive;
+            for (const auto &[box, boxName] : boxes)
+                for (const auto &[call, callName] : calls)
+                    QTest::addRow("%s, %s %s", top, boxName, callName) << onTop << box << call;
         }
     }
     void popupInFront()
     {
         QFETCH(bool, onTop);
         QFETCH(Box, box);
+        QFETCH(Call, call);
         WindowFixture fx;
         F01_CUST_MAIN::setRingScoutPath(QStringLiteral("/nonexistent/libringscout.so"));
         insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "0312345678"}});
@@ -109,9 +141,17 @@ private slots:
             ->setChecked(
                 AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")) == QLatin1String("1"));
         FakeNumber number(::ringscout::ntValidNumber, QStringLiteral("0312345678"));
+        bool rung = false;
+        const auto ring = [&] {
+            if (!std::exchange(rung, true))
+                w->ringa_OnPhoneDetect(&number);
+        };
+        std::optional<AfterShow<QMessageBox>> ringAsBoxOpens;
+        if (call == Call::BoxOpening)
+            ringAsBoxOpens.emplace(ring);
 
         if (box == Box::None) {
-            w->ringa_OnPhoneDetect(&number);
+            ring();
         } else {
             QMessageBox::StandardButton answered = QMessageBox::NoButton;
             whenShown<QMessageBox>([&](QMessageBox *m) {
@@ -121,16 +161,39 @@ private slots:
                         m->done(QMessageBox::Cancel);
                 });
                 QVERIFY(QTest::qWaitForWindowActive(m));
-                w->ringa_OnPhoneDetect(&number);
+                ring();
                 F93_CTI_Window *p = popup();
                 QVERIFY(p && QTest::qWaitForWindowExposed(p));
+                if (call == Call::BoxMovesOnto) {
+                    QTRY_VERIFY_WITH_TIMEOUT(shownShare(m) > 0.97 && shownShare(p) > 0.97, 5000);
+                    // The box moves onto the lower part of the pop-up (there is room above it
+                    // on the customer window) and stands there, as the window manager reports.
+                    const QPoint onto(p->geometry().x(), p->geometry().bottom() + 1 - m->height());
+                    m->move(onto - (m->geometry().topLeft() - m->pos()));
+                    QTRY_COMPARE_WITH_TIMEOUT(
+                        tolva::test::windowGeometry(quint32(m->winId())).topLeft(), onto, 5000);
+                    QTRY_COMPARE_WITH_TIMEOUT(m->geometry().topLeft(), onto, 5000);
+                }
                 // Both on the screen whole, side by side; the box keeps the keyboard.
                 QTRY_VERIFY2_WITH_TIMEOUT(shownShare(m) > 0.97 && shownShare(p) > 0.97,
                     qPrintable(QStringLiteral("the screen shows %1 of the box and %2 of the pop-up")
                                    .arg(shownShare(m))
                                    .arg(shownShare(p))),
                     5000);
-                QVERIFY(!m->frameGeometry().intersects(p->frameGeometry()));
+                // Frames as the window manager last reported them.
+                const auto frames = [&] {
+                    const auto text = [](const QRect &r) {
+                        return QStringLiteral("%1,%2 %3×%4")
+                            .arg(r.x())
+                            .arg(r.y())
+                            .arg(r.width())
+                            .arg(r.height());
+                    };
+                    return QStringLiteral("the box's frame %1, the pop-up's %2")
+                        .arg(text(m->frameGeometry()), text(p->frameGeometry()));
+                };
+                QTRY_VERIFY2_WITH_TIMEOUT(
+                    !m->frameGeometry().intersects(p->frameGeometry()), qPrintable(frames()), 5000);
                 QCOMPARE(QGuiApplication::focusWindow(), m->windowHandle());
                 // The user answers the box with a click where its button shows.
                 QAbstractButton *answer
