@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +14,19 @@ namespace tolva {
 
 namespace {
 // The file is read afresh at each call (it is small, and read where a value is used), so a
-// change by another program or by hand is seen at once.
+// change by another program or by hand is seen at once. A file broken by hand while the program
+// runs does not turn every setting into its default (the database path into the local one):
+// the last reading of the whole file stays in force until the file is mended.
 std::optional<QString> stored(const QString &section, const QString &key)
 {
-    return SettingsFile::read().value(section.toUpper(), key);
+    static QMutex guard;
+    static IniText lastWhole;
+    QString why;
+    IniText now = SettingsFile::read(&why);
+    const QMutexLocker lock(&guard);
+    if (why.isEmpty())
+        lastWhole = now;
+    return lastWhole.value(section.toUpper(), key);
 }
 } // namespace
 

@@ -501,6 +501,15 @@ private slots:
         QVERIFY2(why.contains(path + QStringLiteral(" の 3 行目を読み取れません")), qPrintable(why));
         QVERIFY(why.contains(QStringLiteral("「\"」が閉じていません")));
 
+        // Broken while the program runs: the values read last stay, not the defaults.
+        writeBytes(path, QByteArray("[SETUP]\nDBPATH=/srv/CORA-CustData.mdb\n"));
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("DBPATH")),
+            QStringLiteral("/srv/CORA-CustData.mdb"));
+        writeBytes(path, QByteArray("[SETUP]DBPATH=/srv/CORA-CustData.mdb\n"));
+        QVERIFY(!AppSettings::unreadableText().isEmpty());
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("DBPATH")),
+            QStringLiteral("/srv/CORA-CustData.mdb"));
+
         // Mended by hand: written again as before.
         writeBytes(path, QByteArray("[SETUP]\nINIT=1\nNET_Proxy=\"abc\"\n"));
         QVERIFY(AppSettings::unreadableText().isEmpty());
