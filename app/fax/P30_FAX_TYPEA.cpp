@@ -135,12 +135,14 @@ void P30_FAX_TYPEA::applyPaperType(int type)
     TextBox &greeting = text(QStringLiteral("F_DATA_1"));
     greeting.setBorder(none);
     greeting.background(Qt::white);
+    // "記" and the body stand inside the body frame, drawn after it: a white background would
+    // hide the frame's arcs where they cross the boxes. White is the paper's own colour.
     for (const char *name : {"F_DATA_2", "F_Ki"}) {
         TextBox &t = text(u(name));
         t.setBorder(none);
         if (type == 2)
             t.setBorder(Edge::Bottom, thick);
-        t.background(Qt::white);
+        t.backStyle = BackStyle::Transparent;
     }
 
     Shape &body = item<Shape>(QStringLiteral("Shape1"));
