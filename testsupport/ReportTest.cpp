@@ -46,6 +46,7 @@ struct Ink
     QRectF rect;
     bool rule = false; // a line, an outline or a box's border
     QPainterPath path; // a rule's ink as drawn (a rounded corner's arc); empty: the rectangle
+    QRectF lineBox = {}; // a text line's box as a PDF gives it: its advance across, ascent to descent down
 
     bool reaches(const QRectF &r) const { return path.isEmpty() ? rect.intersects(r) : path.intersects(r); }
 };
@@ -134,6 +135,39 @@ QRectF glyphInk(const report::TextStyle &style, const report::TextLine &line)
     return ink.translated(line.x, line.baseline() - l.ascent());
 }
 
+// A line's box as a PDF reader gives it (pdftotext -bbox, a selection): its advance across, and
+// down from each font's ascent above the baseline to its descent below, as the font's hhea table
+// gives them and the PDF's font descriptor carries them (a glyph from a fallback font brings its
+// own). The layout's line box is taller where a face's other metrics give it a larger descent
+// (IPAGothic: 0.2 em, not 0.12).
+QRectF pdfLineBox(const report::TextStyle &style, const report::TextLine &line)
+{
+    QTextLayout layout(line.text, report::reportFont(style));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    double ascent = 0, descent = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QByteArray hhea = raw.fontTable("hhea");
+        if (hhea.size() < 8 || raw.unitsPerEm() <= 0) {
+            ascent = qMax(ascent, raw.ascent());
+            descent = qMax(descent, raw.descent());
+            continue;
+        }
+        auto at = [&hhea](int offset) {
+            return double(qint16((quint8(hhea[offset]) << 8) | quint8(hhea[offset + 1])));
+        };
+        const double scale = raw.pixelSize() / raw.unitsPerEm();
+        ascent = qMax(ascent, at(4) * scale);
+        descent = qMax(descent, -at(6) * scale);
+    }
+    return QRectF(line.x, line.baseline() - ascent, line.width, ascent + descent);
+}
+
 // A text box with its lines as they print.
 struct Placed
 {
@@ -143,8 +177,9 @@ struct Placed
 
 // Tolerance of the comparisons, in twips: layout positions are fractions.
 constexpr double kSlack = 0.5;
-// The least room between a text's glyphs and a rule, in twips (0.4 pt, three dots of a 600 dpi
-// printer): closer, the two print as one.
+// The least room between a text's line box and a rule, in twips (0.4 pt, three dots of a 600 dpi
+// printer): a reader sees a line as the band from its face's ascent to its descent, and a rule
+// closer than this runs through the captions' row; glyph ink alone stands clear of it by more.
 constexpr double kRuleClearance = 8;
 
 // The characters of a text without its blanks and line breaks: a box of one line prints a
@@ -284,7 +319,7 @@ QStringList boxFindings(const report::PageModel &model)
                                           twipsRect(QRectF(l.x, l.top, l.width, l.height)));
                     }
                     if (const QRectF glyphs = glyphInk(e.textStyle, l); !glyphs.isEmpty())
-                        texts << Ink {&e, glyphs, false, {}};
+                        texts << Ink {&e, glyphs, false, {}, pdfLineBox(e.textStyle, l) | glyphs};
                 }
                 if (const QString cut = cutWithoutSign(e); !cut.isEmpty())
                     findings << where + cut;
@@ -314,9 +349,10 @@ QStringList boxFindings(const report::PageModel &model)
         QSet<QString> named;
         auto touch = [&](const Ink &a, const Ink &b) {
             // A box's own border counts; its own lines do not.
-            // Printed, glyphs that come closer to a rule than this run into it.
+            // Printed, a line whose box comes closer to a rule than this runs into it.
             const double clear = b.rule ? kRuleClearance : 0;
-            if ((a.owner == b.owner && !b.rule) || !b.reaches(a.rect.adjusted(-clear, -clear, clear, clear)))
+            const QRectF extent = b.rule ? a.lineBox : a.rect;
+            if ((a.owner == b.owner && !b.rule) || !b.reaches(extent.adjusted(-clear, -clear, clear, clear)))
                 return;
             const QString key = a.owner->name + QLatin1Char('|') + b.owner->name + QLatin1Char('@')
                 + QString::number(qRound(b.rect.top()));
@@ -325,7 +361,7 @@ QStringList boxFindings(const report::PageModel &model)
             named.insert(key);
             findings << where
                     + QStringLiteral("%1 %2 touches %3 %4 (\"%5\")")
-                          .arg(a.owner->name, twipsRect(a.rect), b.owner->name, twipsRect(b.rect),
+                          .arg(a.owner->name, twipsRect(extent), b.owner->name, twipsRect(b.rect),
                               a.owner->text.left(20));
         };
         for (qsizetype i = 0; i < texts.size(); ++i) {

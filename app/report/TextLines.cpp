@@ -122,7 +122,9 @@ QList<TextLine> layoutText(const TextStyle &style, const QRectF &rect, const QSt
     if (style.vAlign & Qt::AlignVCenter)
         yOff = (rect.height() - height) / 2;
     else if (style.vAlign & Qt::AlignBottom) {
-        yOff = rect.height() - height;
+        // On the room inside a bottom border: a line box standing on the box's edge runs into
+        // the rule's ink.
+        yOff = clearOfBorders(style, rect).bottom() - rect.top() - height;
         // Set smaller, bottom-aligned text stays on the baseline of its own size: its glyphs do
         // not sink onto a rule along the box's foot.
         if (setSmaller)

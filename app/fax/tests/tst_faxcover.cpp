@@ -289,12 +289,13 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(bool, wide);
-        // 41 "Ｗ" fill a line of the body's box (9840 of its 9865 twips).
+        // 41 "Ｗ" fill a line of the greeting's box (9840 of its 10034 twips), 40 one of the
+        // body's (9600 of its 9825; a 41st goes to the next line).
         QStringList greeting, body;
         for (int i = 1; i <= 14; ++i)
             greeting << (wide ? QString(41, QChar(0xFF37)) : QStringLiteral("挨拶%1行目").arg(i));
         for (int i = 1; i <= 30; ++i)
-            body << (wide ? QString(41, QChar(0xFF37)) : QStringLiteral("内容%1行目").arg(i));
+            body << (wide ? QString(40, QChar(0xFF37)) : QStringLiteral("内容%1行目").arg(i));
         fax::FaxTexts texts = test::faxTexts();
         texts.greeting = greeting.join(QStringLiteral("\r\n"));
         texts.body = body.join(QStringLiteral("\r\n"));
@@ -307,7 +308,7 @@ private slots:
         QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
         const PageElement *g = m.page(0).find("F_DATA_1"), *b = m.page(0).find("F_DATA_2");
         QCOMPARE(g->rect, QRect(800 + 57, 800 + 3231, 10034, 2778));
-        QCOMPARE(b->rect, QRect(800 + 170, 800 + 6463, 9865, 6180));
+        QCOMPARE(b->rect, QRect(800 + 170, 800 + 6483, 9825, 6160));
         for (const PageElement *e : {g, b}) {
             QVERIFY2(e->text.endsWith(QChar(0x2026)), qPrintable(e->text));
             QVERIFY2(e->text.count(QStringLiteral("\r\n")) >= 9, qPrintable(e->text));

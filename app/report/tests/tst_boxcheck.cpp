@@ -113,11 +113,14 @@ std::vector<PageElement> caseElements(const QString &name)
     if (name == QLatin1String("two sizes on one line"))
         return {value("FaxNo", {0, 100, 4000, 283}, kFax, 14.5),
             value("No", {4000, 100, 1474, 227}, QStringLiteral("000007"), 9)};
-    // The rule's ink ends at 115; the glyphs begin 9 twips below their box's top.
+    // The rule's ink ends at 115; the line, from its face's ascent as a PDF gives it, begins 4
+    // twips below its box's top, the glyphs 9.
     if (name == QLatin1String("close under a rule"))
         return {rule("Rule", 100), value("Remarks", {0, 110, 6000, 120}, QStringLiteral("備考備考"), 4.5)};
-    if (name == QLatin1String("clear of a rule"))
+    if (name == QLatin1String("glyphs clear, line close under a rule"))
         return {rule("Rule", 100), value("Remarks", {0, 116, 6000, 120}, QStringLiteral("備考備考"), 4.5)};
+    if (name == QLatin1String("clear of a rule"))
+        return {rule("Rule", 100), value("Remarks", {0, 120, 6000, 120}, QStringLiteral("備考備考"), 4.5)};
     // A frame 3000 high: its corners' radius is 300; a white box inside its straight edges but
     // across the arc of a corner hides that arc.
     const QRect box(0, 0, 6000, 3000);
@@ -169,7 +172,11 @@ private slots:
         QTest::newRow("cut line breaks to blanks") << QString();
         QTest::newRow("baselines apart") << "PostNo and Addr stand on one line";
         QTest::newRow("two sizes on one line") << QString();
-        QTest::newRow("close under a rule") << "Remarks (803, 2119, 352 × 82) touches Rule";
+        QTest::newRow("close under a rule") << "Remarks (800, 2114, 360 × 90) touches Rule";
+        // The glyphs keep 10 twips from the rule's ink, the line's box only 5: read, the rule
+        // runs through the line.
+        QTest::newRow("glyphs clear, line close under a rule")
+            << "Remarks (800, 2120, 360 × 90) touches Rule";
         QTest::newRow("clear of a rule") << QString();
         QTest::newRow("white box over a corner") << "Mark (840, 2040, 5920 × 227) covers Frame";
         QTest::newRow("white box over a rule") << "Body (900, 2250, 5000 × 227) covers Rule";
