@@ -1,10 +1,16 @@
 #include "testsupport/ReportTest.h"
 
 #include "common/Database.h"
+#include "report/PageRenderer.h"
 #include "report/TextLines.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRawFont>
 #include <QSet>
+#include <QTextLayout>
 
 namespace tolva::test {
 
@@ -39,6 +45,10 @@ struct Ink
     const PageElement *owner;
     QRectF rect;
     bool rule = false; // a line, an outline or a box's border
+    QPainterPath path; // a rule's ink as drawn (a rounded corner's arc); empty: the rectangle
+    QRectF lineBox = {}; // a text line's box as a PDF gives it: its advance across, ascent to descent down
+
+    bool reaches(const QRectF &r) const { return path.isEmpty() ? rect.intersects(r) : path.intersects(r); }
 };
 
 QString twipsRect(const QRectF &r)
@@ -57,13 +67,105 @@ QRectF strokeInk(const QLineF &l, const report::Stroke &s)
     return QRectF(l.p1(), l.p2()).normalized().adjusted(-half, -half, half, half);
 }
 
+// The area a shape of that form covers, or whose outline the pen follows.
+QPainterPath shapePath(const report::ShapeStyle &s, const QRectF &r)
+{
+    QPainterPath p;
+    switch (s.form) {
+    case report::ShapeForm::Rectangle:
+        p.addRect(r);
+        break;
+    case report::ShapeForm::RoundRect: {
+        const double radius = report::roundRectRadius(r);
+        p.addRoundedRect(r, radius, radius);
+        break;
+    }
+    case report::ShapeForm::Ellipse:
+        p.addEllipse(r);
+        break;
+    }
+    return p;
+}
+
 void addOutline(QList<Ink> &inks, const PageElement &e, const report::Stroke &s, const QRectF &r)
 {
     if (!s.drawn())
         return;
+    if (e.shapeStyle.form != report::ShapeForm::Rectangle) {
+        // The arcs stand inside the rectangle: a text clear of its edges may still run into them.
+        QPainterPathStroker stroker;
+        stroker.setWidth(report::penWidthTwips(s.weight));
+        stroker.setCapStyle(Qt::FlatCap);
+        stroker.setJoinStyle(Qt::MiterJoin);
+        const QPainterPath ink = stroker.createStroke(shapePath(e.shapeStyle, r));
+        inks << Ink {&e, ink.boundingRect(), true, ink};
+        return;
+    }
     for (const QLineF &l : {QLineF(r.topLeft(), r.topRight()), QLineF(r.bottomLeft(), r.bottomRight()),
              QLineF(r.topLeft(), r.bottomLeft()), QLineF(r.topRight(), r.bottomRight())})
-        inks << Ink {&e, strokeInk(l, s), true};
+        inks << Ink {&e, strokeInk(l, s), true, {}};
+}
+
+// The ink of a line: the union of its glyphs' outlines. QFontMetricsF::tightBoundingRect joins
+// the runs of a mixed line ("【" and kanji, "(" and digits) wrongly: it takes the right end from
+// the widest run's width, not from where its ink begins, and the foot from the tallest run.
+QRectF glyphInk(const report::TextStyle &style, const report::TextLine &line)
+{
+    if (line.text.trimmed().isEmpty())
+        return {};
+    QTextLayout layout(line.text, report::reportFont(style));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine l = layout.createLine();
+    layout.endLayout();
+    QRectF ink;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QRectF g = font.boundingRect(glyphs[i]);
+            if (!g.isEmpty())
+                ink |= g.translated(positions[i]);
+        }
+    }
+    // Positions stand on the layout's baseline, its ascent below the top.
+    return ink.translated(line.x, line.baseline() - l.ascent());
+}
+
+// A line's box as a PDF reader gives it (pdftotext -bbox, a selection): its advance across, and
+// down from each font's ascent above the baseline to its descent below, as the font's hhea table
+// gives them and the PDF's font descriptor carries them (a glyph from a fallback font brings its
+// own). The layout's line box is taller where a face's other metrics give it a larger descent
+// (IPAGothic: 0.2 em, not 0.12).
+QRectF pdfLineBox(const report::TextStyle &style, const report::TextLine &line)
+{
+    QTextLayout layout(line.text, report::reportFont(style));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    double ascent = 0, descent = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QByteArray hhea = raw.fontTable("hhea");
+        if (hhea.size() < 8 || raw.unitsPerEm() <= 0) {
+            ascent = qMax(ascent, raw.ascent());
+            descent = qMax(descent, raw.descent());
+            continue;
+        }
+        auto at = [&hhea](int offset) {
+            return double(qint16((quint8(hhea[offset]) << 8) | quint8(hhea[offset + 1])));
+        };
+        const double scale = raw.pixelSize() / raw.unitsPerEm();
+        ascent = qMax(ascent, at(4) * scale);
+        descent = qMax(descent, -at(6) * scale);
+    }
+    return QRectF(line.x, line.baseline() - ascent, line.width, ascent + descent);
 }
 
 // A text box with its lines as they print.
@@ -75,8 +177,9 @@ struct Placed
 
 // Tolerance of the comparisons, in twips: layout positions are fractions.
 constexpr double kSlack = 0.5;
-// The least room between a text's glyphs and a rule, in twips (0.4 pt, three dots of a 600 dpi
-// printer): closer, the two print as one.
+// The least room between a text's line box and a rule, in twips (0.4 pt, three dots of a 600 dpi
+// printer): a reader sees a line as the band from its face's ascent to its descent, and a rule
+// closer than this runs through the captions' row; glyph ink alone stands clear of it by more.
 constexpr double kRuleClearance = 8;
 
 // The characters of a text without its blanks and line breaks: a box of one line prints a
@@ -164,7 +267,30 @@ QStringList boxFindings(const report::PageModel &model)
         const QString where = QStringLiteral("page %1: ").arg(page.number);
         QList<Ink> texts, rules;
         QList<Placed> placed;
+        QSet<QString> coveredNamed;
         for (const PageElement &e : page.elements) {
+            // A background drawn over a rule drawn before it hides that part of the rule: a
+            // frame's corner under a white box prints cut away.
+            QPainterPath cover;
+            if (e.kind == PageElement::Kind::Fill
+                || (e.kind == PageElement::Kind::Text && e.textStyle.backStyle == report::BackStyle::Opaque))
+                cover.addRect(QRectF(e.rect).adjusted(kSlack, kSlack, -kSlack, -kSlack));
+            else if (e.kind == PageElement::Kind::Shape
+                && e.shapeStyle.backStyle == report::BackStyle::Opaque)
+                cover = shapePath(e.shapeStyle, QRectF(e.rect).adjusted(kSlack, kSlack, -kSlack, -kSlack));
+            if (!cover.isEmpty())
+                for (const Ink &r : rules) {
+                    QPainterPath ink = r.path;
+                    if (ink.isEmpty())
+                        ink.addRect(r.rect);
+                    const QString key = e.name + QLatin1Char('|') + r.owner->name;
+                    if (r.owner == &e || coveredNamed.contains(key) || !cover.intersects(ink))
+                        continue;
+                    coveredNamed.insert(key);
+                    findings << where
+                            + QStringLiteral("%1 %2 covers %3 %4 with its background: the rule prints cut")
+                                  .arg(e.name, twipsRect(QRectF(e.rect)), r.owner->name, twipsRect(r.rect));
+                }
             switch (e.kind) {
             case PageElement::Kind::Text: {
                 if (!e.bandRect.isNull() && !e.bandRect.contains(e.rect))
@@ -192,8 +318,8 @@ QStringList boxFindings(const report::PageModel &model)
                                       .arg(e.name, twipsRect(box), l.text,
                                           twipsRect(QRectF(l.x, l.top, l.width, l.height)));
                     }
-                    if (!ink.isEmpty())
-                        texts << Ink {&e, ink};
+                    if (const QRectF glyphs = glyphInk(e.textStyle, l); !glyphs.isEmpty())
+                        texts << Ink {&e, glyphs, false, {}, pdfLineBox(e.textStyle, l) | glyphs};
                 }
                 if (const QString cut = cutWithoutSign(e); !cut.isEmpty())
                     findings << where + cut;
@@ -204,13 +330,13 @@ QStringList boxFindings(const report::PageModel &model)
                         const QLineF edges[4] = {QLineF(r.topLeft(), r.bottomLeft()),
                             QLineF(r.topLeft(), r.topRight()), QLineF(r.topRight(), r.bottomRight()),
                             QLineF(r.bottomLeft(), r.bottomRight())};
-                        rules << Ink {&e, strokeInk(edges[i], e.textStyle.borders[size_t(i)]), true};
+                        rules << Ink {&e, strokeInk(edges[i], e.textStyle.borders[size_t(i)]), true, {}};
                     }
                 break;
             }
             case PageElement::Kind::Line:
                 if (e.stroke.drawn())
-                    rules << Ink {&e, strokeInk(QLineF(e.line), e.stroke), true};
+                    rules << Ink {&e, strokeInk(QLineF(e.line), e.stroke), true, {}};
                 break;
             case PageElement::Kind::Shape:
                 addOutline(rules, e, e.shapeStyle.outline, QRectF(e.rect));
@@ -223,9 +349,10 @@ QStringList boxFindings(const report::PageModel &model)
         QSet<QString> named;
         auto touch = [&](const Ink &a, const Ink &b) {
             // A box's own border counts; its own lines do not.
-            // Printed, glyphs that come closer to a rule than this run into it.
+            // Printed, a line whose box comes closer to a rule than this runs into it.
             const double clear = b.rule ? kRuleClearance : 0;
-            if ((a.owner == b.owner && !b.rule) || !a.rect.intersects(b.rect.adjusted(-clear, -clear, clear, clear)))
+            const QRectF extent = b.rule ? a.lineBox : a.rect;
+            if ((a.owner == b.owner && !b.rule) || !b.reaches(extent.adjusted(-clear, -clear, clear, clear)))
                 return;
             const QString key = a.owner->name + QLatin1Char('|') + b.owner->name + QLatin1Char('@')
                 + QString::number(qRound(b.rect.top()));
@@ -234,7 +361,7 @@ QStringList boxFindings(const report::PageModel &model)
             named.insert(key);
             findings << where
                     + QStringLiteral("%1 %2 touches %3 %4 (\"%5\")")
-                          .arg(a.owner->name, twipsRect(a.rect), b.owner->name, twipsRect(b.rect),
+                          .arg(a.owner->name, twipsRect(extent), b.owner->name, twipsRect(b.rect),
                               a.owner->text.left(20));
         };
         for (qsizetype i = 0; i < texts.size(); ++i) {

@@ -30,11 +30,13 @@ void insertRow(const QString &table, const QStringList &columns, const QVariantL
 
 // The text boxes of a run as they print: each box lies inside its band (its column, for a band
 // printed in columns); every printed line lies whole inside its box (no glyph cut by an edge,
-// no advance past it); no text's ink touches the ink of another text, comes within 0.4 pt of a
-// rule or a shape's outline (a rule's ink is as thick as its pen), or lies in the box of
-// another text that prints; every value and caption prints whole or ends in "…"; and values
-// side by side on one line, made for one size, share their baseline. One finding a line,
-// naming the page and the controls.
+// no advance past it); no text's ink touches the ink of another text or lies in the box of
+// another text that prints; no line of text comes within 0.4 pt of a rule or a shape's outline
+// (the line measured as a PDF reports it: its advance, from its fonts' ascent to their descent,
+// and its ink; a rule's ink is as thick as its pen; a rounded frame's arcs as drawn); no opaque background
+// drawn after a rule or frame covers part of it; every value and caption prints whole or ends in "…"; and
+// values side by side on one line, made for one size, share their baseline. One finding a line, naming the
+// page and the controls.
 QStringList boxFindings(const report::PageModel &model);
 
 // Positions read back from a PDF agree within half a millimetre.

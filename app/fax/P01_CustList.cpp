@@ -69,23 +69,23 @@ P01_CustList::P01_CustList()
     pageHeader.height = 1170;
     pageHeader.backStyle = BackStyle::Opaque;
     pageHeader.backColor = vbColor(0xC0FFFF);
-    // The captions stand between the rules, clear of their ink (a weight-2 rule is 30 twips
-    // thick, the first band's rule below the last row included): the five rows share the room
-    // the rules leave, about 201 twips each (a little more for the tall glyphs of "住所" and
-    // "備考", a little less for "会社名"); a caption's box begins where the rule above it ends and is
-    // top-aligned, so its glyphs, about 182 twips of the line's 10 pt, keep the least room
-    // (0.4 pt) from either rule.
+    // The captions stand between the rules, centred in the room their inks leave (a weight-2 rule
+    // is 30 twips thick, the first band's rule below the last row included): 201, 199, 201, 203
+    // and 201 twips. A reader sees a line from its face's ascent to its descent (1 em; a PDF's
+    // selection shows the same), so 10 pt leaves no room at all; at 9 pt the 180 twips of a line
+    // keep 9 to 12 twips (0.4 pt and more) from either rule. The box is as high as the layout's
+    // line (1.08 em) and begins where the line does.
     auto heading = [this](const char *name, QRect r, const char *text) {
         static constexpr std::pair<int, int> rows[]
             = {{30, 231}, {261, 460}, {490, 691}, {721, 924}, {954, 1155}};
         for (const auto &[top, bottom] : rows) {
             if (r.top() >= top - 30 && r.top() < bottom) {
-                r.setTop(top);
-                r.setBottom(bottom - 1);
+                r.setTop(top + (bottom - top - 180) / 2);
+                r.setHeight(195);
                 break;
             }
         }
-        pageHeader.addLabel(u(name), r, u(text)).boldFace().colour(kNavy);
+        pageHeader.addLabel(u(name), r, u(text)).size(9).boldFace().colour(kNavy);
     };
     heading("lbl_CustNo", {57, 27, 907, 226}, "顧客番号");
     heading("lbl_CompName", {60, 270, 6060, 195}, "会社名");
@@ -115,9 +115,10 @@ P01_CustList::P01_CustList()
     detail.addLine(QStringLiteral("Line10"), {57, 253}, {15024, 253}, kDotted);
     detail.addLine(QStringLiteral("Line11"), {57, 507}, {15024, 507}, kDotted);
     // The last two rules sit higher than the rows above them (Line13 at 738, not 745; Line12 at
-    // 988, not 1011): the address and the remarks, over two lines of a small size, keep the
-    // least room (0.4 pt) from the rules above and below them, the next customer's included.
-    detail.addLine(QStringLiteral("Line12"), {57, 988}, {15024, 988}, kDotted);
+    // 978, not 1011): the address and the remarks, over two lines of 4.5 pt (187 twips from the
+    // first line's ascent to the last one's descent), keep the least room (0.4 pt, 8 twips) from
+    // the rules above and below them, the next customer's included.
+    detail.addLine(QStringLiteral("Line12"), {57, 978}, {15024, 978}, kDotted);
     box("txt_kubun", {1020, 27, 908, 226}, "区分");
     box("txt_Shubetu", {2026, 27, 907, 226}, "種別");
     // The boxes of a row end above the ink of the dotted rule below it (a weight-2 rule is 30
@@ -125,21 +126,24 @@ P01_CustList::P01_CustList()
     box("txt_CompName", {57, 280, 6054, 212}, "会社名"); // ends where 部署 begins
     box("txt_post", {6111, 280, 5001, 212}, "部署"); // ends where 担当者 begins
     box("txt_tanto", {11112, 280, 3912, 212}, "担当者");
-    box("txt_PostNo", {57, 759, 1360, 210}, "郵便番号");
-    box("txt_Addr", {1417, 759, 13607, 210}, "住所"); // between the inks of Line13 and Line12
-    // Between the inks of the rule above and of the next customer's rule: two lines of the
-    // smallest size.
-    box("txt_biko", {57, 1007, 14910, 189}, "備考");
-    box("txt_TelNo1", {57, 519, 2778, 226}, "電話番号（１）");
+    // Between the inks of Line13 and Line12 (753 to 963), two lines of the smallest size centred.
+    box("txt_PostNo", {57, 764, 1360, 195}, "郵便番号");
+    box("txt_Addr", {1417, 764, 13607, 195}, "住所");
+    // Between the inks of the rule above and of the next customer's rule (993 to 1200).
+    box("txt_biko", {57, 1003, 14910, 195}, "備考");
+    // Clear of Line11's ink (522): a line begins 10 twips below it.
+    box("txt_TelNo1", {57, 532, 2778, 195}, "電話番号（１）");
     detail.addLine(QStringLiteral("Line13"), {57, 738}, {15024, 738}, kDotted);
-    box("txt_TelNo2", {2861, 519, 2778, 226}, "電話番号（２）");
-    box("txt_mail", {5696, 519, 5613, 200}, "メールアドレス");
-    box("txt_fax", {11340, 519, 3555, 226}, "ＦＡＸ番号");
+    box("txt_TelNo2", {2861, 532, 2778, 195}, "電話番号（２）");
+    box("txt_mail", {5696, 532, 5613, 195}, "メールアドレス");
+    box("txt_fax", {11340, 532, 3555, 195}, "ＦＡＸ番号");
 
     pageFooter.height = 210;
     pageFooter.addLine(QStringLiteral("Line4"), {0, 0}, {15024, 0}, kNavyRule);
-    // Down to the band's foot: 170 twips cut the foot of the 10 pt digits.
-    pageFooter.addPageNumber(QStringLiteral("Field1"), {13493, 27, 1531, 183}).align(Qt::AlignRight);
+    // Below the thick rule's ink (30) down to the band's foot: 180 twips hold no 10 pt line
+    // (200 twips from ascent to descent) 0.4 pt clear of the rule; an 8 pt one begins 9 twips
+    // below the ink.
+    pageFooter.addPageNumber(QStringLiteral("Field1"), {13493, 39, 1531, 171}).size(8).align(Qt::AlignRight);
 
     reportFooter.height = 0;
     reportFooter.visible = false;

@@ -55,17 +55,19 @@ const Row kRows[] = {
             {"退社日", "退社日", 13550, 1304, 13550, 1304}}},
 };
 
-// The first line of captions starts where the ink of the rule above it ends (weight 4 at 0),
-// the first line of boxes a little below it (weight 3 at 57), so that a value over two lines of
-// a small size keeps the least room (0.4 pt) from it; each runs down to where the next line
-// begins. The last line of boxes ends with the band (960), not 4 twips below it.
+// A line of text reads from its face's ascent to its descent; the first line of captions and of
+// boxes begins the least room (0.4 pt, 8 twips) and more below the ink of the rule above it
+// (weight 4 at 0: ink to 30; weight 3 at 57: ink to 80). The captions' lines all stand 10 twips
+// lower than drawn, the last ending with the band (915); the first line of boxes begins at 88, not
+// 57, and runs down to where the next line begins. The last line of boxes ends with the band (960),
+// not 4 twips below it.
 QRect captionBox(int left, int top, int width)
 {
-    return top == 0 ? QRect(left, 30, width, 197) : QRect(left, top, width, top == 454 ? 226 : 227);
+    return top == 0 ? QRect(left, 40, width, 197) : QRect(left, top + 10, width, top == 680 ? 225 : 227);
 }
 QRect detailBox(int left, int top, int width)
 {
-    return top == 57 ? QRect(left, 84, width, 199) : QRect(left, top, width, top == 737 ? 223 : 227);
+    return top == 57 ? QRect(left, 88, width, 195) : QRect(left, top, width, top == 737 ? 223 : 227);
 }
 
 } // namespace

@@ -82,9 +82,13 @@ P30_FAX_TYPEA::P30_FAX_TYPEA()
         .align(Qt::AlignLeft, Qt::AlignVCenter)
         .multi();
     detail.addShape(QStringLiteral("Shape1"), {57, 6066, 10034, 6690});
-    field("F_DATA_2", {170, 6463, 9865, 6180}, "FAXHonbun2", 12).multi();
-    // 250 high, not 226: type C's thick rule along its foot would touch the glyph.
-    detail.addText(QStringLiteral("F_Ki"), {170, 6180, 9808, 250}, QStringLiteral("記"))
+    // 20 twips lower and 40 narrower than drawn: its first line begins 30 twips below the ink of
+    // type C's thick rule under "記" (10 read as touching it), and a last line as wide as the box
+    // keeps the least room from the arc of type A's rounded corner.
+    field("F_DATA_2", {170, 6483, 9825, 6160}, "FAXHonbun2", 12).multi();
+    // From 6160, not 6180, 270 high: type C's thick rule along its foot stays at 6430, and the
+    // line of "記", from its ascent to its descent, ends 17 twips above the rule's ink.
+    detail.addText(QStringLiteral("F_Ki"), {170, 6160, 9808, 270}, QStringLiteral("記"))
         .size(11.5)
         .align(Qt::AlignHCenter);
 
@@ -135,12 +139,14 @@ void P30_FAX_TYPEA::applyPaperType(int type)
     TextBox &greeting = text(QStringLiteral("F_DATA_1"));
     greeting.setBorder(none);
     greeting.background(Qt::white);
+    // "記" and the body stand inside the body frame, drawn after it: a white background would
+    // hide the frame's arcs where they cross the boxes. White is the paper's own colour.
     for (const char *name : {"F_DATA_2", "F_Ki"}) {
         TextBox &t = text(u(name));
         t.setBorder(none);
         if (type == 2)
             t.setBorder(Edge::Bottom, thick);
-        t.background(Qt::white);
+        t.backStyle = BackStyle::Transparent;
     }
 
     Shape &body = item<Shape>(QStringLiteral("Shape1"));

@@ -104,7 +104,7 @@ void drawShape(QPainter &p, const PageElement &e)
         p.drawRect(r);
         break;
     case ShapeForm::RoundRect: {
-        const double radius = qMin(r.width(), r.height()) * 0.1;
+        const double radius = roundRectRadius(r);
         p.drawRoundedRect(r, radius, radius);
         break;
     }
@@ -126,6 +126,14 @@ QFont reportFont(const TextStyle &style)
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+double roundRectRadius(const QRectF &rect)
+{
+    // A tall frame's arcs would reach into the text it holds (the FAX cover's body frame:
+    // 669 twips); the cap keeps them in the margin its boxes leave.
+    constexpr double kMaxRadius = 240;
+    return qMin(qMin(rect.width(), rect.height()) * 0.1, kMaxRadius);
 }
 
 QString printableText(const QString &text)

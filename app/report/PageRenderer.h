@@ -10,6 +10,8 @@ namespace tolva::report {
 // The font of a text style, sized in twips (pixel size = points × 20): the painter draws in
 // twips and its transform scales to the device, so sizes are exact at any resolution.
 QFont reportFont(const TextStyle &style);
+// Corner radius of a rounded rectangle, twips: 10 % of the shorter side, at most 240.
+double roundRectRadius(const QRectF &rect);
 // CR LF and lone CR become the line breaks the painter knows.
 QString printableText(const QString &text);
 

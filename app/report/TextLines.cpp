@@ -12,6 +12,9 @@ namespace {
 
 // Tolerance of the comparisons, in twips: layout positions are fractions.
 constexpr double kSlack = 0.5;
+// The least room between a line's glyphs and its box's own border, twips (0.4 pt): closer, the
+// two print as one.
+constexpr double kBorderClearance = 8;
 
 QString joinedForLayout(const QString &text)
 {
@@ -58,13 +61,24 @@ QString cutToWidth(const QFontMetricsF &fm, const QString &line, double width)
 
 bool allInside(const TextStyle &style, const QRectF &rect, const QList<TextLine> &lines)
 {
+    const QRectF room = clearOfBorders(style, rect);
     for (const TextLine &l : lines)
-        if (!lineInside(style, l, rect))
+        if (!lineInside(style, l, room))
             return false;
     return true;
 }
 
 } // namespace
+
+QRectF clearOfBorders(const TextStyle &style, const QRectF &rect)
+{
+    // A border is drawn centred on the box's edge: half its pen lies inside.
+    auto inset = [&style](Edge e) {
+        const Stroke &s = style.border(e);
+        return s.drawn() ? penWidthTwips(s.weight) / 2 + kBorderClearance : 0.0;
+    };
+    return rect.adjusted(inset(Edge::Left), inset(Edge::Top), -inset(Edge::Right), -inset(Edge::Bottom));
+}
 
 QList<TextLine> layoutText(const TextStyle &style, const QRectF &rect, const QString &text)
 {
@@ -108,7 +122,9 @@ QList<TextLine> layoutText(const TextStyle &style, const QRectF &rect, const QSt
     if (style.vAlign & Qt::AlignVCenter)
         yOff = (rect.height() - height) / 2;
     else if (style.vAlign & Qt::AlignBottom) {
-        yOff = rect.height() - height;
+        // On the room inside a bottom border: a line box standing on the box's edge runs into
+        // the rule's ink.
+        yOff = clearOfBorders(style, rect).bottom() - rect.top() - height;
         // Set smaller, bottom-aligned text stays on the baseline of its own size: its glyphs do
         // not sink onto a rule along the box's foot.
         if (setSmaller)
@@ -172,7 +188,7 @@ QString fitText(const TextStyle &style, const QRectF &rect, const QString &text)
         const QFontMetricsF fm(reportFont(style));
         QStringList paragraphs = t.split(QLatin1Char('\n'));
         for (QString &p : paragraphs)
-            p = cutToWidth(fm, p, rect.width());
+            p = cutToWidth(fm, p, clearOfBorders(style, rect).width());
         t = paragraphs.join(QLatin1Char('\n'));
         lines = layoutText(style, rect, t);
     }

@@ -33,16 +33,19 @@ QRectF lineInk(const TextStyle &style, const TextLine &line);
 // its ink does (a line box may reach past the box where it holds no ink).
 bool lineInside(const TextStyle &style, const TextLine &line, const QRectF &rect);
 
-// The text as it prints whole inside rect: unchanged when it fits, else cut at whole
-// characters (a line too wide for a box that does not wrap) and at whole lines (lines below
-// the box), so no glyph is cut by the box's edge. The first line always stays, so a box lower
-// than its font still shows its text, clipped (the report tests name such a box).
+// The part of a box its text may use: inside its drawn borders and 0.4 pt clear of their ink.
+QRectF clearOfBorders(const TextStyle &style, const QRectF &rect);
+
+// The text as it prints whole inside rect (clear of its own borders): unchanged when it fits, else cut at
+// whole characters (a line too wide for a box that does not wrap) and at whole lines (lines below the box),
+// so no glyph is cut by the box's edge. The first line always stays, so a box lower than its font still shows
+// its text, clipped (the report tests name such a box).
 QString fitText(const TextStyle &style, const QRectF &rect, const QString &text);
 
 // fitText, and a text that had to be cut ends in "…" (its last characters give way to it).
 QString fitTextMarked(const TextStyle &style, const QRectF &rect, const QString &text);
 
-// True when every line of the text prints whole inside rect, none cut.
+// True when every line of the text prints whole inside rect, clear of its own borders, none cut.
 bool fitsWhole(const TextStyle &style, const QRectF &rect, const QString &text);
 
 } // namespace tolva::report

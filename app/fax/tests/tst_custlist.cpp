@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(first.find("txt_CompName")->rect, QRect(800 + 57, 800 + 555 + 1170 + 280, 6054, 212));
         QCOMPARE(m.page(1).find("txt_CompName")->rect.topLeft(), QPoint(857, 800 + 1170 + 280));
         QCOMPARE(m.page(1).find("txt_CompName")->text, company(7));
-        QCOMPARE(m.page(2).find("Field1")->rect.topLeft(), QPoint(800 + 13493, 11906 - 800 - 210 + 27));
+        QCOMPARE(m.page(2).find("Field1")->rect.topLeft(), QPoint(800 + 13493, 11906 - 800 - 210 + 39));
         QCOMPARE(m.page(1).find("lbl_TelNo1")->text, QStringLiteral("電話番号(１)"));
         QCOMPARE(report.fields.names(),
             QStringList({"顧客番号", "区分", "種別", "会社名", "部署", "担当者", "電話番号（１）",

@@ -215,13 +215,14 @@ private slots:
         ReportOutput::writePdf(ReportRunner::run(report), pdf);
         const auto pages = test::readPdfWords(pdf);
         QCOMPARE(pages.size(), 2);
+        // The first line of values begins below the ink of the rule at 57.
         const test::PdfWord *first = pages[0].find(kanjiName(1));
         QVERIFY2(first, qPrintable(pages[0].allText()));
         QVERIFY(test::nearMm(first->xMinMm(), twipsToMm(800 + 4819)));
-        QVERIFY(test::nearMm(first->yMinMm(), twipsToMm(800 + 645 + 915 + 57)));
+        QVERIFY(test::nearMm(first->yMinMm(), twipsToMm(800 + 645 + 915 + 88)));
         const test::PdfWord *ninth = pages[1].find(kanjiName(9));
         QVERIFY2(ninth, qPrintable(pages[1].allText()));
-        QVERIFY(test::nearMm(ninth->yMinMm(), twipsToMm(800 + 915 + 57)));
+        QVERIFY(test::nearMm(ninth->yMinMm(), twipsToMm(800 + 915 + 88)));
         QVERIFY(pages[0].find(QStringLiteral("社員一覧")));
         QVERIFY(!pages[1].find(QStringLiteral("社員一覧")));
         QVERIFY(pages[1].find(QStringLiteral("氏名(漢字)")));

@@ -6,6 +6,7 @@
 #include "report/ReportOutput.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportRunner.h"
+#include "report/TextLines.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/ReportTest.h"
@@ -273,18 +274,33 @@ private slots:
 
     // A greeting and a body longer than their boxes (the editor takes any number of lines) keep
     // the boxes' size and print what fits, ending in "…": the reader sees that the text goes on.
+    // Lines as wide as the boxes reach their corners: the body's last line stays inside the
+    // frame's arcs and clear of type C's rule along its foot.
+    void overlongTextsEndInAnEllipsis_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("wide");
+        for (const auto &[tag, type] : {std::pair {"A", 0}, {"B", 1}, {"C", 2}, {"D", 3}}) {
+            QTest::newRow(tag) << type << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(QLatin1String(tag)))) << type << true;
+        }
+    }
     void overlongTextsEndInAnEllipsis()
     {
+        QFETCH(int, type);
+        QFETCH(bool, wide);
+        // 41 "Ｗ" fill a line of the greeting's box (9840 of its 10034 twips), 40 one of the
+        // body's (9600 of its 9825; a 41st goes to the next line).
         QStringList greeting, body;
         for (int i = 1; i <= 14; ++i)
-            greeting << QStringLiteral("挨拶%1行目").arg(i);
+            greeting << (wide ? QString(41, QChar(0xFF37)) : QStringLiteral("挨拶%1行目").arg(i));
         for (int i = 1; i <= 30; ++i)
-            body << QStringLiteral("内容%1行目").arg(i);
+            body << (wide ? QString(40, QChar(0xFF37)) : QStringLiteral("内容%1行目").arg(i));
         fax::FaxTexts texts = test::faxTexts();
         texts.greeting = greeting.join(QStringLiteral("\r\n"));
         texts.body = body.join(QStringLiteral("\r\n"));
         fax::FaxPrintData::fillOne(test::fourRecipients()[0], texts);
-        fax::faxPaperType() = 0;
+        fax::faxPaperType() = type;
         P30_FAX_TYPEA cover;
         const PageModel m = ReportRunner::run(cover);
         fax::FaxPrintData::fillAll(test::fourRecipients(), test::faxTexts());
@@ -292,10 +308,13 @@ private slots:
         QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
         const PageElement *g = m.page(0).find("F_DATA_1"), *b = m.page(0).find("F_DATA_2");
         QCOMPARE(g->rect, QRect(800 + 57, 800 + 3231, 10034, 2778));
-        QCOMPARE(b->rect, QRect(800 + 170, 800 + 6463, 9865, 6180));
+        QCOMPARE(b->rect, QRect(800 + 170, 800 + 6483, 9825, 6160));
         for (const PageElement *e : {g, b}) {
             QVERIFY2(e->text.endsWith(QChar(0x2026)), qPrintable(e->text));
             QVERIFY2(e->text.count(QStringLiteral("\r\n")) >= 9, qPrintable(e->text));
+            // Each line of the text printed on a line of its own.
+            QCOMPARE(layoutText(e->textStyle, QRectF(e->rect), e->text).size(),
+                e->text.count(QStringLiteral("\r\n")) + 1);
         }
         QVERIFY(b->text.startsWith(body.first() + QStringLiteral("\r\n")));
     }
@@ -330,6 +349,17 @@ private slots:
             return darkest;
         };
         QVERIFY(edge(framed) < 120);
+        // The body frame's rounded corners print whole: the middle of the top left arc (radius
+        // 240), beside "記".
+        auto inkAt = [&](const QImage &img, double x, double y) {
+            int least = 255;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    least = qMin(least, img.pixelColor(px(x) + dx, px(y) + dy).lightness());
+            return least;
+        };
+        const double arc = 240 * (1 - M_SQRT1_2);
+        QVERIFY(inkAt(framed, 800 + 57 + arc, 800 + 6066 + arc) < 60);
         // Type B: no shadow, no sender frame.
         fax::faxPaperType() = 1;
         P30_FAX_TYPEA b;

@@ -11,7 +11,7 @@ using namespace tolva::report;
 
 namespace {
 
-const QRect kBand(800, 2000, 15060, 960);
+const QRect kBand(800, 2000, 15060, 3200);
 
 PageElement value(const QString &name, QRect rect, const QString &text, double points = 10)
 {
@@ -37,6 +37,34 @@ PageElement rule(const QString &name, int y)
     e.bandRect = kBand;
     e.line = QLine(0, y, 15024, y).translated(kBand.topLeft());
     e.stroke = {LineStyle::Dot, 2, Qt::black};
+    return e;
+}
+
+PageElement frame(const QString &name, QRect rect, ShapeForm form)
+{
+    PageElement e;
+    e.kind = PageElement::Kind::Shape;
+    e.name = name;
+    e.band = QStringLiteral("detail");
+    e.bandRect = kBand;
+    e.rect = rect.translated(kBand.topLeft());
+    e.shapeStyle.outline = {LineStyle::Solid, 3, Qt::black};
+    e.shapeStyle.form = form;
+    return e;
+}
+
+// "記" centred over the frame's top edge, clear of it.
+PageElement mark()
+{
+    PageElement e = value("Mark", {40, 40, 5920, 227}, QStringLiteral("記"));
+    e.textStyle.hAlign = Qt::AlignHCenter;
+    return e;
+}
+
+PageElement white(PageElement e)
+{
+    e.textStyle.backStyle = BackStyle::Opaque;
+    e.textStyle.backColor = Qt::white;
     return e;
 }
 
@@ -85,11 +113,42 @@ std::vector<PageElement> caseElements(const QString &name)
     if (name == QLatin1String("two sizes on one line"))
         return {value("FaxNo", {0, 100, 4000, 283}, kFax, 14.5),
             value("No", {4000, 100, 1474, 227}, QStringLiteral("000007"), 9)};
-    // The rule's ink ends at 115; the glyphs begin 9 twips below their box's top.
+    // The rule's ink ends at 115; the line, from its face's ascent as a PDF gives it, begins 4
+    // twips below its box's top, the glyphs 9.
     if (name == QLatin1String("close under a rule"))
         return {rule("Rule", 100), value("Remarks", {0, 110, 6000, 120}, QStringLiteral("備考備考"), 4.5)};
-    if (name == QLatin1String("clear of a rule"))
+    if (name == QLatin1String("glyphs clear, line close under a rule"))
         return {rule("Rule", 100), value("Remarks", {0, 116, 6000, 120}, QStringLiteral("備考備考"), 4.5)};
+    if (name == QLatin1String("clear of a rule"))
+        return {rule("Rule", 100), value("Remarks", {0, 120, 6000, 120}, QStringLiteral("備考備考"), 4.5)};
+    // A frame 3000 high: its corners' radius is 300; a white box inside its straight edges but
+    // across the arc of a corner hides that arc.
+    const QRect box(0, 0, 6000, 3000);
+    if (name == QLatin1String("white box over a corner"))
+        return {frame("Frame", box, ShapeForm::RoundRect), white(mark())};
+    if (name == QLatin1String("white box over a rule"))
+        return {rule("Rule", 300), white(value("Body", {100, 250, 5000, 227}, QStringLiteral("本文")))};
+    if (name == QLatin1String("white box below the rule"))
+        return {rule("Rule", 300), white(value("Body", {100, 320, 5000, 227}, QStringLiteral("本文")))};
+    if (name == QLatin1String("transparent box over a corner"))
+        return {frame("Frame", box, ShapeForm::RoundRect), mark()};
+    if (name == QLatin1String("white box drawn before the frame"))
+        return {white(mark()), frame("Frame", box, ShapeForm::RoundRect)};
+    // Clear of the rectangle's edges by 8 twips and more, but across the arc.
+    if (name == QLatin1String("text under a rounded corner"))
+        return {frame("Frame", box, ShapeForm::RoundRect),
+            value("Body", {40, 3000 - 40 - 280, 3000, 280}, QStringLiteral("ＷＷＷＷ"), 12)};
+    if (name == QLatin1String("text inside a rounded frame"))
+        return {frame("Frame", box, ShapeForm::RoundRect),
+            value("Body", {250, 3000 - 100 - 280, 3000, 280}, QStringLiteral("ＷＷＷＷ"), 12)};
+    // "【" begins right of its advance's start: the line's ink ends where its last "Ｗ" does,
+    // clear of the frame's edge.
+    if (name == QLatin1String("mixed runs near a frame")) {
+        const QString t = QStringLiteral("【内容】ＷＷＷＷ");
+        const int advance = int(std::ceil(extent(t, 12).first));
+        return {frame("Frame", {0, 0, 200 + advance + 40, 900}, ShapeForm::Rectangle),
+            value("Body", {200, 300, advance, 280}, t, 12)};
+    }
     return {};
 }
 
@@ -113,8 +172,20 @@ private slots:
         QTest::newRow("cut line breaks to blanks") << QString();
         QTest::newRow("baselines apart") << "PostNo and Addr stand on one line";
         QTest::newRow("two sizes on one line") << QString();
-        QTest::newRow("close under a rule") << "Remarks (803, 2119, 352 × 82) touches Rule";
+        QTest::newRow("close under a rule") << "Remarks (800, 2114, 360 × 90) touches Rule";
+        // The glyphs keep 10 twips from the rule's ink, the line's box only 5: read, the rule
+        // runs through the line.
+        QTest::newRow("glyphs clear, line close under a rule")
+            << "Remarks (800, 2120, 360 × 90) touches Rule";
         QTest::newRow("clear of a rule") << QString();
+        QTest::newRow("white box over a corner") << "Mark (840, 2040, 5920 × 227) covers Frame";
+        QTest::newRow("white box over a rule") << "Body (900, 2250, 5000 × 227) covers Rule";
+        QTest::newRow("white box below the rule") << QString();
+        QTest::newRow("transparent box over a corner") << QString();
+        QTest::newRow("white box drawn before the frame") << QString();
+        QTest::newRow("text under a rounded corner") << "touches Frame";
+        QTest::newRow("text inside a rounded frame") << QString();
+        QTest::newRow("mixed runs near a frame") << QString();
     }
     void faultsAreNamed()
     {
