@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace tolva::customer {
@@ -124,6 +125,27 @@ void placeBeside(QWidget *w, const QList<QWidget *> &modals)
     }
 }
 
+// Calls `seen` at the program's next mouse press or key press, then deletes itself.
+class UserInputWatch : public QObject
+{
+public:
+    UserInputWatch(QObject *parent, std::function<void()> seen) : QObject(parent), m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && m_seen) {
+            std::exchange(m_seen, nullptr)();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
 } // namespace
 
 // While a pop-up stands beside the program's boxes: a box that the window manager places, or
@@ -223,6 +245,18 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
         {DetectedLabel, Lbl_Tel, Lbl_Date_T, Lbl_Date, Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
         l->installEventFilter(this);
 
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (!m_frontAfterBox || !focus || focus == windowHandle() || QApplication::activeModalWidget())
+            return;
+        // After the events already read, among them the press of a click that activated it.
+        QTimer::singleShot(0, this, [this] {
+            if (!std::exchange(m_frontAfterBox, false) || QGuiApplication::focusWindow() == windowHandle())
+                return;
+            raise();
+            activateWindow();
+        });
+    });
+
     BlinkTimer = new QTimer(this);
     BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
     BlinkTimer->setInterval(kBlinkMs);
@@ -261,6 +295,11 @@ void F93_CTI_Window::bringToFront()
     // focus beneath the active one: the raise brings it over them.
     m_frontWhenUnblocked = std::any_of(modals.begin(), modals.end(),
         [](const QWidget *m) { return m->windowModality() == Qt::ApplicationModal; });
+    // Nor does the window manager give it the focus while the box blocks it: the program would
+    // hand the focus on to the box, and the window manager, raising the box, raises the box's
+    // window with it over the pop-up.
+    if (m_frontWhenUnblocked && !isVisible())
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     if (isMinimized())
         showNormal();
@@ -294,12 +333,22 @@ bool F93_CTI_Window::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowUnblocked && m_frontWhenUnblocked) {
         m_frontWhenUnblocked = false;
-        // Once the box has given the focus back to its own window, which a window manager may
-        // answer by raising that window over the pop-up.
+        if (windowFlags() & Qt::WindowDoesNotAcceptFocus) {
+            // Not recreating the window on the screen, as setWindowFlag would.
+            overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+            if (QWindow *window = windowHandle())
+                window->setFlags(windowFlags());
+        }
         QTimer::singleShot(0, this, [this] {
             raise();
             activateWindow();
         });
+        // The window manager hands the focus of the closed box back to the window under it, on a
+        // busy machine only after the raise above: once the program has taken that window's
+        // activation in, the pop-up comes to the front again. Only once, and not when the user
+        // clicked or typed meanwhile (a click on that window first activates it).
+        m_frontAfterBox = true;
+        new UserInputWatch(this, [this] { m_frontAfterBox = false; });
     }
     return QWidget::event(event);
 }

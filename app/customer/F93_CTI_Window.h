@@ -77,6 +77,7 @@ private:
     int m_blinkCount = 0;
     bool m_callerUnknown = false; // the look-up did not finish
     bool m_frontWhenUnblocked = false;
+    bool m_frontAfterBox = false; // the box's window may yet take the focus back
     bool m_placed = false;
     bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
     QPointer<BoxWatch> m_boxWatch; // placed again while beside a box
