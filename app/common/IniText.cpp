@@ -1,6 +1,7 @@
 #include "app/common/IniText.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 namespace tolva {
 
@@ -66,6 +67,26 @@ bool isUtf8(QByteArrayView bytes)
         i += length;
     }
     return true;
+}
+
+// U+FEFF as written: QString::fromUtf8 drops it at the start of the bytes it is given.
+QString fromUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decode(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
+// QSettings drops a U+FEFF that starts a section name, a key, or the first text of a value (after
+// any escapes that begin it): what it reads there is not what is written.
+bool startsWithBom(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xef\xbb\xbf");
+}
+
+QString bomAt(const char *where)
+{
+    return QString::fromUtf8(where) + QStringLiteral("に見えない文字（U+FEFF）があります");
 }
 
 QString quoted(const QString &what)
@@ -178,11 +199,22 @@ std::optional<QString> decodedValue(QByteArrayView raw, QString &why)
     qsizetype kept = 0; // what an escape gave is never trimmed
     qsizetype runStart = i;
     bool closed = false;
-    auto flush = [&](qsizetype end) { out += QString::fromUtf8(raw.sliced(runStart, end - runStart)); };
+    bool textSeen = false;
+    auto flush = [&](qsizetype end) {
+        const QByteArrayView run = raw.sliced(runStart, end - runStart);
+        if (!textSeen && startsWithBom(run)) {
+            why = bomAt("値の初め");
+            return false;
+        }
+        textSeen = textSeen || !run.isEmpty();
+        out += fromUtf8(run);
+        return true;
+    };
     while (i < n) {
         const char c = raw[i];
         if (c == '\\') {
-            flush(i);
+            if (!flush(i))
+                return std::nullopt;
             const auto ch = escaped(raw, i, why);
             if (!ch)
                 return std::nullopt;
@@ -192,7 +224,8 @@ std::optional<QString> decodedValue(QByteArrayView raw, QString &why)
             continue;
         }
         if (isQuoted && c == '"') {
-            flush(i);
+            if (!flush(i))
+                return std::nullopt;
             closed = true;
             ++i;
             break;
@@ -223,7 +256,8 @@ std::optional<QString> decodedValue(QByteArrayView raw, QString &why)
             return std::nullopt;
         }
     } else {
-        flush(n);
+        if (!flush(n))
+            return std::nullopt;
         while (out.size() > kept && (out.endsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char('\t'))))
             out.chop(1);
     }
@@ -235,6 +269,15 @@ std::optional<QString> decodedValue(QByteArrayView raw, QString &why)
         return std::nullopt;
     }
     return out;
+}
+
+// What ends the text's last line before a line is added after it: a lone CR at the end of the
+// file takes the LF of a CR LF.
+QByteArray ending(QByteArrayView text, const QByteArray &eol)
+{
+    if (text.isEmpty() || text.endsWith('\n'))
+        return {};
+    return text.endsWith('\r') ? QByteArrayLiteral("\n") : eol;
 }
 
 QByteArray escapedKey(const QString &key)
@@ -282,7 +325,8 @@ QByteArray escapedValue(QString value)
         static const QByteArray named("\a\b\f\n\r\t\v\"\\", 9);
         static const char letters[] = "abfnrtv\"\\";
         const qsizetype k = c < 0x80 ? named.indexOf(char(c)) : -1;
-        if (k >= 0 || c <= 0x1F) {
+        // U+FEFF too: unseen in the file, and QSettings would drop it at the value's start.
+        if (k >= 0 || c <= 0x1F || c == 0xFEFF) {
             flush();
             if (k >= 0) {
                 out += '\\';
@@ -324,7 +368,8 @@ void IniText::parse()
         const qsizetype lf = t.indexOf('\n', pos);
         const qsizetype next = lf < 0 ? n : lf + 1;
         qsizetype end = lf < 0 ? n : lf;
-        if (lf >= 0 && end > pos && t[end - 1] == '\r')
+        // A CR ends the last line too (a CR LF file whose last LF is missing).
+        if (end > pos && t[end - 1] == '\r')
             --end;
         const QByteArrayView content(t.constData() + pos, end - pos);
         auto refuse = [&](const QString &why) {
@@ -356,7 +401,10 @@ void IniText::parse()
                 if (!isBlank(content[k]))
                     return refuse(QStringLiteral("「]」の後ろに文字があります"));
             }
-            const QString name = QString::fromUtf8(withoutBlanks(content.sliced(lead + 1, close - lead - 1)));
+            const QByteArrayView nameBytes = withoutBlanks(content.sliced(lead + 1, close - lead - 1));
+            if (startsWithBom(nameBytes))
+                return refuse(bomAt("セクション名の先頭"));
+            const QString name = fromUtf8(nameBytes);
             if (name.isEmpty())
                 return refuse(QStringLiteral("セクション名がありません"));
             for (const char *bad : {"\"", ";", "\\", "%", "["}) {
@@ -377,9 +425,11 @@ void IniText::parse()
         if (content[equals] != '=')
             return refuse(QStringLiteral("項目名に") + quoted(QString(QLatin1Char(content[equals])))
                 + QStringLiteral("は使えません"));
+        const QByteArrayView keyBytes = withoutBlanks(content.sliced(lead, equals - lead));
+        if (startsWithBom(keyBytes))
+            return refuse(bomAt("項目名の先頭"));
         QString why;
-        const auto key
-            = decodedKey(QString::fromUtf8(withoutBlanks(content.sliced(lead, equals - lead))), why);
+        const auto key = decodedKey(fromUtf8(keyBytes), why);
         if (!key)
             return refuse(why);
         const auto value = decodedValue(content.sliced(equals + 1), why);
@@ -421,6 +471,8 @@ QStringList IniText::keys(const QString &section) const
 QByteArray IniText::lineEnd() const
 {
     const qsizetype lf = m_text.indexOf('\n');
+    if (lf < 0)
+        return m_text.endsWith('\r') ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     return lf > 0 && m_text[lf - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
 }
 
@@ -449,10 +501,9 @@ bool IniText::set(const QString &section, const QString &key, const QString &val
     if (at >= 0) {
         // After the section's last key (its header when it has none): comments and blank lines
         // that follow belong to what comes next.
-        changed.insert(at, (at > 0 && m_text[at - 1] != '\n' ? eol : QByteArray()) + line);
+        changed.insert(at, ending(m_text.first(at), eol) + line);
     } else {
-        if (!changed.isEmpty() && !changed.endsWith('\n'))
-            changed += eol;
+        changed += ending(changed, eol);
         // A blank line before the new section, as QSettings writes them.
         bool lastBlank = true;
         for (const char c : QByteArrayView(changed).sliced(changed.lastIndexOf('\n', changed.size() - 2) + 1))

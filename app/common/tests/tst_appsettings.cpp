@@ -42,6 +42,20 @@ bool validUtf8(const QByteArray &bytes)
     return !decode.hasError();
 }
 
+// UTF-8 as written: a U+FEFF stays a character wherever it stands.
+QString decoded(QByteArrayView bytes)
+{
+    QStringDecoder decode(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
+// QSettings drops a U+FEFF that starts a section name, a key or a value's first text.
+bool bomFirst(const QString &text)
+{
+    return text.startsWith(QChar(char16_t(0xFEFF)));
+}
+
 std::optional<char16_t> numberEscape(QString digits, int base)
 {
     while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
@@ -70,11 +84,16 @@ std::optional<QString> value(const QString &raw)
     QString out;
     qsizetype kept = 0; // what an escape made is never trimmed
     qsizetype at = 0;
+    bool textSeen = false;
     for (const QRegularExpressionMatch &m : token.globalMatch(body)) {
         if (m.capturedStart() != at)
             return std::nullopt;
         at = m.capturedEnd();
         if (m.hasCaptured(4)) {
+            // QSettings drops a U+FEFF that is the value's first text, even after escapes.
+            if (!textSeen && bomFirst(m.captured(4)))
+                return std::nullopt;
+            textSeen = true;
             out += m.captured(4);
             continue;
         }
@@ -110,6 +129,8 @@ std::optional<QString> key(const QString &raw)
 {
     static const QRegularExpression escape(QStringLiteral("%(?:U([0-9A-Fa-f]{4})|([0-9A-Fa-f]{2}))"));
     const QString k = raw.trimmed();
+    if (bomFirst(k))
+        return std::nullopt;
     qsizetype escapes = 0;
     for (const QRegularExpressionMatch &m : escape.globalMatch(k)) {
         Q_UNUSED(m);
@@ -150,7 +171,8 @@ Reading read(QByteArray text)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
         const int number = int(i) + 1;
-        if ((i + 1 < lines.size() || lastTerminated) && line.endsWith('\r'))
+        // CR LF, or a lone CR at the very end of the file.
+        if (line.endsWith('\r'))
             line.chop(1);
         qsizetype lead = 0;
         while (lead < line.size() && (line.at(lead) == ' ' || line.at(lead) == '\t'))
@@ -167,14 +189,14 @@ Reading read(QByteArray text)
             r.badLine = number;
             return r;
         }
-        const QString s = QString::fromUtf8(line.mid(lead));
+        const QString s = decoded(line.mid(lead));
         if (s.contains(control)) {
             r.badLine = number;
             return r;
         }
         if (s.startsWith(QLatin1Char('['))) {
             const QRegularExpressionMatch m = header.match(s);
-            if (!m.hasMatch() || m.captured(1).isEmpty()) {
+            if (!m.hasMatch() || m.captured(1).isEmpty() || bomFirst(m.captured(1))) {
                 r.badLine = number;
                 return r;
             }
@@ -221,15 +243,31 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// Copies of the text with one edit each: every byte deleted, a line break at every place, and
-// the characters the syntax gives a meaning (and bytes that are not UTF-8) at sampled places.
+// What QSettings reads from these bytes. From a file of its own each time: QSettings keeps what
+// it read of a file and reads it again only when the file's size or time stamp changed, and two
+// quick writes of the same length may change neither.
+QVariant readByQSettings(const QByteArray &bytes, const QString &key)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("read.ini"));
+    writeBytes(path, bytes);
+    QSettings s(path, QSettings::IniFormat);
+    return s.status() == QSettings::NoError ? s.value(key) : QVariant();
+}
+
+// Copies of the text with one edit each: every byte deleted, a line break and a U+FEFF at every
+// place, a CR after the last byte, and the characters the syntax gives a meaning (and bytes that
+// are not UTF-8) at sampled places.
 QList<QByteArray> editedCopies(const QByteArray &base)
 {
     QList<QByteArray> out;
     for (qsizetype p = 0; p < base.size(); ++p)
         out.append(QByteArray(base).remove(p, 1));
-    for (qsizetype p = 0; p <= base.size(); ++p)
+    for (qsizetype p = 0; p <= base.size(); ++p) {
         out.append(QByteArray(base).insert(p, '\n'));
+        out.append(QByteArray(base).insert(p, "\xef\xbb\xbf"));
+    }
+    out.append(base + '\r');
     QRandomGenerator random(63);
     for (const char *bit : {"\"", "\\", ";", "#", "[", "]", "=", ",", "\r", "\r\n", "\xff", "\x80", "\xe3",
              " ", "Z", "%", "@", "\t"}) {
@@ -360,9 +398,9 @@ private slots:
         }
         AppSettings::save(
             QStringLiteral("SETUP"), QStringLiteral("DBPATH"), QStringLiteral("/a/CORA-CustData.mdb"));
-        QSettings reader(AppSettings::filePath(), QSettings::IniFormat);
         QCOMPARE(
-            reader.value(QStringLiteral("SETUP/DBPATH")).toString(), QStringLiteral("/a/CORA-CustData.mdb"));
+            readByQSettings(fileBytes(AppSettings::filePath()), QStringLiteral("SETUP/DBPATH")).toString(),
+            QStringLiteral("/a/CORA-CustData.mdb"));
         QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("DBPATH")),
             QStringLiteral("/a/CORA-CustData.mdb"));
     }
@@ -420,11 +458,10 @@ private slots:
         QCOMPARE(text.value(QStringLiteral("SETUP"), key), value);
         QCOMPARE(text.value(QStringLiteral("DM_INFO"), key), value);
         QCOMPARE(text.value(QStringLiteral("SETUP"), QStringLiteral("LAST")), QStringLiteral("ok"));
-        QSettings back(path, QSettings::IniFormat);
-        QCOMPARE(back.value(QStringLiteral("SETUP/") + key).toString(), value);
-        QCOMPARE(back.value(QStringLiteral("DM_INFO/") + key).toString(), value);
-        QCOMPARE(back.value(QStringLiteral("SETUP/LAST")).toString(), QStringLiteral("ok"));
-        QCOMPARE(back.status(), QSettings::NoError);
+        // Parsed afresh: the QSettings above would give back what it holds of the file.
+        QCOMPARE(readByQSettings(bytes, QStringLiteral("SETUP/") + key).toString(), value);
+        QCOMPARE(readByQSettings(bytes, QStringLiteral("DM_INFO/") + key).toString(), value);
+        QCOMPARE(readByQSettings(bytes, QStringLiteral("SETUP/LAST")).toString(), QStringLiteral("ok"));
     }
 
     // Hand-edited files: the first line the reader refuses, where QSettings loses or changes a
@@ -550,6 +587,32 @@ private slots:
             << QByteArray("[SETUP]\nA=x\\x10000y\n") << 2 << "「\\x10000」の文字" << QString() << QString();
         QTest::newRow("key twice") << QByteArray("[SETUP]\nDBPATH=/a\nINIT=1\nDBPATH=/b\n") << 4 << "2 行目"
                                    << QString() << QString();
+        QTest::newRow("U+FEFF first in a value")
+            << QByteArray("[SETUP]\nINIT=1\nFIRST=\xef\xbb\xbf"
+                          "1\n")
+            << 3 << "値の初めに見えない文字（U+FEFF）" << QString() << QString();
+        QTest::newRow("U+FEFF first in a quoted value") << QByteArray("[SETUP]\nQ=\"\xef\xbb\xbf"
+                                                                      "1\"\n")
+                                                        << 2 << "U+FEFF" << QString() << QString();
+        QTest::newRow("U+FEFF after an escape that starts the value") << QByteArray(
+            "[SETUP]\nY=\\t\xef\xbb\xbf"
+            "b\n") << 2 << "U+FEFF" << QString() << QString();
+        QTest::newRow("U+FEFF first in a key")
+            << QByteArray("[SETUP]\n  \xef\xbb\xbfINIT=1\n") << 2 << "項目名の先頭" << QString() << QString();
+        QTest::newRow("U+FEFF first in a section name") << QByteArray("[\xef\xbb\xbfSETUP]\nINIT=1\n") << 1
+                                                        << "セクション名の先頭" << QString() << QString();
+        QTest::newRow("U+FEFF after an escape and inside") << QByteArray("[SETUP]\nY=a\\t\xef\xbb\xbf"
+                                                                         "b\xef\xbb\xbf\n")
+                                                           << 0 << QString() << "Y"
+                                                           << "a\t\uFEFFb\uFEFF";
+        QTest::newRow("CR LF, the last LF missing")
+            << QByteArray("[SETUP]\r\nINIT=1\r\nDBPATH=/srv/x\r") << 0 << QString() << "DBPATH"
+            << "/srv/x";
+        QTest::newRow("a CR after the last LF")
+            << QByteArray("[SETUP]\nDBPATH=/srv/x\n\r") << 0 << QString() << "DBPATH"
+            << "/srv/x";
+        QTest::newRow("two CRs at the end")
+            << QByteArray("[SETUP]\nDBPATH=/srv/x\r\r") << 2 << "CR" << QString() << QString();
         QTest::newRow("BOM, CR LF, escapes as the program writes them")
             << QByteArray("\xef\xbb\xbf[SETUP]\r\nWIN=C:\\\\data\\\\q\r\nQ=\"a, b\"\r\n") << 0 << QString()
             << "WIN"
@@ -619,6 +682,8 @@ private slots:
             {dm, QStringLiteral("NOTE"), QStringLiteral("a\\x41")},
             {dm, QStringLiteral("END"), QStringLiteral("end\\")},
             {dm, QStringLiteral("POS"), QStringLiteral("12")},
+            {dm, QStringLiteral("BOMFIRST"), QStringLiteral("\uFEFF先頭")},
+            {dm, QStringLiteral("BOMLATER"), QStringLiteral("a\t\uFEFFb\uFEFF")},
         };
         for (const auto &w : written)
             QVERIFY(AppSettings::save(w[0], w[1], w[2]));
@@ -661,6 +726,42 @@ private slots:
         // Both outcomes were tried many times.
         QVERIFY2(refused > 1000 && copies - refused > 1000,
             qPrintable(QStringLiteral("%1 copies, %2 refused").arg(copies).arg(refused)));
+        QFile::remove(path);
+    }
+
+    // A file whose last line ends in a lone CR: a save keeps that line's bytes, and a line added
+    // after it completes its CR LF.
+    void saveAfterALastLoneCr_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray crlf("[SETUP]\r\nINIT=1\r\nDBPATH=/srv/x\r");
+        QTest::newRow("changed value") << crlf << "SETUP"
+                                       << "DBPATH" << QByteArray("[SETUP]\r\nINIT=1\r\nDBPATH=2\r");
+        QTest::newRow("new key") << crlf << "SETUP"
+                                 << "NEW" << QByteArray("[SETUP]\r\nINIT=1\r\nDBPATH=/srv/x\r\nNEW=2\r\n");
+        QTest::newRow("new section")
+            << crlf << "DM_INFO"
+            << "NEW" << QByteArray("[SETUP]\r\nINIT=1\r\nDBPATH=/srv/x\r\n\r\n[DM_INFO]\r\nNEW=2\r\n");
+        QTest::newRow("CR after the last LF, new key") << QByteArray("[SETUP]\nINIT=1\n\r") << "SETUP"
+                                                       << "NEW" << QByteArray("[SETUP]\nINIT=1\nNEW=2\n\r");
+        QTest::newRow("CR after the last LF, new section")
+            << QByteArray("[SETUP]\nINIT=1\n\r") << "DM_INFO"
+            << "NEW" << QByteArray("[SETUP]\nINIT=1\n\r\n[DM_INFO]\nNEW=2\n");
+    }
+    void saveAfterALastLoneCr()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, saved);
+        const QString path = AppSettings::filePath();
+        writeBytes(path, text);
+        QVERIFY(AppSettings::save(section, key, QStringLiteral("2")));
+        QCOMPARE(fileBytes(path), saved);
+        QCOMPARE(AppSettings::get(section, key), QStringLiteral("2"));
         QFile::remove(path);
     }
 
