@@ -69,6 +69,7 @@ private:
     QTimer *Timer1 = nullptr;
     FieldTable *m_fields = nullptr; // txt_ID and txt_Pass with their captions
     bool m_leaving = false; // unloaded after a login: no end of the program
+    bool m_settingsNotKept = false; // the start told of a settings write it could not make
 };
 
 } // namespace tolva::shell
