@@ -243,7 +243,7 @@ QString ShippedDatabase::takeOverInitialPassword(const QString &dbPath, QString 
         {{QString::fromLatin1(kSectionSetup), QString::fromLatin1(kInitialPasswordKey), password}});
     if (why)
         *why = failed;
-    return failed.isEmpty() ? password : QString();
+    return password;
 }
 
 void ShippedDatabase::initialPasswordUsed(const QString &dbPath)

@@ -211,17 +211,18 @@ void F00_Login::load()
     // initial password in the first-start information and the hint.
     const QString storedPath = AppSettings::get(kSetup, QStringLiteral("DBPATH"));
     QString why;
-    if (!ShippedDatabase::takeOverInitialPassword(
-            storedPath.isEmpty() ? defaultDatabasePath() : storedPath, &why)
-             .isEmpty())
+    m_initialNotKept = ShippedDatabase::takeOverInitialPassword(
+        storedPath.isEmpty() ? defaultDatabasePath() : storedPath, &why);
+    if (!m_initialNotKept.isEmpty() && notKept.note(why)) {
+        m_initialNotKept.clear();
         notKept.note(AppSettings::write(
             {{kSetup, QStringLiteral("INIT"), QStringLiteral("NO")}, {kSetup, QStringLiteral("FIRST"), {}}}));
-    notKept.note(why);
+    }
     if (storedPath.isEmpty())
         notKept.note(AppSettings::write({{kSetup, QStringLiteral("DBPATH"), defaultDatabasePath()}}));
     m_settingsNotKept = notKept.failed();
     notKept.tell(this,
-        QStringLiteral("保存できなかった設定は使わずに、このまま続けます（管理者の ID とパスワードは、"
+        QStringLiteral("保存できなかった値は使わずに、このまま続けます（データベース参照先の管理者IDなどは、"
                        "設定ファイルに書き込めるようになるまで使えません）。"));
     const QString init = AppSettings::get(kSetup, QStringLiteral("INIT"), QStringLiteral("NO"));
     globals().dataFolder = dataFolder();
@@ -232,13 +233,17 @@ void F00_Login::load()
     setKanjiChk(GetKanjiChkTbl(this));
     checkDBPath();
 
-    if (AppSettings::get(kSetup, QStringLiteral("FIRST"), QStringLiteral("NO")) != QLatin1String("1"))
+    if (AppSettings::get(kSetup, QStringLiteral("FIRST"), QStringLiteral("NO")) != QLatin1String("1")
+        || !m_initialNotKept.isEmpty())
         lbl_Info_F->setText(firstStartHint());
 }
 
 QString F00_Login::firstStartHint() const
 {
-    const QString initial = AppSettings::get(kSetup, QLatin1String(ShippedDatabase::kInitialPasswordKey));
+    // One the settings could not take is still in its file beside the database.
+    const QString initial = m_initialNotKept.isEmpty()
+        ? AppSettings::get(kSetup, QLatin1String(ShippedDatabase::kInitialPasswordKey))
+        : m_initialNotKept;
     QString hint = QStringLiteral("初めてご利用の場合は、ログインID「1」");
     if (!initial.isEmpty())
         hint += QStringLiteral("、パスワード「") + initial + QStringLiteral("」");

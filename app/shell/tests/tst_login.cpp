@@ -334,17 +334,25 @@ private slots:
     void startWritesThatCannotBeMade_data()
     {
         QTest::addColumn<bool>("folderIsFile");
+        QTest::addColumn<bool>("newDatabase");
         QTest::addColumn<QString>("why");
-        QTest::newRow("settings folder is a file") << true << "を作れません（";
-        QTest::newRow("read-only settings file") << false << " は読み取り専用です";
+        QTest::newRow("settings folder is a file") << true << false << "を作れません（";
+        QTest::newRow("read-only settings file") << false << false << " は読み取り専用です";
+        // Its initial password stays in its file beside it: the hint still shows it.
+        QTest::newRow("new database, settings folder is a file") << true << true << "を作れません（";
     }
     void startWritesThatCannotBeMade()
     {
         QFETCH(bool, folderIsFile);
+        QFETCH(bool, newDatabase);
         QFETCH(QString, why);
         test::ScopedServices services;
         test::TestWindows windows;
-        test::FixtureDb::makeFile(defaultDatabasePath(), 5);
+        QString initial;
+        if (newDatabase)
+            QVERIFY(installShipped(initial));
+        else
+            test::FixtureDb::makeFile(defaultDatabasePath(), 5);
         const QString file = AppSettings::filePath();
         const QString folder = QFileInfo(file).absolutePath();
         QFile f(file);
@@ -354,6 +362,7 @@ private slots:
         const QByteArray readOnly("[SETUP]\nINIT=1\nFIRST=1\n");
         // Put back as it was, also after a failed check.
         const auto restore = qScopeGuard([&] {
+            QFile::remove(ShippedDatabase::initialPasswordFile(defaultDatabasePath()));
             if (!QFileInfo(folder).isDir()) {
                 QFile::remove(folder);
                 QDir().mkpath(folder);
@@ -381,6 +390,8 @@ private slots:
             QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + file) && text.contains(why),
                 qPrintable(text));
             QVERIFY(login.loginEnabled()); // it goes on
+            if (newDatabase)
+                QVERIFY(labelText(&login, "lbl_Info_F").contains(initial));
             QCOMPARE(AdminSecrets::adminId(), QString());
             QVERIFY(!F91_Login_Info::instructions().contains(QStringLiteral("「」")));
         }
