@@ -373,20 +373,24 @@ void F31_CompMst::cmd_up_Click()
     }
     guarded(this, kWindow, QStringLiteral("Cmd_Up_Click"), [this] { storeCompInfo(GetCompInfo(this)); });
     // The customer kinds are settings of this PC: not saved, the window stays with the entries
-    // (the company's record is written already and is written again, unchanged, by the next click).
+    // (the company's record is written already and is written again, unchanged, by the next
+    // click). At the first registration the record is what counts: the start goes on, with the
+    // kinds in force as they were.
     const QString section = QString::fromLatin1(kSectionSetup);
     const auto first = [this](const char *name) {
         return m_fields->options(QLatin1String(name)).value(0)->isChecked() ? QStringLiteral("0")
                                                                             : QStringLiteral("1");
     };
-    if (!saveSettings(this,
-            {{section, QString::fromLatin1(settingkey::kCustKubun), first("Opt_kubun")},
-                {section, QString::fromLatin1(settingkey::kCustOp), first("Opt_class")}},
-            QStringLiteral("自社・店舗情報は更新しました。")))
+    const bool kept = saveSettings(this,
+        {{section, QString::fromLatin1(settingkey::kCustKubun), first("Opt_kubun")},
+            {section, QString::fromLatin1(settingkey::kCustOp), first("Opt_class")}},
+        QStringLiteral("自社・店舗情報は更新しました。"));
+    if (!kept && globals().compInitMode != 1)
         return;
     if (globals().compInitMode == 1) {
-        boxes.information(this, globals().appTitle,
-            QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。"));
+        if (kept)
+            boxes.information(this, globals().appTitle,
+                QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。"));
         globals().compInitMode = 0;
         m_saved = true;
         accept();
