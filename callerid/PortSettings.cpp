@@ -15,11 +15,11 @@ namespace tolva::ringscout::PortSettings {
 
 namespace {
 
-// The programs' settings file, read as they read it: a file that cannot be read whole gives no
-// settings (the main program has ended before with its box).
+// The programs' settings file, read as they read it: a file broken by hand while a program runs
+// leaves the port settings read last in force, as in the main program.
 QString setting(const QString &key)
 {
-    return SettingsFile::read().value(QLatin1String(kGroup), key).value_or(QString()).trimmed();
+    return SettingsFile::current().value(QLatin1String(kGroup), key).value_or(QString()).trimmed();
 }
 
 // "COM3" -> 3; 0 when the name is not a COM name. Windows port names ignore case.
@@ -99,7 +99,7 @@ QString deviceFor(const QString &portName)
 QStringList GetSerialPortNames()
 {
     int last = qMax(9, static_cast<int>(presentSerialDevices().size()));
-    for (const QString &key : SettingsFile::read().keys(QLatin1String(kGroup)))
+    for (const QString &key : SettingsFile::current().keys(QLatin1String(kGroup)))
         last = qMax(last, comNumber(key));
 
     QStringList names;

@@ -153,7 +153,8 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
         == QMessageBox::Yes) {
         const Download result = DownloadFile(QLatin1String(kServerProgramName), QLatin1String(kProgramName));
         if (result == Download::Installed) {
-            AppSettings::save(QLatin1String(kSectionSetup), QLatin1String(kKeyVer), *offered);
+            m_notKept.note(
+                AppSettings::write({{QLatin1String(kSectionSetup), QLatin1String(kKeyVer), *offered}}));
         } else if (!m_cancelled) {
             // The user asked for the update: say why it did not happen and that the installed
             // program is safe to start.
@@ -186,6 +187,9 @@ UpdateCheck::Outcome UpdateCheck::CheckUpdate()
                 QMessageBox::Ok);
         }
     }
+    // Values not kept only make a later check ask again: said once, then the program starts.
+    m_notKept.tell(
+        boxParent, QStringLiteral("プログラムはこのまま起動します。"), QString::fromUtf8(kAppTitle));
     busy(false);
     return m_cancelled ? Outcome::Cancelled : Outcome::Ready;
 }
@@ -222,13 +226,13 @@ UpdateCheck::Download UpdateCheck::DownloadFile(const QString &serverName, const
     const QString target = m_dataFolder + QLatin1Char('/') + localName;
     m_downloadedVersion = programVersion(program.body);
     if (QFileInfo(target).isFile() && !isVersionAbove(m_downloadedVersion, GetFileVersion(target))) {
-        AppSettings::save(QLatin1String(kSectionSetup), QLatin1String(kKeyNotNewer),
-            m_downloadedVersion + QLatin1Char(' ') + QString::fromLatin1(signature.body.toBase64()));
+        m_notKept.note(AppSettings::write({{QLatin1String(kSectionSetup), QLatin1String(kKeyNotNewer),
+            m_downloadedVersion + QLatin1Char(' ') + QString::fromLatin1(signature.body.toBase64())}}));
         return Download::NotNewer;
     }
     if (!install(program.body, localName))
         return Download::NotWritten;
-    AppSettings::remove(QLatin1String(kSectionSetup), QLatin1String(kKeyNotNewer));
+    m_notKept.note(AppSettings::write({{QLatin1String(kSectionSetup), QLatin1String(kKeyNotNewer), {}}}));
     return Download::Installed;
 }
 

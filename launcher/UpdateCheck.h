@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/SettingsSave.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -67,6 +69,7 @@ private:
     QString m_updateFolder;
     QString m_dataFolder;
     mutable bool m_cancelled = false; // a request was cut off because the launcher ends
+    SettingsWriteReport m_notKept; // the settings this check could not write
     QString m_downloadedVersion; // the own version of the program the last download received
 };
 

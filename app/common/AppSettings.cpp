@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,17 +15,10 @@ namespace {
 // The file is read afresh at each call (it is small, and read where a value is used), so a
 // change by another program or by hand is seen at once. A file broken by hand while the program
 // runs does not turn every setting into its default (the database path into the local one):
-// the last reading of the whole file stays in force until the file is mended.
+// the last reading of the whole file stays in force until the file is mended (SettingsFile).
 std::optional<QString> stored(const QString &section, const QString &key)
 {
-    static QMutex guard;
-    static IniText lastWhole;
-    QString why;
-    IniText now = SettingsFile::read(&why);
-    const QMutexLocker lock(&guard);
-    if (why.isEmpty())
-        lastWhole = now;
-    return lastWhole.value(section.toUpper(), key);
+    return SettingsFile::current().value(section.toUpper(), key);
 }
 } // namespace
 
@@ -60,10 +52,32 @@ bool AppSettings::remove(const QString &section, const QString &key)
     return SettingsFile::edit([&](IniText &text) { return text.remove(section.toUpper(), key); });
 }
 
-QString AppSettings::unreadableText()
+QString AppSettings::write(const QList<Change> &changes)
+{
+    QString why;
+    SettingsFile::edit(
+        [&](IniText &text) {
+            for (const Change &c : changes) {
+                const QString section = c.section.toUpper();
+                if (c.value ? !text.set(section, c.key, *c.value) : !text.remove(section, c.key))
+                    return false;
+            }
+            return true;
+        },
+        &why);
+    return why;
+}
+
+QString AppSettings::unreadableReason()
 {
     QString why;
     SettingsFile::read(&why);
+    return why;
+}
+
+QString AppSettings::unreadableText()
+{
+    const QString why = unreadableReason();
     if (why.isEmpty())
         return {};
     return why
@@ -102,6 +116,15 @@ QString AppSettings::notPrivateReason()
     if (why.isEmpty())
         why = othersCouldWrite(file, false);
     return why;
+}
+
+void AppSettings::restrictToOwner()
+{
+    const QByteArray file = QFile::encodeName(SettingsFile::path());
+    struct stat st
+    { };
+    if (::stat(file.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+        ::chmod(file.constData(), st.st_mode & 07700);
 }
 
 QString AppSettings::filePath()

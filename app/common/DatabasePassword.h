@@ -9,7 +9,8 @@ namespace tolva {
 inline constexpr const char *kDbPasswordKey = "DB_PASSWORD";
 
 QString databasePassword();
-// Generates and stores the value when the setting is absent; returns the stored value.
-QString ensureDatabasePassword();
+// Generates and stores the value when the setting is absent; returns the stored value, empty
+// when none could be stored (`why` then says why, AppSettings::write).
+QString ensureDatabasePassword(QString *why = nullptr);
 
 } // namespace tolva

@@ -32,12 +32,11 @@ void NetSettings::load()
     s.netProxy = AppSettings::get(kSetup, QString::fromLatin1(kKeyNetProxy));
 }
 
-void NetSettings::save(const NetSettings &s)
+QList<AppSettings::Change> NetSettings::changes(const NetSettings &s)
 {
-    AppSettings::save(kSetup, QString::fromLatin1(kKeyNetMode), QString::number(s.netMode));
-    AppSettings::save(kSetup, QString::fromLatin1(kKeyNetProxyFlg), QString::number(s.netProxyFlg));
-    AppSettings::save(kSetup, QString::fromLatin1(kKeyNetProxy), s.netProxy);
-    netSettings() = s;
+    return {{kSetup, QString::fromLatin1(kKeyNetMode), QString::number(s.netMode)},
+        {kSetup, QString::fromLatin1(kKeyNetProxyFlg), QString::number(s.netProxyFlg)},
+        {kSetup, QString::fromLatin1(kKeyNetProxy), s.netProxy}};
 }
 
 QByteArray NetSettings::keyHeader()

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/AppSettings.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,8 +17,9 @@ struct NetSettings
     // Reads the three stored values (numbers default to 0, the proxy to empty) into the
     // program-wide values; the login calls it once.
     static void load();
-    // Stores the three values as text and makes them the program-wide values at once.
-    static void save(const NetSettings &s);
+    // The three values as text, to be written in one edit (ui/SettingsSave.h); the caller makes
+    // them the program-wide values once they are written.
+    static QList<AppSettings::Change> changes(const NetSettings &s);
 
     // The extra header line of Type C ("Name: value"); a setting whose default is the
     // value the update server has always been sent. Line breaks are removed.

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +17,37 @@ namespace tolva {
 
 namespace {
 
-// Each missing folder for the user alone, whatever the umask.
-bool makeFolder(const QString &path)
+QString named(const QString &file)
+{
+    return QStringLiteral("設定ファイル ") + file;
+}
+
+// Why a write failed, from the system's error number, in Japanese.
+QString cause(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("書き込む権限がありません");
+    case EROFS:
+        return QStringLiteral("読み取り専用の場所です");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("ディスクの空きが足りません");
+    case ENOTDIR:
+        return QStringLiteral("フォルダの場所にファイルがあります");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString cannotWrite(const QString &file, int error)
+{
+    return named(file) + QStringLiteral(" に書き込めません（") + cause(error) + QStringLiteral("）。");
+}
+
+// Each missing folder for the user alone, whatever the umask. 0, or the error number.
+int makeFolder(const QString &path)
 {
     QStringList missing;
     for (QString p = QDir::cleanPath(path); !QFileInfo::exists(p) && p != QLatin1String("/");
@@ -27,26 +58,32 @@ bool makeFolder(const QString &path)
         if (::mkdir(name.constData(), 0700) == 0)
             ::chmod(name.constData(), 0700);
         else if (errno != EEXIST)
-            return false;
+            return errno;
     }
-    return QFileInfo(path).isDir();
+    return QFileInfo(path).isDir() ? 0 : ENOTDIR;
 }
 
-bool writeWhole(const QString &file, const QByteArray &bytes)
+// 0, or the error number of the step that failed.
+int writeWhole(const QString &file, const QByteArray &bytes)
 {
     const bool existed = QFileInfo::exists(file);
     QSaveFile out(file); // the temporary file takes the mode of the file it replaces
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return errno ? errno : EACCES;
     // A new file may come to hold secrets: its owner's alone before the first byte.
     const bool written = (existed || out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         && out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
+    const int error = errno;
     if (!written) {
         out.cancelWriting();
         out.commit(); // after cancelWriting only removes the temporary file
-        return false;
+        return error ? error : EIO;
     }
-    return out.commit();
+    errno = 0;
+    if (!out.commit())
+        return errno ? errno : EIO;
+    return 0;
 }
 
 } // namespace
@@ -66,53 +103,82 @@ IniText SettingsFile::read(QString *why)
     QFile f(file);
     if (!f.exists())
         return {};
-    const QString named = QStringLiteral("設定ファイル ") + file;
+    const QString name = named(file);
     if (!f.open(QIODevice::ReadOnly)) {
         if (why)
-            *why = named + QStringLiteral(" を読み込めません。");
+            *why = name + QStringLiteral(" を読み込めません。");
         return {};
     }
     IniText text(f.readAll());
     if (f.error() != QFileDevice::NoError) {
         if (why)
-            *why = named + QStringLiteral(" を読み込めません。");
+            *why = name + QStringLiteral(" を読み込めません。");
         return {};
     }
     if (!text.readWhole()) {
         if (why)
-            *why = named + QStringLiteral(" の ") + QString::number(text.fault().line)
+            *why = name + QStringLiteral(" の ") + QString::number(text.fault().line)
                 + QStringLiteral(" 行目を読み取れません（") + text.fault().reason + QStringLiteral("）。");
         return {};
     }
     return text;
 }
 
-bool SettingsFile::edit(const std::function<bool(IniText &)> &change)
+IniText SettingsFile::current()
+{
+    static QMutex guard;
+    static IniText lastWhole;
+    QString why;
+    IniText now = read(&why);
+    const QMutexLocker lock(&guard);
+    if (why.isEmpty())
+        lastWhole = now;
+    return lastWhole;
+}
+
+bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *why)
 {
     // An edit that changes nothing (the login saves the program folder at every start) neither
     // takes the lock nor writes.
-    QString why;
-    IniText text = read(&why);
-    if (!why.isEmpty())
+    QString unread;
+    const QString file = path();
+    auto fail = [&](const QString &reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    IniText text = read(&unread);
+    if (!unread.isEmpty())
+        return fail(unread);
     const QByteArray unlocked = text.text();
     if (!change(text))
-        return false;
+        return fail(named(file) + QStringLiteral(" に、この値は書き込めない形です。"));
     if (text.text() == unlocked)
         return true;
-    const QString file = path();
-    if (!makeFolder(QFileInfo(file).absolutePath()))
-        return false;
+    if (const int error = makeFolder(QFileInfo(file).absolutePath()))
+        return fail(named(file) + QStringLiteral(" のフォルダ ") + QFileInfo(file).absolutePath()
+            + QStringLiteral(" を作れません（") + cause(error) + QStringLiteral("）。"));
+    // Renaming over a file would write one its owner made read-only; root may write any file,
+    // so the mode is checked here rather than left to the system.
+    struct stat st
+    { };
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+        return fail(named(file) + QStringLiteral(" は読み取り専用です（書き込みが許可されていません）。"));
     QLockFile lock(file + QStringLiteral(".lock"));
+    errno = 0;
     if (!lock.lock())
-        return false;
-    text = read(&why); // afresh: another program may have written meanwhile
-    if (!why.isEmpty())
-        return false;
+        return fail(cannotWrite(file, errno ? errno : EACCES));
+    text = read(&unread); // afresh: another program may have written meanwhile
+    if (!unread.isEmpty())
+        return fail(unread);
     const QByteArray before = text.text();
     if (!change(text))
-        return false;
-    return text.text() == before || writeWhole(file, text.text());
+        return fail(named(file) + QStringLiteral(" に、この値は書き込めない形です。"));
+    if (text.text() == before)
+        return true;
+    if (const int error = writeWhole(file, text.text()))
+        return fail(cannotWrite(file, error));
+    return true;
 }
 
 } // namespace tolva

@@ -18,10 +18,16 @@ public:
     // The text as it stands (empty when there is no file). When the file cannot be read whole,
     // the text is empty and `why` says, in Japanese, which file and which line.
     static IniText read(QString *why = nullptr);
+    // The file read afresh when it can be read whole; otherwise the last whole reading of this
+    // process (empty before the first), so a file broken by hand while a program runs does not
+    // turn every setting into its default.
+    static IniText current();
     // Reads the file afresh under the lock QSettings takes as well, lets `change` edit the text
     // and writes it when it changed. False, with the file as it was, when the file cannot be
-    // read whole, `change` refuses or the write fails.
-    static bool edit(const std::function<bool(IniText &)> &change);
+    // read whole, `change` refuses or the write fails; `why` then says so in Japanese, naming
+    // the file (the line it cannot read, or why it cannot be written). A file its owner made
+    // read-only is never written (not even by renaming over it).
+    static bool edit(const std::function<bool(IniText &)> &change, QString *why = nullptr);
 };
 
 } // namespace tolva

@@ -187,10 +187,12 @@ ShippedDatabase::InstallResult ShippedDatabase::install(
         throw;
     }
 
+    // Not kept in the settings, the password stays in the file beside the database, and the
+    // login takes it over (and says what it cannot keep) at its start.
     AppSettings::save(QString::fromLatin1(kSectionSetup), QString::fromLatin1(kInitialPasswordKey), password);
     ensureDatabasePassword();
     // The settings file now holds a clear password: readable by its owner only.
-    QFile::setPermissions(AppSettings::filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    AppSettings::restrictToOwner();
     if (initialPassword)
         *initialPassword = password;
     return InstallResult::Installed;
@@ -215,7 +217,7 @@ QString ShippedDatabase::initialPasswordFile(const QString &dbPath)
         QStringLiteral(".") + db.completeBaseName() + QStringLiteral(".initial"));
 }
 
-QString ShippedDatabase::takeOverInitialPassword(const QString &dbPath)
+QString ShippedDatabase::takeOverInitialPassword(const QString &dbPath, QString *why)
 {
     const QString marker = initialPasswordFile(dbPath);
     QFile m(marker);
@@ -237,7 +239,10 @@ QString ShippedDatabase::takeOverInitialPassword(const QString &dbPath)
         QFile::remove(marker);
         return {};
     }
-    AppSettings::save(QString::fromLatin1(kSectionSetup), QString::fromLatin1(kInitialPasswordKey), password);
+    const QString failed = AppSettings::write(
+        {{QString::fromLatin1(kSectionSetup), QString::fromLatin1(kInitialPasswordKey), password}});
+    if (why)
+        *why = failed;
     return password;
 }
 

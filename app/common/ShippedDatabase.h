@@ -41,8 +41,10 @@ public:
     static QString initialPasswordFile(const QString &dbPath);
     // The initial password of a new database at dbPath, when the file beside it holds one that
     // opens its administrator: stored as SETUP/ADMIN_INITIAL_PASSWORD and returned. A file whose
-    // password does not (the database was replaced or its password changed) is removed.
-    static QString takeOverInitialPassword(const QString &dbPath);
+    // password does not (the database was replaced or its password changed) is removed. When
+    // the settings file cannot take it, `why` says why; the password is still returned, as the
+    // file beside the database keeps it until the first login.
+    static QString takeOverInitialPassword(const QString &dbPath, QString *why = nullptr);
     // The first login to the database at dbPath: the file beside it has done its work.
     static void initialPasswordUsed(const QString &dbPath);
     // Removes SETUP/ADMIN_INITIAL_PASSWORD once the administrator's stored password on the

@@ -5,6 +5,7 @@
 #include "common/AppSettings.h"
 #include "customer/F93_CTI_Window.h"
 #include "ui/Services.h"
+#include "ui/SettingsSave.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -84,8 +85,10 @@ CustWaitMode::CustWaitMode(QWidget *window, QPushButton *start, QPushButton *sto
     connect(cmd_CTI, &QPushButton::clicked, this, [this] { cmd_CTI_Click(); });
     connect(cmd_CTI_STOP, &QPushButton::clicked, this, [this] { cmd_CTI_STOP_Click(); });
     connect(chk_popup, &QCheckBox::clicked, this, [this] {
-        AppSettings::save(
-            kSetup, kCtiCheck, chk_popup->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        // The tick is the setting in force (the next pop-up reads it): one not saved goes back.
+        const bool ticked = chk_popup->isChecked();
+        if (!saveSetting(m_window, kSetup, kCtiCheck, ticked ? QStringLiteral("1") : QStringLiteral("0")))
+            chk_popup->setChecked(!ticked);
     });
 }
 
@@ -144,6 +147,13 @@ void CustWaitMode::cmd_CTI_Click()
         chk_popup->show();
         chk_popup->setChecked(
             AppSettings::get(kSetup, kCtiCheck, QStringLiteral("0")) == QStringLiteral("1"));
+    } else if (const QString why = AppSettings::unreadableReason(); !why.isEmpty()) {
+        // The ports are set in the settings file: a broken one is no fault of the device.
+        Services::messages().critical(m_window, globals().appTitle + QStringLiteral(" CTI機器起動エラー"),
+            QStringLiteral("CTI機器(リンガ)を起動できませんでした。\r\n") + why
+                + QStringLiteral("\r\n設定ファイルを直してから、もう一度お試しください。"));
+        if (ringa)
+            ringa->Close();
     } else {
         Services::messages().critical(m_window, globals().appTitle + QStringLiteral(" CTI機器起動エラー"),
             QStringLiteral("CTI機器(リンガ)を起動できませんでした。(オープンエラー）\r\n"

@@ -13,6 +13,7 @@
 #include "ui/FieldBehaviour.h"
 #include "ui/FieldTable.h"
 #include "ui/Look.h"
+#include "ui/SettingsSave.h"
 #include "ui/ShellRoutines.h"
 
 #include <QCheckBox>
@@ -506,10 +507,12 @@ void F70_HC_DM::loadPositions()
     }
 }
 
-void F70_HC_DM::savePositions()
+bool F70_HC_DM::savePositions()
 {
+    QList<AppSettings::Change> changes;
     for (int f = 0; f < 9; ++f)
-        AppSettings::save(kSection, QString::fromLatin1(positionRules()[f].key), m_pos[f]->text());
+        changes.append({kSection, QString::fromLatin1(positionRules()[f].key), m_pos[f]->text()});
+    return saveSettings(this, changes);
 }
 
 void F70_HC_DM::positionLeft(PositionField f)
@@ -548,8 +551,13 @@ bool F70_HC_DM::eventFilter(QObject *watched, QEvent *event)
 
 void F70_HC_DM::done(int result)
 {
-    if (m_flow.close())
-        savePositions();
+    // Positions that cannot be saved keep the window open once, with their box, so they can be
+    // saved at the next close once the settings file is mended; a second close leaves anyway.
+    if (!m_flow.closed() && !savePositions() && !m_positionsRefused) {
+        m_positionsRefused = true;
+        return;
+    }
+    m_flow.close();
     QDialog::done(result);
 }
 

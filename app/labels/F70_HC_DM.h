@@ -43,7 +43,7 @@ private:
     void ALL_init();
     void Get_DMList();
     void loadPositions();
-    void savePositions();
+    bool savePositions();
     void typeChanged();
 
     // Fills; false when the fill failed (its box shown).
@@ -65,6 +65,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     report::PrintFlow m_flow;
+    bool m_positionsRefused = false; // a close kept the window open once: positions not saved
     report::OutputWindowFrame *m_frame = nullptr;
     QLineEdit *Txt_Tanto = nullptr;
     std::array<QRadioButton *, 3> Opt_PRT {};

@@ -9,6 +9,7 @@
 #include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
+#include "ui/SettingsSave.h"
 #include "ui/ShellRoutines.h"
 #include "ui/WindowChrome.h"
 
@@ -175,9 +176,10 @@ void F04_DBBack::Cmd_DBBack_Click()
     case DatabaseBackup::Outcome::Done:
         break;
     }
-    AppSettings::save(QString::fromLatin1(kSectionSetup), kKey, folder);
-    boxes.information(
-        this, QStringLiteral("バックアップ処理終了"), QStringLiteral("バックアップが正常に終りました。"));
+    if (saveSetting(this, QString::fromLatin1(kSectionSetup), kKey, folder,
+            QStringLiteral("バックアップは正常に終りました。")))
+        boxes.information(
+            this, QStringLiteral("バックアップ処理終了"), QStringLiteral("バックアップが正常に終りました。"));
     DBOpen(this);
 }
 

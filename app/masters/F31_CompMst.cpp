@@ -13,6 +13,7 @@
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
+#include "ui/SettingsSave.h"
 #include "ui/WindowChrome.h"
 
 #include <QApplication>
@@ -370,17 +371,26 @@ void F31_CompMst::cmd_up_Click()
                 + QStringLiteral("】\r\n※データベースファイルへの書き込み権限があるか確認してください。"));
         return;
     }
-    guarded(this, kWindow, QStringLiteral("Cmd_Up_Click"), [this] {
-        storeCompInfo(GetCompInfo(this));
-        const QString section = QString::fromLatin1(kSectionSetup);
-        AppSettings::save(section, QString::fromLatin1(settingkey::kCustKubun),
-            m_fields->options(QStringLiteral("Opt_kubun")).value(0)->isChecked() ? "0" : "1");
-        AppSettings::save(section, QString::fromLatin1(settingkey::kCustOp),
-            m_fields->options(QStringLiteral("Opt_class")).value(0)->isChecked() ? "0" : "1");
-    });
+    guarded(this, kWindow, QStringLiteral("Cmd_Up_Click"), [this] { storeCompInfo(GetCompInfo(this)); });
+    // The customer kinds are settings of this PC: not saved, the window stays with the entries
+    // (the company's record is written already and is written again, unchanged, by the next
+    // click). At the first registration the record is what counts: the start goes on, with the
+    // kinds in force as they were.
+    const QString section = QString::fromLatin1(kSectionSetup);
+    const auto first = [this](const char *name) {
+        return m_fields->options(QLatin1String(name)).value(0)->isChecked() ? QStringLiteral("0")
+                                                                            : QStringLiteral("1");
+    };
+    const bool kept = saveSettings(this,
+        {{section, QString::fromLatin1(settingkey::kCustKubun), first("Opt_kubun")},
+            {section, QString::fromLatin1(settingkey::kCustOp), first("Opt_class")}},
+        QStringLiteral("自社・店舗情報は更新しました。"));
+    if (!kept && globals().compInitMode != 1)
+        return;
     if (globals().compInitMode == 1) {
-        boxes.information(this, globals().appTitle,
-            QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。"));
+        if (kept)
+            boxes.information(this, globals().appTitle,
+                QStringLiteral("自社・店舗情報を更新しました。\r\nTOLVA 顧客管理の準備が出来ました。"));
         globals().compInitMode = 0;
         m_saved = true;
         accept();

@@ -22,6 +22,7 @@
 #include "ui/Look.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
+#include "ui/SettingsSave.h"
 #include "ui/ShellRoutines.h"
 #include "ui/WaitCursor.h"
 #include "ui/WindowChrome.h"
@@ -689,11 +690,12 @@ void F13_CUST_SR_INFO::cmd_CSV_Click()
         WaitCursor wait;
         db().connect();
         HitListExport::saveCsv(path, db().select(m_STR_SR_SQL), masterCache().freeItemLabel);
-        const QString dir = QFileInfo(path).absolutePath();
-        AppSettings::save(
-            QString::fromLatin1(kSectionSetup), QStringLiteral("CSVPATH"), dir + QStringLiteral("/"));
     });
     if (!saved)
+        return;
+    // The folder is remembered for the next export; a failure to do so is the one box.
+    if (!saveSetting(this, QString::fromLatin1(kSectionSetup), QStringLiteral("CSVPATH"),
+            QFileInfo(path).absolutePath() + QStringLiteral("/"), u("顧客情報CSVファイルは保存しました。")))
         return;
     Services::messages().information(
         this, u("顧客情報CSVファイル保存完了"), u("正常に顧客情報CSVファイルを保存しました。"));

@@ -3,7 +3,6 @@
 #include "common/AppSettings.h"
 #include "common/PasswordHash.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <sodium.h>
@@ -14,20 +13,33 @@ namespace {
 
 const QString kSetup = QString::fromLatin1(kSectionSetup);
 
-QString ensureValue(const QString &key, int length, const QString &alphabet, const QRegularExpression &form)
+// The stored value, or a new one once it is stored; empty (and `why` set) when it cannot be.
+QString ensureValue(const QString &key, int length, const QString &alphabet, const QRegularExpression &form,
+    QString *why = nullptr)
 {
     QString value = AppSettings::get(kSetup, key);
     if (!form.match(value).hasMatch()) {
         value = randomToken(length, alphabet);
-        AppSettings::save(kSetup, key, value);
+        const QString failed = AppSettings::write({{kSetup, key, value}});
+        if (why)
+            *why = failed;
+        if (!failed.isEmpty())
+            return {};
     }
     return value;
 }
 
-QString bypassPassword()
+QString bypassPassword(QString *why = nullptr)
 {
     static const QRegularExpression form(QStringLiteral("^[A-Z0-9]{8}$"));
-    return ensureValue(AdminSecrets::bypassPasswordKey(), 8, upperAlnumAlphabet(), form);
+    return ensureValue(AdminSecrets::bypassPasswordKey(), 8, upperAlnumAlphabet(), form, why);
+}
+
+QString adminIdValue(QString *why = nullptr)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}$"));
+    return ensureValue(
+        AdminSecrets::adminIdKey(), 2, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), form, why);
 }
 
 } // namespace
@@ -41,19 +53,21 @@ bool constantTimeEquals(const QString &a, const QString &b)
     return sodium_memcmp(x.constData(), y.constData(), static_cast<size_t>(x.size())) == 0;
 }
 
-void AdminSecrets::ensure()
+QString AdminSecrets::ensure()
 {
-    bypassPassword();
-    adminId();
+    QString why;
+    bypassPassword(&why);
+    if (why.isEmpty())
+        adminIdValue(&why);
     // The settings now hold secrets: readable by this user only (the settings keep the
     // permissions of the file they replace).
-    QFile::setPermissions(AppSettings::filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    AppSettings::restrictToOwner();
+    return why;
 }
 
 QString AdminSecrets::adminId()
 {
-    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}$"));
-    return ensureValue(adminIdKey(), 2, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), form);
+    return adminIdValue();
 }
 
 bool AdminSecrets::isBypassPassword(const QString &upperCasedEntry)

@@ -13,9 +13,11 @@ public:
     static QString bypassPasswordKey() { return QStringLiteral("ADMIN_BYPASS_PASSWORD"); }
     static QString adminIdKey() { return QStringLiteral("ADMIN_VIEW_ID"); }
 
-    // Generates whichever value is missing or malformed.
-    static void ensure();
-    // The administrator ID in upper case (generated first when absent).
+    // Generates whichever value is missing or malformed. Empty when both are kept; otherwise
+    // why the settings file could not take them (AppSettings::write).
+    static QString ensure();
+    // The administrator ID in upper case (generated first when absent); empty while it cannot
+    // be kept: a value nobody could find again is never used.
     static QString adminId();
 
     // Constant-time comparisons of an already upper-cased entry.

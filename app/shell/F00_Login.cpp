@@ -21,6 +21,7 @@
 #include "ui/LoginPassword.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
+#include "ui/SettingsSave.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -199,17 +200,30 @@ void F00_Login::load()
     txt_Pass->clear();
     globals().custSubWinFlg = 0;
 
-    AppSettings::save(kSetup, QStringLiteral("PATH"), QCoreApplication::applicationDirPath());
-    AdminSecrets::ensure();
+    // The start's own writes: any that cannot be made is told once, before the login goes on
+    // without it (a secret or password not kept is not used).
+    SettingsWriteReport notKept;
+    notKept.note(
+        AppSettings::write({{kSetup, QStringLiteral("PATH"), QCoreApplication::applicationDirPath()}}));
+    notKept.note(AdminSecrets::ensure());
 
     // A database made since the last start (by set-up, whoever ran it) starts afresh: its
     // initial password in the first-start information and the hint.
     const QString storedPath = AppSettings::get(kSetup, QStringLiteral("DBPATH"));
-    if (!ShippedDatabase::takeOverInitialPassword(storedPath.isEmpty() ? defaultDatabasePath() : storedPath)
-             .isEmpty()) {
-        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("NO"));
-        AppSettings::remove(kSetup, QStringLiteral("FIRST"));
+    QString why;
+    m_initialNotKept = ShippedDatabase::takeOverInitialPassword(
+        storedPath.isEmpty() ? defaultDatabasePath() : storedPath, &why);
+    if (!m_initialNotKept.isEmpty() && notKept.note(why)) {
+        m_initialNotKept.clear();
+        notKept.note(AppSettings::write(
+            {{kSetup, QStringLiteral("INIT"), QStringLiteral("NO")}, {kSetup, QStringLiteral("FIRST"), {}}}));
     }
+    if (storedPath.isEmpty())
+        notKept.note(AppSettings::write({{kSetup, QStringLiteral("DBPATH"), defaultDatabasePath()}}));
+    m_settingsNotKept = notKept.failed();
+    notKept.tell(this,
+        QStringLiteral("保存できなかった値は使わずに、このまま続けます（データベース参照先の管理者IDなどは、"
+                       "設定ファイルに書き込めるようになるまで使えません）。"));
     const QString init = AppSettings::get(kSetup, QStringLiteral("INIT"), QStringLiteral("NO"));
     globals().dataFolder = dataFolder();
     if (init == QLatin1String("NO"))
@@ -219,13 +233,17 @@ void F00_Login::load()
     setKanjiChk(GetKanjiChkTbl(this));
     checkDBPath();
 
-    if (AppSettings::get(kSetup, QStringLiteral("FIRST"), QStringLiteral("NO")) != QLatin1String("1"))
+    if (AppSettings::get(kSetup, QStringLiteral("FIRST"), QStringLiteral("NO")) != QLatin1String("1")
+        || !m_initialNotKept.isEmpty())
         lbl_Info_F->setText(firstStartHint());
 }
 
 QString F00_Login::firstStartHint() const
 {
-    const QString initial = AppSettings::get(kSetup, QLatin1String(ShippedDatabase::kInitialPasswordKey));
+    // One the settings could not take is still in its file beside the database.
+    const QString initial = m_initialNotKept.isEmpty()
+        ? AppSettings::get(kSetup, QLatin1String(ShippedDatabase::kInitialPasswordKey))
+        : m_initialNotKept;
     QString hint = QStringLiteral("初めてご利用の場合は、ログインID「1」");
     if (!initial.isEmpty())
         hint += QStringLiteral("、パスワード「") + initial + QStringLiteral("」");
@@ -276,10 +294,8 @@ void F00_Login::checkDBPath()
     lbl_DBInfo->clear();
     WaitCursor wait;
     QString path = AppSettings::get(kSetup, QStringLiteral("DBPATH"));
-    if (path.isEmpty()) {
-        path = defaultDatabasePath();
-        AppSettings::save(kSetup, QStringLiteral("DBPATH"), path);
-    }
+    if (path.isEmpty())
+        path = defaultDatabasePath(); // written at the start where it could be
     globals().dbPath = path;
     lbl_DBPath->setText(path);
 
@@ -310,8 +326,10 @@ void F00_Login::chooseDbFile(const QString &startFolder)
         startFolder + QLatin1Char('/') + QLatin1String(kDatabaseFileName), QStringLiteral("mdbﾌｧｲﾙ(*.mdb)"));
     if (file.isEmpty())
         return;
+    // Not saved, the path in force stays (the panel shows it) and the choice can be made again.
+    if (!saveSetting(this, kSetup, QStringLiteral("DBPATH"), file))
+        return;
     lbl_DBPath->setText(file);
-    AppSettings::save(kSetup, QStringLiteral("DBPATH"), file);
     checkDBPath();
 }
 
@@ -392,8 +410,11 @@ void F00_Login::cmd_Login_Click()
         if (menu->load()) {
             menu->show();
             // Written only once the menu is open: a first start that ends in the own-company
-            // registration keeps the first-start hint.
-            AppSettings::save(kSetup, QStringLiteral("FIRST"), QStringLiteral("1"));
+            // registration keeps the first-start hint. Not kept, the hint shows again next time.
+            SettingsWriteReport notKept;
+            notKept.note(AppSettings::write({{kSetup, QStringLiteral("FIRST"), QStringLiteral("1")}}));
+            if (!m_settingsNotKept) // told once at the start already
+                notKept.tell(menu, QStringLiteral("次の起動でも、初回の案内を表示します。"));
         } else {
             menu->deleteLater();
         }

@@ -69,6 +69,8 @@ private:
     QTimer *Timer1 = nullptr;
     FieldTable *m_fields = nullptr; // txt_ID and txt_Pass with their captions
     bool m_leaving = false; // unloaded after a login: no end of the program
+    bool m_settingsNotKept = false; // the start told of a settings write it could not make
+    QString m_initialNotKept; // a new database's initial password the settings could not take
 };
 
 } // namespace tolva::shell

@@ -9,6 +9,7 @@
 #include "shell/AdminSecrets.h"
 #include "shell/ShellLinks.h"
 #include "ui/Look.h"
+#include "ui/SettingsSave.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -86,13 +87,18 @@ QString F91_Login_Info::instructions()
                           "■データベースファイルの場所\r\n"
                           "　データベースファイル「CORA-CustData.mdb」は、最初は次のフォルダにあります。\r\n"
                           "　%3")
-        .arg(password, AdminSecrets::adminId().toLower(), folder);
+        .arg(password,
+            // Not kept, there is none: the panel cannot be opened until the file takes one.
+            AdminSecrets::adminId().isEmpty() ? QStringLiteral("なし（設定ファイルに保存できないため）")
+                                              : AdminSecrets::adminId().toLower(),
+            folder);
 }
 
 void F91_Login_Info::cmd_Close_Click()
 {
+    // Not saved, this information shows again at the next start; its box says so.
     if (Chk_No_Info->isChecked())
-        AppSettings::save(QString::fromLatin1(kSectionSetup), QStringLiteral("INIT"), QStringLiteral("1"));
+        saveSetting(this, QString::fromLatin1(kSectionSetup), QStringLiteral("INIT"), QStringLiteral("1"));
     accept();
 }
 

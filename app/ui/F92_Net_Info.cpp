@@ -10,6 +10,7 @@
 #include "ui/FieldTable.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
+#include "ui/SettingsSave.h"
 #include "ui/ShellRoutines.h"
 
 #include <QGuiApplication>
@@ -298,7 +299,11 @@ void F92_Net_Info::cmd_save_Click()
     s.netMode = entered.value(mode).toInt();
     s.netProxyFlg = entered.value(flag).toInt() == 0 ? 0 : 1;
     s.netProxy = proxy;
-    NetSettings::save(s);
+    // Written first, all three at once: a save that fails leaves the settings in force and the
+    // entries in the window.
+    if (!saveSettings(this, NetSettings::changes(s)))
+        return;
+    netSettings() = s;
     Services::messages().information(this, globals().appTitle, QStringLiteral("通信設定を保存しました。"));
 }
 

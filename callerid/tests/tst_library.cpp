@@ -146,6 +146,43 @@ private slots:
             [](const QList<Ev> &ev) { return !ev.isEmpty() && ev.last().kind == Ev::Disconnected; }, 5000));
     }
 
+    // A settings file broken by hand while a program runs leaves the port settings read last in
+    // force, as in the main program: wait mode still finds its adapter, the file is not written.
+    void portSettingsReadLastStayWhenTheFileBreaks()
+    {
+        QTemporaryDir dir;
+        SimulatedAdapter adapter(dir.path(), QStringLiteral("ttyCID"));
+        QVERIFY(adapter.start());
+        mapPort(QStringLiteral("COM3"), adapter);
+        Library lib(libraryPath());
+        QVERIFY(lib.load());
+        IRingScoutAx *ringa = lib.createRingScoutAx();
+        ringa->setPortName(QStringLiteral("COM3"));
+        QVERIFY(ringa->Open()); // the first reading
+        ringa->Close();
+
+        QSettings where(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
+            QStringLiteral("TOLVA_VINTRA2"));
+        QFile file(where.fileName());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("stray line\n");
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray broken = file.readAll();
+        file.close();
+
+        QVERIFY(ringa->Open());
+        IPhoneNumber *probe = nullptr;
+        QVERIFY(ringa->ReadMemory(1, &probe));
+        probe->release();
+        ringa->Close();
+        ringa->release();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), broken);
+        file.close();
+        QVERIFY(file.remove());
+    }
+
     void registrationAndVersionMarker()
     {
         Library lib(libraryPath());

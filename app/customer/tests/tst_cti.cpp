@@ -12,6 +12,7 @@
 #include "ui/LockWaitFeedback.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -299,6 +300,56 @@ private slots:
         for (F93_CTI_Window *p : popups())
             if (p->windowTitle().contains(QStringLiteral("非通知")))
                 QVERIFY(!(p->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(w->close());
+        QVERIFY(disconnectedNow(adapter));
+    }
+
+    // The settings file broken by hand while the window waits: the 常に前面 tick that cannot be
+    // saved says so in one box and goes back to the setting in force; wait mode started again
+    // still finds its adapter with the port settings read last.
+    void brokenSettingsFileWhileWaiting()
+    {
+        WindowFixture fx;
+        QTemporaryDir dir;
+        unmapAllPorts(dir.path());
+        SimulatedAdapter adapter(dir.path(), QStringLiteral("ttyCID"));
+        QVERIFY(adapter.start());
+        mapPort(QStringLiteral("COM1"), adapter);
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("CTICHECK"), QStringLiteral("0"));
+        auto w = fx.full();
+        click(w.get(), "cmd_CTI");
+        QVERIFY(w->isWaiting());
+        click(w.get(), "cmd_CTI_STOP");
+        QVERIFY(disconnectedNow(adapter));
+        adapter.clearEvents();
+
+        QFile file(AppSettings::filePath());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("stray line\n");
+        file.close();
+        const auto mend = qScopeGuard([&] {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            file.close();
+            bytes.replace("stray line\n", "");
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            file.close();
+        });
+
+        click(w.get(), "cmd_CTI");
+        QVERIFY(w->isWaiting());
+        QVERIFY(fx.services.messages.shown.isEmpty());
+        click(w.get(), "chk_popup");
+        QCOMPARE(fx.services.messages.shown.size(), 1);
+        const QString text = fx.services.messages.last().text;
+        QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + AppSettings::filePath()), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" 行目を読み取れません（")), qPrintable(text));
+        QVERIFY(!child<QCheckBox>(w.get(), "chk_popup")->isChecked());
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")), QStringLiteral("0"));
+        adapter.placeCall(call("0312345678"));
+        QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 10000);
+        QVERIFY(!(popups().first()->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(w->close());
         QVERIFY(disconnectedNow(adapter));
     }

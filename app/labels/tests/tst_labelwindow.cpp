@@ -14,12 +14,15 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -526,6 +529,54 @@ private slots:
         w->close();
         QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LIMIT_TOP")),
             QStringLiteral("74"));
+    }
+
+    // Positions that cannot be saved at the close: the box, the window stays open once with
+    // them, and the next close saves them once the file is mended (or leaves anyway).
+    void positionsNotSavedKeepTheWindowOnce_data()
+    {
+        QTest::addColumn<bool>("mended");
+        QTest::newRow("mended, closed again") << true;
+        QTest::newRow("closed again as it is") << false;
+    }
+    void positionsNotSavedKeepTheWindowOnce()
+    {
+        QFETCH(bool, mended);
+        AppSettings::save(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LEFT"), QStringLiteral("50"));
+        QPointer<F70_HC_DM> w = open(1);
+        child<QLineEdit>(w, "txt_left")->setText(QStringLiteral("30"));
+        QFile file(AppSettings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("stray line\n");
+        file.close();
+        const auto mend = qScopeGuard([&] {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(whole);
+            file.close();
+        });
+        const qsizetype boxes = services.messages.shown.size();
+
+        w->close();
+        QCOMPARE(services.messages.shown.size(), boxes + 1);
+        QVERIFY(services.messages.last().text.contains(QStringLiteral(" 行目を読み取れません（")));
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(child<QLineEdit>(w, "txt_left")->text(), QStringLiteral("30"));
+        QCOMPARE(
+            AppSettings::get(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LEFT")), QStringLiteral("50"));
+
+        if (mended) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(whole);
+            file.close();
+        }
+        w->close();
+        QTRY_VERIFY(!w);
+        QCOMPARE(services.messages.shown.size(), boxes + (mended ? 1 : 2));
+        QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LEFT")),
+            mended ? QStringLiteral("30") : QStringLiteral("50"));
     }
 
     void linksOpenTheHelpPages()

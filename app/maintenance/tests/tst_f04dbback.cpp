@@ -260,7 +260,13 @@ private slots:
         QCOMPARE(s.messages.shown.size(), 2);
         const QString target = QDir(out.path()).filePath(DatabaseBackup::targetName(s.clock.current));
         if (copied) {
-            QCOMPARE(s.messages.last().title, QStringLiteral("バックアップ処理終了"));
+            // Run as another user (as root), the click cannot read root's settings file: its one
+            // box says that the backup was made and the folder not kept.
+            QVERIFY2(s.messages.last().title == QStringLiteral("バックアップ処理終了")
+                    || (::geteuid() == 0
+                        && s.messages.last().text.startsWith(QStringLiteral(
+                            "バックアップは正常に終りました。\n設定を保存できませんでした。\n"))),
+                qPrintable(s.messages.last().text));
             QCOMPARE(backups(out.path()), QStringList {QFileInfo(target).fileName()});
             QCOMPARE(modeOf(target), 0600);
             QCOMPARE(

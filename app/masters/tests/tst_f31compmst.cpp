@@ -14,11 +14,14 @@
 #include "testsupport/PdfText.h"
 #include "testsupport/TestMain.h"
 #include "ui/Look.h"
+#include "ui/SettingsSave.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 using namespace tolva;
 
@@ -109,6 +112,59 @@ private slots:
         w.close();
         QVERIFY(h.expectNoBox());
         QVERIFY(!w.isVisible());
+    }
+
+    // Customer kinds the settings file cannot take (made read-only by its owner): one box says the
+    // record was written and the kinds not; in maintenance the window stays with the entries, at
+    // the first registration the start goes on. The kinds in force stay as they were.
+    void kindsNotSaved_data()
+    {
+        QTest::addColumn<int>("initMode");
+        QTest::newRow("maintenance") << 0;
+        QTest::newRow("first registration") << 1;
+    }
+    void kindsNotSaved()
+    {
+        QFETCH(int, initMode);
+        test::FixtureDb fx;
+        loadMasters();
+        AppSettings::save(kSectionSetup, settingkey::kCustKubun, QStringLiteral("0"));
+        globals().compInitMode = initMode;
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        if (initMode == 1)
+            QVERIFY(h.expectBox(globals().appTitle
+                    + QStringLiteral("のご利用には、先に自社・店舗情報の登録が必要です。\r\n"
+                                     "自社・自店舗情報を登録してください。"),
+                QMessageBox::Information));
+        QVERIFY(fillRequired(h));
+        QVERIFY(h.click("Opt_kubun_1"));
+        const QString file = AppSettings::filePath();
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        const auto writable = qScopeGuard(
+            [&] { QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(
+            QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::Question));
+        QVERIFY(h.expectBox(settingsNotSavedText(QStringLiteral("設定ファイル ") + file
+                                    + QStringLiteral(" は読み取り専用です（書き込みが許可されていません）。"),
+                                QStringLiteral("自社・店舗情報は更新しました。")),
+            QMessageBox::Warning));
+        QVERIFY(h.expectNoBox());
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT initFlg FROM M_Comp"))).toInt(), 1);
+        QCOMPARE(AppSettings::get(kSectionSetup, settingkey::kCustKubun), QStringLiteral("0"));
+        if (initMode == 1) {
+            QVERIFY(!w.isVisible());
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QCOMPARE(globals().compInitMode, 0);
+        } else {
+            QVERIFY(w.isVisible());
+            QVERIFY(h.get<QRadioButton>("Opt_kubun_1")->isChecked());
+            w.close();
+        }
     }
 
     // A stored city the city list no longer holds survives a save of another field.

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace tolva;
 using namespace tolva::shell;
@@ -325,6 +326,125 @@ private slots:
         QCOMPARE(labelText(&login, "lbl_DBInfo"), QString());
         QCOMPARE(files.captions.last(), QStringLiteral("顧客管理データベースを指定してください。"));
         QCOMPARE(files.filters, QStringList(3, QStringLiteral("mdbﾌｧｲﾙ(*.mdb)")));
+    }
+
+    // The start's own writes into a settings file that cannot take them: one box names the file
+    // and why before the login goes on; a secret that was not kept is never used, and a file its
+    // owner made read-only stays so, byte for byte.
+    void startWritesThatCannotBeMade_data()
+    {
+        QTest::addColumn<bool>("folderIsFile");
+        QTest::addColumn<bool>("newDatabase");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("settings folder is a file") << true << false << "を作れません（";
+        QTest::newRow("read-only settings file") << false << false << " は読み取り専用です";
+        // Its initial password stays in its file beside it: the hint still shows it.
+        QTest::newRow("new database, settings folder is a file") << true << true << "を作れません（";
+    }
+    void startWritesThatCannotBeMade()
+    {
+        QFETCH(bool, folderIsFile);
+        QFETCH(bool, newDatabase);
+        QFETCH(QString, why);
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QString initial;
+        if (newDatabase)
+            QVERIFY(installShipped(initial));
+        else
+            test::FixtureDb::makeFile(defaultDatabasePath(), 5);
+        const QString file = AppSettings::filePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const QByteArray readOnly("[SETUP]\nINIT=1\nFIRST=1\n");
+        // Put back as it was, also after a failed check.
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(ShippedDatabase::initialPasswordFile(defaultDatabasePath()));
+            if (!QFileInfo(folder).isDir()) {
+                QFile::remove(folder);
+                QDir().mkpath(folder);
+            }
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile back(file);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(before);
+        });
+        if (folderIsFile) {
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile plain(folder);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(readOnly);
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+        }
+        {
+            F00_Login login;
+            login.load();
+            QCOMPARE(services.messages.shown.size(), 1);
+            const QString text = services.messages.last().text;
+            QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + file) && text.contains(why),
+                qPrintable(text));
+            QVERIFY(login.loginEnabled()); // it goes on
+            if (newDatabase)
+                QVERIFY(labelText(&login, "lbl_Info_F").contains(initial));
+            QCOMPARE(AdminSecrets::adminId(), QString());
+            QVERIFY(!F91_Login_Info::instructions().contains(QStringLiteral("「」")));
+        }
+        if (!folderIsFile) {
+            // the mode bits only (the "user" ones say what this process may do)
+            QCOMPARE(QFile::permissions(file) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), readOnly);
+            f.close();
+        }
+    }
+
+    // A database file chosen in the panel that cannot be stored is said, and the path in force stays.
+    void chosenFileNotStoredIsSaid()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QTemporaryDir folder;
+        const QString first = folder.filePath(QStringLiteral("a/CORA-CustData.mdb"));
+        const QString second = folder.filePath(QStringLiteral("b/CORA-CustData.mdb"));
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("a"))));
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("b"))));
+        test::FixtureDb::makeFile(first, 5);
+        test::FixtureDb::makeFile(second, 5);
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        AppSettings::save(kSetup, QStringLiteral("DBPATH"), first);
+        F00_Login login;
+        login.load();
+        QFile f(AppSettings::filePath());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("stray line\n");
+        f.close();
+
+        services.files.answers.enqueue(second);
+        login.cmd_DBLook_Click();
+        QCOMPARE(services.messages.shown.size(), 1);
+        QVERIFY(services.messages.last().text.contains(QStringLiteral(" 行目を読み取れません（")));
+        QCOMPARE(globals().dbPath, first);
+        QCOMPARE(labelText(&login, "lbl_DBPath"), first);
+        QVERIFY(login.loginEnabled());
+
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray mended = f.readAll();
+        f.close();
+        mended.replace("stray line\n", "");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(mended);
+        f.close();
+        services.files.answers.enqueue(second);
+        login.cmd_DBLook_Click();
+        QCOMPARE(services.messages.shown.size(), 1);
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), second);
+        QCOMPARE(labelText(&login, "lbl_DBPath"), second);
     }
 
     void firstStartWindows()

@@ -3,15 +3,20 @@
 #include "common/NetSettings.h"
 #include "common/UrlText.h"
 #include "common/VbColor.h"
+#include "testsupport/FullFolder.h"
 #include "testsupport/HttpTestServer.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
 #include "ui/F92_Net_Info.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace tolva;
@@ -30,6 +35,19 @@ void store(const QString &mode, const QString &flag, const QString &proxy)
 QString stored(const char *key)
 {
     return AppSettings::get(kSectionSetup, QString::fromLatin1(key));
+}
+
+QByteArray fileBytes()
+{
+    QFile f(AppSettings::filePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QByteArray &bytes)
+{
+    QFile f(AppSettings::filePath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // The window's controls, found by their names.
@@ -193,6 +211,93 @@ private slots:
         QCOMPARE(m_services->messages.last().text, text);
         QCOMPARE(stored(kKeyNetProxyFlg), QStringLiteral("0"));
         QCOMPARE(stored(kKeyNetProxy), QString());
+    }
+
+    // A save that cannot be written says so in one box naming the file and why, claims no
+    // success, leaves the settings in force and the file as they were and keeps the entries;
+    // once the file is mended the same click saves.
+    void failedSaveSaysSoAndKeepsEverything_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("line added while open") << "stray line"
+                                               << " の 5 行目を読み取れません（";
+        QTest::newRow("made read-only") << "read-only"
+                                        << " は読み取り専用です";
+        QTest::newRow("disk full") << "full disk"
+                                   << "ディスクの空きが足りません";
+        QTest::newRow("folder is a file") << "folder is a file"
+                                          << "を作れません（";
+    }
+    void failedSaveSaysSoAndKeepsEverything()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, why);
+        const QString file = AppSettings::filePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        // Mended at the end, also after a failed check.
+        const auto mend = qScopeGuard([&] {
+            if (!QFileInfo(folder).isDir()) {
+                QFile::remove(folder);
+                QDir().mkpath(folder);
+            }
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        QFile::remove(file);
+        store("1", "0", QString());
+        const QByteArray before = fileBytes();
+        F92_Net_Info w;
+        Controls c(&w);
+        c.type[2]->click();
+        c.pro[1]->click();
+        c.box->setText(QStringLiteral("proxy.example.test:8080"));
+
+        std::unique_ptr<FullFolder> full;
+        if (fault == QLatin1String("stray line"))
+            writeBytes(before + "stray line\n");
+        else if (fault == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        else if (fault == QLatin1String("full disk"))
+            full = std::make_unique<FullFolder>(folder);
+        else {
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile plain(folder);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        const QByteArray broken = QFileInfo(folder).isDir() ? fileBytes() : QByteArray();
+        c.save->click();
+
+        QCOMPARE(m_services->messages.shown.size(), 1);
+        const QString text = m_services->messages.last().text;
+        QCOMPARE(m_services->messages.last().icon, QMessageBox::Warning);
+        QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + file), qPrintable(text));
+        QVERIFY2(text.contains(why), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("保存しました")), qPrintable(text));
+        QCOMPARE(netSettings().netMode, 1);
+        QCOMPARE(netSettings().netProxyFlg, 0);
+        QCOMPARE(c.checkedType(), 2);
+        QVERIFY(c.pro[1]->isChecked());
+        QCOMPARE(c.box->text(), QStringLiteral("proxy.example.test:8080"));
+        if (QFileInfo(folder).isDir())
+            QCOMPARE(fileBytes(), broken);
+        // The mode bits only (the "user" ones say what this process may do).
+        if (fault == QLatin1String("read-only"))
+            QCOMPARE(QFile::permissions(file) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner);
+
+        // Mended: the entries still shown are saved with the same click.
+        full.reset();
+        if (!QFileInfo(folder).isDir()) {
+            QVERIFY(QFile::remove(folder));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        writeBytes(before);
+        c.save->click();
+        QCOMPARE(m_services->messages.shown.size(), 2);
+        QCOMPARE(m_services->messages.last().text, QStringLiteral("通信設定を保存しました。"));
+        QCOMPARE(stored(kKeyNetMode), QStringLiteral("2"));
+        QCOMPARE(stored(kKeyNetProxy), QStringLiteral("proxy.example.test:8080"));
+        QCOMPARE(netSettings().netMode, 2);
     }
 
     void noProxyClearsAStoredProxy()

@@ -1,0 +1,39 @@
+#pragma once
+#include "common/AppSettings.h"
+
+#include <QString>
+
+class QWidget;
+
+// The one place where a write of the settings file that cannot be made is told to the user.
+namespace tolva {
+
+// A save the user asked for: every change in one edit, all or nothing. When it cannot be
+// written, one box names the settings file and why (the line it cannot read, or that it cannot
+// be written) and says that nothing was saved; false then, and the caller keeps the settings in
+// force and the user's entries as they were, so the user can save again once the file is mended.
+// `done` leads the box when the save follows an action that did succeed (a file written), so
+// one box says both.
+bool saveSettings(QWidget *parent, const QList<AppSettings::Change> &changes, const QString &done = {});
+bool saveSetting(QWidget *parent, const QString &section, const QString &key, const QString &value,
+    const QString &done = {});
+
+// The text of that box for the reason AppSettings::write gave.
+QString settingsNotSavedText(const QString &why, const QString &done = {});
+
+// The programs' own writes (at the start, in the launcher): collects the reasons of the writes
+// that could not be made and tells them in one box, with what the program does without them.
+class SettingsWriteReport
+{
+public:
+    // Empty `why`: written. Returns whether it was.
+    bool note(const QString &why);
+    bool failed() const { return !m_why.isEmpty(); }
+    // One box when anything failed (nothing otherwise); `consequence` says how the program goes on.
+    void tell(QWidget *parent, const QString &consequence, const QString &title = {});
+
+private:
+    QString m_why;
+};
+
+} // namespace tolva
