@@ -1,11 +1,13 @@
 #include "testsupport/LayoutCheck.h"
 
+#include "common/VbColor.h"
 #include "ui/Look.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,8 +29,10 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QTreeView>
@@ -459,6 +464,22 @@ private:
                     .arg(shown.mid(first, 8), shown.left(8)));
     }
 
+    // A disabled box paints the application's disabled face, never the face of a box that takes
+    // input (white, or the focus colour): beside a grey one it reads as usable. Read from the
+    // painted pixels at `at` of `painted`, so that a palette or a style sheet alike are seen.
+    void checkDisabledFace(QWidget *box, QWidget *painted, QPoint at)
+    {
+        if (box->isEnabled())
+            return;
+        const QColor face = painted->grab().toImage().pixelColor(at);
+        const QColor usable = QApplication::palette(box).color(QPalette::Active, QPalette::Base);
+        if (face.rgb() == usable.rgb() || face.rgb() == vbColor(vbcolors::FocusBack).rgb())
+            add(box,
+                QStringLiteral("disabled, painted %1 as a box that takes input (the disabled face is %2)")
+                    .arg(face.name(),
+                        QApplication::palette(box).color(QPalette::Disabled, QPalette::Base).name()));
+    }
+
     // A text keeps room from the edge it is drawn against, or it reads as cut there: a label's
     // from its own face (a bar, a note, a framed value), else from the band it lies on or the
     // window's edge (a status bar's panels); a button's caption from the button's edge. A text
@@ -693,6 +714,7 @@ private:
                 fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(need, fm.height()), have);
             checkElided(e, e->displayText());
             checkShowsStart(e, readOnly && saysCut);
+            checkDisabledFace(e, e, QPoint(qMax(1, fw), e->height() / 2));
             checkContrast(e, QPalette::Text, QPalette::Base, !e->displayText().isEmpty());
             return;
         }
@@ -756,6 +778,9 @@ private:
                 c->isEditable() ? QPalette::Base : QPalette::Button, !t.isEmpty());
             return;
         }
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w);
+            area && (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w)))
+            checkDisabledFace(area, area->viewport(), QPoint(1, 1));
         if (auto *e = qobject_cast<QPlainTextEdit *>(w); e && e->isReadOnly()) {
             // A read-only text as the user reads it: lines wrapped where the box wrapped them.
             for (QTextBlock b = e->document()->begin(); b.isValid(); b = b.next()) {
@@ -923,6 +948,37 @@ double LayoutCheck::contrast(const QColor &a, const QColor &b)
 {
     const double la = luminance(a), lb = luminance(b);
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+int LayoutCheck::leaveLongBoxes(QWidget *window)
+{
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return 0;
+    QList<QPointer<QLineEdit>> boxes;
+    for (QLineEdit *e : window->findChildren<QLineEdit *>()) {
+        // A spin box's or combo box's own line is entered through its owner.
+        if (e->window() != window || !e->isVisible() || !e->isEnabled() || e->isReadOnly()
+            || !(e->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractSpinBox *>(e->parentWidget())
+            || qobject_cast<QComboBox *>(e->parentWidget()))
+            continue;
+        const QFontMetrics fm = e->fontMetrics();
+        if (fm.horizontalAdvance(e->displayText()) > e->contentsRect().width() - 8)
+            boxes << e;
+    }
+    int left = 0;
+    for (const QPointer<QLineEdit> &e : std::as_const(boxes)) {
+        // Leaving one box may lock or hide another.
+        if (!e || !e->isVisible() || !e->isEnabled() || e->isReadOnly())
+            continue;
+        e->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e, Qt::Key_End);
+        QApplication::processEvents(); // the user takes a moment before leaving
+        QTest::keyClick(e, Qt::Key_Tab);
+        ++left;
+    }
+    QApplication::processEvents();
+    return left;
 }
 
 QStringList LayoutCheck::check(QWidget *window) const

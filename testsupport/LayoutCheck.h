@@ -7,9 +7,9 @@
 // five rows or more and each row one line, every control lies inside its parent, visible
 // siblings do not overlap, a caption keeps a gap from the control beside it (from the end of its box where
 // its text fills the box), a text keeps room from the edge it is drawn against (its face, a band, the
-// window's edge, a button's edge), a one-line box the user is not in shows the start of its value, and
-// every text stands out at least 3:1 (WCAG relative luminance) from the colour it is drawn on. One line
-// per finding.
+// window's edge, a button's edge), a one-line box the user is not in shows the start of its value, a
+// disabled box paints the disabled face, not that of a box that takes input, and every text stands out at
+// least 3:1 (WCAG relative luminance) from the colour it is drawn on. One line per finding.
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -28,6 +28,12 @@ public:
 
     // The findings of one shown window, each "control: what".
     QStringList check(QWidget *window) const;
+
+    // Puts the window in the state a user leaves it in after going through its boxes: every
+    // editable one-line box whose value is wider than the box gets the focus as Tab gives it, the
+    // cursor goes to the end as typing leaves it, and Tab moves on. Returns how many boxes were
+    // left; check() then finds a box that keeps showing the end of its value.
+    static int leaveLongBoxes(QWidget *window);
 
     // WCAG contrast ratio (1 to 21) of two colours.
     static double contrast(const QColor &a, const QColor &b);

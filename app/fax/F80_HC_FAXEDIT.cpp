@@ -4,6 +4,7 @@
 #include "common/WebLinks.h"
 #include "common/WindowCaption.h"
 #include "ui/ErrorBox.h"
+#include "ui/FieldBehaviour.h"
 #include "ui/FieldTable.h"
 #include "ui/FormModeController.h"
 #include "ui/Look.h"
@@ -454,6 +455,9 @@ void F80_HC_FAXEDIT::Ins_FAXCol(int n)
         // A marker that would not fit the title's 30 characters is not inserted.
         if (Txt_FAXTitle->text().size() - Txt_FAXTitle->selectedText().size() + marker.size() > kTitleMax)
             return;
+        // A title the user left went back to its start: the marker goes where the caret was.
+        if (!Txt_FAXTitle->hasFocus())
+            Txt_FAXTitle->setCursorPosition(caretWhenLeft(Txt_FAXTitle));
         Txt_FAXTitle->insert(marker);
         const int caret = Txt_FAXTitle->cursorPosition();
         Txt_FAXTitle->setFocus();

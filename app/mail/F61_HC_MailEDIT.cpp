@@ -8,6 +8,7 @@
 #include "mail/MailRecipients.h"
 #include "mail/MailTexts.h"
 #include "ui/ErrorBox.h"
+#include "ui/FieldBehaviour.h"
 #include "ui/FieldTable.h"
 #include "ui/FormModeController.h"
 #include "ui/Look.h"
@@ -462,6 +463,10 @@ void F61_HC_MailEDIT::Ins_MailCol(int n)
         // A marker that does not fit the subject's 100 characters is not inserted.
         if (Txt_MailTitle->text().size() - Txt_MailTitle->selectedText().size() + marker.size() > kSubjectMax)
             return;
+        // The click on 挿入 left the subject, which went back to its start: the marker goes where
+        // the user's caret was.
+        if (!Txt_MailTitle->hasFocus())
+            Txt_MailTitle->setCursorPosition(caretWhenLeft(Txt_MailTitle));
         Txt_MailTitle->insert(marker);
         const int caret = Txt_MailTitle->cursorPosition();
         Txt_MailTitle->setFocus(Qt::OtherFocusReason);

@@ -153,7 +153,7 @@ void F00_Login::buildUi()
     cmd_DBview = button(this, "cmd_DBview", kPanelHidden, QRect(10, 214, 140, 28));
     cmd_DBview->setToolTip(QStringLiteral("データベースファイルを変更します。"));
     lbl_DBInfo = label(this, "lbl_DBInfo", QString(), QRect(156, 206, 296, 44));
-    lbl_DBInfo->setWordWrap(true);
+    lbl_DBInfo->setWordWrap(true); // its texts break after "。", never inside a word
     setTextColor(lbl_DBInfo, Qt::red);
 
     Pic1 = new QWidget(this);
@@ -301,7 +301,7 @@ void F00_Login::checkDBPath()
 
     if (!DBFileCheck(this)) {
         wait.restore();
-        lbl_DBInfo->setText(QStringLiteral("データベースへ接続できません。参照先を指定してください"));
+        lbl_DBInfo->setText(QStringLiteral("データベースへ接続できません。\n参照先を指定してください"));
         disableLogin();
         return;
     }
@@ -312,7 +312,7 @@ void F00_Login::checkDBPath()
             QStringLiteral("データベースが見つかりません。\r\n"
                            "正しいデータベースパスを指定してください"));
         lbl_DBInfo->setText(
-            QStringLiteral("データベース名が異なります。正しいデータベースを指定してください"));
+            QStringLiteral("データベース名が異なります。\n正しいデータベースを指定してください"));
         disableLogin();
         return;
     }
@@ -446,10 +446,10 @@ bool F00_Login::eventFilter(QObject *watched, QEvent *event)
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (box && (box == txt_ID || box == txt_Pass)) {
         if (event->type() == QEvent::FocusIn) {
-            setBackground(box, vbColor(vbcolors::FocusBack));
+            setInputFace(box, QPalette::Base, vbColor(vbcolors::FocusBack));
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
         } else if (event->type() == QEvent::FocusOut) {
-            setBackground(box, vbColor(vbcolors::White));
+            setInputFace(box, QPalette::Base, vbColor(vbcolors::White));
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "common/TextWidth.h"
 #include "common/VbColor.h"
 #include "ui/ImeReading.h"
+#include "ui/Look.h"
 #include "ui/Services.h"
 
 #include <QAbstractButton>
@@ -115,9 +116,7 @@ void selectAll(QWidget *w)
 
 void setBack(QWidget *w, std::uint32_t bbggrr, QPalette::ColorRole role)
 {
-    QPalette p = w->palette();
-    p.setColor(role, vbColor(bbggrr));
-    w->setPalette(p);
+    setInputFace(w, role, vbColor(bbggrr));
 }
 
 // A field "takes input": a text box when it is editable, any other control when enabled.
@@ -694,11 +693,66 @@ bool FieldBehaviour::handleContextMenu(QWidget *w, QContextMenuEvent *e)
     return true;
 }
 
+namespace {
+
+const char kCaretWhenLeftProperty[] = "tolvaCaretWhenLeft";
+
+// A box the user leaves shows the start of its value again, as a browser's does: its cursor stays
+// where the user left it otherwise, and with it the view at the end of a long value. Focus that
+// goes to a menu or another window is no leaving: the user comes back to the caret. A window
+// whose focus code moved while it was inactive shows it when it is active again.
+class StartWhenLeft : public QObject
+{
+public:
+    explicit StartWhenLeft(QLineEdit *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box)
+            return false;
+        if (event->type() == QEvent::FocusIn)
+            m_box->setProperty(kCaretWhenLeftProperty, QVariant()); // the cursor is the caret again
+        else if (event->type() == QEvent::FocusOut && isFieldChange(static_cast<QFocusEvent *>(event)))
+            left();
+        else if (event->type() == QEvent::WindowActivate && m_box->window()->focusWidget() != m_box
+            && m_box->cursorPosition() != 0)
+            left();
+        return false;
+    }
+
+private:
+    void left()
+    {
+        m_box->setProperty(kCaretWhenLeftProperty, m_box->cursorPosition());
+        m_box->setCursorPosition(0);
+    }
+
+private:
+    QLineEdit *m_box;
+};
+
+const char kStartWhenLeftProperty[] = "tolvaStartWhenLeft";
+
+} // namespace
+
+int caretWhenLeft(const QLineEdit *box)
+{
+    const QVariant left = box->property(kCaretWhenLeftProperty);
+    if (box->hasFocus() || !left.isValid())
+        return box->cursorPosition();
+    return qMin(left.toInt(), int(box->text().size()));
+}
+
 void showTextFromStart(QLineEdit *box)
 {
     if (!box)
         return;
     box->setCursorPosition(0);
+    if (box->property(kStartWhenLeftProperty).toBool())
+        return; // the signals below are connected once
+    box->setProperty(kStartWhenLeftProperty, true);
+    new StartWhenLeft(box);
     // QLineEdit signals textEdited just before textChanged for the user's own edits, which keep
     // their cursor.
     auto edited = std::make_shared<bool>(false);

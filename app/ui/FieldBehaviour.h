@@ -151,9 +151,14 @@ void setCaptionFocused(QWidget *label, bool focused);
 // A one-line box that does not have the focus shows a text that code puts into it from its first
 // character (QLineEdit leaves the cursor, and with it the view, at the end): a long e-mail address
 // shows its name, a web address its "http://". So does a value set again unchanged (a reload as an
-// edit starts) and a box the user left. The user's own edits keep their cursor, and so does code
-// that inserts into a box and gives it the focus. Every field with this behaviour gets it; windows
-// call it for their other one-line boxes.
+// edit starts), and a box shows its start again as soon as the user leaves it (Tab, a click
+// elsewhere, code moving the focus on; not a menu or another window, after which the user goes on
+// at the caret). The user's own edits keep their cursor while in the box, and so does code that
+// inserts into a box and gives it the focus. Every field with this behaviour gets it; windows call
+// it for their other one-line boxes.
 void showTextFromStart(QLineEdit *box);
+// Where the caret stood when the user last left such a box (its cursor while the user is in it):
+// an insert button that takes the focus puts its text there.
+int caretWhenLeft(const QLineEdit *box);
 
 } // namespace tolva

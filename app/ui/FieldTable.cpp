@@ -25,11 +25,18 @@ QRect pixels(const QRect &twips)
     return QRect(tw(twips.x()), tw(twips.y()), tw(twips.width()), tw(twips.height()));
 }
 
-void setBack(QWidget *w, std::uint32_t bbggrr)
+// An editable control's white is that of its enabled states (a window may still disable the
+// control); a read-only one shows its face in every state.
+void setFace(QWidget *w, bool editable)
 {
+    if (editable) {
+        setInputFace(w, QPalette::Base, vbColor(vbcolors::White));
+        setInputFace(w, QPalette::Button, vbColor(vbcolors::White));
+        return;
+    }
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, vbColor(bbggrr));
-    p.setColor(QPalette::Button, vbColor(bbggrr));
+    p.setColor(QPalette::Base, vbColor(vbcolors::ReadOnlyBack));
+    p.setColor(QPalette::Button, vbColor(vbcolors::ReadOnlyBack));
     w->setPalette(p);
 }
 
@@ -345,14 +352,14 @@ void FieldTable::applyMode(FormMode mode)
             if (auto *le = qobject_cast<QLineEdit *>(w)) {
                 le->setEnabled(true);
                 le->setReadOnly(!editable);
-                setBack(le, editable ? vbcolors::White : vbcolors::ReadOnlyBack);
+                setFace(le, editable);
             } else if (auto *pe = qobject_cast<QPlainTextEdit *>(w)) {
                 pe->setEnabled(true);
                 pe->setReadOnly(!editable);
-                setBack(pe, editable ? vbcolors::White : vbcolors::ReadOnlyBack);
+                setFace(pe, editable);
             } else if (qobject_cast<QComboBox *>(w)) {
                 w->setEnabled(editable);
-                setBack(w, editable ? vbcolors::White : vbcolors::ReadOnlyBack);
+                setFace(w, editable);
             } else {
                 w->setEnabled(editable);
             }

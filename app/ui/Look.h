@@ -27,6 +27,18 @@ inline void setBackground(QWidget *w, const QColor &c)
     w->setAutoFillBackground(true);
 }
 
+// The face of a control that takes input (a box's white, the focus colour): for its enabled
+// states only, so that a disabled control keeps the application's disabled face and never looks
+// usable beside a grey one.
+inline void setInputFace(QWidget *w, QPalette::ColorRole role, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, role, c);
+    p.setColor(QPalette::Inactive, role, c);
+    p.setColor(QPalette::Disabled, role, QGuiApplication::palette().color(QPalette::Disabled, role));
+    w->setPalette(p);
+}
+
 inline void setTextColor(QWidget *w, const QColor &c)
 {
     QPalette p = w->palette();

@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace tolva;
@@ -94,6 +95,16 @@ class TestLayout : public QObject
         m_windows.insert(name);
         ++m_states;
         const QString where = state.isEmpty() ? name : name + QLatin1Char('/') + state;
+        QStringList findings = checked(w, where);
+        // The same state after the user went through its long values: each box left shows its
+        // start again.
+        if (test::LayoutCheck::leaveLongBoxes(w) > 0)
+            findings << checked(w, where + QStringLiteral(", boxes left"));
+        return findings;
+    }
+
+    QStringList checked(QWidget *w, const QString &where)
+    {
         if (!qEnvironmentVariableIsEmpty("TOLVA_LAYOUT_PICTURES")) {
             QDir().mkpath(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES"));
             w->grab().save(qEnvironmentVariable("TOLVA_LAYOUT_PICTURES") + QLatin1Char('/')
@@ -262,6 +273,11 @@ private slots:
         w->setObjectName(QStringLiteral("F41_Note_IN"));
         w->show();
         w->findChild<QRadioButton *>(QStringLiteral("Opt_kubun_1"))->click();
+        // A title as long as the entry takes.
+        w->findChild<QLineEdit *>(QStringLiteral("Txt_Title"))
+            ->setText(
+                QStringLiteral("【重要】年末年始の営業時間と配送スケジュール変更および問い合わせ窓口のご案"
+                               "内（全営業所・全店舗向け）"));
         verify(check(w.get(), QStringLiteral("chosen staff")));
     }
 
@@ -351,7 +367,19 @@ private slots:
     {
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("DBPATH"), fx->db.path());
         shell::F00_Login w;
-        verify(check(&w, {}));
+        QStringList f = check(&w, {});
+        // A file of another name chosen in the path panel while the user is in ログインID: both
+        // boxes are locked and look it.
+        QTemporaryDir folder;
+        const QString other = folder.filePath(QStringLiteral("other.mdb"));
+        test::FixtureDb::makeFile(other, 5);
+        fx->services.files.answers.enqueue(other);
+        w.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setFocus(Qt::TabFocusReason);
+        w.findChild<QPushButton *>(QStringLiteral("cmd_DBview"))->setFocus(Qt::MouseFocusReason);
+        w.cmd_DBLook_Click();
+        QVERIFY(!w.loginEnabled());
+        f << check(&w, QStringLiteral("wrong database file"));
+        verify(f);
     }
 
     void launcher()

@@ -248,11 +248,11 @@ private slots:
         QTest::addColumn<QString>("info");
         QTest::newRow("nothing stored, no file")
             << QString() << false << "TOLVA 顧客管理システム(ＤＢ参照チェック)"
-            << "データベースへ接続できません。参照先を指定してください";
+            << "データベースへ接続できません。\n参照先を指定してください";
         QTest::newRow("other letter case") << "cora-custdata.MDB" << true << ""
                                            << "";
         QTest::newRow("other name") << "other.mdb" << false << "TOLVA 顧客管理システム"
-                                    << "データベース名が異なります。正しいデータベースを指定してください";
+                                    << "データベース名が異なります。\n正しいデータベースを指定してください";
     }
 
     void pathCheck()
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), other);
         QVERIFY(!login.loginEnabled());
         QCOMPARE(labelText(&login, "lbl_DBInfo"),
-            QStringLiteral("データベース名が異なります。正しいデータベースを指定してください"));
+            QStringLiteral("データベース名が異なります。\n正しいデータベースを指定してください"));
 
         // The next dialog starts in the stored file's folder.
         const QString chosen = folder.filePath(QStringLiteral("CORA-CustData.mdb"));

@@ -380,6 +380,12 @@ private slots:
 
         f.next->setFocus(Qt::TabFocusReason);
         QCOMPARE(button(f.ok), QColor(0xE0, 0xE0, 0xE0));
+
+        // The look is that of a control that takes input: disabled, both keep the disabled face.
+        f.box->setEnabled(false);
+        f.ok->setEnabled(false);
+        QCOMPARE(base(f.box), QApplication::palette(f.box).color(QPalette::Disabled, QPalette::Base));
+        QCOMPARE(button(f.ok), QApplication::palette(f.ok).color(QPalette::Disabled, QPalette::Button));
     }
 
     void captionTurnsBackWhenTheFieldIsLockedWhileFocused()
@@ -659,6 +665,80 @@ private slots:
         f.box->setCursorPosition(caret);
         QCoreApplication::processEvents();
         QCOMPARE(f.box->cursorPosition(), 6);
+    }
+
+    // A box the user leaves shows the start of its value again, however the value got there and
+    // whether the box has the form kit's behaviour or only shows its start; focus that goes to a
+    // menu or another window is no leaving: the caret stays where the user will go on.
+    void leftBoxShowsTheStart_data()
+    {
+        QTest::addColumn<bool>("formKit");
+        QTest::addColumn<QString>("entry"); // typed, pasted, tabbed
+        QTest::addColumn<QString>("leave"); // tab, click, menu, window
+        QTest::addColumn<bool>("start");
+        QTest::newRow("typed, Tab") << true << u"typed"_qs << u"tab"_qs << true;
+        QTest::newRow("pasted, click into another box") << true << u"pasted"_qs << u"click"_qs << true;
+        QTest::newRow("tabbed through, Tab") << true << u"tabbed"_qs << u"tab"_qs << true;
+        QTest::newRow("box without the form kit, Tab") << false << u"typed"_qs << u"tab"_qs << true;
+        QTest::newRow("typed, menu") << true << u"typed"_qs << u"menu"_qs << false;
+        QTest::newRow("typed, another window") << true << u"typed"_qs << u"window"_qs << false;
+    }
+    void leftBoxShowsTheStart()
+    {
+        QFETCH(bool, formKit);
+        QFETCH(QString, entry);
+        QFETCH(QString, leave);
+        QFETCH(bool, start);
+        Form f;
+        if (formKit)
+            FieldBehaviour::attach(f.box, {});
+        else
+            showTextFromStart(f.box);
+        const QString value = QStringLiteral("七八九十長谷川太郎左衛門之助") + QString(40, QChar(0x4E00));
+        QVERIFY(f.show());
+        f.next->setFocus();
+        if (entry == u"tabbed"_qs) {
+            f.box->setText(value);
+            f.box->setFocus(Qt::TabFocusReason);
+        } else {
+            f.box->setFocus(Qt::TabFocusReason);
+            if (entry == u"typed"_qs)
+                typeText(f.box, value);
+            else
+                QVERIFY(insertText(f.box, value, Insert::Keyboard));
+        }
+        QCOMPARE(f.box->text(), value);
+        QCOMPARE(f.box->cursorPosition(), value.size());
+        QCoreApplication::processEvents(); // the user takes a moment before leaving
+
+        QMenu menu;
+        QWidget other;
+        if (leave == u"tab"_qs) {
+            QTest::keyClick(f.box, Qt::Key_Tab);
+        } else if (leave == u"click"_qs) {
+            QTest::mouseClick(f.next, Qt::LeftButton);
+        } else if (leave == u"menu"_qs) {
+            menu.addAction(QStringLiteral("貼り付け"));
+            menu.popup(f.box->mapToGlobal(QPoint(5, 5)));
+            QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
+        } else {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        // A menu takes the focus only for its time (QApplication keeps the box as focus widget).
+        QVERIFY(leave == u"menu"_qs || !f.box->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.box->cursorPosition(), start ? 0 : value.size());
+        QCOMPARE(caretWhenLeft(f.box), value.size()); // where an insert button puts its text
+        if (start)
+            return;
+        // Back in the box, the user goes on where the caret was.
+        menu.close();
+        other.close();
+        f.dlg.activateWindow();
+        QTRY_VERIFY(f.box->hasFocus());
+        QCOMPARE(f.box->cursorPosition(), value.size());
     }
 
     void codeTextKeepsItsCharacters()

@@ -1,6 +1,7 @@
 // The layout check itself: each kind of fault on a small window is found, a sound window has none.
 #include "testsupport/LayoutCheck.h"
 #include "testsupport/TestMain.h"
+#include "ui/FieldBehaviour.h"
 #include "ui/Look.h"
 
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -236,6 +238,29 @@ private slots:
             e->setGeometry(10, 10, 200, 22);
             e->setFocus();
         }) << QString();
+        QTest::newRow("disabled box painted with the face of one that takes input") << Build([](QWidget *w) {
+            // As a focus look that sets the face for every state of the box leaves it.
+            auto *e = new QLineEdit(w);
+            e->setGeometry(10, 10, 100, 22);
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, Qt::white);
+            e->setPalette(p);
+            e->setEnabled(false);
+        }) << QStringLiteral("disabled, painted #ffffff as a box that takes input");
+        QTest::newRow("disabled memo painted in the focus colour") << Build([](QWidget *w) {
+            auto *e = new QPlainTextEdit(w);
+            e->setGeometry(10, 10, 200, 60);
+            e->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #ffff9c; }"));
+            e->setEnabled(false);
+        }) << QStringLiteral("disabled, painted #ffff9c as a box that takes input");
+        QTest::newRow("disabled boxes in the disabled face") << Build([](QWidget *w) {
+            auto *e = new QLineEdit(w);
+            e->setGeometry(10, 10, 100, 22);
+            e->setEnabled(false);
+            auto *m = new QPlainTextEdit(w);
+            m->setGeometry(10, 40, 200, 60);
+            m->setEnabled(false);
+        }) << QString();
         QTest::newRow("status bar text at the window's edge") << Build([](QWidget *w) {
             auto *bar = new QStatusBar(w);
             bar->setSizeGripEnabled(false);
@@ -334,6 +359,40 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(QTest::qWaitForWindowActive(&w)); // the focus where the row put it
+        const QStringList found = test::LayoutCheck().check(&w);
+        if (finding.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        else
+            QVERIFY2(found.size() == 1 && found.first().contains(finding),
+                qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // A long value in a box the user went through: a plain box keeps showing its end, a box that
+    // shows its start when not focused shows it again once left.
+    void leftBoxes_data()
+    {
+        QTest::addColumn<bool>("showsStart");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("plain box") << false << QStringLiteral("not focused, shows its value from character");
+        QTest::newRow("box that shows its start") << true << QString();
+    }
+    void leftBoxes()
+    {
+        QFETCH(bool, showsStart);
+        QFETCH(QString, finding);
+        QWidget w;
+        w.setFont(uiFont());
+        w.setFixedSize(300, 160);
+        auto *e = new QLineEdit(QStringLiteral("西新宿") + QString(97, QChar(0x4E00)), &w);
+        e->setGeometry(10, 10, 200, 22);
+        e->setCursorPosition(0);
+        if (showsStart)
+            showTextFromStart(e);
+        (new QLineEdit(QStringLiteral("短い"), &w))->setGeometry(10, 40, 200, 22);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(test::LayoutCheck().check(&w).isEmpty()); // as opened, from the start
+        QCOMPARE(test::LayoutCheck::leaveLongBoxes(&w), 1);
         const QStringList found = test::LayoutCheck().check(&w);
         if (finding.isEmpty())
             QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
