@@ -257,14 +257,18 @@ private:
     {
         const bool opened = std::exchange(m_opened, false);
         const QList<QWidget *> modals = openModalWindows();
-        if (modals.isEmpty())
-            return;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *popup = qobject_cast<F93_CTI_Window *>(w);
             if (!popup || !popup->isVisible())
                 continue;
+            if (modals.isEmpty()) {
+                popup->keepAboveBoxes(false);
+                continue;
+            }
             // In sight over the program's windows unless it would hide the box with the keyboard.
-            if (!coversAny(framedPlace(popup), modals) || placeBeside(popup, modals, opened))
+            const bool clear = !coversAny(framedPlace(popup), modals) || placeBeside(popup, modals, opened);
+            popup->keepAboveBoxes(clear);
+            if (clear)
                 popup->raise();
         }
     }
@@ -360,7 +364,24 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 
 void F93_CTI_Window::setStaysOnTop(bool on)
 {
+    m_onTop = on;
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void F93_CTI_Window::keepAboveBoxes(bool on)
+{
+    if (std::exchange(m_aboveBoxes, on) == on)
+        return;
+    const bool above = on || m_onTop;
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == above)
+        return;
+    overrideWindowFlags(
+        above ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint);
+    if (QWindow *window = windowHandle())
+        window->setFlags(windowFlags());
+    // Seen above everything until now: the first of the program's windows still.
+    if (!above)
+        raise();
 }
 
 void F93_CTI_Window::bringToFront()

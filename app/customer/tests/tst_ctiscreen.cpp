@@ -287,7 +287,8 @@ private slots:
         F93_CTI_Window *p = popup();
         QVERIFY(p);
         QVERIFY(QTest::qWaitForWindowExposed(p, kHung));
-        QCOMPARE(bool(p->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+        // Kept above the boxes only while one is open: the tick's choice once they are closed.
+        QTRY_COMPARE_WITH_TIMEOUT(bool(p->windowFlags() & Qt::WindowStaysOnTopHint), onTop, kHung);
         // The customer window lies under the whole pop-up, so only the pop-up can show there
         // (the pop-up that found no room went to a corner of the screen).
         QVERIFY(noRoom || w->frameGeometry().contains(p->frameGeometry()));
