@@ -1,5 +1,6 @@
 #include "testsupport/XServerTest.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -307,6 +308,42 @@ bool clickOnScreen(const QPoint &global)
             free(e);
         }
     }
+    return sent;
+}
+
+bool dragOnScreen(quint32 window, const QPoint &from, const QPoint &to)
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return false;
+    const xcb_window_t root = rootWindow(c);
+    bool sent = true;
+    const auto send = [&](uint8_t type, uint8_t detail, const QPoint &at) {
+        if (xcb_generic_error_t *e = xcb_request_check(c,
+                xcb_test_fake_input_checked(
+                    c, type, detail, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0))) {
+            sent = false;
+            free(e);
+        }
+    };
+    const QPoint start = windowGeometry(window).topLeft();
+    send(XCB_MOTION_NOTIFY, 0, from);
+    send(XCB_BUTTON_PRESS, 1, {});
+    // Steps of a few pixels, as a hand moves. The window manager starts the move at a motion
+    // and moves the window at the motions after it: the hand goes on once the window follows.
+    constexpr int kSteps = 20;
+    const auto step = [&](int i) { return from + (to - from) * i / kSteps; };
+    send(XCB_MOTION_NOTIFY, 0, step(1));
+    QDeadlineTimer hung(30000);
+    for (int jitter = 0; sent && windowGeometry(window).topLeft() == start; jitter ^= 1) {
+        if (hung.hasExpired())
+            sent = false;
+        send(XCB_MOTION_NOTIFY, 0, step(2) + QPoint(jitter, 0));
+        QThread::msleep(10);
+    }
+    for (int i = 3; i <= kSteps && sent; ++i)
+        send(XCB_MOTION_NOTIFY, 0, step(i));
+    send(XCB_BUTTON_RELEASE, 1, {});
     return sent;
 }
 

@@ -36,6 +36,11 @@ double shownShare(const QImage &image, const QRect &place);
 // user's click: it reaches whatever window shows there. False when it could not be sent.
 bool clickOnScreen(const QPoint &global);
 
+// A drag with the left button held from a place on a window's title bar to another, through the
+// X server as a user's hand: the window manager moves the window. False when it could not be sent
+// or the window did not begin to move.
+bool dragOnScreen(quint32 window, const QPoint &from, const QPoint &to);
+
 // The windows the window manager manages, bottom to top (_NET_CLIENT_LIST_STACKING), of every
 // program on the display; their titles and places on the screen.
 QList<quint32> managedWindowsBottomToTop();

@@ -12,14 +12,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace tolva::customer {
 
@@ -65,11 +68,11 @@ QPushButton *button(
 }
 
 // The program's modal windows on the screen, topmost (the active one) first.
-QList<QWidget *> openModalWindows(const QWidget *self)
+QList<QWidget *> openModalWindows()
 {
     QList<QWidget *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != self && w->isVisible() && w->isModal())
+        if (w->isVisible() && w->isModal())
             out << w;
     if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
         out.prepend(top);
@@ -88,41 +91,104 @@ QRect framedPlace(const QWidget *w)
     return own.marginsAdded(FittedMessageBox::frameAllowance());
 }
 
-// Puts `w` on the screen beside the topmost of the open modal windows: clear of all of them where
-// there is room, else clear of the topmost; a screen too small for either keeps the place it has.
-void placeBeside(QWidget *w, const QList<QWidget *> &modals)
+bool coversAny(const QRect &place, const QList<QWidget *> &modals)
+{
+    return std::any_of(
+        modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).intersects(place); });
+}
+
+qint64 coveredArea(const QRect &place, const QWidget *m)
+{
+    const QRect both = framedPlace(m) & place;
+    return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+}
+
+// Puts the pop-up `w` on the screen clear of the open modal windows (topmost first); true when it
+// stands clear of the topmost, the one with the keyboard. Where the screen has no such place and
+// `mayMoveModals` (they have just opened, or the call has just come), they move together the shortest way
+// that makes room for the pop-up at an edge of the screen: the question and the call both show whole.
+// Otherwise, or where the screen cannot hold them side by side at all, the pop-up stands where it covers the
+// least of them, of the topmost (the one with the keyboard) first.
+bool placeBeside(QWidget *w, const QList<QWidget *> &modals, bool mayMoveModals)
 {
     const QScreen *screen
         = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return false;
     const QRect area = screen->availableGeometry();
     constexpr int kGap = 8;
     // Room for the most a window manager adds around the pop-up's own place.
     const QMargins frame = FittedMessageBox::frameAllowance();
     const QSize size = w->size().grownBy(frame);
+    const auto putAt = [&](const QPoint &at) {
+        w->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), w->size())); // whatever frame it gets
+    };
+    const auto clamp = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+    const auto clampX = [&](int x) { return clamp(x, area.left(), area.right() + 1 - size.width()); };
+    const auto clampY = [&](int y) { return clamp(y, area.top(), area.bottom() + 1 - size.height()); };
+    // Right of, left of, below and above a place, centred on it.
+    const auto besides = [&](const QRect &b) {
+        const int x = clampX(b.center().x() - size.width() / 2);
+        const int y = clampY(b.center().y() - size.height() / 2);
+        return std::array<QPoint, 4> {QPoint(b.right() + 1 + kGap, y),
+            QPoint(b.left() - kGap - size.width(), y), QPoint(x, b.bottom() + 1 + kGap),
+            QPoint(x, b.top() - kGap - size.height())};
+    };
     QRect all;
     for (const QWidget *m : modals)
         all |= framedPlace(m);
-    const auto clamp = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
-    for (const QRect &b : {all, framedPlace(modals.first())}) {
-        const int x = clamp(b.center().x() - size.width() / 2, area.left(), area.right() + 1 - size.width());
-        const int y
-            = clamp(b.center().y() - size.height() / 2, area.top(), area.bottom() + 1 - size.height());
-        const QPoint candidates[] = {
-            {b.right() + 1 + kGap, y}, // right
-            {b.left() - kGap - size.width(), y}, // left
-            {x, b.bottom() + 1 + kGap}, // below
-            {x, b.top() - kGap - size.height()}, // above
-        };
-        for (const QPoint &at : candidates) {
-            if (area.contains(QRect(at, size)) && !QRect(at, size).intersects(b)) {
-                // The pop-up's own place, whatever frame it has or gets.
-                w->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), w->size()));
-                return;
-            }
+    for (const QPoint &at : besides(all)) {
+        if (area.contains(QRect(at, size)) && !coversAny(QRect(at, size), modals)) {
+            putAt(at);
+            return true;
         }
     }
+    if (mayMoveModals) {
+        // The pop-up at an edge of the screen, the modal windows moved clear of it.
+        const int x = clampX(all.center().x() - size.width() / 2);
+        const int y = clampY(all.center().y() - size.height() / 2);
+        const QPoint right(area.right() + 1 - size.width(), y);
+        const QPoint left(area.left(), y);
+        const QPoint below(x, area.bottom() + 1 - size.height());
+        const QPoint above(x, area.top());
+        const std::pair<QPoint, QPoint> ways[] = {
+            {right, {std::min(0, right.x() - kGap - all.right() - 1), 0}},
+            {left, {std::max(0, left.x() + size.width() + kGap - all.left()), 0}},
+            {below, {0, std::min(0, below.y() - kGap - all.bottom() - 1)}},
+            {above, {0, std::max(0, above.y() + size.height() + kGap - all.top())}},
+        };
+        const std::pair<QPoint, QPoint> *best = nullptr;
+        for (const auto &way : ways) {
+            const QRect moved = all.translated(way.second);
+            if (area.contains(moved) && !moved.intersects(QRect(way.first, size))
+                && (!best || way.second.manhattanLength() < best->second.manhattanLength()))
+                best = &way;
+        }
+        if (best) {
+            for (QWidget *m : modals)
+                m->move(m->pos() + best->second);
+            putAt(best->first);
+            return true;
+        }
+    }
+    std::vector<QPoint> candidates;
+    for (const QRect &b : {all, framedPlace(modals.first())})
+        for (const QPoint &at : besides(b))
+            candidates.emplace_back(clampX(at.x()), clampY(at.y()));
+    for (const int cx : {area.left(), area.right() + 1 - size.width()})
+        for (const int cy : {area.top(), area.bottom() + 1 - size.height()})
+            candidates.emplace_back(clampX(cx), clampY(cy));
+    const auto cost = [&](const QPoint &at) {
+        const QRect place(at, size);
+        qint64 rest = 0;
+        for (const QWidget *m : modals.mid(1))
+            rest += coveredArea(place, m);
+        return std::pair {coveredArea(place, modals.first()), rest};
+    };
+    const QPoint best = *std::min_element(candidates.begin(), candidates.end(),
+        [&](const QPoint &a, const QPoint &b) { return cost(a) < cost(b); });
+    putAt(best);
+    return cost(best).first == 0;
 }
 
 // Calls `seen` at the program's next mouse press or key press, then deletes itself.
@@ -146,27 +212,36 @@ private:
     std::function<void()> m_seen;
 };
 
-} // namespace
-
-// While a pop-up stands beside the program's boxes: a box that the window manager places, or
-// that moves, grows or opens after the pop-up was placed, gets the pop-up placed again where it
-// covers the box. Ends once no box is open.
-class F93_CTI_Window::BoxWatch : public QObject
+// One watch for the whole program, whatever window asks: every open pop-up keeps clear of the
+// program's modal windows as they open, are placed by the window manager, move or grow, and a
+// pop-up clear of them is raised over the program's windows again, since a window manager raises
+// a box's window together with the box when the user clicks or drags the box.
+class ModalWatch : public QObject
 {
 public:
-    explicit BoxWatch(QWidget *popup) : QObject(popup), m_popup(popup) { qApp->installEventFilter(this); }
+    static void start()
+    {
+        static QPointer<ModalWatch> watch;
+        if (!watch)
+            watch = new ModalWatch;
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
         const bool placed = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
-        if (!placed && type != QEvent::Hide)
+        // The window manager raises a box's window with the box as it maps and activates the box.
+        if (!placed && type != QEvent::Hide && type != QEvent::MouseButtonPress
+            && type != QEvent::WindowActivate)
             return false;
         auto *w = qobject_cast<QWidget *>(watched);
-        if (!w || w == m_popup || !w->isWindow() || !w->isModal())
+        if (!w || (type != QEvent::MouseButtonPress && !w->isWindow()))
             return false;
-        m_placeAgain |= placed;
-        // Once the box's own handling is done (a box sizes and places itself when shown).
+        const QWidget *window = w->window();
+        if (!window->isModal() || qobject_cast<const F93_CTI_Window *>(window))
+            return false;
+        m_opened |= type == QEvent::Show;
+        // Once the window's own handling is done (a box sizes and places itself when shown).
         if (!std::exchange(m_pending, true))
             QTimer::singleShot(0, this, [this] {
                 m_pending = false;
@@ -176,25 +251,33 @@ public:
     }
 
 private:
+    ModalWatch() : QObject(qApp) { qApp->installEventFilter(this); }
+
     void update()
     {
-        const bool again = std::exchange(m_placeAgain, false);
-        const QList<QWidget *> modals = openModalWindows(m_popup);
-        if (modals.isEmpty()) {
-            deleteLater();
-            return;
+        const bool opened = std::exchange(m_opened, false);
+        const QList<QWidget *> modals = openModalWindows();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *popup = qobject_cast<F93_CTI_Window *>(w);
+            if (!popup || !popup->isVisible())
+                continue;
+            if (modals.isEmpty()) {
+                popup->keepAboveBoxes(false);
+                continue;
+            }
+            // In sight over the program's windows unless it would hide the box with the keyboard.
+            const bool clear = !coversAny(framedPlace(popup), modals) || placeBeside(popup, modals, opened);
+            popup->keepAboveBoxes(clear);
+            if (clear)
+                popup->raise();
         }
-        const QRect own = framedPlace(m_popup);
-        if (again && m_popup->isVisible() && std::any_of(modals.begin(), modals.end(), [&](const QWidget *m) {
-                return framedPlace(m).intersects(own);
-            }))
-            placeBeside(m_popup, modals);
     }
 
-    QWidget *m_popup;
     bool m_pending = false;
-    bool m_placeAgain = false;
+    bool m_opened = false;
 };
+
+} // namespace
 
 F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 {
@@ -257,6 +340,8 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
         });
     });
 
+    ModalWatch::start();
+
     BlinkTimer = new QTimer(this);
     BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
     BlinkTimer->setInterval(kBlinkMs);
@@ -279,12 +364,29 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 
 void F93_CTI_Window::setStaysOnTop(bool on)
 {
+    m_onTop = on;
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void F93_CTI_Window::keepAboveBoxes(bool on)
+{
+    if (std::exchange(m_aboveBoxes, on) == on)
+        return;
+    const bool above = on || m_onTop;
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == above)
+        return;
+    overrideWindowFlags(
+        above ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint);
+    if (QWindow *window = windowHandle())
+        window->setFlags(windowFlags());
+    // Seen above everything until now: the first of the program's windows still.
+    if (!above)
+        raise();
 }
 
 void F93_CTI_Window::bringToFront()
 {
-    const QList<QWidget *> modals = openModalWindows(this);
+    const QList<QWidget *> modals = openModalWindows();
     if (modals.isEmpty()) {
         ForceForeground(this);
         return;
@@ -312,8 +414,6 @@ void F93_CTI_Window::bringToFront()
     m_raiseWhenExposed = true;
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
-    if (!m_boxWatch)
-        m_boxWatch = new BoxWatch(this);
     QApplication::alert(this);
 }
 
@@ -322,9 +422,9 @@ void F93_CTI_Window::showEvent(QShowEvent *event)
     // Placed when first shown, after the centring, which is for a pop-up without a box open.
     if (!m_placed) {
         m_placed = true;
-        const QList<QWidget *> modals = openModalWindows(this);
+        const QList<QWidget *> modals = openModalWindows();
         if (!modals.isEmpty())
-            placeBeside(this, modals);
+            placeBeside(this, modals, true);
     }
     QWidget::showEvent(event);
 }

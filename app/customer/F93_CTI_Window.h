@@ -1,7 +1,6 @@
 #pragma once
 #include "customer/CallerLookup.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -25,9 +24,14 @@ public:
 
     // Before the first show: keep the pop-up above other windows.
     void setStaysOnTop(bool on);
+    // While it stands clear of the box with the keyboard: kept above the program's windows
+    // whatever the tick, so the window manager raising a box's window with the box cannot bury
+    // it; off again gives back the tick's choice. Does not re-create the window.
+    void keepAboveBoxes(bool on);
     // Shows the pop-up in front of the program's windows. While a box of the program is open
     // the box keeps the focus and stays in view: the pop-up appears beside it, over the
-    // program's other windows, and comes to the front once the box is closed.
+    // program's other windows, and comes to the front once the box is closed. Every open pop-up
+    // also keeps clear of a box or dialog that opens or moves later, in any window.
     void bringToFront();
 
     // The calling number or the word for the kind of call, in a size that shows it whole.
@@ -70,8 +74,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class BoxWatch;
-
     void endBlink();
 
     int m_blinkCount = 0;
@@ -79,8 +81,9 @@ private:
     bool m_frontWhenUnblocked = false;
     bool m_frontAfterBox = false; // the box's window may yet take the focus back
     bool m_placed = false;
+    bool m_onTop = false; // the tick's choice
+    bool m_aboveBoxes = false;
     bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
-    QPointer<BoxWatch> m_boxWatch; // placed again while beside a box
 };
 
 } // namespace tolva::customer

@@ -162,12 +162,13 @@ inline void closeNextDialog()
     });
 }
 
-// Shows the window and makes it the active one, so focus and keys reach its controls.
-inline bool activate(QWidget *w)
+// Shows the window and makes it the active one, so focus and keys reach its controls. A test on a
+// real X server beside a busy machine gives the window manager longer than Qt's default.
+inline bool activate(QWidget *w, int timeoutMs = 5000)
 {
     w->show();
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w, timeoutMs);
 }
 
 } // namespace tolva::customer::test

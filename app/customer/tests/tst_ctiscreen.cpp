@@ -4,14 +4,18 @@
 // open gets its pop-up beside the box: the box stays in front, visible and answerable with a
 // click, and the pop-up comes in front once the box is answered; that holds too when the call
 // comes as the box opens, before the window manager has placed it, and when the box moves onto
-// the pop-up afterwards. The screen is read back from the X server: at a window's place the
-// screen shows that window's own pixels.
+// the pop-up afterwards, by the program or dragged by the user's hand. The pop-up also keeps clear
+// of the search dialog and of a question asked later by another window. The screen is read back
+// from the X server: at a window's place the screen shows that window's own pixels. Waits end at
+// the state itself; their bound only ends a hung test.
 #include "FakeNumber.h"
 #include "WindowFixture.h"
+#include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/F93_CTI_Window.h"
 #include "testsupport/XServerTest.h"
+#include "ui/Look.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -19,6 +23,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -32,8 +37,11 @@ namespace {
 enum class Box { None, SaveQuestion, SearchRefused, LineError };
 // When the call comes: once the box is on the screen and has the keyboard; in the turn after the
 // box was shown (as a rule before the window manager has framed and placed it); once the box is
-// on the screen, the box then moving onto the pop-up.
-enum class Call { BoxActive, BoxOpening, BoxMovesOnto };
+// on the screen, the box then moving onto the pop-up;
+// once the box is on the screen, the user then dragging it onto the pop-up by its title bar.
+enum class Call { BoxActive, BoxOpening, BoxMovesOnto, BoxDraggedOnto };
+
+constexpr int kHung = 30000; // ms: only a hung test waits this long
 
 F93_CTI_Window *popup()
 {
@@ -83,6 +91,53 @@ QPoint centreOf(QWidget *w)
     return w->mapToGlobal(w->rect().center());
 }
 
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The program's open modal windows (or only `only`) that the pop-up's frame overlaps, by their
+// frames as the window manager last reported them; empty when it is clear of all.
+QString overlaps(F93_CTI_Window *p, QWidget *only = nullptr)
+{
+    QStringList out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != p && (!only || w == only) && w->isVisible() && w->isModal()
+            && w->frameGeometry().intersects(p->frameGeometry()))
+            out << QStringLiteral("%1's frame %2 under the pop-up's %3")
+                       .arg(w->metaObject()->className(), text(w->frameGeometry()), text(p->frameGeometry()));
+    return out.join(QStringLiteral("; "));
+}
+
+QString shown(const QList<QWidget *> &windows)
+{
+    QStringList out;
+    for (QWidget *w : windows)
+        out << QStringLiteral("%1 %2").arg(w->metaObject()->className()).arg(shownShare(w));
+    return QStringLiteral("the screen shows of ") + out.join(QStringLiteral(", "));
+}
+
+bool allShown(const QList<QWidget *> &windows)
+{
+    return std::all_of(windows.begin(), windows.end(), [](QWidget *w) { return shownShare(w) > 0.97; });
+}
+
+// Each window whole on the screen, and the pop-up clear of every open modal window (or only of
+// `only`).
+#define VERIFY_BESIDE(p, only, ...)                                                                          \
+    do {                                                                                                     \
+        QTRY_VERIFY2_WITH_TIMEOUT(allShown({p, __VA_ARGS__}), qPrintable(shown({p, __VA_ARGS__})), kHung);   \
+        QTRY_VERIFY2_WITH_TIMEOUT(overlaps(p, only).isEmpty(), qPrintable(overlaps(p, only)), kHung);        \
+    } while (false)
+#define VERIFY_SIDE_BY_SIDE(p, ...) VERIFY_BESIDE(p, nullptr, __VA_ARGS__)
+
+// Where the user's hand grips a window to drag it: its title bar, just above its own place (Qt may
+// not know the frame of a window framed on a busy machine).
+QPoint titleBarOf(QWidget *w)
+{
+    return {w->geometry().center().x(), w->geometry().top() - 8};
+}
+
 } // namespace
 
 class TestCtiScreen : public QObject
@@ -113,8 +168,9 @@ private slots:
         QTest::addColumn<Call>("call");
         const std::pair<Box, const char *> boxes[] = {{Box::SaveQuestion, "save question"},
             {Box::SearchRefused, "no search condition box"}, {Box::LineError, "line error box"}};
-        const std::pair<Call, const char *> calls[] = {
-            {Call::BoxActive, "open"}, {Call::BoxOpening, "opening"}, {Call::BoxMovesOnto, "moving onto it"}};
+        const std::pair<Call, const char *> calls[]
+            = {{Call::BoxActive, "open"}, {Call::BoxOpening, "opening"},
+                {Call::BoxMovesOnto, "moving onto it"}, {Call::BoxDraggedOnto, "dragged onto it"}};
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
             QTest::addRow("%s, no box", top) << onTop << Box::None << Call::BoxActive;
@@ -128,6 +184,8 @@ private slots:
         QFETCH(bool, onTop);
         QFETCH(Box, box);
         QFETCH(Call, call);
+        const bool noRoom
+            = box == Box::SearchRefused && (call == Call::BoxMovesOnto || call == Call::BoxDraggedOnto);
         WindowFixture fx;
         F01_CUST_MAIN::setRingScoutPath(QStringLiteral("/nonexistent/libringscout.so"));
         insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "0312345678"}});
@@ -135,7 +193,7 @@ private slots:
         Services::setMessages(nullptr); // the program's own boxes, on the screen
         auto w = fx.full();
         w->move(0, 0);
-        QVERIFY(activate(w.get()));
+        QVERIFY(activate(w.get(), kHung));
         // Wait mode ticks the box from the setting.
         child<QCheckBox>(w.get(), "chk_popup")
             ->setChecked(
@@ -160,40 +218,38 @@ private slots:
                     if (m->isVisible())
                         m->done(QMessageBox::Cancel);
                 });
-                QVERIFY(QTest::qWaitForWindowActive(m));
+                QVERIFY(QTest::qWaitForWindowActive(m, kHung));
                 ring();
                 F93_CTI_Window *p = popup();
-                QVERIFY(p && QTest::qWaitForWindowExposed(p));
-                if (call == Call::BoxMovesOnto) {
-                    QTRY_VERIFY_WITH_TIMEOUT(shownShare(m) > 0.97 && shownShare(p) > 0.97, 5000);
+                QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+                if (call == Call::BoxMovesOnto || call == Call::BoxDraggedOnto) {
+                    QTRY_VERIFY_WITH_TIMEOUT(shownShare(m) > 0.97 && shownShare(p) > 0.97, kHung);
                     // The box moves onto the lower part of the pop-up (there is room above it
                     // on the customer window) and stands there, as the window manager reports.
                     const QPoint onto(p->geometry().x(), p->geometry().bottom() + 1 - m->height());
-                    m->move(onto - (m->geometry().topLeft() - m->pos()));
-                    QTRY_COMPARE_WITH_TIMEOUT(
-                        tolva::test::windowGeometry(quint32(m->winId())).topLeft(), onto, 5000);
-                    QTRY_COMPARE_WITH_TIMEOUT(m->geometry().topLeft(), onto, 5000);
+                    if (call == Call::BoxMovesOnto) {
+                        m->move(onto - (m->geometry().topLeft() - m->pos()));
+                        QTRY_COMPARE_WITH_TIMEOUT(
+                            tolva::test::windowGeometry(quint32(m->winId())).topLeft(), onto, kHung);
+                        QTRY_COMPARE_WITH_TIMEOUT(m->geometry().topLeft(), onto, kHung);
+                    } else {
+                        // The user takes the box by its title bar (a click), then drags it. The
+                        // window manager raises the box's window with the box and may hold the box
+                        // a little at other windows' edges.
+                        const QPoint from = titleBarOf(m);
+                        QVERIFY(tolva::test::clickOnScreen(from));
+                        QVERIFY(tolva::test::dragOnScreen(
+                            quint32(m->winId()), from, from + onto - m->geometry().topLeft()));
+                        QTRY_VERIFY2_WITH_TIMEOUT((m->geometry().topLeft() - onto).manhattanLength() < 40,
+                            qPrintable(QStringLiteral("the box stands at %1").arg(text(m->geometry()))),
+                            kHung);
+                    }
                 }
-                // Both on the screen whole, side by side; the box keeps the keyboard.
-                QTRY_VERIFY2_WITH_TIMEOUT(shownShare(m) > 0.97 && shownShare(p) > 0.97,
-                    qPrintable(QStringLiteral("the screen shows %1 of the box and %2 of the pop-up")
-                                   .arg(shownShare(m))
-                                   .arg(shownShare(p))),
-                    5000);
-                // Frames as the window manager last reported them.
-                const auto frames = [&] {
-                    const auto text = [](const QRect &r) {
-                        return QStringLiteral("%1,%2 %3×%4")
-                            .arg(r.x())
-                            .arg(r.y())
-                            .arg(r.width())
-                            .arg(r.height());
-                    };
-                    return QStringLiteral("the box's frame %1, the pop-up's %2")
-                        .arg(text(m->frameGeometry()), text(p->frameGeometry()));
-                };
-                QTRY_VERIFY2_WITH_TIMEOUT(
-                    !m->frameGeometry().intersects(p->frameGeometry()), qPrintable(frames()), 5000);
+                // Both on the screen whole, side by side, the pop-up clear of the search dialog
+                // too; the box keeps the keyboard. A box moved onto the pop-up over the search
+                // dialog leaves no room clear of both on this screen: the pop-up then keeps clear
+                // of the box and covers the least of the dialog.
+                VERIFY_BESIDE(p, noRoom ? m : nullptr, m);
                 QCOMPARE(QGuiApplication::focusWindow(), m->windowHandle());
                 // The user answers the box with a click where its button shows.
                 QAbstractButton *answer
@@ -201,7 +257,7 @@ private slots:
                 QVERIFY(answer);
                 answered = m->standardButton(answer);
                 QVERIFY(tolva::test::clickOnScreen(centreOf(answer)));
-                QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
             });
             switch (box) {
             case Box::SaveQuestion:
@@ -230,14 +286,122 @@ private slots:
         }
         F93_CTI_Window *p = popup();
         QVERIFY(p);
-        QVERIFY(QTest::qWaitForWindowExposed(p));
-        QCOMPARE(bool(p->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
-        // The customer window lies under the whole pop-up, so only the pop-up can show there.
-        QVERIFY(w->frameGeometry().contains(p->frameGeometry()));
+        QVERIFY(QTest::qWaitForWindowExposed(p, kHung));
+        // Kept above the boxes only while one is open: the tick's choice once they are closed.
+        QTRY_COMPARE_WITH_TIMEOUT(bool(p->windowFlags() & Qt::WindowStaysOnTopHint), onTop, kHung);
+        // The customer window lies under the whole pop-up, so only the pop-up can show there
+        // (the pop-up that found no room went to a corner of the screen).
+        QVERIFY(noRoom || w->frameGeometry().contains(p->frameGeometry()));
         QTRY_VERIFY2_WITH_TIMEOUT(shownShare(p) > 0.97,
-            qPrintable(QStringLiteral("the screen shows %1 of the pop-up").arg(shownShare(p))), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), 5000);
+            qPrintable(QStringLiteral("the screen shows %1 of the pop-up").arg(shownShare(p))), kHung);
+        QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
         Services::setMessages(nullptr);
+    }
+
+    void popupClearOfSearchDialog_data() { onTopRows(); }
+    // A call while the search dialog is open, then a box on the dialog: the pop-up covers neither.
+    void popupClearOfSearchDialog()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            ring(w.get());
+            F93_CTI_Window *p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            VERIFY_SIDE_BY_SIDE(p, d);
+            whenShown<QMessageBox>([&](QMessageBox *m) {
+                const auto closeBox = qScopeGuard([m] {
+                    if (m->isVisible())
+                        m->done(QMessageBox::Cancel);
+                });
+                VERIFY_SIDE_BY_SIDE(p, m);
+                QVERIFY(tolva::test::clickOnScreen(centreOf(m->button(QMessageBox::Ok))));
+                QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            });
+            QTest::mouseClick(d->Cmd_SR, Qt::LeftButton); // nothing ticked: refused with a box
+            if (QTest::currentTestFailed())
+                return;
+            VERIFY_SIDE_BY_SIDE(p, d);
+            QVERIFY(tolva::test::clickOnScreen(centreOf(d->Cmd_Cancel)));
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+    }
+
+    void popupClearOfLaterQuestion_data() { onTopRows(); }
+    // A pop-up left open after its customer window closed, then another window's question (the
+    // main menu's exit question): the question shows whole and takes a click.
+    void popupClearOfLaterQuestion()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        QWidget menu;
+        menu.setWindowTitle(globals().appTitle);
+        menu.resize(720, 560);
+        centreOnScreen(&menu);
+        QVERIFY(activate(&menu, kHung));
+        {
+            auto w = waitingWindow(fx, onTop);
+            QVERIFY(w);
+            ring(w.get());
+        }
+        F93_CTI_Window *p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(shownShare(p) > 0.97, kHung);
+        bool answered = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::Yes); // not ended: no program to end here
+            });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            VERIFY_SIDE_BY_SIDE(p, m);
+            QVERIFY(tolva::test::clickOnScreen(centreOf(m->button(QMessageBox::No))));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            answered = true;
+        });
+        QVERIFY(!Services::messages().askYesNo(
+            &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")));
+        QVERIFY(answered);
+    }
+
+private:
+    static void onTopRows()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("not on top") << false;
+        QTest::newRow("on top") << true;
+    }
+
+    // The full customer window in wait mode on the program's own boxes, the pop-up to stay on top
+    // or not.
+    static std::unique_ptr<F01_CUST_MAIN> waitingWindow(WindowFixture &fx, bool onTop)
+    {
+        F01_CUST_MAIN::setRingScoutPath(QStringLiteral("/nonexistent/libringscout.so"));
+        insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "0312345678"}});
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("CTICHECK"), onTop ? "1" : "0");
+        Services::setMessages(nullptr);
+        auto w = fx.full();
+        w->move(0, 0);
+        if (!activate(w.get(), kHung))
+            return nullptr;
+        child<QCheckBox>(w.get(), "chk_popup")->setChecked(onTop);
+        return w;
+    }
+
+    static void ring(F01_CUST_MAIN *w)
+    {
+        FakeNumber number(::ringscout::ntValidNumber, QStringLiteral("0312345678"));
+        w->ringa_OnPhoneDetect(&number);
     }
 };
 
