@@ -417,19 +417,35 @@ void CustRecordPane::customerGone()
     ui.cmd_cust_upd->hide();
 }
 
-// The gate of edit mode. Another window of this program that edits the customer keeps it, and
-// is brought forward: the lock is the staff code's, so both windows would hold it.
+QWidget *CustRecordPane::editingWindow(qint64 custNo)
+{
+    CustRecordPane *editor = editors().value(custNo);
+    return editor ? editor->window() : nullptr;
+}
+
+// Another window of this program that edits the customer keeps it: the edit or delete here is
+// refused, naming the buttons that end that edit, and the editing window is brought forward.
+// The lock is the staff code's, so the lock question would offer to take over this program's
+// own edit.
+bool CustRecordPane::refusedWhileEditedElsewhere(qint64 n, const QString &action)
+{
+    CustRecordPane *editor = editors().value(n);
+    if (!editor || editor == this)
+        return false;
+    Services::messages().information(window(), globals().appTitle,
+        QStringLiteral("このお客様は、このパソコンの別のウィンドウで編集中です。") + kCrLf
+            + QStringLiteral("そのウィンドウで「更新する」か「取　消」を押してから") + action
+            + QStringLiteral("してください。"));
+    bringForward(editor->window());
+    return true;
+}
+
+// The gate of edit mode.
 bool CustRecordPane::takeEditLock()
 {
-    QWidget *w = window();
     const qint64 n = shownCustNo();
-    if (CustRecordPane *editor = editors().value(n); editor && editor != this) {
-        Services::messages().information(w, globals().appTitle,
-            QStringLiteral("このお客様は、このパソコンの別のウィンドウで編集中です。") + kCrLf
-                + QStringLiteral("そのウィンドウで「更新する」か「取　消」を押してから編集してください。"));
-        bringForward(editor->window());
+    if (refusedWhileEditedElsewhere(n, QStringLiteral("編集")))
         return false;
-    }
     // Claimed before the lock question, so no other window starts meanwhile.
     editors().insert(n, this);
     if (!takeEditLockOf(n)) {
@@ -617,12 +633,16 @@ void CustRecordPane::cmd_cust_Set_Click()
 
 // The lock is read when 削除 is pressed, not taken from the load: another PC may have entered
 // edit mode since. The delete then removes the row only while the lock is as the user was asked
-// about, so a lock taken while a question is open is asked about in turn.
+// about, so a lock taken while a question is open is asked about in turn. An edit in another
+// window of this program is not asked about: its lock is ours. (The questions are modal, so no
+// window here starts an edit while they are open.)
 void CustRecordPane::cmd_cust_Del_Click()
 {
     QWidget *w = window();
     const QString procedure = QStringLiteral("cmd_cust_Del_Click");
     const qint64 n = shownCustNo();
+    if (refusedWhileEditedElsewhere(n, QStringLiteral("削除")))
+        return;
     CustLock lock;
     if (!guarded(w, kWin, procedure, [n, &lock] { lock = readCustLock(n); }))
         return;

@@ -50,6 +50,9 @@ public:
     // The customer is no longer edited here (its lock released as the window closes), so
     // another window of the program may edit it.
     void endEditClaim();
+    // The window of this program whose record pane edits the customer, under the staff code's
+    // lock; nullptr when none does.
+    static QWidget *editingWindow(qint64 custNo);
 
 signals:
     void modeChanged(tolva::FormMode mode);
@@ -70,6 +73,7 @@ private:
     void Opt_class_Click();
     bool takeEditLock();
     bool takeEditLockOf(qint64 n);
+    bool refusedWhileEditedElsewhere(qint64 n, const QString &action);
     bool lockQuestion(bool forDelete, const CustLock &lock);
     void showLockHolder(const CustLock &lock);
     void customerGone();

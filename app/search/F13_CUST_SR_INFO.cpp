@@ -10,6 +10,7 @@
 #include "common/WebLinks.h"
 #include "common/WindowOpener.h"
 #include "common/WorkTables.h"
+#include "customer/CustRecordPane.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/SearchSummaryLabels.h"
 #include "fax/P01_CustList.h"
@@ -589,6 +590,31 @@ QList<qint64> F13_CUST_SR_INFO::tickedNumbers() const
     return out;
 }
 
+// Ticked customers that a customer window of this program edits hold the staff code's own lock,
+// which the lock question would offer to take over from under that edit: the delete is refused as
+// that customer's own delete is, and the (first) editing window is brought forward.
+bool F13_CUST_SR_INFO::refusedWhileEditedHere(const QList<qint64> &numbers)
+{
+    QWidget *editor = nullptr;
+    qsizetype edited = 0;
+    for (const qint64 n : numbers) {
+        if (QWidget *w = customer::CustRecordPane::editingWindow(n)) {
+            editor = editor ? editor : w;
+            ++edited;
+        }
+    }
+    if (!editor)
+        return false;
+    const QString which = edited == numbers.size()
+        ? u("選択された顧客データ（%1件）は、").arg(edited)
+        : u("選択された顧客データ%1件のうち%2件は、").arg(numbers.size()).arg(edited);
+    Services::messages().information(this, globals().appTitle,
+        which + u("このパソコンの別のウィンドウで編集中です。") + kCrLf
+            + u("そのウィンドウで「更新する」か「取　消」を押してから削除してください。"));
+    ForceForeground(editor);
+    return true;
+}
+
 // The edit locks are read when the button is pressed (another PC may have started editing since
 // the search) and asked about; the deletion then removes the customers only while their locks
 // are as the user was asked about, so a lock taken while a question is open is asked about in turn.
@@ -600,6 +626,8 @@ void F13_CUST_SR_INFO::cmd_del_Click()
             u("選択されていません。") + kCrLf + u("削除をしたい顧客データにチェックを付けてください。"));
         return;
     }
+    if (refusedWhileEditedHere(numbers))
+        return;
     const QString procedure = QStringLiteral("cmd_del");
     QHash<qint64, CustLock> locks;
     if (!guarded(this, kWin, procedure, [&] { locks = readHeldLocks(numbers); }))

@@ -85,6 +85,7 @@ private:
     void cmd_det_Click();
     void openHistory(int kind);
     void cmd_del_Click();
+    bool refusedWhileEditedHere(const QList<qint64> &numbers);
     void cmd_CSV_Click();
     void Cmd_Print_Click();
     void setActionsVisible(bool visible);

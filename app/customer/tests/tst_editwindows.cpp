@@ -1,6 +1,7 @@
 // Two customer windows of one program on the same customer, on a real X server (the test runs
 // itself under xvfb-run): one window edits it at a time, a second edit names the window that
-// edits and brings it forward, and no window frees the lock the other holds.
+// edits and brings it forward (as does a delete there), and no window frees the lock the other
+// holds.
 #include "WindowFixture.h"
 #include "testsupport/XServerTest.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 const QString kEditedElsewhere = u"このお客様は、このパソコンの別のウィンドウで編集中です。\r\n"
                                  u"そのウィンドウで「更新する」か「取　消」を押してから編集してください。"_qs;
+const QString kDeleteRefused = u"このお客様は、このパソコンの別のウィンドウで編集中です。\r\n"
+                               u"そのウィンドウで「更新する」か「取　消」を押してから削除してください。"_qs;
 
 // Whether the screen shows `w` itself in `area` (global coordinates), so no window covers it.
 bool showsOnScreen(QWidget *w, const QRect &area)
@@ -48,7 +51,7 @@ private slots:
     }
 
     // Two incoming-call windows show one customer. Whichever edits first keeps the edit: the
-    // other's 顧客を編集 says why and brings the editing window forward. The refused window's
+    // other's 顧客を編集 and 削除 say why and bring the editing window forward. The refused window's
     // close leaves the lock alone; once the editor cancels or closes, the other may edit.
     void oneWindowEditsACustomer_data()
     {
@@ -100,6 +103,21 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), first);
         QTRY_VERIFY(showsOnScreen(first, overlap));
         QCOMPARE(lockHolder().toLongLong(), 1);
+        // Its delete is refused the same way, whatever the user would answer: nothing deleted.
+        second->raise();
+        QVERIFY(activate(second));
+        QTRY_VERIFY(showsOnScreen(second, overlap));
+        boxes.clear();
+        boxes.answers << QMessageBox::Yes << QMessageBox::Yes << QMessageBox::Yes;
+        click(second, "cmd_cust_Del");
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().text, kDeleteRefused);
+        QTRY_COMPARE(QApplication::activeWindow(), first);
+        QTRY_VERIFY(showsOnScreen(first, overlap));
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+        QCOMPARE(first->custMode(), 2);
+        QCOMPARE(lockHolder().toLongLong(), 1);
+        boxes.clear();
 
         // The editor ends its edit; then the other window edits without a question.
         if (byClose) {

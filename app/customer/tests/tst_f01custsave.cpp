@@ -829,31 +829,71 @@ private slots:
         QCOMPARE(cell("T_CUST_MAIN", "Tanto", "CustNo", 5).toString(), QStringLiteral("右で保存"));
     }
 
-    // A customer that another window of this program deleted while this one edited it: the
-    // refusal says where it happened, not another PC.
-    void saveRefusedAfterAnotherWindowsDelete()
+    // The staff code's lock on a customer that another window of this program edits: the delete
+    // is refused as the edit is (which buttons end that edit), deletes nothing, and the edit then
+    // saves. The same code's lock with no window editing here (another PC under the same login, a
+    // program that ended abnormally) keeps the lock question.
+    void deleteWhileTheStaffCodeEdits_data()
     {
+        QTest::addColumn<bool>("editedHere");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("edited in another window here")
+            << true
+            << QStringList {u"このお客様は、このパソコンの別のウィンドウで編集中です。\r\n"
+                            u"そのウィンドウで「更新する」か「取　消」を押してから削除してください。"_qs};
+        QTest::newRow("the code's lock, no window editing here")
+            << false
+            << QStringList {u"現在このお客様は、[2026/04/01 09:00:00]より、管理者さんが編集中です。"
+                            u"編集ロックを強制解除して削除しますか？"_qs,
+                   u"名前・会社名：五 様のデータを削除します。\r\nよろしいですか？"_qs,
+                   u"顧客情報を削除しました。"_qs, u"検索結果は０件です"_qs};
+    }
+    void deleteWhileTheStaffCodeEdits()
+    {
+        QFETCH(bool, editedHere);
+        QFETCH(QStringList, boxes);
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
         insertCustomer(6, QStringLiteral("六"));
-        auto r = fx.popup(1, 5);
-        click(r.get(), "cmd_cust_upd");
-        QCOMPARE(r->custMode(), 2);
-        edit(r.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
-        auto l = fx.full();
-        l->m_STR_SR_SQL = allCustomers();
-        l->SR_List_View(l->m_STR_SR_SQL);
+        std::unique_ptr<F01_CUST_MAIN> editor;
+        if (editedHere) {
+            editor = fx.popup(1, 5);
+            click(editor.get(), "cmd_cust_upd");
+            QCOMPARE(editor->custMode(), 2);
+            edit(editor.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        } else {
+            OtherPc other(fx.db.path());
+            QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 1 "
+                               "WHERE CustNo = 5"));
+        }
+        auto second = fx.popup(1, 5);
+        fx.services.messages.clear();
         fx.services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
-        click(l.get(), "cmd_cust_Del");
-        QCOMPARE(fx.services.messages.last().text, u"顧客情報を削除しました。"_qs);
+        click(second.get(), "cmd_cust_Del");
+        QStringList shown;
+        for (const auto &b : fx.services.messages.shown)
+            shown << b.text;
+        QCOMPARE(shown, boxes);
+        QCOMPARE(count("T_CUST_MAIN"), editedHere ? 2 : 1);
+        if (!editedHere)
+            return;
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Information);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
+        QCOMPARE(editor->custMode(), 2);
+
+        fx.services.messages.clear();
         fx.services.messages.answers << QMessageBox::Yes;
-        click(r.get(), "cmd_cust_Set");
-        QVERIFY2(
-            fx.services.messages.last().text.startsWith(
-                u"このお客様の情報はこのパソコンの別のウィンドウで削除されたため、更新できませんでした。"_qs),
-            qPrintable(fx.services.messages.last().text));
-        QCOMPARE(r->custMode(), 2);
-        QCOMPARE(edit(r.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
+        click(editor.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("打ち込み"));
+        // Once that edit ended, the delete asks only its confirmation.
+        fx.services.messages.clear();
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(second.get(), "cmd_cust_Del");
+        QCOMPARE(fx.services.messages.shown.at(0).text,
+            u"名前・会社名：五 様のデータを削除します。\r\nよろしいですか？"_qs);
+        QCOMPARE(fx.services.messages.shown.at(1).text, u"顧客情報を削除しました。"_qs);
+        QCOMPARE(count("T_CUST_MAIN"), 1);
     }
 
     void windowDelete()

@@ -596,6 +596,58 @@ private slots:
         QVERIFY(!db().inTransaction());
     }
 
+    // A ticked customer that a customer window of this program edits under the staff code's lock:
+    // the bulk delete is refused as that customer's own delete is, brings the editing window
+    // forward and deletes nothing; once the edit ended, the delete goes ahead.
+    void bulkDeleteRefusedWhileAWindowHereEdits_data()
+    {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("refusal");
+        const QString end = u("そのウィンドウで「更新する」か「取　消」を押してから削除してください。");
+        QTest::newRow("one of two ticked")
+            << QStringList {"000045", "000123"}
+            << u("選択された顧客データ2件のうち1件は、このパソコンの別のウィンドウで編集中です。\r\n") + end;
+        QTest::newRow("the only ticked one")
+            << QStringList {"000045"}
+            << u("選択された顧客データ（1件）は、このパソコンの別のウィンドウで編集中です。\r\n") + end;
+    }
+    void bulkDeleteRefusedWhileAWindowHereEdits()
+    {
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, refusal);
+        auto editor = fx->popup(1, 45);
+        editor->show();
+        tolva::customer::test::click(editor.get(), "cmd_cust_upd");
+        QCOMPARE(editor->custMode(), 2);
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        for (const QString &no : ticked)
+            handTick(w, rowOf(w, no));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fx->services.messages.clear();
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.shown.size(), 1);
+        QCOMPARE(fx->services.messages.last().text, refusal);
+        QCOMPARE(fx->services.messages.last().icon, QMessageBox::Information);
+        QTRY_COMPARE(QApplication::activeWindow(), editor.get());
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_CUST_MAIN")).toInt(), 3);
+        QCOMPARE(db().scalar(BoundSql("SELECT Lock_ChagCD FROM T_CUST_MAIN WHERE CustNo = 45")).toInt(), 1);
+        QCOMPARE(editor->custMode(), 2);
+        QCOMPARE(w.model()->tickedCount(), ticked.size());
+
+        tolva::customer::test::click(editor.get(), "cmd_cust_cancel");
+        QCOMPARE(editor->custMode(), 0);
+        fx->services.messages.clear();
+        fx->services.messages.answers << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::mouseClick(w.cmd_del, Qt::LeftButton);
+        QCOMPARE(fx->services.messages.last().text, u("顧客情報を削除しました。"));
+        QCOMPARE(db().scalar(BoundSql("SELECT COUNT(*) FROM T_CUST_MAIN")).toInt(), 3 - ticked.size());
+    }
+
     // Many holders: the question names the five with the most customers and counts the rest,
     // so the box stays on the screen.
     void bulkDeleteQuestionCountsTheFurtherHolders()
