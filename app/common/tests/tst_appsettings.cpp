@@ -512,6 +512,14 @@ private slots:
             << "a\"b";
         QTest::newRow("paired quotes") << QByteArray("[SETUP]\nA=say \"hi\"\n") << 2 << "A"
                                        << "say \"hi\"";
+        QTest::newRow("DEL in a value") << QByteArray("[SETUP]\nA=a\x7f"
+                                                      "b\nB=\"\x7f\"\n")
+                                        << 0 << "A"
+                                        << "a\x7f"
+                                           "b";
+        QTest::newRow("not UTF-8 and control characters in a comment")
+            << QByteArray("[SETUP]\n; \xff\xe3\x01 x\nB=1\n") << 0 << "B"
+            << "1";
     }
     void handEditedFiles()
     {
@@ -652,6 +660,10 @@ private slots:
             "# written by hand\n[SETUP]\n  # DBPATH=/old\nDBPATH=/srv/x\n")
                                    << 0 << QString() << "DBPATH"
                                    << "/srv/x";
+        QTest::newRow("not UTF-8 and control characters in # comments")
+            << QByteArray("# \xff\xe3\x01\n[SETUP]\n\t#\x80=\x1b\nDBPATH=/srv/x\n") << 0 << QString()
+            << "DBPATH"
+            << "/srv/x";
         QTest::newRow("# and ; inside values")
             << QByteArray("[SETUP]\nCOMP=a#b\nQ=\"x;y\"\n") << 0 << QString() << "COMP"
             << "a#b";
