@@ -13,9 +13,9 @@ namespace tolva {
 
 namespace {
 // The file is read afresh at each call (it is small, and read where a value is used), so a
-// change by another program or by hand is seen at once. A file broken by hand while the program
-// runs does not turn every setting into its default (the database path into the local one):
-// the last reading of the whole file stays in force until the file is mended (SettingsFile).
+// change by another program or by hand is seen at once. A file broken by hand, or deleted, while
+// the program runs does not turn every setting into its default (the database path into the
+// local one): the file's last whole state stays in force until the file is mended (SettingsFile).
 std::optional<QString> stored(const QString &section, const QString &key)
 {
     return SettingsFile::current().value(section.toUpper(), key);

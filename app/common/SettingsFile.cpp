@@ -86,6 +86,53 @@ int writeWhole(const QString &file, const QByteArray &bytes)
     return 0;
 }
 
+// What this process knows of the file: its last whole state (as read, or as written here), and
+// whether it existed during this run, so a file deleted while a program runs is told from a
+// first start, where there is none yet.
+struct Known
+{
+    QMutex guard;
+    IniText lastWhole;
+    bool existed = false;
+};
+
+Known &known()
+{
+    static Known k;
+    return k;
+}
+
+void remember(const IniText &text)
+{
+    Known &k = known();
+    const QMutexLocker lock(&k.guard);
+    k.lastWhole = text;
+    k.existed = true;
+}
+
+// Why a file this run knew is not there now (its folder replaced by a file, or it was deleted);
+// empty before it existed.
+QString vanished(const QString &file)
+{
+    {
+        Known &k = known();
+        const QMutexLocker lock(&k.guard);
+        if (!k.existed)
+            return {};
+    }
+    struct stat st
+    { };
+    errno = 0;
+    const bool found = ::stat(QFile::encodeName(file).constData(), &st) == 0;
+    const int error = errno;
+    if (!found && error == ENOTDIR)
+        return named(file) + QStringLiteral(" を読み込めません（") + cause(error) + QStringLiteral("）。");
+    if (!found && error != ENOENT)
+        return named(file) + QStringLiteral(" を読み込めません。");
+    return named(file)
+        + QStringLiteral(" がありません（このプログラムの実行中に削除されたか、移されました）。");
+}
+
 } // namespace
 
 QString SettingsFile::path()
@@ -101,8 +148,11 @@ IniText SettingsFile::read(QString *why)
 {
     const QString file = path();
     QFile f(file);
-    if (!f.exists())
+    if (!f.exists()) {
+        if (why)
+            *why = vanished(file);
         return {};
+    }
     const QString name = named(file);
     if (!f.open(QIODevice::ReadOnly)) {
         if (why)
@@ -121,19 +171,27 @@ IniText SettingsFile::read(QString *why)
                 + QStringLiteral(" 行目を読み取れません（") + text.fault().reason + QStringLiteral("）。");
         return {};
     }
+    remember(text);
     return text;
 }
 
 IniText SettingsFile::current()
 {
-    static QMutex guard;
-    static IniText lastWhole;
     QString why;
     IniText now = read(&why);
-    const QMutexLocker lock(&guard);
     if (why.isEmpty())
-        lastWhole = now;
-    return lastWhole;
+        return now; // an empty text while there is no file yet
+    Known &k = known();
+    const QMutexLocker lock(&k.guard);
+    return k.lastWhole;
+}
+
+void SettingsFile::forget()
+{
+    Known &k = known();
+    const QMutexLocker lock(&k.guard);
+    k.lastWhole = IniText();
+    k.existed = false;
 }
 
 bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *why)
@@ -178,6 +236,7 @@ bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *w
         return true;
     if (const int error = writeWhole(file, text.text()))
         return fail(cannotWrite(file, error));
+    remember(text); // the file's state now, should it break before the next reading
     return true;
 }
 

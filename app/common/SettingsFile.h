@@ -15,13 +15,18 @@ class SettingsFile
 {
 public:
     static QString path();
-    // The text as it stands (empty when there is no file). When the file cannot be read whole,
-    // the text is empty and `why` says, in Japanese, which file and which line.
+    // The text as it stands (empty when there is no file yet). When the file cannot be read
+    // whole, the text is empty and `why` says, in Japanese, which file and which line; a file
+    // this process read or wrote that is gone now (deleted, or its folder replaced by a file)
+    // cannot be read either, as it would turn every setting into its default.
     static IniText read(QString *why = nullptr);
-    // The file read afresh when it can be read whole; otherwise the last whole reading of this
-    // process (empty before the first), so a file broken by hand while a program runs does not
-    // turn every setting into its default.
+    // The file read afresh when it can be read whole; otherwise its last whole state this
+    // process knew (as read, or as `edit` wrote it; empty before the first), so a file broken
+    // by hand while a program runs does not turn every setting into its default.
     static IniText current();
+    // Forgets what this process knew of the file, as a new start of the program would: a missing
+    // file is then a first start again. For tests that start afresh within one process.
+    static void forget();
     // Reads the file afresh under the lock QSettings takes as well, lets `change` edit the text
     // and writes it when it changed. False, with the file as it was, when the file cannot be
     // read whole, `change` refuses or the write fails; `why` then says so in Japanese, naming

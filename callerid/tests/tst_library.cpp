@@ -180,7 +180,10 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), broken);
         file.close();
-        QVERIFY(file.remove());
+        // Mended, not deleted: a file deleted while the library runs is broken too.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(broken).replace("stray line\n", ""));
+        file.close();
     }
 
     void registrationAndVersionMarker()

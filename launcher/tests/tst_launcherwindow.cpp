@@ -5,6 +5,7 @@
 #include "common/InstanceLock.h"
 #include "common/NetSettings.h"
 #include "common/SettingKeys.h"
+#include "common/SettingsFile.h"
 #include "common/StartToken.h"
 #include "common/UpdateServer.h"
 #include "launcher/Launcher.h"
@@ -174,6 +175,7 @@ private slots:
         QCOMPARE(f.readAll(), text);
         f.close();
         QFile::remove(path);
+        SettingsFile::forget(); // no file, as at a first start
     }
 
     void secondLauncherRefused()

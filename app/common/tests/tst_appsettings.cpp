@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QStringDecoder>
@@ -241,6 +242,13 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// No file, as at a first start (a file deleted while the program runs is broken).
+void clearSettings()
+{
+    QFile::remove(AppSettings::filePath());
+    SettingsFile::forget();
 }
 
 // What QSettings reads from these bytes. From a file of its own each time: QSettings keeps what
@@ -504,6 +512,14 @@ private slots:
             << "a\"b";
         QTest::newRow("paired quotes") << QByteArray("[SETUP]\nA=say \"hi\"\n") << 2 << "A"
                                        << "say \"hi\"";
+        QTest::newRow("DEL in a value") << QByteArray("[SETUP]\nA=a\x7f"
+                                                      "b\nB=\"\x7f\"\n")
+                                        << 0 << "A"
+                                        << "a\x7f"
+                                           "b";
+        QTest::newRow("not UTF-8 and control characters in a comment")
+            << QByteArray("[SETUP]\n; \xff\xe3\x01 x\nB=1\n") << 0 << "B"
+            << "1";
     }
     void handEditedFiles()
     {
@@ -553,7 +569,77 @@ private slots:
         QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("FIRST"), QStringLiteral("1")));
         QCOMPARE(
             AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("NET_Proxy")), QStringLiteral("abc"));
-        QFile::remove(path);
+        clearSettings();
+    }
+
+    // Broken while the program runs, after a save of its own: the settings in force are those of
+    // the file's last whole state, the save included, never the defaults; a file deleted, or its
+    // folder replaced by a file, is broken as well (a first start, with no file yet, is not).
+    // Nothing is written until the file is mended, and the refusal says why.
+    void brokenAfterASaveKeepsTheLastWholeState_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a save, then a stray line") << "stray line"
+                                                   << " の 5 行目を読み取れません（";
+        QTest::newRow("the file deleted") << "deleted"
+                                          << " がありません（";
+        QTest::newRow("the folder replaced by a file")
+            << "folder is a file"
+            << " を読み込めません（フォルダの場所にファイルがあります）";
+    }
+    void brokenAfterASaveKeepsTheLastWholeState()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, why);
+        const QString path = AppSettings::filePath();
+        const QString folder = QFileInfo(path).absolutePath();
+        const QString setup = QStringLiteral("SETUP");
+        const QString cti = QStringLiteral("CTICHECK");
+        const QByteArray text(
+            "[SETUP]\nDBPATH=/srv/CORA-CustData.mdb\nNET_Proxy=proxy.example:8080\nCTICHECK=1\n");
+        auto mendFile = [&] {
+            if (!QFileInfo(folder).isDir()) {
+                QFile::remove(folder);
+                QDir().mkpath(folder);
+            }
+            writeBytes(path, text);
+        };
+        auto mend = qScopeGuard(mendFile); // also after a failed check
+        writeBytes(path, text);
+        QCOMPARE(AppSettings::get(setup, cti), QStringLiteral("1"));
+        QVERIFY(AppSettings::save(setup, cti, QStringLiteral("0"))); // 常に前面 unticked
+        const QByteArray saved = fileBytes(path);
+        if (fault == QLatin1String("stray line")) {
+            writeBytes(path, saved + "stray line\n");
+        } else if (fault == QLatin1String("deleted")) {
+            QVERIFY(QFile::remove(path));
+        } else {
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile plain(folder);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        const QByteArray broken = QFileInfo(path).exists() ? fileBytes(path) : QByteArray();
+
+        QCOMPARE(AppSettings::get(setup, cti, QStringLiteral("1")), QStringLiteral("0"));
+        QCOMPARE(AppSettings::get(setup, QStringLiteral("DBPATH")), QStringLiteral("/srv/CORA-CustData.mdb"));
+        QCOMPARE(AppSettings::get(setup, QStringLiteral("NET_Proxy")), QStringLiteral("proxy.example:8080"));
+        const QString unread = AppSettings::unreadableReason();
+        QVERIFY2(unread.startsWith(QStringLiteral("設定ファイル ") + path + why), qPrintable(unread));
+        const QString refused = AppSettings::write({{setup, cti, QStringLiteral("1")}});
+        QCOMPARE(refused, unread);
+        QVERIFY(!AppSettings::save(setup, QStringLiteral("INIT"), QStringLiteral("1")));
+        QCOMPARE(QFileInfo(path).exists() ? fileBytes(path) : QByteArray(), broken);
+        QCOMPARE(QFileInfo(folder).isFile(), fault == QLatin1String("folder is a file"));
+        QCOMPARE(AppSettings::get(setup, cti, QStringLiteral("1")), QStringLiteral("0"));
+
+        // Mended: read and written again.
+        mend.dismiss();
+        mendFile();
+        QCOMPARE(AppSettings::get(setup, cti), QStringLiteral("1"));
+        QVERIFY(AppSettings::unreadableReason().isEmpty());
+        QVERIFY(AppSettings::save(setup, cti, QStringLiteral("0")));
+        QCOMPARE(AppSettings::get(setup, cti), QStringLiteral("0"));
     }
     // Hand-edited lines: read exactly as they stand, or the line is named and nothing written.
     void handEditedLines_data()
@@ -574,6 +660,10 @@ private slots:
             "# written by hand\n[SETUP]\n  # DBPATH=/old\nDBPATH=/srv/x\n")
                                    << 0 << QString() << "DBPATH"
                                    << "/srv/x";
+        QTest::newRow("not UTF-8 and control characters in # comments")
+            << QByteArray("# \xff\xe3\x01\n[SETUP]\n\t#\x80=\x1b\nDBPATH=/srv/x\n") << 0 << QString()
+            << "DBPATH"
+            << "/srv/x";
         QTest::newRow("# and ; inside values")
             << QByteArray("[SETUP]\nCOMP=a#b\nQ=\"x;y\"\n") << 0 << QString() << "COMP"
             << "a#b";
@@ -642,7 +732,7 @@ private slots:
             QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("NEW"), QStringLiteral("1")));
             QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), key), value);
         }
-        QFile::remove(path);
+        clearSettings();
     }
 
     // Files the program wrote, and one written by hand, edited a byte at a time: each copy is
@@ -651,7 +741,7 @@ private slots:
     void editedCopiesReadAsWrittenOrRefused()
     {
         const QString path = AppSettings::filePath();
-        QFile::remove(path);
+        clearSettings();
         const QString setup = QStringLiteral("SETUP");
         const QString dm = QStringLiteral("DM_INFO");
         QString longValue;
@@ -726,7 +816,7 @@ private slots:
         // Both outcomes were tried many times.
         QVERIFY2(refused > 1000 && copies - refused > 1000,
             qPrintable(QStringLiteral("%1 copies, %2 refused").arg(copies).arg(refused)));
-        QFile::remove(path);
+        clearSettings();
     }
 
     // A file whose last line ends in a lone CR: a save keeps that line's bytes, and a line added
@@ -762,7 +852,7 @@ private slots:
         QVERIFY(AppSettings::save(section, key, QStringLiteral("2")));
         QCOMPARE(fileBytes(path), saved);
         QCOMPARE(AppSettings::get(section, key), QStringLiteral("2"));
-        QFile::remove(path);
+        clearSettings();
     }
 
     // Edits of the text itself: a section whose header is the last line, a removal that takes the
@@ -838,7 +928,7 @@ private slots:
         QCOMPARE(fileBytes(path), expected);
         QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("INIT")), QStringLiteral("a, b"));
         QCOMPARE(AppSettings::get(QStringLiteral("NEWSEC"), QStringLiteral("K")), QStringLiteral("C:\\data"));
-        QFile::remove(path);
+        clearSettings();
     }
 };
 

@@ -304,9 +304,9 @@ private slots:
         QVERIFY(disconnectedNow(adapter));
     }
 
-    // The settings file broken by hand while the window waits: the 常に前面 tick that cannot be
-    // saved says so in one box and goes back to the setting in force; wait mode started again
-    // still finds its adapter with the port settings read last.
+    // 常に前面 unticked, then the settings file broken by hand while the window waits: wait mode
+    // started again keeps the saved choice (the file's last whole state) and its adapter with the
+    // port settings read last; a tick that cannot be saved says so in one box and goes back.
     void brokenSettingsFileWhileWaiting()
     {
         WindowFixture fx;
@@ -315,10 +315,13 @@ private slots:
         SimulatedAdapter adapter(dir.path(), QStringLiteral("ttyCID"));
         QVERIFY(adapter.start());
         mapPort(QStringLiteral("COM1"), adapter);
-        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("CTICHECK"), QStringLiteral("0"));
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("CTICHECK"), QStringLiteral("1"));
         auto w = fx.full();
         click(w.get(), "cmd_CTI");
         QVERIFY(w->isWaiting());
+        QVERIFY(child<QCheckBox>(w.get(), "chk_popup")->isChecked());
+        click(w.get(), "chk_popup");
+        QVERIFY(fx.services.messages.shown.isEmpty());
         click(w.get(), "cmd_CTI_STOP");
         QVERIFY(disconnectedNow(adapter));
         adapter.clearEvents();
@@ -340,6 +343,7 @@ private slots:
         click(w.get(), "cmd_CTI");
         QVERIFY(w->isWaiting());
         QVERIFY(fx.services.messages.shown.isEmpty());
+        QVERIFY(!child<QCheckBox>(w.get(), "chk_popup")->isChecked());
         click(w.get(), "chk_popup");
         QCOMPARE(fx.services.messages.shown.size(), 1);
         const QString text = fx.services.messages.last().text;

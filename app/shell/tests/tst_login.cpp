@@ -10,6 +10,7 @@
 #include "common/DbVersion.h"
 #include "common/MasterCache.h"
 #include "common/PasswordHash.h"
+#include "common/SettingsFile.h"
 #include "common/ShippedDatabase.h"
 #include "common/VbColor.h"
 #include "shell/AdminSecrets.h"
@@ -376,6 +377,7 @@ private slots:
             QVERIFY(QDir(folder).removeRecursively());
             QFile plain(folder);
             QVERIFY(plain.open(QIODevice::WriteOnly));
+            SettingsFile::forget(); // a start: there has been no file in this run
         } else {
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(readOnly);

@@ -1,6 +1,7 @@
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "common/NetSettings.h"
+#include "common/SettingsFile.h"
 #include "common/UrlText.h"
 #include "common/VbColor.h"
 #include "testsupport/FullFolder.h"
@@ -227,7 +228,7 @@ private slots:
         QTest::newRow("disk full") << "full disk"
                                    << "ディスクの空きが足りません";
         QTest::newRow("folder is a file") << "folder is a file"
-                                          << "を作れません（";
+                                          << "（フォルダの場所にファイルがあります）";
     }
     void failedSaveSaysSoAndKeepsEverything()
     {
@@ -244,6 +245,7 @@ private slots:
             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         });
         QFile::remove(file);
+        SettingsFile::forget(); // no file, as at a first start
         store("1", "0", QString());
         const QByteArray before = fileBytes();
         F92_Net_Info w;
