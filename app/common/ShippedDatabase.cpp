@@ -217,6 +217,14 @@ QString ShippedDatabase::initialPasswordFile(const QString &dbPath)
         QStringLiteral(".") + db.completeBaseName() + QStringLiteral(".initial"));
 }
 
+QString ShippedDatabase::initialPasswordInFile(const QString &dbPath)
+{
+    QFile m(initialPasswordFile(dbPath));
+    if (!m.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(m.read(64)).trimmed();
+}
+
 QString ShippedDatabase::takeOverInitialPassword(const QString &dbPath, QString *why)
 {
     const QString marker = initialPasswordFile(dbPath);

@@ -39,6 +39,9 @@ public:
     // The file beside the database at dbPath that holds the initial password of a database
     // nobody has logged in to yet.
     static QString initialPasswordFile(const QString &dbPath);
+    // What that file holds (empty without one); unchecked: takeOverInitialPassword() checks it
+    // at the start and removes one that does not open the database.
+    static QString initialPasswordInFile(const QString &dbPath);
     // The initial password of a new database at dbPath, when the file beside it holds one that
     // opens its administrator: stored as SETUP/ADMIN_INITIAL_PASSWORD and returned. A file whose
     // password does not (the database was replaced or its password changed) is removed. When

@@ -512,7 +512,12 @@ bool F70_HC_DM::savePositions()
     QList<AppSettings::Change> changes;
     for (int f = 0; f < 9; ++f)
         changes.append({kSection, QString::fromLatin1(positionRules()[f].key), m_pos[f]->text()});
-    return saveSettings(this, changes);
+    // Told once: the close after it saves them if it can and leaves anyway, without a box.
+    if (m_positionsRefused)
+        return AppSettings::write(changes).isEmpty();
+    return saveSettings(this, changes, {},
+        QStringLiteral("印刷位置は保存されていません。設定ファイルを直してから閉じると保存します。\n"
+                       "直さずにもう一度閉じると、保存せずに閉じます。"));
 }
 
 void F70_HC_DM::positionLeft(PositionField f)

@@ -176,8 +176,13 @@ void F04_DBBack::Cmd_DBBack_Click()
     case DatabaseBackup::Outcome::Done:
         break;
     }
+    // The folder is remembered to start the next chooser there; one not remembered is said
+    // with the backup in one box.
     if (saveSetting(this, QString::fromLatin1(kSectionSetup), kKey, folder,
-            QStringLiteral("バックアップは正常に終りました。")))
+            QStringLiteral("バックアップは正常に終りました。"),
+            QStringLiteral("バックアップ先のフォルダは記憶されていません。次回は「参照」で、このフォルダを選"
+                           "び直してください。\n"
+                           "設定ファイルを直すと、次のバックアップから記憶します。")))
         boxes.information(
             this, QStringLiteral("バックアップ処理終了"), QStringLiteral("バックアップが正常に終りました。"));
     DBOpen(this);

@@ -375,7 +375,7 @@ void F31_CompMst::cmd_up_Click()
     // The customer kinds are settings of this PC: not saved, the window stays with the entries
     // (the company's record is written already and is written again, unchanged, by the next
     // click). At the first registration the record is what counts: the start goes on, with the
-    // kinds in force as they were.
+    // kinds in force as they were, and the box says where they are chosen again.
     const QString section = QString::fromLatin1(kSectionSetup);
     const auto first = [this](const char *name) {
         return m_fields->options(QLatin1String(name)).value(0)->isChecked() ? QStringLiteral("0")
@@ -384,7 +384,11 @@ void F31_CompMst::cmd_up_Click()
     const bool kept = saveSettings(this,
         {{section, QString::fromLatin1(settingkey::kCustKubun), first("Opt_kubun")},
             {section, QString::fromLatin1(settingkey::kCustOp), first("Opt_class")}},
-        QStringLiteral("自社・店舗情報は更新しました。"));
+        QStringLiteral("自社・店舗情報は更新しました。"),
+        globals().compInitMode == 1
+            ? QStringLiteral("新規追加時区分・種別は保存されていません。"
+                             "設定ファイルを直してから、環境設定の「自社・店舗情報」で選び直してください。")
+            : QString());
     if (!kept && globals().compInitMode != 1)
         return;
     if (globals().compInitMode == 1) {

@@ -407,13 +407,16 @@ void F00_Login::cmd_Login_Click()
         Timer1->stop();
         hide();
         auto *menu = new F02_MainMenu();
+        const int boxes = settingsBoxesShown();
         if (menu->load()) {
             menu->show();
             // Written only once the menu is open: a first start that ends in the own-company
-            // registration keeps the first-start hint. Not kept, the hint shows again next time.
+            // registration keeps the first-start hint. Not kept, the hint shows again next time;
+            // said only when no box told of the settings file at the start or in the menu's load
+            // (the own-company registration's), as one box will do.
             SettingsWriteReport notKept;
             notKept.note(AppSettings::write({{kSetup, QStringLiteral("FIRST"), QStringLiteral("1")}}));
-            if (!m_settingsNotKept) // told once at the start already
+            if (!m_settingsNotKept && settingsBoxesShown() == boxes)
                 notKept.tell(menu, QStringLiteral("次の起動でも、初回の案内を表示します。"));
         } else {
             menu->deleteLater();

@@ -70,9 +70,22 @@ F91_Login_Info::F91_Login_Info(QWidget *parent) : QDialog(parent)
 
 QString F91_Login_Info::instructions()
 {
-    const QString initial = AppSettings::get(
-        QString::fromLatin1(kSectionSetup), QLatin1String(ShippedDatabase::kInitialPasswordKey));
+    const QString section = QString::fromLatin1(kSectionSetup);
+    // A new database's password the settings could not take is still in its file beside the
+    // database, as the login's hint shows it.
+    const QString stored = AppSettings::get(section, QStringLiteral("DBPATH"));
+    QString initial
+        = ShippedDatabase::initialPasswordInFile(stored.isEmpty() ? defaultDatabasePath() : stored);
+    if (initial.isEmpty())
+        initial = AppSettings::get(section, QLatin1String(ShippedDatabase::kInitialPasswordKey));
     const QString password = initial.isEmpty() ? QStringLiteral("セットアップ時の初期パスワード") : initial;
+    // Not kept, there is no administrator ID: the panel cannot be opened until the file takes one.
+    const QString id = AdminSecrets::adminId();
+    const QString panel = id.isEmpty()
+        ? QStringLiteral("　ログイン画面の「DB参照↓」ボタンで変更します。\r\n"
+                         "　（設定ファイルに書き込めるようになるまでは開けません。）\r\n")
+        : QStringLiteral("　ログイン画面の「DB参照↓」ボタンを押し、管理者ID「%1」を入力してください。\r\n")
+              .arg(id.toLower());
     const QString folder = QDir::toNativeSeparators(dataFolder()) + QLatin1Char('/');
     // One sentence or clause a line, so the box never breaks a line inside a word.
     return QStringLiteral("■はじめてご利用になる場合\r\n"
@@ -81,24 +94,23 @@ QString F91_Login_Info::instructions()
                           "　ログイン後、従業員マスタで従業員（社員）を登録してください。\r\n"
                           "　以後は登録したログインID（社員番号）でログインします。\r\n\r\n"
                           "■データベースの参照先を変更する場合\r\n"
-                          "　ログイン画面の「DB参照↓」ボタンを押し、管理者ID「%2」を入力してください。\r\n"
+                          "%2"
                           "　データベースファイルをネットワーク上の共有フォルダに置くと、\r\n"
                           "　複数のパソコンで顧客データを共有できます。\r\n\r\n"
                           "■データベースファイルの場所\r\n"
                           "　データベースファイル「CORA-CustData.mdb」は、最初は次のフォルダにあります。\r\n"
                           "　%3")
-        .arg(password,
-            // Not kept, there is none: the panel cannot be opened until the file takes one.
-            AdminSecrets::adminId().isEmpty() ? QStringLiteral("なし（設定ファイルに保存できないため）")
-                                              : AdminSecrets::adminId().toLower(),
-            folder);
+        .arg(password, panel, folder);
 }
 
 void F91_Login_Info::cmd_Close_Click()
 {
-    // Not saved, this information shows again at the next start; its box says so.
+    // Not saved, this information shows again at the next start, where the tick is set again;
+    // its box says so.
     if (Chk_No_Info->isChecked())
-        saveSetting(this, QString::fromLatin1(kSectionSetup), QStringLiteral("INIT"), QStringLiteral("1"));
+        saveSetting(this, QString::fromLatin1(kSectionSetup), QStringLiteral("INIT"), QStringLiteral("1"), {},
+            QStringLiteral("次の起動でも、この案内を表示します。"
+                           "設定ファイルを直してから、もう一度チェックを付けてください。"));
     accept();
 }
 

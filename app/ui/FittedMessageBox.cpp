@@ -50,15 +50,55 @@ bool naturalEnd(QChar c)
     return set.contains(c) || isBlank(c);
 }
 
+// Kanji, katakana, hiragana: a counter after a number is a run of one of them ("行目", "件").
+int script(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= 0x4E00 && u <= 0x9FFF) || u == 0x3005)
+        return 1;
+    if (u >= 0x30A0 && u <= 0x30FF)
+        return 2;
+    if (u >= 0x3040 && u <= 0x309F)
+        return 3;
+    return 0;
+}
+
+// Whether a break before `b` would part a number from the words beside it: the blanks around
+// "13" in "の 13 行目" join, they do not separate clauses, and the counter after it is one word.
+bool besideNumber(const QString &p, qsizetype b)
+{
+    qsizetype l = b - 1;
+    while (l >= 0 && isBlank(p.at(l)))
+        --l;
+    qsizetype r = b;
+    while (r < p.size() && isBlank(p.at(r)))
+        ++r;
+    if (l < 0 || r >= p.size() || naturalEnd(p.at(l)))
+        return false;
+    if (p.at(l).isDigit() || p.at(r).isDigit())
+        return true;
+    // Inside the counter: back over its run and the blanks to a digit.
+    const int kind = script(p.at(b - 1));
+    if (kind == 0 || script(p.at(b)) != kind)
+        return false;
+    while (l >= 0 && script(p.at(l)) == kind)
+        --l;
+    while (l >= 0 && isBlank(p.at(l)))
+        --l;
+    return l >= 0 && p.at(l).isDigit();
+}
+
 // How good a break before position `b` is: 4 after 。、 or a blank, 3 between characters that
 // are not both of one word, 2 after a folder separator, 1 after another sign of a name, 0
-// anywhere else (-1: never).
+// anywhere else and beside a number (-1: never).
 int breakQuality(const QString &p, qsizetype b)
 {
     const QChar before = p.at(b - 1);
     const QChar after = p.at(b);
     if (after.isLowSurrogate())
         return -1;
+    if (besideNumber(p, b))
+        return 0;
     if (naturalEnd(before) && !noLineStart(after))
         return 4;
     if (noLineStart(after) || noLineEnd(before))

@@ -5,26 +5,39 @@
 
 namespace tolva {
 
-QString settingsNotSavedText(const QString &why, const QString &done)
+namespace {
+int boxesShown = 0;
+} // namespace
+
+QString settingsNotSavedText(const QString &why, const QString &done, const QString &next)
 {
     return (done.isEmpty() ? QString() : done + QLatin1Char('\n'))
-        + QStringLiteral("設定を保存できませんでした。\n") + why
-        + QStringLiteral("\n設定は変わっていません。設定ファイルを直してから、もう一度保存してください。");
+        + QStringLiteral("設定を保存できませんでした。\n") + why + QLatin1Char('\n')
+        + (next.isEmpty() ? QStringLiteral(
+               "設定は変わっていません。設定ファイルを直してから、もう一度保存してください。")
+                          : next);
 }
 
-bool saveSettings(QWidget *parent, const QList<AppSettings::Change> &changes, const QString &done)
+bool saveSettings(
+    QWidget *parent, const QList<AppSettings::Change> &changes, const QString &done, const QString &next)
 {
     const QString why = AppSettings::write(changes);
     if (why.isEmpty())
         return true;
-    Services::messages().warning(parent, globals().appTitle, settingsNotSavedText(why, done));
+    ++boxesShown;
+    Services::messages().warning(parent, globals().appTitle, settingsNotSavedText(why, done, next));
     return false;
 }
 
-bool saveSetting(
-    QWidget *parent, const QString &section, const QString &key, const QString &value, const QString &done)
+bool saveSetting(QWidget *parent, const QString &section, const QString &key, const QString &value,
+    const QString &done, const QString &next)
 {
-    return saveSettings(parent, {{section, key, value}}, done);
+    return saveSettings(parent, {{section, key, value}}, done, next);
+}
+
+int settingsBoxesShown()
+{
+    return boxesShown;
 }
 
 bool SettingsWriteReport::note(const QString &why)
@@ -39,6 +52,7 @@ void SettingsWriteReport::tell(QWidget *parent, const QString &consequence, cons
 {
     if (m_why.isEmpty())
         return;
+    ++boxesShown;
     Services::messages().warning(parent, title.isEmpty() ? globals().appTitle : title,
         QStringLiteral("設定を保存できませんでした。\n") + m_why + QLatin1Char('\n') + consequence);
     m_why.clear();

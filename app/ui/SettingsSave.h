@@ -13,13 +13,19 @@ namespace tolva {
 // be written) and says that nothing was saved; false then, and the caller keeps the settings in
 // force and the user's entries as they were, so the user can save again once the file is mended.
 // `done` leads the box when the save follows an action that did succeed (a file written), so
-// one box says both.
-bool saveSettings(QWidget *parent, const QList<AppSettings::Change> &changes, const QString &done = {});
+// one box says both. `next` ends it with what the user can do when that is not to save again
+// (what was not kept, where it is set later).
+bool saveSettings(QWidget *parent, const QList<AppSettings::Change> &changes, const QString &done = {},
+    const QString &next = {});
 bool saveSetting(QWidget *parent, const QString &section, const QString &key, const QString &value,
-    const QString &done = {});
+    const QString &done = {}, const QString &next = {});
 
 // The text of that box for the reason AppSettings::write gave.
-QString settingsNotSavedText(const QString &why, const QString &done = {});
+QString settingsNotSavedText(const QString &why, const QString &done = {}, const QString &next = {});
+
+// How many of those boxes this process has shown: a caller whose own write fails after another
+// window told the user so can leave it at that.
+int settingsBoxesShown();
 
 // The programs' own writes (at the start, in the launcher): collects the reasons of the writes
 // that could not be made and tells them in one box, with what the program does without them.

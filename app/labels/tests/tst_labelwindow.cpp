@@ -532,7 +532,8 @@ private slots:
     }
 
     // Positions that cannot be saved at the close: the box, the window stays open once with
-    // them, and the next close saves them once the file is mended (or leaves anyway).
+    // them, and the next close saves them once the file is mended, or leaves without them and
+    // without a second box.
     void positionsNotSavedKeepTheWindowOnce_data()
     {
         QTest::addColumn<bool>("mended");
@@ -561,7 +562,12 @@ private slots:
 
         w->close();
         QCOMPARE(services.messages.shown.size(), boxes + 1);
-        QVERIFY(services.messages.last().text.contains(QStringLiteral(" 行目を読み取れません（")));
+        const QString text = services.messages.last().text;
+        QVERIFY(text.contains(QStringLiteral(" 行目を読み取れません（")));
+        QVERIFY2(text.endsWith(QStringLiteral(
+                     "印刷位置は保存されていません。設定ファイルを直してから閉じると保存します。\n"
+                     "直さずにもう一度閉じると、保存せずに閉じます。")),
+            qPrintable(text));
         QVERIFY(w && w->isVisible());
         QCOMPARE(child<QLineEdit>(w, "txt_left")->text(), QStringLiteral("30"));
         QCOMPARE(
@@ -574,7 +580,7 @@ private slots:
         }
         w->close();
         QTRY_VERIFY(!w);
-        QCOMPARE(services.messages.shown.size(), boxes + (mended ? 1 : 2));
+        QCOMPARE(services.messages.shown.size(), boxes + 1);
         QCOMPARE(AppSettings::get(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LEFT")),
             mended ? QStringLiteral("30") : QStringLiteral("50"));
     }

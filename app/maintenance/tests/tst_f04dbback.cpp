@@ -338,6 +338,53 @@ private slots:
         QCOMPARE(path->text(), out.path());
     }
 
+    // A backup made while the settings file cannot be written: one box says the copy was made,
+    // that its folder is not remembered and what to do; the next chooser opens where it did.
+    void backupWithSettingsNotWritable()
+    {
+        test::FixtureDb fx;
+        test::ScopedServices s;
+        QTemporaryDir before;
+        QTemporaryDir out;
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH"), before.path());
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH")), before.path());
+        QFile file(AppSettings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("stray line\n");
+        file.close();
+        const auto mend = qScopeGuard([&] {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(whole);
+            file.close();
+        });
+        F04_DBBack w;
+        w.show();
+        auto *start = w.findChild<QPushButton *>("Cmd_DBBack");
+        s.files.answers << out.path();
+        w.findChild<QPushButton *>("Cmd_DBLook")->click();
+        s.messages.answers << QMessageBox::Yes << QMessageBox::Ok;
+        start->click();
+        QCOMPARE(backups(out.path()).size(), 1);
+        QCOMPARE(s.messages.shown.size(), 2); // the question, then one box
+        const QString text = s.messages.last().text;
+        QVERIFY2(text.startsWith(
+                     QStringLiteral("バックアップは正常に終りました。\n設定を保存できませんでした。\n"))
+                && text.contains(QStringLiteral(" 行目を読み取れません（")),
+            qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("バックアップ先のフォルダは記憶されていません。次回は「参照」で"
+                                              "、このフォルダを選び直してください。\n"
+                                              "設定ファイルを直すと、次のバックアップから記憶します。")),
+            qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("保存してください")));
+
+        s.files.answers << QString();
+        w.findChild<QPushButton *>("Cmd_DBLook")->click();
+        QCOMPARE(s.files.dirs.last(), before.path());
+    }
+
     void refusals()
     {
         test::FixtureDb fx;

@@ -14,7 +14,6 @@
 #include "testsupport/PdfText.h"
 #include "testsupport/TestMain.h"
 #include "ui/Look.h"
-#include "ui/SettingsSave.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -116,16 +115,23 @@ private slots:
 
     // Customer kinds the settings file cannot take (made read-only by its owner): one box says the
     // record was written and the kinds not; in maintenance the window stays with the entries, at
-    // the first registration the start goes on. The kinds in force stay as they were.
+    // the first registration the start goes on and the box says where to choose them later. The
+    // kinds in force stay as they were.
     void kindsNotSaved_data()
     {
         QTest::addColumn<int>("initMode");
-        QTest::newRow("maintenance") << 0;
-        QTest::newRow("first registration") << 1;
+        QTest::addColumn<QString>("next");
+        QTest::newRow("maintenance")
+            << 0 << "設定は変わっていません。設定ファイルを直してから、もう一度保存してください。";
+        QTest::newRow("first registration")
+            << 1
+            << "新規追加時区分・種別は保存されていません。"
+               "設定ファイルを直してから、環境設定の「自社・店舗情報」で選び直してください。";
     }
     void kindsNotSaved()
     {
         QFETCH(int, initMode);
+        QFETCH(QString, next);
         test::FixtureDb fx;
         loadMasters();
         AppSettings::save(kSectionSetup, settingkey::kCustKubun, QStringLiteral("0"));
@@ -149,9 +155,9 @@ private slots:
         QVERIFY(h.click("Cmd_Up"));
         QVERIFY(h.expectBox(
             QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::Question));
-        QVERIFY(h.expectBox(settingsNotSavedText(QStringLiteral("設定ファイル ") + file
-                                    + QStringLiteral(" は読み取り専用です（書き込みが許可されていません）。"),
-                                QStringLiteral("自社・店舗情報は更新しました。")),
+        QVERIFY(h.expectBox(
+            QStringLiteral("自社・店舗情報は更新しました。\n設定を保存できませんでした。\n設定ファイル ")
+                + file + QStringLiteral(" は読み取り専用です（書き込みが許可されていません）。\n") + next,
             QMessageBox::Warning));
         QVERIFY(h.expectNoBox());
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT initFlg FROM M_Comp"))).toInt(), 1);

@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 using namespace tolva;
@@ -737,6 +739,50 @@ private slots:
         fx->services.files.answers << QString();
         QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
         QVERIFY(fx->services.files.dirs.last().startsWith(fx->db.folder() + QStringLiteral("/顧客情報(")));
+    }
+
+    // An export while the settings file cannot be written: one box says the file was saved,
+    // that its folder is not remembered and what to do; the next dialog opens where it did.
+    void csvExportWithSettingsNotWritable()
+    {
+        F13_CUST_SR_INFO w;
+        w.m_STR_SR_SQL = everyone();
+        w.SR_List_View(w.m_STR_SR_SQL);
+        QTemporaryDir before;
+        AppSettings::save("SETUP", "CSVPATH", before.path() + QStringLiteral("/"));
+        QCOMPARE(AppSettings::get("SETUP", "CSVPATH"), before.path() + QStringLiteral("/"));
+        QFile file(AppSettings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("stray line\n");
+        file.close();
+        const auto mend = qScopeGuard([&] {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(whole);
+            file.close();
+            AppSettings::remove("SETUP", "CSVPATH");
+        });
+        const QString path = fx->db.folder() + QStringLiteral("/out.csv");
+        fx->services.files.answers << path;
+        fx->services.messages.answers << QMessageBox::Ok << QMessageBox::Ok;
+        QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(fx->services.messages.shown.size(), 2); // the question, then one box
+        const QString text = fx->services.messages.last().text;
+        QVERIFY2(text.startsWith(u("顧客情報CSVファイルは保存しました。\n設定を保存できませんでした。\n"))
+                && text.contains(u(" 行目を読み取れません（")),
+            qPrintable(text));
+        QVERIFY2(text.endsWith(
+                     u("保存先のフォルダは記憶されていません。次回は、このフォルダを選び直してください。\n"
+                       "設定ファイルを直すと、次の保存から記憶します。")),
+            qPrintable(text));
+        QVERIFY(!text.contains(u("保存してください")));
+
+        fx->services.files.answers << QString();
+        QTest::mouseClick(w.cmd_CSV, Qt::LeftButton);
+        QVERIFY(fx->services.files.dirs.last().startsWith(before.path() + QStringLiteral("/顧客情報(")));
     }
 
     // Export, import, compare every column: quotes next to commas, doubled quotes and line

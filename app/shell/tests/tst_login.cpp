@@ -21,6 +21,7 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/SettingsSave.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
 using namespace tolva;
 using namespace tolva::shell;
@@ -395,7 +397,17 @@ private slots:
             if (newDatabase)
                 QVERIFY(labelText(&login, "lbl_Info_F").contains(initial));
             QCOMPARE(AdminSecrets::adminId(), QString());
-            QVERIFY(!F91_Login_Info::instructions().contains(QStringLiteral("「」")));
+            // The first-start information shows what the hint shows, and no ID to type.
+            const QString info = F91_Login_Info::instructions();
+            QVERIFY(!info.contains(QStringLiteral("「」")));
+            if (newDatabase)
+                QVERIFY2(info.contains(QStringLiteral("パスワード「") + initial + QStringLiteral("」")),
+                    qPrintable(info));
+            QVERIFY2(
+                info.contains(QStringLiteral("「DB参照↓」ボタンで変更します。\r\n"
+                                             "　（設定ファイルに書き込めるようになるまでは開けません。）")),
+                qPrintable(info));
+            QVERIFY(!info.contains(QStringLiteral("なし")));
         }
         if (!folderIsFile) {
             // the mode bits only (the "user" ones say what this process may do)
@@ -489,6 +501,36 @@ private slots:
         info.findChild<QCheckBox *>(QStringLiteral("Chk_No_Info"))->setChecked(true);
         QTest::keyClick(&info, Qt::Key_Escape); // Esc is the OK button
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("INIT")), QStringLiteral("1"));
+    }
+
+    // The tick that cannot be saved: one box that says the information shows again and where
+    // the tick is set again; nothing asks to save.
+    void firstStartInformationTickNotSaved()
+    {
+        test::ScopedServices services;
+        QFile file(AppSettings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("stray line\n");
+        file.close();
+        const auto mend = qScopeGuard([&] {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(whole);
+            file.close();
+        });
+        F91_Login_Info info;
+        info.findChild<QCheckBox *>(QStringLiteral("Chk_No_Info"))->setChecked(true);
+        info.cmd_Close_Click();
+        QCOMPARE(services.messages.shown.size(), 1);
+        const QString text = services.messages.last().text;
+        QVERIFY2(
+            text.endsWith(QStringLiteral("次の起動でも、この案内を表示します。"
+                                         "設定ファイルを直してから、もう一度チェックを付けてください。")),
+            qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("保存してください")));
+        QCOMPARE(info.result(), int(QDialog::Accepted));
     }
 
     void adminIdPrompt_data()
@@ -801,6 +843,53 @@ private slots:
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("FIRST")), QStringLiteral("1"));
         QVERIFY(windows.quits.isEmpty());
         QVERIFY(services.messages.shown.isEmpty());
+    }
+
+    // The settings file broken during the first registration: the registration's box says what
+    // was not kept, and the first-start flag that cannot be written after it adds no second box.
+    void firstLoginWithSettingsBrokenShowsOneBox()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QString initial;
+        QVERIFY(installShipped(initial));
+        AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
+        masterCache() = MasterCache();
+        QFile file(AppSettings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        const auto mend = qScopeGuard([&] {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(whole);
+            file.close();
+        });
+        // The registration is written, its settings are not: the window says so once.
+        windows.standIns.insert(QStringLiteral("F31_CompMst"), [&](QWidget *parent) {
+            auto *d = new QDialog(parent);
+            d->setObjectName(QStringLiteral("F31_CompMst"));
+            QTimer::singleShot(0, d, [d, &file] {
+                QVERIFY(file.open(QIODevice::Append));
+                file.write("stray line\n");
+                file.close();
+                saveSetting(d, kSetup, QStringLiteral("Cust_Kubun"), QStringLiteral("1"),
+                    QStringLiteral("自社・店舗情報は更新しました。"));
+                globals().compInitMode = 0;
+                d->accept();
+            });
+            return d;
+        });
+        F00_Login login;
+        login.load();
+        login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(initial);
+        login.show();
+        login.cmd_Login_Click();
+        QWidget *menu = test::topLevel(QStringLiteral("F02_MainMenu"));
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(services.messages.shown.size(), 1);
+        QVERIFY(services.messages.last().text.startsWith(QStringLiteral("自社・店舗情報は更新しました。\n")));
+        QVERIFY(windows.quits.isEmpty());
     }
 
     // A database made again after the first start was done, by set-up run as another user

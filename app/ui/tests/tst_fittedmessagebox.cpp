@@ -78,6 +78,23 @@ private slots:
             QVERIFY2(parts.at(i).endsWith(QLatin1Char('/')), qPrintable(parts.join(QLatin1Char('|'))));
     }
 
+    // A number stays with the words it counts ("13 行目", "3 件"): the blanks around it are no
+    // break points; the line breaks at a blank between the file's name and the rest.
+    void keepsNumbersWithTheirWords()
+    {
+        const QString head = QStringLiteral("設定ファイル /root/.config/tolva/settings.ini");
+        const QString text
+            = head + QStringLiteral(" の 13 行目を読み取れません（「CTICHECK」が 3 行目にもあります）。");
+        // "… の 13" fits, "… の 13 行" does not.
+        const int width = metrics().horizontalAdvance(head + QStringLiteral(" の 13 行")) - 1;
+        const QStringList lines = FittedMessageBox::wrapText(text, metrics(), width).split(QLatin1Char('\n'));
+        const QString shown = lines.join(QLatin1Char('|'));
+        QCOMPARE(lines.first(), head);
+        for (const QString &phrase : {QStringLiteral("の 13 行目"), QStringLiteral("が 3 行目")})
+            QVERIFY2(shown.contains(phrase), qPrintable(shown));
+        QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+    }
+
     // On a small screen the box stays within it, also over a window at the screen's edge, and is
     // as wide as its title needs.
     void fitsAndPlaces()
