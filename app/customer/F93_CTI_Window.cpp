@@ -79,16 +79,16 @@ QList<QWidget *> openModalWindows()
     return out;
 }
 
-// Where a window stands with its frame. Qt knows no frame before the window manager has framed
-// the window, and one read while the window manager was still framing it (a busy machine) stays
-// wrong until the window moves again: such a frame gives way to the most a window manager adds.
+// Where a window stands with its frame: never less than its own place with the most a window
+// manager adds. Qt knows no frame before the window manager has framed the window, and one read
+// while a busy window manager was still framing it can lack the title bar; Qt reads it again
+// later without telling (no move): a pop-up placed by such a frame would stay over the window.
 QRect framedPlace(const QWidget *w)
 {
     const QRect own = w->geometry();
     const QRect frame = w->frameGeometry();
-    if (frame != own && frame.contains(own))
-        return frame;
-    return own.marginsAdded(FittedMessageBox::frameAllowance());
+    const QRect most = own.marginsAdded(FittedMessageBox::frameAllowance());
+    return frame.contains(own) ? most | frame : most;
 }
 
 bool coversAny(const QRect &place, const QList<QWidget *> &modals)
