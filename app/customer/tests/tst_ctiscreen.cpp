@@ -5,7 +5,9 @@
 // click, and the pop-up comes in front once the box is answered; that holds too when the call
 // comes as the box opens, before the window manager has placed it, and when the box moves onto
 // the pop-up afterwards, by the program or dragged by the user's hand. The pop-up also keeps clear
-// of the search dialog and of a question asked later by another window. The screen is read back
+// of the search dialog and of a question asked later by another window; a later call shows in
+// front of an earlier one, and a dialog the user dragged stays where the user left it with its
+// buttons whole. The screen is read back
 // from the X server: at a window's place the screen shows that window's own pixels. Waits end at
 // the state itself; their bound only ends a hung test.
 #include "FakeNumber.h"
