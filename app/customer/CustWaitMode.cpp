@@ -90,6 +90,8 @@ CustWaitMode::CustWaitMode(QWidget *window, QPushButton *start, QPushButton *sto
         if (!saveSetting(m_window, kSetup, kCtiCheck, ticked ? QStringLiteral("1") : QStringLiteral("0")))
             chk_popup->setChecked(!ticked);
     });
+    // Where each box or dialog opened is known before the first call comes.
+    F93_CTI_Window::watchModalWindows();
 }
 
 CustWaitMode::~CustWaitMode()

@@ -79,16 +79,16 @@ QList<QWidget *> openModalWindows()
     return out;
 }
 
-// Where a window stands with its frame. Qt knows no frame before the window manager has framed
-// the window, and one read while the window manager was still framing it (a busy machine) stays
-// wrong until the window moves again: such a frame gives way to the most a window manager adds.
+// Where a window stands with its frame: never less than its own place with the most a window
+// manager adds. Qt knows no frame before the window manager has framed the window, and one read
+// while a busy window manager was still framing it can lack the title bar; Qt reads it again
+// later without telling (no move): a pop-up placed by such a frame would stay over the window.
 QRect framedPlace(const QWidget *w)
 {
     const QRect own = w->geometry();
     const QRect frame = w->frameGeometry();
-    if (frame != own && frame.contains(own))
-        return frame;
-    return own.marginsAdded(FittedMessageBox::frameAllowance());
+    const QRect most = own.marginsAdded(FittedMessageBox::frameAllowance());
+    return frame.contains(own) ? most | frame : most;
 }
 
 bool coversAny(const QRect &place, const QList<QWidget *> &modals)
@@ -103,18 +103,38 @@ qint64 coveredArea(const QRect &place, const QWidget *m)
     return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
 }
 
-// Puts the pop-up `w` on the screen clear of the open modal windows (topmost first); true when it
-// stands clear of the topmost, the one with the keyboard. Where the screen has no such place and
-// `mayMoveModals` (they have just opened, or the call has just come), they move together the shortest way
-// that makes room for the pop-up at an edge of the screen: the question and the call both show whole.
-// Otherwise, or where the screen cannot hold them side by side at all, the pop-up stands where it covers the
-// least of them, of the topmost (the one with the keyboard) first.
-bool placeBeside(QWidget *w, const QList<QWidget *> &modals, bool mayMoveModals)
+// The open pop-ups in the order of their calls, the oldest first.
+QList<F93_CTI_Window *> openPopups()
 {
+    QList<F93_CTI_Window *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<F93_CTI_Window *>(w); p && p->isVisible())
+            out << p;
+    std::sort(out.begin(), out.end(),
+        [](const F93_CTI_Window *a, const F93_CTI_Window *b) { return a->callOrder() < b->callOrder(); });
+    return out;
+}
+
+// Puts the pop-up `w` on the screen clear of the open modal windows (topmost first); true when it
+// stands clear of the topmost, the one with the keyboard. In this order: at the place of the newest
+// other pop-up that stands clear of them (calls stack at one place); beside them where the screen
+// has room; where `mayMoveModals`, at an edge of the screen with the modal windows moved together
+// the shortest way that makes room (returned in `moved`); else where it covers the least of them,
+// of the topmost first.
+bool placeBeside(QWidget *w, const QList<QWidget *> &modals, bool mayMoveModals, QPoint *moved)
+{
+    *moved = {};
     const QScreen *screen
         = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return false;
+    const QList<F93_CTI_Window *> popups = openPopups();
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        if (*it != w && (*it)->size() == w->size() && !coversAny(framedPlace(*it), modals)) {
+            w->setGeometry((*it)->geometry());
+            return true;
+        }
+    }
     const QRect area = screen->availableGeometry();
     constexpr int kGap = 8;
     // Room for the most a window manager adds around the pop-up's own place.
@@ -159,14 +179,15 @@ bool placeBeside(QWidget *w, const QList<QWidget *> &modals, bool mayMoveModals)
         };
         const std::pair<QPoint, QPoint> *best = nullptr;
         for (const auto &way : ways) {
-            const QRect moved = all.translated(way.second);
-            if (area.contains(moved) && !moved.intersects(QRect(way.first, size))
+            const QRect shifted = all.translated(way.second);
+            if (area.contains(shifted) && !shifted.intersects(QRect(way.first, size))
                 && (!best || way.second.manhattanLength() < best->second.manhattanLength()))
                 best = &way;
         }
         if (best) {
             for (QWidget *m : modals)
                 m->move(m->pos() + best->second);
+            *moved = best->second;
             putAt(best->first);
             return true;
         }
@@ -212,18 +233,19 @@ private:
     std::function<void()> m_seen;
 };
 
-// One watch for the whole program, whatever window asks: every open pop-up keeps clear of the
-// program's modal windows as they open, are placed by the window manager, move or grow, and a
-// pop-up clear of them is raised over the program's windows again, since a window manager raises
-// a box's window together with the box when the user clicks or drags the box.
+// One watch for the whole program, whatever window asks; it follows the rules of docs/customer.md
+// ("Pop-ups and the program's modal windows"). It looks again after every show, move, resize,
+// hide and activation of a modal window and every move of a pop-up while one is open, as the
+// window manager reports them, so the last place reported always counts.
 class ModalWatch : public QObject
 {
 public:
-    static void start()
+    static ModalWatch *instance()
     {
         static QPointer<ModalWatch> watch;
         if (!watch)
             watch = new ModalWatch;
+        return watch;
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -238,49 +260,121 @@ public:
         if (!w || (type != QEvent::MouseButtonPress && !w->isWindow()))
             return false;
         const QWidget *window = w->window();
-        if (!window->isModal() || qobject_cast<const F93_CTI_Window *>(window))
+        if (qobject_cast<const F93_CTI_Window *>(window)) {
+            // Where the window manager put a pop-up, while a modal window is open.
+            if (type != QEvent::Move || !QApplication::activeModalWidget())
+                return false;
+        } else if (!window->isModal()) {
             return false;
-        m_opened |= type == QEvent::Show;
+        }
         // Once the window's own handling is done (a box sizes and places itself when shown).
         if (!std::exchange(m_pending, true))
-            QTimer::singleShot(0, this, [this] {
-                m_pending = false;
-                update();
-            });
+            QTimer::singleShot(0, this, [this] { update(false); });
         return false;
+    }
+
+    // Places every pop-up that covers an open modal window, decides each pop-up's layer and
+    // stacks them; `call`: a pop-up of a call has just been shown.
+    void update(bool call)
+    {
+        m_pending = false;
+        const QList<QWidget *> modals = openModalWindows();
+        const QList<F93_CTI_Window *> popups = openPopups();
+        if (modals.isEmpty()) {
+            m_homes.clear();
+            for (F93_CTI_Window *p : popups)
+                p->keepWithBoxes(F93_CTI_Window::BoxLayer::None);
+            // The tick's choice back: the calls in their order, the newest in front.
+            if (std::exchange(m_modalsOpen, false))
+                stack();
+            return;
+        }
+        m_modalsOpen = true;
+        // A modal window may be moved to make room as it opens or as a call comes, and only
+        // while it stands where it opened or where the program last moved it: never once the
+        // user has moved it (by more than a frame, which a window manager adds on its own). The
+        // place it opened at is the one it has as the screen first shows it (a box places itself
+        // as it is shown, and the window manager reports the places asked for before).
+        bool opened = false;
+        bool userMoved = false;
+        const QMargins frame = FittedMessageBox::frameAllowance();
+        for (QWidget *m : modals) {
+            const QPoint at = m->geometry().topLeft();
+            auto home
+                = std::find_if(m_homes.begin(), m_homes.end(), [m](const Home &h) { return h.window == m; });
+            if (home == m_homes.end()) {
+                opened = true;
+                home = m_homes.insert(m_homes.end(), {m, at});
+            }
+            if (!m->windowHandle() || !m->windowHandle()->isExposed())
+                home->at = at;
+            const QPoint moved = at - home->at;
+            home->userMoved |= std::abs(moved.x()) > frame.left() + frame.right()
+                || std::abs(moved.y()) > frame.top() + frame.bottom();
+            userMoved |= home->userMoved;
+        }
+        m_homes.removeIf([](const Home &h) { return !h.window || !h.window->isVisible(); });
+        for (F93_CTI_Window *p : popups) {
+            bool clear = !coversAny(framedPlace(p), modals);
+            if (!clear) {
+                QPoint shift;
+                clear = placeBeside(p, modals, (opened || call) && !userMoved, &shift);
+                if (!shift.isNull())
+                    for (Home &h : m_homes)
+                        h.at += shift;
+            }
+            p->keepWithBoxes(clear ? F93_CTI_Window::BoxLayer::Above : F93_CTI_Window::BoxLayer::Under);
+        }
+        stack();
+    }
+
+    // Raises the pop-ups in the order of their calls, so the newest shows in front; the modal
+    // window with the keyboard then over any pop-up that has to stay under it.
+    static void stack()
+    {
+        bool under = false;
+        for (F93_CTI_Window *p : openPopups()) {
+            if (p->boxLayer() == F93_CTI_Window::BoxLayer::Under)
+                under = true;
+            else
+                p->raise();
+        }
+        if (QWidget *top = QApplication::activeModalWidget(); under && top)
+            top->raise();
     }
 
 private:
     ModalWatch() : QObject(qApp) { qApp->installEventFilter(this); }
 
-    void update()
+    // Where a modal window opened or the program last moved it; whether the user moved it since.
+    struct Home
     {
-        const bool opened = std::exchange(m_opened, false);
-        const QList<QWidget *> modals = openModalWindows();
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *popup = qobject_cast<F93_CTI_Window *>(w);
-            if (!popup || !popup->isVisible())
-                continue;
-            if (modals.isEmpty()) {
-                popup->keepAboveBoxes(false);
-                continue;
-            }
-            // In sight over the program's windows unless it would hide the box with the keyboard.
-            const bool clear = !coversAny(framedPlace(popup), modals) || placeBeside(popup, modals, opened);
-            popup->keepAboveBoxes(clear);
-            if (clear)
-                popup->raise();
-        }
-    }
-
+        QPointer<QWidget> window;
+        QPoint at;
+        bool userMoved = false;
+    };
+    QList<Home> m_homes;
     bool m_pending = false;
-    bool m_opened = false;
+    bool m_modalsOpen = false;
 };
+
+// Brings the pop-ups to the front in the order of their calls and gives the newest the keyboard.
+void frontNewest()
+{
+    ModalWatch::stack();
+    const QList<F93_CTI_Window *> popups = openPopups();
+    if (!popups.isEmpty() && popups.last()->boxLayer() != F93_CTI_Window::BoxLayer::Under) {
+        popups.last()->raise();
+        popups.last()->activateWindow();
+    }
+}
 
 } // namespace
 
 F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 {
+    static quint64 calls = 0;
+    m_callOrder = ++calls;
     setObjectName(QStringLiteral("F93_CTI_Window"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -333,14 +427,13 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
             return;
         // After the events already read, among them the press of a click that activated it.
         QTimer::singleShot(0, this, [this] {
-            if (!std::exchange(m_frontAfterBox, false) || QGuiApplication::focusWindow() == windowHandle())
-                return;
-            raise();
-            activateWindow();
+            if (std::exchange(m_frontAfterBox, false)
+                && !qobject_cast<F93_CTI_Window *>(QApplication::activeWindow()))
+                frontNewest();
         });
     });
 
-    ModalWatch::start();
+    watchModalWindows();
 
     BlinkTimer = new QTimer(this);
     BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
@@ -368,20 +461,22 @@ void F93_CTI_Window::setStaysOnTop(bool on)
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
 }
 
-void F93_CTI_Window::keepAboveBoxes(bool on)
+void F93_CTI_Window::keepWithBoxes(BoxLayer layer)
 {
-    if (std::exchange(m_aboveBoxes, on) == on)
+    if (std::exchange(m_boxLayer, layer) == layer)
         return;
-    const bool above = on || m_onTop;
+    const bool above = layer == BoxLayer::Above || (layer == BoxLayer::None && m_onTop);
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == above)
         return;
     overrideWindowFlags(
         above ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint);
     if (QWindow *window = windowHandle())
         window->setFlags(windowFlags());
-    // Seen above everything until now: the first of the program's windows still.
-    if (!above)
-        raise();
+}
+
+void F93_CTI_Window::watchModalWindows()
+{
+    ModalWatch::instance();
 }
 
 void F93_CTI_Window::bringToFront()
@@ -391,6 +486,7 @@ void F93_CTI_Window::bringToFront()
         ForceForeground(this);
         return;
     }
+    // Placed clear of the modal windows as it is shown (showEvent), stacked with the others.
     // A box of the program is open: it keeps the keyboard, so the answer the user gives goes to
     // the question the user sees, and the pop-up shows beside it (showEvent) over the program's
     // windows without taking the focus. A window manager puts a window that does not get the
@@ -408,9 +504,9 @@ void F93_CTI_Window::bringToFront()
     else
         show();
     setAttribute(Qt::WA_ShowWithoutActivating, false);
-    raise();
+    ModalWatch::stack();
     // A busy window manager may take the window on only after this raise and stack it beneath
-    // the active window then: it is raised again once the screen shows it.
+    // the active window then: the pop-ups are stacked again once the screen shows it.
     m_raiseWhenExposed = true;
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
@@ -422,9 +518,8 @@ void F93_CTI_Window::showEvent(QShowEvent *event)
     // Placed when first shown, after the centring, which is for a pop-up without a box open.
     if (!m_placed) {
         m_placed = true;
-        const QList<QWidget *> modals = openModalWindows();
-        if (!modals.isEmpty())
-            placeBeside(this, modals, true);
+        if (!openModalWindows().isEmpty())
+            ModalWatch::instance()->update(true);
     }
     QWidget::showEvent(event);
 }
@@ -439,10 +534,7 @@ bool F93_CTI_Window::event(QEvent *event)
             if (QWindow *window = windowHandle())
                 window->setFlags(windowFlags());
         }
-        QTimer::singleShot(0, this, [this] {
-            raise();
-            activateWindow();
-        });
+        QTimer::singleShot(0, this, [] { frontNewest(); });
         // The window manager hands the focus of the closed box back to the window under it, on a
         // busy machine only after the raise above: once the program has taken that window's
         // activation in, the pop-up comes to the front again. Only once, and not when the user
@@ -561,7 +653,7 @@ bool F93_CTI_Window::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose && m_raiseWhenExposed) {
         m_raiseWhenExposed = false;
-        QTimer::singleShot(0, this, [this] { raise(); });
+        QTimer::singleShot(0, this, [] { ModalWatch::stack(); });
     }
     if (event->type() == QEvent::MouseButtonPress)
         Stop_Blink();

@@ -24,14 +24,22 @@ public:
 
     // Before the first show: keep the pop-up above other windows.
     void setStaysOnTop(bool on);
-    // While it stands clear of the box with the keyboard: kept above the program's windows
-    // whatever the tick, so the window manager raising a box's window with the box cannot bury
-    // it; off again gives back the tick's choice. Does not re-create the window.
-    void keepAboveBoxes(bool on);
-    // Shows the pop-up in front of the program's windows. While a box of the program is open
-    // the box keeps the focus and stays in view: the pop-up appears beside it, over the
-    // program's other windows, and comes to the front once the box is closed. Every open pop-up
-    // also keeps clear of a box or dialog that opens or moves later, in any window.
+    // Where the pop-up stacks while a box or dialog of the program is open: kept above the
+    // program's windows whatever the tick (it stands clear of the one with the keyboard; the
+    // window manager raises a box's window with the box), or never on top and under that box
+    // (no place clear of it); None gives back the tick's choice. Does not re-create the window.
+    enum class BoxLayer { None, Above, Under };
+    void keepWithBoxes(BoxLayer layer);
+    BoxLayer boxLayer() const { return m_boxLayer; }
+    // Pop-ups stack in this order, the newest call in front.
+    quint64 callOrder() const { return m_callOrder; }
+    // From now on every open pop-up keeps to the rules of the program's modal windows, in any
+    // window (docs/customer.md): a window that may get calls starts this as it is made, so the
+    // place where a box or dialog opened is known.
+    static void watchModalWindows();
+    // Shows the pop-up in front of the program's windows and of the older pop-ups. While a box
+    // of the program is open the box keeps the focus and stays in view: the pop-up appears
+    // beside it, and comes to the front with the keyboard once the box is closed.
     void bringToFront();
 
     // The calling number or the word for the kind of call, in a size that shows it whole.
@@ -78,11 +86,12 @@ private:
 
     int m_blinkCount = 0;
     bool m_callerUnknown = false; // the look-up did not finish
+    quint64 m_callOrder = 0;
     bool m_frontWhenUnblocked = false;
     bool m_frontAfterBox = false; // the box's window may yet take the focus back
     bool m_placed = false;
     bool m_onTop = false; // the tick's choice
-    bool m_aboveBoxes = false;
+    BoxLayer m_boxLayer = BoxLayer::None;
     bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
 };
 

@@ -5,7 +5,9 @@
 // click, and the pop-up comes in front once the box is answered; that holds too when the call
 // comes as the box opens, before the window manager has placed it, and when the box moves onto
 // the pop-up afterwards, by the program or dragged by the user's hand. The pop-up also keeps clear
-// of the search dialog and of a question asked later by another window. The screen is read back
+// of the search dialog and of a question asked later by another window; a later call shows in
+// front of an earlier one, and a dialog the user dragged stays where the user left it with its
+// buttons whole. The screen is read back
 // from the X server: at a window's place the screen shows that window's own pixels. Waits end at
 // the state itself; their bound only ends a hung test.
 #include "FakeNumber.h"
@@ -15,6 +17,7 @@
 #include "customer/F01_CUST_SR.h"
 #include "customer/F93_CTI_Window.h"
 #include "testsupport/XServerTest.h"
+#include "ui/FittedMessageBox.h"
 #include "ui/Look.h"
 
 #include <QCheckBox>
@@ -86,6 +89,15 @@ private:
     std::function<void()> m_act;
 };
 
+// The open pop-up other than `older` (the later call's).
+F93_CTI_Window *popupOtherThan(const QWidget *older)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<F93_CTI_Window *>(w); p && p != older && p->isVisible())
+            return p;
+    return nullptr;
+}
+
 QPoint centreOf(QWidget *w)
 {
     return w->mapToGlobal(w->rect().center());
@@ -137,6 +149,50 @@ QPoint titleBarOf(QWidget *w)
 {
     return {w->geometry().center().x(), w->geometry().top() - 8};
 }
+
+// The user drags a window by its title bar by `by`, as far as the window manager lets it go; true
+// once the window stands there as the X server reports it (its place then in Qt too).
+bool dragBy(QWidget *w, const QPoint &by)
+{
+    const QPoint from = titleBarOf(w);
+    const QPoint start = w->geometry().topLeft();
+    if (!tolva::test::clickOnScreen(from) || !tolva::test::dragOnScreen(quint32(w->winId()), from, from + by))
+        return false;
+    // Openbox may hold the window a little at the screen's and other windows' edges.
+    return QTest::qWaitFor(
+        [&] {
+            return (w->geometry().topLeft() - start - by).manhattanLength() < 40
+                && tolva::test::windowGeometry(quint32(w->winId())).topLeft() == w->geometry().topLeft();
+        },
+        kHung);
+}
+
+// True once the program has taken in what is pending and the window stands where the program put
+// it, as the X server reports.
+bool settled(QWidget *w)
+{
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor(
+        [w] {
+            return tolva::test::windowGeometry(quint32(w->windowHandle()->winId())).topLeft()
+                == w->geometry().topLeft();
+        },
+        kHung);
+}
+
+// The modal window the user works in shows its buttons whole.
+QString buttonsShown(const QList<QWidget *> &buttons)
+{
+    QStringList out;
+    for (QWidget *b : buttons)
+        out << QStringLiteral("%1 %2 at %3")
+                   .arg(b->objectName())
+                   .arg(tolva::test::shownShare(b))
+                   .arg(text(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
+    return QStringLiteral("the screen shows of ") + out.join(QStringLiteral(", "));
+}
+
+enum class Dialog { Search, DeleteQuestion };
 
 } // namespace
 
@@ -372,6 +428,126 @@ private slots:
         QVERIFY(!Services::messages().askYesNo(
             &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")));
         QVERIFY(answered);
+    }
+
+    void laterCallInFront_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Dialog>("dialog");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, search dialog", top) << onTop << Dialog::Search;
+            QTest::addRow("%s, delete question", top) << onTop << Dialog::DeleteQuestion;
+        }
+    }
+    // A pop-up open, then a dialog of the program, then a second call: the later call shows whole
+    // in front of the earlier one while the dialog is open and once it is answered, and the
+    // pop-up with the keyboard then is one the user sees.
+    void laterCallInFront()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Dialog, dialog);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *first = popup();
+        QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(shownShare(first) > 0.97, kHung);
+        F93_CTI_Window *later = nullptr;
+        bool answered = false;
+        const auto inDialog = [&](QWidget *d, QWidget *answer) {
+            const auto closeAnyway = qScopeGuard([d] { d->close(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            VERIFY_SIDE_BY_SIDE(first, d);
+            ring(w.get());
+            later = popupOtherThan(first);
+            QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung));
+            VERIFY_SIDE_BY_SIDE(later, d);
+            QCOMPARE(QGuiApplication::focusWindow(), d->windowHandle());
+            QVERIFY(tolva::test::clickOnScreen(centreOf(answer)));
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
+            answered = true;
+        };
+        if (dialog == Dialog::Search) {
+            whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) { inDialog(d, d->Cmd_Cancel); });
+            click(w.get(), "Cmd_SR");
+        } else {
+            w->m_STR_SR_SQL = allCustomers();
+            w->SR_List_View(w->m_STR_SR_SQL);
+            whenShown<QMessageBox>([&](QMessageBox *m) { inDialog(m, m->button(QMessageBox::No)); });
+            click(w.get(), "cmd_cust_Del");
+            QCOMPARE(count(QStringLiteral("T_CUST_MAIN")), 1); // いいえ: nothing deleted
+        }
+        QVERIFY(answered);
+        QTRY_VERIFY2_WITH_TIMEOUT(later->isActiveWindow() && shownShare(later) > 0.97,
+            qPrintable(QStringLiteral("the later pop-up %1active, %2")
+                           .arg(later->isActiveWindow() ? "" : "not ")
+                           .arg(shown({later, first}))),
+            kHung);
+    }
+
+    void searchDialogDragged_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("up");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, dragged up", top) << onTop << true;
+            QTest::addRow("%s, dragged down", top) << onTop << false;
+        }
+    }
+    // The user puts the search dialog at an edge of the screen; a call shows beside it and the
+    // dialog stays there. The user then drags the dialog about 170 px onto the pop-up, where the
+    // screen has no room beside it: the dialog's buttons show whole. A later call leaves the
+    // dialog where the user left it, its buttons whole; once the dialog is closed the later call
+    // shows whole with the keyboard.
+    void searchDialogDragged()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, up);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        F93_CTI_Window *first = nullptr;
+        F93_CTI_Window *later = nullptr;
+        bool closed = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            const QRect area = d->screen()->availableGeometry();
+            const QRect framed = d->geometry().marginsAdded(FittedMessageBox::frameAllowance());
+            QVERIFY(dragBy(d, {0, up ? area.bottom() - framed.bottom() : area.top() - framed.top()}));
+            const QPoint left = d->geometry().topLeft();
+            ring(w.get());
+            first = popup();
+            QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+            VERIFY_SIDE_BY_SIDE(first, d);
+            QCOMPARE(d->geometry().topLeft(), left);
+
+            QVERIFY(dragBy(d, {0, up ? -170 : 170}));
+            const QPoint dropped = d->geometry().topLeft();
+            const QList<QWidget *> buttons {d->Cmd_SR, d->Cmd_Cancel};
+            QVERIFY(settled(first));
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown(buttons), qPrintable(buttonsShown(buttons)), kHung);
+
+            ring(w.get());
+            later = popupOtherThan(first);
+            QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung) && settled(later));
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown(buttons), qPrintable(buttonsShown(buttons)), kHung);
+            QCOMPARE(d->geometry().topLeft(), dropped);
+            QCOMPARE(QGuiApplication::focusWindow(), d->windowHandle());
+            QVERIFY(tolva::test::clickOnScreen(centreOf(d->Cmd_Cancel)));
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
+            closed = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(closed);
+        QTRY_VERIFY2_WITH_TIMEOUT(later->isActiveWindow() && shownShare(later) > 0.97,
+            qPrintable(QStringLiteral("the later pop-up %1active, %2")
+                           .arg(later->isActiveWindow() ? "" : "not ")
+                           .arg(shown({later, first}))),
+            kHung);
     }
 
 private:
