@@ -357,6 +357,9 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
 {
     control->setProperty(kHelperProperty, QVariant::fromValue<QObject *>(this));
     control->installEventFilter(this);
+    // A box that takes input starts with the face leaving it gives, not that of the panel below.
+    if (options.focusLook && isTextBox(control) && TxtIsEditable(control))
+        setBack(control, vbcolors::White, QPalette::Base);
     if (auto *box = qobject_cast<QLineEdit *>(control)) {
         showTextFromStart(box);
         if (!box->validator())
