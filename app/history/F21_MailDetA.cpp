@@ -63,11 +63,7 @@ QWidget *panel(QWidget *parent, const char *name, quint32 back, const char *titl
         }
         box->setObjectName(QLatin1String(f.box));
         box->setGeometry(twr(f.at.x(), f.at.y(), f.at.width(), f.at.height()));
-        // A box that takes typing (thrown away as the pop-up closes) looks as one: white.
-        if (f.locked)
-            setBackground(box, vbColor(0xE0FEFE));
-        else
-            setInputFace(box, QPalette::Base, vbColor(vbcolors::White));
+        setBackground(box, vbColor(0xE0FEFE));
     }
     return p;
 }
