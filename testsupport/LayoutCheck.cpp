@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -464,14 +465,35 @@ private:
                     .arg(shown.mid(first, 8), shown.left(8)));
     }
 
-    // A disabled box paints the application's disabled face, never the face of a box that takes
-    // input (white, or the focus colour): beside a grey one it reads as usable. Read from the
-    // painted pixels at `at` of `painted`, so that a palette or a style sheet alike are seen.
-    void checkDisabledFace(QWidget *box, QWidget *painted, QPoint at)
+    // The face of a box as the user sees it: a disabled box paints the application's disabled
+    // face, never the face of a box that takes input (white, or the focus colour), or beside a
+    // grey one it reads as usable; a box that takes input and is not focused paints the input
+    // white, never the face of the window or panel it lies on, or it reads as a locked value.
+    // Read from the pixels painted in `area` of `painted` (the colour most of them have, so that
+    // the value's glyphs do not count), so that a palette or a style sheet alike are seen.
+    void checkFace(QWidget *box, QWidget *painted, const QRect &area, bool takesInput)
     {
-        if (box->isEnabled())
+        if (box->isEnabled() && (!takesInput || box->hasFocus()))
             return;
-        const QColor face = painted->grab().toImage().pixelColor(at);
+        const QImage image = painted->grab().toImage();
+        const QRect r = area.intersected(image.rect());
+        QHash<QRgb, int> counts;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(most))
+                most = it.key();
+        const QColor face = QColor::fromRgb(most);
+        const QColor white = vbColor(vbcolors::White);
+        if (box->isEnabled()) {
+            if (face.rgb() != white.rgb())
+                add(box,
+                    QStringLiteral("takes input, painted %1, not the input white %2")
+                        .arg(face.name(), white.name()));
+            return;
+        }
         const QColor usable = QApplication::palette(box).color(QPalette::Active, QPalette::Base);
         if (face.rgb() == usable.rgb() || face.rgb() == vbColor(vbcolors::FocusBack).rgb())
             add(box,
@@ -714,7 +736,7 @@ private:
                 fits(e, QStringLiteral("value \"%1\"").arg(shown), QSize(need, fm.height()), have);
             checkElided(e, e->displayText());
             checkShowsStart(e, readOnly && saysCut);
-            checkDisabledFace(e, e, QPoint(qMax(1, fw), e->height() / 2));
+            checkFace(e, e, e->rect().adjusted(fw, fw, -fw, -fw), !e->isReadOnly());
             checkContrast(e, QPalette::Text, QPalette::Base, !e->displayText().isEmpty());
             return;
         }
@@ -748,6 +770,7 @@ private:
                 if (up.height() < 7 || up.width() < 9)
                     add(sb, QStringLiteral("arrow buttons cut (%1x%2)").arg(up.width()).arg(up.height()));
             }
+            checkFace(sb, sb, edit->geometry(), !sb->isReadOnly());
             checkContrast(sb, QPalette::Text, QPalette::Base, true);
             return;
         }
@@ -774,13 +797,15 @@ private:
                             .arg(need)
                             .arg(field.width()));
             }
+            if (const QLineEdit *edit = c->lineEdit())
+                checkFace(c, c, edit->geometry(), !edit->isReadOnly());
             checkContrast(c, c->isEditable() ? QPalette::Text : QPalette::ButtonText,
                 c->isEditable() ? QPalette::Base : QPalette::Button, !t.isEmpty());
             return;
         }
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w);
             area && (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w)))
-            checkDisabledFace(area, area->viewport(), QPoint(1, 1));
+            checkFace(area, area->viewport(), area->viewport()->rect(), !area->property("readOnly").toBool());
         if (auto *e = qobject_cast<QPlainTextEdit *>(w); e && e->isReadOnly()) {
             // A read-only text as the user reads it: lines wrapped where the box wrapped them.
             for (QTextBlock b = e->document()->begin(); b.isValid(); b = b.next()) {

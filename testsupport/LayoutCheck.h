@@ -8,7 +8,8 @@
 // siblings do not overlap, a caption keeps a gap from the control beside it (from the end of its box where
 // its text fills the box), a text keeps room from the edge it is drawn against (its face, a band, the
 // window's edge, a button's edge), a one-line box the user is not in shows the start of its value, a
-// disabled box paints the disabled face, not that of a box that takes input, and every text stands out at
+// disabled box paints the disabled face, not that of a box that takes input, a box that takes input and
+// is not focused paints the input white (as painted, not as its palette says), and every text stands out at
 // least 3:1 (WCAG relative luminance) from the colour it is drawn on. One line per finding.
 #include <QColor>
 #include <QList>

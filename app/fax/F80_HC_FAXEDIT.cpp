@@ -452,12 +452,12 @@ void F80_HC_FAXEDIT::Ins_FAXCol(int n)
     if (target == Txt_FAXTitle) {
         if (Txt_FAXTitle->isReadOnly())
             return;
+        // A title the user left went back to its start: the marker goes where the caret was,
+        // over the selection the user had made.
+        restoreCaretWhenLeft(Txt_FAXTitle);
         // A marker that would not fit the title's 30 characters is not inserted.
         if (Txt_FAXTitle->text().size() - Txt_FAXTitle->selectedText().size() + marker.size() > kTitleMax)
             return;
-        // A title the user left went back to its start: the marker goes where the caret was.
-        if (!Txt_FAXTitle->hasFocus())
-            Txt_FAXTitle->setCursorPosition(caretWhenLeft(Txt_FAXTitle));
         Txt_FAXTitle->insert(marker);
         const int caret = Txt_FAXTitle->cursorPosition();
         Txt_FAXTitle->setFocus();

@@ -460,13 +460,12 @@ void F61_HC_MailEDIT::Ins_MailCol(int n)
     if (m_insTarget == 1) {
         if (!Txt_MailTitle->isEnabled() || !Txt_MailTitle->isVisible() || Txt_MailTitle->isReadOnly())
             return;
+        // The click on 挿入 left the subject, which went back to its start: the marker goes where
+        // the user's caret was, over the selection the user had made.
+        restoreCaretWhenLeft(Txt_MailTitle);
         // A marker that does not fit the subject's 100 characters is not inserted.
         if (Txt_MailTitle->text().size() - Txt_MailTitle->selectedText().size() + marker.size() > kSubjectMax)
             return;
-        // The click on 挿入 left the subject, which went back to its start: the marker goes where
-        // the user's caret was.
-        if (!Txt_MailTitle->hasFocus())
-            Txt_MailTitle->setCursorPosition(caretWhenLeft(Txt_MailTitle));
         Txt_MailTitle->insert(marker);
         const int caret = Txt_MailTitle->cursorPosition();
         Txt_MailTitle->setFocus(Qt::OtherFocusReason);

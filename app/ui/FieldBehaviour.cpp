@@ -357,6 +357,9 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
 {
     control->setProperty(kHelperProperty, QVariant::fromValue<QObject *>(this));
     control->installEventFilter(this);
+    // A box that takes input starts with the face leaving it gives, not that of the panel below.
+    if (options.focusLook && isTextBox(control) && TxtIsEditable(control))
+        setBack(control, vbcolors::White, QPalette::Base);
     if (auto *box = qobject_cast<QLineEdit *>(control)) {
         showTextFromStart(box);
         if (!box->validator())
@@ -696,6 +699,7 @@ bool FieldBehaviour::handleContextMenu(QWidget *w, QContextMenuEvent *e)
 namespace {
 
 const char kCaretWhenLeftProperty[] = "tolvaCaretWhenLeft";
+const char kAnchorWhenLeftProperty[] = "tolvaAnchorWhenLeft";
 
 // A box the user leaves shows the start of its value again, as a browser's does: its cursor stays
 // where the user left it otherwise, and with it the view at the end of a long value. Focus that
@@ -722,9 +726,15 @@ protected:
     }
 
 private:
+    // Runs before the box's own focus-out, which drops the selection.
     void left()
     {
-        m_box->setProperty(kCaretWhenLeftProperty, m_box->cursorPosition());
+        const int caret = m_box->cursorPosition();
+        const int anchor = !m_box->hasSelectedText() ? caret
+            : caret == m_box->selectionStart()       ? m_box->selectionEnd()
+                                                     : m_box->selectionStart();
+        m_box->setProperty(kCaretWhenLeftProperty, caret);
+        m_box->setProperty(kAnchorWhenLeftProperty, anchor);
         m_box->setCursorPosition(0);
     }
 
@@ -736,12 +746,19 @@ const char kStartWhenLeftProperty[] = "tolvaStartWhenLeft";
 
 } // namespace
 
-int caretWhenLeft(const QLineEdit *box)
+void restoreCaretWhenLeft(QLineEdit *box)
 {
-    const QVariant left = box->property(kCaretWhenLeftProperty);
-    if (box->hasFocus() || !left.isValid())
-        return box->cursorPosition();
-    return qMin(left.toInt(), int(box->text().size()));
+    const QVariant caret = box->property(kCaretWhenLeftProperty);
+    if (box->hasFocus() || !caret.isValid())
+        return;
+    // Leaving may have trimmed the value.
+    const int size = int(box->text().size());
+    const int at = qMin(caret.toInt(), size);
+    const int anchor = qMin(box->property(kAnchorWhenLeftProperty).toInt(), size);
+    if (anchor == at)
+        box->setCursorPosition(at);
+    else
+        box->setSelection(anchor, at - anchor);
 }
 
 void showTextFromStart(QLineEdit *box)

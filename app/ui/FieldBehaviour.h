@@ -157,8 +157,9 @@ void setCaptionFocused(QWidget *label, bool focused);
 // inserts into a box and gives it the focus. Every field with this behaviour gets it; windows call
 // it for their other one-line boxes.
 void showTextFromStart(QLineEdit *box);
-// Where the caret stood when the user last left such a box (its cursor while the user is in it):
-// an insert button that takes the focus puts its text there.
-int caretWhenLeft(const QLineEdit *box);
+// Puts the caret, and the selection the user had made, back where they stood when the user last
+// left such a box (nothing while the user is in it): an insert button that takes the focus puts
+// its text there, over the selection as typing would.
+void restoreCaretWhenLeft(QLineEdit *box);
 
 } // namespace tolva

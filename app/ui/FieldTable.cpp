@@ -169,6 +169,12 @@ void FieldTable::build(QWidget *tableParent, const FieldRow &field)
         break;
     }
     }
+    // A box that takes input is white from the start, whatever face its window or panel has; a
+    // mode makes it read-only (applyMode) with the read-only face.
+    if (w
+        && (field.kind == FieldKind::Text || field.kind == FieldKind::Password
+            || field.kind == FieldKind::MultiLine || field.kind == FieldKind::Date))
+        setInputFace(w, QPalette::Base, vbColor(vbcolors::White));
     if (w) {
         w->setObjectName(field.name);
         w->setGeometry(pixels(field.at));

@@ -582,17 +582,23 @@ private slots:
 
     // Typing on after a marker adds to the text: the caret stands after the marker and nothing
     // is selected, though entering a box selects all of it.
+    // A selection the user made is replaced by the marker, as typing replaces it.
     void markerInsertKeepsTypingAtTheCaret_data()
     {
         QTest::addColumn<QString>("box");
-        QTest::newRow("title") << "Txt_FAXTitle";
-        QTest::newRow("first text") << "Txt_FAX1";
-        QTest::newRow("second text") << "Txt_FAX2";
+        QTest::addColumn<int>("selected"); // characters selected back from the end
+        QTest::addColumn<QString>("expected");
+        for (const char *box : {"Txt_FAXTitle", "Txt_FAX1", "Txt_FAX2"}) {
+            QTest::newRow(box) << box << 0 << QStringLiteral("ご案内【@顧客番号@】");
+            QTest::addRow("%s, selection", box) << box << 2 << QStringLiteral("ご【@顧客番号@】");
+        }
     }
 
     void markerInsertKeepsTypingAtTheCaret()
     {
         QFETCH(QString, box);
+        QFETCH(int, selected);
+        QFETCH(QString, expected);
         QApplication::clipboard()->setText(QStringLiteral("ユーザーのコピー"));
         F80_HC_FAXEDIT e;
         e.show();
@@ -604,17 +610,19 @@ private slots:
         auto *plain = qobject_cast<QPlainTextEdit *>(target);
         const auto text = [&] { return line ? line->text() : plain->toPlainText(); };
         if (line)
-            line->setText(QStringLiteral("本文6"));
+            line->setText(QStringLiteral("ご案内"));
         else
-            plain->setPlainText(QStringLiteral("本文6"));
+            plain->setPlainText(QStringLiteral("ご案内"));
         QTest::mouseClick(line ? target : plain->viewport(), Qt::LeftButton);
         QVERIFY(target->hasFocus());
         QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < selected; ++i)
+            QTest::keyClick(target, Qt::Key_Left, Qt::ShiftModifier);
         QTest::mouseClick(child<QPushButton>(&e, "Cmd_Ins_6"), Qt::LeftButton);
-        QCOMPARE(text(), QStringLiteral("本文6【@顧客番号@】"));
+        QCOMPARE(text(), expected);
         QVERIFY(QApplication::focusWidget() == target);
         QTest::keyClick(QApplication::focusWidget(), 'Z');
-        QCOMPARE(text(), QStringLiteral("本文6【@顧客番号@】Z"));
+        QCOMPARE(text(), expected + QLatin1Char('Z'));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ユーザーのコピー"));
     }
 

@@ -49,24 +49,33 @@ using namespace tolva;
 
 namespace {
 
-// Deliberate exceptions: a control and the start of its finding, with the reason.
+// Deliberate exceptions: the window (any when empty), a control (any when empty) and the
+// start of its finding, with the reason.
 struct Exception
 {
+    const char *window;
     const char *control;
     const char *finding;
     const char *why;
 };
 const Exception kExceptions[] = {
-    {"ImgRobo", "reaches outside Pict_TOP",
+    {"", "ImgRobo", "reaches outside Pict_TOP",
         "the launcher's picture starts below the band and slides into it"},
+    {"F21_MailDetA/", "", "takes input, painted #fefee0",
+        "the run's details keep the locked face they are given: what is typed there is never kept"},
 };
 
-bool excepted(const QString &finding)
+bool excepted(const QString &where, const QString &finding)
 {
-    for (const Exception &e : kExceptions)
-        if (finding.startsWith(
-                QString::fromLatin1(e.control) + QStringLiteral(": ") + QString::fromLatin1(e.finding)))
+    for (const Exception &e : kExceptions) {
+        if (!(where + QLatin1Char('/')).startsWith(QString::fromLatin1(e.window)))
+            continue;
+        const QString control = QString::fromLatin1(e.control);
+        const QString rest = QString::fromLatin1(e.finding);
+        if (control.isEmpty() ? finding.section(QStringLiteral(": "), 1).startsWith(rest)
+                              : finding.startsWith(control + QStringLiteral(": ") + rest))
             return true;
+    }
     return false;
 }
 
@@ -112,7 +121,7 @@ class TestLayout : public QObject
         }
         QStringList findings;
         for (const QString &f : test::LayoutCheck().check(w) + test::checkFaces(w))
-            if (!excepted(f))
+            if (!excepted(where, f))
                 findings << f;
         for (QString &f : findings) {
             f.prepend(where + QStringLiteral(": "));

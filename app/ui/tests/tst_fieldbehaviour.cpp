@@ -730,7 +730,8 @@ private slots:
         QVERIFY(leave == u"menu"_qs || !f.box->hasFocus());
         QCoreApplication::processEvents();
         QCOMPARE(f.box->cursorPosition(), start ? 0 : value.size());
-        QCOMPARE(caretWhenLeft(f.box), value.size()); // where an insert button puts its text
+        restoreCaretWhenLeft(f.box); // where an insert button puts its text
+        QCOMPARE(f.box->cursorPosition(), value.size());
         if (start)
             return;
         // Back in the box, the user goes on where the caret was.

@@ -261,6 +261,57 @@ private slots:
             m->setGeometry(10, 40, 200, 60);
             m->setEnabled(false);
         }) << QString();
+        // A box that takes input and is not focused paints the input white, whatever the window or
+        // panel beneath it paints; the focus is put on a button so that each box is left.
+        QTest::newRow("box painted its window's face") << Build([](QWidget *w) {
+            setBackground(w, vbColor(0xC0F5F3));
+            (new QLineEdit(w))->setGeometry(10, 10, 200, 22);
+            auto *b = new QPushButton(QStringLiteral("登録"), w);
+            b->setGeometry(10, 100, 100, 30);
+            b->setFocus();
+        }) << QStringLiteral("takes input, painted #f3f5c0, not the input white #ffffff");
+        QTest::newRow("memo painted its panel's face") << Build([](QWidget *w) {
+            auto *panel = new QWidget(w);
+            panel->setGeometry(0, 0, 300, 90);
+            setBackground(panel, vbColor(0xE4DCCB));
+            (new QPlainTextEdit(panel))->setGeometry(10, 10, 200, 60);
+            auto *b = new QPushButton(QStringLiteral("登録"), w);
+            b->setGeometry(10, 100, 100, 30);
+            b->setFocus();
+        }) << QStringLiteral("takes input, painted #cbdce4");
+        QTest::newRow("date box painted its window's face") << Build([](QWidget *w) {
+            setBackground(w, vbColor(0xC0F5F3));
+            (new QDateEdit(QDate(2026, 12, 12), w))->setGeometry(10, 10, 140, 24);
+            auto *b = new QPushButton(QStringLiteral("登録"), w);
+            b->setGeometry(10, 100, 100, 30);
+            b->setFocus();
+        }) << QStringLiteral("takes input, painted #f3f5c0");
+        QTest::newRow("editable combo painted its window's face") << Build([](QWidget *w) {
+            setBackground(w, vbColor(0xC0F5F3));
+            auto *c = new QComboBox(w);
+            c->setEditable(true);
+            c->setGeometry(10, 10, 200, 24);
+            auto *b = new QPushButton(QStringLiteral("登録"), w);
+            b->setGeometry(10, 100, 100, 30);
+            b->setFocus();
+        }) << QStringLiteral("takes input, painted #f3f5c0");
+        QTest::newRow("boxes in the input white, focused or read-only in their own faces") << Build(
+            [](QWidget *w) {
+                setBackground(w, vbColor(0xC0F5F3));
+                auto *e = new QLineEdit(w);
+                e->setGeometry(10, 10, 200, 22);
+                setInputFace(e, QPalette::Base, vbColor(vbcolors::White));
+                auto *d = new QDateEdit(QDate(2026, 12, 12), w);
+                d->setGeometry(10, 40, 140, 24);
+                setInputFace(d, QPalette::Base, vbColor(vbcolors::White));
+                auto *locked = new QPlainTextEdit(w); // a read-only box keeps the window's face
+                locked->setReadOnly(true);
+                locked->setGeometry(160, 40, 130, 50);
+                auto *focused = new QLineEdit(w);
+                focused->setGeometry(10, 100, 140, 22);
+                setInputFace(focused, QPalette::Base, vbColor(vbcolors::FocusBack));
+                focused->setFocus();
+            }) << QString();
         QTest::newRow("status bar text at the window's edge") << Build([](QWidget *w) {
             auto *bar = new QStatusBar(w);
             bar->setSizeGripEnabled(false);
