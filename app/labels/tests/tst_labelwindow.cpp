@@ -10,6 +10,7 @@
 #include "report/ReportViewer.h"
 #include "testsupport/LockWaitProbe.h"
 #include "testsupport/ScriptedServices.h"
+#include "testsupport/StrayLine.h"
 #include "testsupport/TestMain.h"
 #include "ui/WindowRegistry.h"
 
@@ -546,18 +547,8 @@ private slots:
         AppSettings::save(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LEFT"), QStringLiteral("50"));
         QPointer<F70_HC_DM> w = open(1);
         child<QLineEdit>(w, "txt_left")->setText(QStringLiteral("30"));
-        QFile file(AppSettings::filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray whole = file.readAll();
-        file.close();
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("stray line\n");
-        file.close();
-        const auto mend = qScopeGuard([&] {
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(whole);
-            file.close();
-        });
+        test::StrayLine broken;
+        QVERIFY(broken.ok());
         const qsizetype boxes = services.messages.shown.size();
 
         w->close();

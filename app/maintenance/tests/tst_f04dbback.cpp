@@ -6,6 +6,7 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/LockWaitProbe.h"
 #include "testsupport/ScriptedServices.h"
+#include "testsupport/StrayLine.h"
 #include "testsupport/TestMain.h"
 #include "ui/DbBoxes.h"
 #include "ui/LockWaitFeedback.h"
@@ -348,18 +349,8 @@ private slots:
         QTemporaryDir out;
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH"), before.path());
         QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("DBBKPATH")), before.path());
-        QFile file(AppSettings::filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray whole = file.readAll();
-        file.close();
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("stray line\n");
-        file.close();
-        const auto mend = qScopeGuard([&] {
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(whole);
-            file.close();
-        });
+        test::StrayLine broken;
+        QVERIFY(broken.ok());
         F04_DBBack w;
         w.show();
         auto *start = w.findChild<QPushButton *>("Cmd_DBBack");

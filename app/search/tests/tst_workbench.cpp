@@ -16,6 +16,7 @@
 #include "search/HitListModel.h"
 #include "search/SearchWindows.h"
 #include "testsupport/LockWaitProbe.h"
+#include "testsupport/StrayLine.h"
 #include "testsupport/TestMain.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/ScreenRoutines.h"
@@ -751,19 +752,9 @@ private slots:
         QTemporaryDir before;
         AppSettings::save("SETUP", "CSVPATH", before.path() + QStringLiteral("/"));
         QCOMPARE(AppSettings::get("SETUP", "CSVPATH"), before.path() + QStringLiteral("/"));
-        QFile file(AppSettings::filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray whole = file.readAll();
-        file.close();
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("stray line\n");
-        file.close();
-        const auto mend = qScopeGuard([&] {
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(whole);
-            file.close();
-            AppSettings::remove("SETUP", "CSVPATH");
-        });
+        const auto forget = qScopeGuard([&] { AppSettings::remove("SETUP", "CSVPATH"); });
+        test::StrayLine broken;
+        QVERIFY(broken.ok());
         const QString path = fx->db.folder() + QStringLiteral("/out.csv");
         fx->services.files.answers << path;
         fx->services.messages.answers << QMessageBox::Ok << QMessageBox::Ok;

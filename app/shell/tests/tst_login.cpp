@@ -20,6 +20,7 @@
 #include "shell/StaffLogin.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
+#include "testsupport/StrayLine.h"
 #include "testsupport/TestMain.h"
 #include "ui/SettingsSave.h"
 
@@ -508,18 +509,8 @@ private slots:
     void firstStartInformationTickNotSaved()
     {
         test::ScopedServices services;
-        QFile file(AppSettings::filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray whole = file.readAll();
-        file.close();
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("stray line\n");
-        file.close();
-        const auto mend = qScopeGuard([&] {
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(whole);
-            file.close();
-        });
+        test::StrayLine broken;
+        QVERIFY(broken.ok());
         F91_Login_Info info;
         info.findChild<QCheckBox *>(QStringLiteral("Chk_No_Info"))->setChecked(true);
         info.cmd_Close_Click();
