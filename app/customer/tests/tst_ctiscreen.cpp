@@ -121,12 +121,32 @@ QString overlaps(F93_CTI_Window *p, QWidget *only = nullptr)
     return out.join(QStringLiteral("; "));
 }
 
+// What the screen shows of each window, with where each stands (its frame) and, for a pop-up,
+// whether it is kept on top: enough to tell from a failure on a busy machine what went wrong.
 QString shown(const QList<QWidget *> &windows)
 {
     QStringList out;
-    for (QWidget *w : windows)
-        out << QStringLiteral("%1 %2").arg(w->metaObject()->className()).arg(shownShare(w));
+    for (QWidget *w : windows) {
+        QString one = QStringLiteral("%1 %2 at %3")
+                          .arg(w->metaObject()->className())
+                          .arg(shownShare(w))
+                          .arg(text(w->frameGeometry()));
+        if (qobject_cast<F93_CTI_Window *>(w))
+            one += (w->windowFlags() & Qt::WindowStaysOnTopHint) ? QStringLiteral(" on top")
+                                                                 : QStringLiteral(" not on top");
+        out << one;
+    }
     return QStringLiteral("the screen shows of ") + out.join(QStringLiteral(", "));
+}
+
+// Every window of the program on the screen.
+QList<QWidget *> shownWindows()
+{
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out << w;
+    return out;
 }
 
 bool allShown(const QList<QWidget *> &windows)
@@ -138,7 +158,12 @@ bool allShown(const QList<QWidget *> &windows)
 // `only`).
 #define VERIFY_BESIDE(p, only, ...)                                                                          \
     do {                                                                                                     \
-        QTRY_VERIFY2_WITH_TIMEOUT(allShown({p, __VA_ARGS__}), qPrintable(shown({p, __VA_ARGS__})), kHung);   \
+        QVERIFY2(QTest::qWaitFor(                                                                            \
+                     [&] {                                                                                   \
+                         return allShown({p, __VA_ARGS__});                                                  \
+                     },                                                                                      \
+                     kHung),                                                                                 \
+            qPrintable(shown({p, __VA_ARGS__}) + QStringLiteral("; ") + shown(shownWindows())));             \
         QTRY_VERIFY2_WITH_TIMEOUT(overlaps(p, only).isEmpty(), qPrintable(overlaps(p, only)), kHung);        \
     } while (false)
 #define VERIFY_SIDE_BY_SIDE(p, ...) VERIFY_BESIDE(p, nullptr, __VA_ARGS__)
