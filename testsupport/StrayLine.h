@@ -22,12 +22,16 @@ public:
         m_ok = m_file.write("stray line\n") > 0;
         m_file.close();
     }
-    ~StrayLine()
+    ~StrayLine() { mend(); }
+
+    // The file as it was, as the user mends it by hand.
+    bool mend()
     {
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            m_file.write(m_whole);
-            m_file.close();
-        }
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const bool written = m_file.write(m_whole) == m_whole.size();
+        m_file.close();
+        return written;
     }
     StrayLine(const StrayLine &) = delete;
     StrayLine &operator=(const StrayLine &) = delete;

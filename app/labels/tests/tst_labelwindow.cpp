@@ -564,11 +564,8 @@ private slots:
         QCOMPARE(
             AppSettings::get(QStringLiteral("DM_INFO"), QStringLiteral("TXT_LEFT")), QStringLiteral("50"));
 
-        if (mended) {
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(whole);
-            file.close();
-        }
+        if (mended)
+            QVERIFY(broken.mend());
         w->close();
         QTRY_VERIFY(!w);
         QCOMPARE(services.messages.shown.size(), boxes + 1);
