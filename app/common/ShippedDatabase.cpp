@@ -228,11 +228,9 @@ QString ShippedDatabase::initialPasswordInFile(const QString &dbPath)
 QString ShippedDatabase::takeOverInitialPassword(const QString &dbPath, QString *why)
 {
     const QString marker = initialPasswordFile(dbPath);
-    QFile m(marker);
-    if (!m.open(QIODevice::ReadOnly))
+    if (!QFileInfo(marker).isReadable()) // none, or not ours to judge
         return {};
-    const QString password = QString::fromLatin1(m.read(64)).trimmed();
-    m.close();
+    const QString password = initialPasswordInFile(dbPath);
     QString stored;
     try {
         RawConnection c(dbPath, false);
