@@ -1,5 +1,6 @@
 #include "testsupport/XServerTest.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -341,8 +342,12 @@ bool dragOnScreen(quint32 window, const QPoint &from, const QPoint &to)
         send(XCB_MOTION_NOTIFY, 0, step(2) + QPoint(jitter, 0));
         QThread::msleep(10);
     }
-    for (int i = 3; i <= kSteps && sent; ++i)
+    // The program goes on meanwhile, as it does under a user's hand.
+    for (int i = 3; i <= kSteps && sent; ++i) {
         send(XCB_MOTION_NOTIFY, 0, step(i));
+        QThread::msleep(5);
+        QCoreApplication::processEvents();
+    }
     send(XCB_BUTTON_RELEASE, 1, {});
     return sent;
 }

@@ -86,8 +86,13 @@ CustWaitMode::CustWaitMode(QWidget *window, QPushButton *start, QPushButton *sto
     connect(cmd_CTI_STOP, &QPushButton::clicked, this, [this] { cmd_CTI_STOP_Click(); });
     connect(chk_popup, &QCheckBox::clicked, this, [this] {
         // The tick is the setting in force (the next pop-up reads it): one not saved goes back.
+        // A call while the refusal's box is open follows the tick in force, not the one shown.
         const bool ticked = chk_popup->isChecked();
-        if (!saveSetting(m_window, kSetup, kCtiCheck, ticked ? QStringLiteral("1") : QStringLiteral("0")))
+        m_tickBeingSaved = true;
+        const bool saved
+            = saveSetting(m_window, kSetup, kCtiCheck, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        m_tickBeingSaved = false;
+        if (!saved)
             chk_popup->setChecked(!ticked);
     });
     // Where each box or dialog opened is known before the first call comes.
@@ -217,7 +222,7 @@ void CustWaitMode::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
     pop->setWindowTitle(QStringLiteral("着信(") + pop->Lbl_Tel->text() + QStringLiteral(")  -CTI Window-"));
     pop->Lbl_Date->setText(Services::clock().now().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
     // The on-top flag goes before the first show: changing it later re-creates the window.
-    pop->setStaysOnTop(chk_popup->isChecked());
+    pop->setStaysOnTop(m_tickBeingSaved ? !chk_popup->isChecked() : chk_popup->isChecked());
     pop->bringToFront();
 }
 

@@ -46,6 +46,7 @@ private:
     QPushButton *cmd_CTI;
     QPushButton *cmd_CTI_STOP;
     QCheckBox *chk_popup;
+    bool m_tickBeingSaved = false; // the tick shown is not in force yet
     CtiLink *m_cti = nullptr;
 };
 

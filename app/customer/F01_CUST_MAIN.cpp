@@ -10,6 +10,7 @@
 #include "customer/CustSearchPane.h"
 #include "customer/CustWaitMode.h"
 #include "customer/CustomerStore.h"
+#include "customer/ModalWatch.h"
 #include "ui/ErrorBox.h"
 #include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
@@ -117,7 +118,14 @@ void F01_CUST_MAIN::buildTop()
         [this] { OpenWebPage(helpBaseUrl() + QStringLiteral("help/cm.html"), this); });
     Cmd_Close = button(Pict_TOP, "Cmd_Close", QStringLiteral("閉じる"), QRect(1100, 8, 80, 28));
     connect(Cmd_Close, &QPushButton::clicked, this, &QWidget::close);
-    onEscape(this, [this] { close(); });
+    onEscape(this, [this] {
+        // While a call shows, Esc does not close the window: it was meant for a box or pop-up just
+        // closed, and the call comes to the front instead.
+        if (!ModalWatch::openPopups().isEmpty())
+            ModalWatch::frontNewest();
+        else
+            close();
+    });
 }
 
 // How the panes tell the window: it moves the others and holds the shown customer.

@@ -1,10 +1,12 @@
 #include "customer/F93_CTI_Window.h"
 
 #include "customer/CustomerOpen.h"
+#include "customer/ModalWatch.h"
 #include "ui/ErrorBox.h"
 #include "ui/EscapeShortcut.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/Look.h"
+#include "ui/Services.h"
 #include "ui/ShellRoutines.h"
 
 #include <QApplication>
@@ -67,152 +69,8 @@ QPushButton *button(
     return b;
 }
 
-// The program's modal windows on the screen, topmost (the active one) first.
-QList<QWidget *> openModalWindows()
-{
-    QList<QWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isModal())
-            out << w;
-    if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
-        out.prepend(top);
-    return out;
-}
-
-// Where a window stands with its frame: never less than its own place with the most a window
-// manager adds. Qt knows no frame before the window manager has framed the window, and one read
-// while a busy window manager was still framing it can lack the title bar; Qt reads it again
-// later without telling (no move): a pop-up placed by such a frame would stay over the window.
-QRect framedPlace(const QWidget *w)
-{
-    const QRect own = w->geometry();
-    const QRect frame = w->frameGeometry();
-    const QRect most = own.marginsAdded(FittedMessageBox::frameAllowance());
-    return frame.contains(own) ? most | frame : most;
-}
-
-bool coversAny(const QRect &place, const QList<QWidget *> &modals)
-{
-    return std::any_of(
-        modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).intersects(place); });
-}
-
-qint64 coveredArea(const QRect &place, const QWidget *m)
-{
-    const QRect both = framedPlace(m) & place;
-    return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
-}
-
-// The open pop-ups in the order of their calls, the oldest first.
-QList<F93_CTI_Window *> openPopups()
-{
-    QList<F93_CTI_Window *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<F93_CTI_Window *>(w); p && p->isVisible())
-            out << p;
-    std::sort(out.begin(), out.end(),
-        [](const F93_CTI_Window *a, const F93_CTI_Window *b) { return a->callOrder() < b->callOrder(); });
-    return out;
-}
-
-// Puts the pop-up `w` on the screen clear of the open modal windows (topmost first); true when it
-// stands clear of the topmost, the one with the keyboard. In this order: at the place of the newest
-// other pop-up that stands clear of them (calls stack at one place); beside them where the screen
-// has room; where `mayMoveModals`, at an edge of the screen with the modal windows moved together
-// the shortest way that makes room (returned in `moved`); else where it covers the least of them,
-// of the topmost first.
-bool placeBeside(QWidget *w, const QList<QWidget *> &modals, bool mayMoveModals, QPoint *moved)
-{
-    *moved = {};
-    const QScreen *screen
-        = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return false;
-    const QList<F93_CTI_Window *> popups = openPopups();
-    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-        if (*it != w && (*it)->size() == w->size() && !coversAny(framedPlace(*it), modals)) {
-            w->setGeometry((*it)->geometry());
-            return true;
-        }
-    }
-    const QRect area = screen->availableGeometry();
-    constexpr int kGap = 8;
-    // Room for the most a window manager adds around the pop-up's own place.
-    const QMargins frame = FittedMessageBox::frameAllowance();
-    const QSize size = w->size().grownBy(frame);
-    const auto putAt = [&](const QPoint &at) {
-        w->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), w->size())); // whatever frame it gets
-    };
-    const auto clamp = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
-    const auto clampX = [&](int x) { return clamp(x, area.left(), area.right() + 1 - size.width()); };
-    const auto clampY = [&](int y) { return clamp(y, area.top(), area.bottom() + 1 - size.height()); };
-    // Right of, left of, below and above a place, centred on it.
-    const auto besides = [&](const QRect &b) {
-        const int x = clampX(b.center().x() - size.width() / 2);
-        const int y = clampY(b.center().y() - size.height() / 2);
-        return std::array<QPoint, 4> {QPoint(b.right() + 1 + kGap, y),
-            QPoint(b.left() - kGap - size.width(), y), QPoint(x, b.bottom() + 1 + kGap),
-            QPoint(x, b.top() - kGap - size.height())};
-    };
-    QRect all;
-    for (const QWidget *m : modals)
-        all |= framedPlace(m);
-    for (const QPoint &at : besides(all)) {
-        if (area.contains(QRect(at, size)) && !coversAny(QRect(at, size), modals)) {
-            putAt(at);
-            return true;
-        }
-    }
-    if (mayMoveModals) {
-        // The pop-up at an edge of the screen, the modal windows moved clear of it.
-        const int x = clampX(all.center().x() - size.width() / 2);
-        const int y = clampY(all.center().y() - size.height() / 2);
-        const QPoint right(area.right() + 1 - size.width(), y);
-        const QPoint left(area.left(), y);
-        const QPoint below(x, area.bottom() + 1 - size.height());
-        const QPoint above(x, area.top());
-        const std::pair<QPoint, QPoint> ways[] = {
-            {right, {std::min(0, right.x() - kGap - all.right() - 1), 0}},
-            {left, {std::max(0, left.x() + size.width() + kGap - all.left()), 0}},
-            {below, {0, std::min(0, below.y() - kGap - all.bottom() - 1)}},
-            {above, {0, std::max(0, above.y() + size.height() + kGap - all.top())}},
-        };
-        const std::pair<QPoint, QPoint> *best = nullptr;
-        for (const auto &way : ways) {
-            const QRect shifted = all.translated(way.second);
-            if (area.contains(shifted) && !shifted.intersects(QRect(way.first, size))
-                && (!best || way.second.manhattanLength() < best->second.manhattanLength()))
-                best = &way;
-        }
-        if (best) {
-            for (QWidget *m : modals)
-                m->move(m->pos() + best->second);
-            *moved = best->second;
-            putAt(best->first);
-            return true;
-        }
-    }
-    std::vector<QPoint> candidates;
-    for (const QRect &b : {all, framedPlace(modals.first())})
-        for (const QPoint &at : besides(b))
-            candidates.emplace_back(clampX(at.x()), clampY(at.y()));
-    for (const int cx : {area.left(), area.right() + 1 - size.width()})
-        for (const int cy : {area.top(), area.bottom() + 1 - size.height()})
-            candidates.emplace_back(clampX(cx), clampY(cy));
-    const auto cost = [&](const QPoint &at) {
-        const QRect place(at, size);
-        qint64 rest = 0;
-        for (const QWidget *m : modals.mid(1))
-            rest += coveredArea(place, m);
-        return std::pair {coveredArea(place, modals.first()), rest};
-    };
-    const QPoint best = *std::min_element(candidates.begin(), candidates.end(),
-        [&](const QPoint &a, const QPoint &b) { return cost(a) < cost(b); });
-    putAt(best);
-    return cost(best).first == 0;
-}
-
-// Calls `seen` at the program's next mouse press or key press, then deletes itself.
+// Calls `seen` at the program's next mouse press, then deletes itself. Keys do not count: one
+// typed as a box closes was meant for the box.
 class UserInputWatch : public QObject
 {
 public:
@@ -222,7 +80,7 @@ public:
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && m_seen) {
+        if (event->type() == QEvent::MouseButtonPress && m_seen) {
             std::exchange(m_seen, nullptr)();
             deleteLater();
         }
@@ -232,142 +90,6 @@ public:
 private:
     std::function<void()> m_seen;
 };
-
-// One watch for the whole program, whatever window asks; it follows the rules of docs/customer.md
-// ("Pop-ups and the program's modal windows"). It looks again after every show, move, resize,
-// hide and activation of a modal window and every move of a pop-up while one is open, as the
-// window manager reports them, so the last place reported always counts.
-class ModalWatch : public QObject
-{
-public:
-    static ModalWatch *instance()
-    {
-        static QPointer<ModalWatch> watch;
-        if (!watch)
-            watch = new ModalWatch;
-        return watch;
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        const bool placed = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
-        // The window manager raises a box's window with the box as it maps and activates the box.
-        if (!placed && type != QEvent::Hide && type != QEvent::MouseButtonPress
-            && type != QEvent::WindowActivate)
-            return false;
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (!w || (type != QEvent::MouseButtonPress && !w->isWindow()))
-            return false;
-        const QWidget *window = w->window();
-        if (qobject_cast<const F93_CTI_Window *>(window)) {
-            // Where the window manager put a pop-up, while a modal window is open.
-            if (type != QEvent::Move || !QApplication::activeModalWidget())
-                return false;
-        } else if (!window->isModal()) {
-            return false;
-        }
-        // Once the window's own handling is done (a box sizes and places itself when shown).
-        if (!std::exchange(m_pending, true))
-            QTimer::singleShot(0, this, [this] { update(false); });
-        return false;
-    }
-
-    // Places every pop-up that covers an open modal window, decides each pop-up's layer and
-    // stacks them; `call`: a pop-up of a call has just been shown.
-    void update(bool call)
-    {
-        m_pending = false;
-        const QList<QWidget *> modals = openModalWindows();
-        const QList<F93_CTI_Window *> popups = openPopups();
-        if (modals.isEmpty()) {
-            m_homes.clear();
-            for (F93_CTI_Window *p : popups)
-                p->keepWithBoxes(F93_CTI_Window::BoxLayer::None);
-            // The tick's choice back: the calls in their order, the newest in front.
-            if (std::exchange(m_modalsOpen, false))
-                stack();
-            return;
-        }
-        m_modalsOpen = true;
-        // A modal window may be moved to make room as it opens or as a call comes, and only
-        // while it stands where it opened or where the program last moved it: never once the
-        // user has moved it (by more than a frame, which a window manager adds on its own). The
-        // place it opened at is the one it has as the screen first shows it (a box places itself
-        // as it is shown, and the window manager reports the places asked for before).
-        bool opened = false;
-        bool userMoved = false;
-        const QMargins frame = FittedMessageBox::frameAllowance();
-        for (QWidget *m : modals) {
-            const QPoint at = m->geometry().topLeft();
-            auto home
-                = std::find_if(m_homes.begin(), m_homes.end(), [m](const Home &h) { return h.window == m; });
-            if (home == m_homes.end()) {
-                opened = true;
-                home = m_homes.insert(m_homes.end(), {m, at});
-            }
-            if (!m->windowHandle() || !m->windowHandle()->isExposed())
-                home->at = at;
-            const QPoint moved = at - home->at;
-            home->userMoved |= std::abs(moved.x()) > frame.left() + frame.right()
-                || std::abs(moved.y()) > frame.top() + frame.bottom();
-            userMoved |= home->userMoved;
-        }
-        m_homes.removeIf([](const Home &h) { return !h.window || !h.window->isVisible(); });
-        for (F93_CTI_Window *p : popups) {
-            bool clear = !coversAny(framedPlace(p), modals);
-            if (!clear) {
-                QPoint shift;
-                clear = placeBeside(p, modals, (opened || call) && !userMoved, &shift);
-                if (!shift.isNull())
-                    for (Home &h : m_homes)
-                        h.at += shift;
-            }
-            p->keepWithBoxes(clear ? F93_CTI_Window::BoxLayer::Above : F93_CTI_Window::BoxLayer::Under);
-        }
-        stack();
-    }
-
-    // Raises the pop-ups in the order of their calls, so the newest shows in front; the modal
-    // window with the keyboard then over any pop-up that has to stay under it.
-    static void stack()
-    {
-        bool under = false;
-        for (F93_CTI_Window *p : openPopups()) {
-            if (p->boxLayer() == F93_CTI_Window::BoxLayer::Under)
-                under = true;
-            else
-                p->raise();
-        }
-        if (QWidget *top = QApplication::activeModalWidget(); under && top)
-            top->raise();
-    }
-
-private:
-    ModalWatch() : QObject(qApp) { qApp->installEventFilter(this); }
-
-    // Where a modal window opened or the program last moved it; whether the user moved it since.
-    struct Home
-    {
-        QPointer<QWidget> window;
-        QPoint at;
-        bool userMoved = false;
-    };
-    QList<Home> m_homes;
-    bool m_pending = false;
-    bool m_modalsOpen = false;
-};
-
-// Brings the pop-ups to the front in the order of their calls and gives the newest the keyboard.
-void frontNewest()
-{
-    ModalWatch::stack();
-    const QList<F93_CTI_Window *> popups = openPopups();
-    if (!popups.isEmpty() && popups.last()->boxLayer() != F93_CTI_Window::BoxLayer::Under) {
-        popups.last()->raise();
-        popups.last()->activateWindow();
-    }
-}
 
 } // namespace
 
@@ -413,6 +135,9 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
         this, "Cmd_Retry", QStringLiteral("もう一度照会する"), {120, 2460, buttonWidth, 540}, 12, 0xC0E0FF);
     Cmd_Close = button(
         this, "Cmd_Close", QStringLiteral("閉じる"), {kWidth - 135 - 1680, 2460, 1680, 540}, 11.25, 0xC0C0FF);
+    // Enter presses the button with the focus, as in the program's other windows.
+    for (QPushButton *b : {Cmd_CustView, Cmd_CustNew, Cmd_Retry, Cmd_Close})
+        b->setAutoDefault(true);
     connect(Cmd_CustView, &QPushButton::clicked, this, [this] { Cmd_CustView_Click(); });
     connect(Cmd_CustNew, &QPushButton::clicked, this, [this] { Cmd_CustNew_Click(); });
     connect(Cmd_Retry, &QPushButton::clicked, this, [this] { Cmd_Retry_Click(); });
@@ -429,7 +154,7 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
         QTimer::singleShot(0, this, [this] {
             if (std::exchange(m_frontAfterBox, false)
                 && !qobject_cast<F93_CTI_Window *>(QApplication::activeWindow()))
-                frontNewest();
+                ModalWatch::frontNewest();
         });
     });
 
@@ -458,20 +183,45 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 void F93_CTI_Window::setStaysOnTop(bool on)
 {
     m_onTop = on;
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Not on top while a box is open: a change of the flag between the window's making and its
+    // first showing leaves the window manager stacking it at the bottom.
+    m_withBoxes = !ModalWatch::openModalWindows().isEmpty();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on && !m_withBoxes);
 }
 
-void F93_CTI_Window::keepWithBoxes(BoxLayer layer)
+void F93_CTI_Window::keepWithBoxes(bool withBoxes)
 {
-    if (std::exchange(m_boxLayer, layer) == layer)
+    if (std::exchange(m_withBoxes, withBoxes) == withBoxes)
         return;
-    const bool above = layer == BoxLayer::Above || (layer == BoxLayer::None && m_onTop);
+    const bool above = m_onTop && !m_withBoxes;
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == above)
         return;
+    // Not re-creating the window on the screen, as setWindowFlag would.
     overrideWindowFlags(
         above ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint);
     if (QWindow *window = windowHandle())
         window->setFlags(windowFlags());
+}
+
+bool F93_CTI_Window::keysGuarded() const
+{
+    if (!m_keyboardTaken.isValid())
+        return false;
+    const qint64 since = m_keyboardTaken.msecsTo(Services::clock().now());
+    return since >= 0 && since < kKeyGuardMs;
+}
+
+QRect F93_CTI_Window::numberPlace() const
+{
+    return Lbl_Tel->geometry().translated(geometry().topLeft());
+}
+
+QRect F93_CTI_Window::namePlace() const
+{
+    for (const QLabel *l : {Lbl_Name, Lbl_Lookup})
+        if (l->isVisibleTo(this))
+            return l->geometry().translated(geometry().topLeft());
+    return {};
 }
 
 void F93_CTI_Window::watchModalWindows()
@@ -481,7 +231,7 @@ void F93_CTI_Window::watchModalWindows()
 
 void F93_CTI_Window::bringToFront()
 {
-    const QList<QWidget *> modals = openModalWindows();
+    const QList<QWidget *> modals = ModalWatch::openModalWindows();
     if (modals.isEmpty()) {
         ForceForeground(this);
         return;
@@ -518,7 +268,7 @@ void F93_CTI_Window::showEvent(QShowEvent *event)
     // Placed when first shown, after the centring, which is for a pop-up without a box open.
     if (!m_placed) {
         m_placed = true;
-        if (!openModalWindows().isEmpty())
+        if (!ModalWatch::openModalWindows().isEmpty())
             ModalWatch::instance()->update(true);
     }
     QWidget::showEvent(event);
@@ -526,6 +276,26 @@ void F93_CTI_Window::showEvent(QShowEvent *event)
 
 bool F93_CTI_Window::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        m_keyboardTaken = Services::clock().now();
+        break;
+    case QEvent::WindowBlocked:
+        // Whatever box blocks it, the newest pop-up takes the keyboard once it is closed.
+        if (isVisible())
+            m_frontWhenUnblocked = true;
+        break;
+    case QEvent::Close:
+        // The keyboard goes to the newest pop-up still open, unless a customer window opens.
+        if (isActiveWindow() && !m_opensWindow)
+            QTimer::singleShot(0, qApp, [] {
+                if (!QApplication::activeModalWidget() && !ModalWatch::openPopups().isEmpty())
+                    ModalWatch::frontNewest();
+            });
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::WindowUnblocked && m_frontWhenUnblocked) {
         m_frontWhenUnblocked = false;
         if (windowFlags() & Qt::WindowDoesNotAcceptFocus) {
@@ -534,7 +304,7 @@ bool F93_CTI_Window::event(QEvent *event)
             if (QWindow *window = windowHandle())
                 window->setFlags(windowFlags());
         }
-        QTimer::singleShot(0, this, [] { frontNewest(); });
+        QTimer::singleShot(0, this, [] { ModalWatch::frontNewest(); });
         // The window manager hands the focus of the closed box back to the window under it, on a
         // busy machine only after the raise above: once the program has taken that window's
         // activation in, the pop-up comes to the front again. Only once, and not when the user
@@ -623,6 +393,7 @@ void F93_CTI_Window::Cmd_CustView_Click()
 {
     if (Lbl_Cust_No->text().isEmpty())
         return;
+    m_opensWindow = true;
     openPopupShow(Lbl_Cust_No->text().toLong());
     close();
 }
@@ -632,6 +403,7 @@ void F93_CTI_Window::Cmd_CustNew_Click()
     // Not for a caller who may well be a customer: the look-up did not finish.
     if (!Lbl_Cust_No->text().isEmpty() || m_callerUnknown)
         return;
+    m_opensWindow = true;
     openPopupNew(Lbl_Tel->text());
     close();
 }
@@ -653,7 +425,14 @@ bool F93_CTI_Window::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose && m_raiseWhenExposed) {
         m_raiseWhenExposed = false;
-        QTimer::singleShot(0, this, [] { ModalWatch::stack(); });
+        // Stacked with the boxes only once the window manager has taken it on: told before, it
+        // places the pop-up as a dialog of their window, a title bar lower.
+        QTimer::singleShot(0, this, [] {
+            if (ModalWatch::openModalWindows().isEmpty())
+                ModalWatch::stack();
+            else
+                ModalWatch::instance()->update(false);
+        });
     }
     if (event->type() == QEvent::MouseButtonPress)
         Stop_Blink();

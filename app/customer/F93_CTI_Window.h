@@ -1,6 +1,7 @@
 #pragma once
 #include "customer/CallerLookup.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 class QLabel;
@@ -24,13 +25,18 @@ public:
 
     // Before the first show: keep the pop-up above other windows.
     void setStaysOnTop(bool on);
-    // Where the pop-up stacks while a box or dialog of the program is open: kept above the
-    // program's windows whatever the tick (it stands clear of the one with the keyboard; the
-    // window manager raises a box's window with the box), or never on top and under that box
-    // (no place clear of it); None gives back the tick's choice. Does not re-create the window.
-    enum class BoxLayer { None, Above, Under };
-    void keepWithBoxes(BoxLayer layer);
-    BoxLayer boxLayer() const { return m_boxLayer; }
+    // While a box or dialog of the program is open the pop-up stacks with it, right under it,
+    // and never on top whatever the tick; false gives back the tick's choice. Does not re-create
+    // the window.
+    void keepWithBoxes(bool withBoxes);
+    bool keptWithBoxes() const { return m_withBoxes; }
+    // For a moment after the pop-up takes the keyboard, keys do nothing on it: they were meant
+    // for the window that had it before (a box just closed, an older pop-up).
+    static constexpr int kKeyGuardMs = 500;
+    bool keysGuarded() const;
+    // Where the number and the name (or why the caller is not known) stand on the screen.
+    QRect numberPlace() const;
+    QRect namePlace() const;
     // Pop-ups stack in this order, the newest call in front.
     quint64 callOrder() const { return m_callOrder; }
     // From now on every open pop-up keeps to the rules of the program's modal windows, in any
@@ -91,7 +97,9 @@ private:
     bool m_frontAfterBox = false; // the box's window may yet take the focus back
     bool m_placed = false;
     bool m_onTop = false; // the tick's choice
-    BoxLayer m_boxLayer = BoxLayer::None;
+    bool m_withBoxes = false;
+    bool m_opensWindow = false; // closed by opening a customer window, which takes the keyboard
+    QDateTime m_keyboardTaken; // when it last took the keyboard
     bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
 };
 

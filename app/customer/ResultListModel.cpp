@@ -2,7 +2,6 @@
 
 #include "customer/CustomerRules.h"
 
-
 #include <algorithm>
 #include <numeric>
 

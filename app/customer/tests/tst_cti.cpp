@@ -614,6 +614,13 @@ private slots:
         QVERIFY(fx.opener.opened.isEmpty());
         QPointer<F93_CTI_Window> guard(p);
         QVERIFY(activate(p));
+        // Keys just as it takes the keyboard were meant for the window before: they do nothing,
+        // Enter and Space on its focused button neither.
+        p->Cmd_Close->setFocus();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(p->isVisible());
+        fx.services.clock.current = fx.services.clock.current.addMSecs(F93_CTI_Window::kKeyGuardMs);
         QTest::keyClick(p, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);

@@ -16,6 +16,7 @@
 #include "common/AppSettings.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/F93_CTI_Window.h"
+#include "testsupport/StrayLine.h"
 #include "testsupport/XServerTest.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/Look.h"
@@ -136,7 +137,12 @@ QString shown(const QList<QWidget *> &windows)
                                                                  : QStringLiteral(" not on top");
         out << one;
     }
-    return QStringLiteral("the screen shows of ") + out.join(QStringLiteral(", "));
+    QStringList stacking;
+    for (const quint32 id : tolva::test::managedWindowsBottomToTop())
+        stacking << tolva::test::windowTitle(id);
+    return QStringLiteral("the screen shows of ") + out.join(QStringLiteral(", "))
+        + QStringLiteral(" (stacked from the bottom: ") + stacking.join(QStringLiteral(" | "))
+        + QLatin1Char(')');
 }
 
 // Every window of the program on the screen.
@@ -215,6 +221,52 @@ QString buttonsShown(const QList<QWidget *> &buttons)
                    .arg(tolva::test::shownShare(b))
                    .arg(text(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
     return QStringLiteral("the screen shows of ") + out.join(QStringLiteral(", "));
+}
+
+// The newest call in sight while a dialog is open: its number whole on the screen (and its name
+// where `withName`), every button of the dialog whole, and no pop-up under the customer window;
+// empty when all hold, else what does not.
+QString callInSight(F93_CTI_Window *newest, QWidget *dialog, QWidget *customerWindow, bool withName)
+{
+    QStringList out;
+    QList<QWidget *> parts {newest->Lbl_Tel};
+    if (withName)
+        parts << newest->Lbl_Name;
+    if (!allShown(parts))
+        out << shown(parts);
+    QList<QWidget *> buttons;
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->isVisible())
+            buttons << b;
+    if (!allShown(buttons))
+        out << buttonsShown(buttons);
+    const QList<quint32> stacking = tolva::test::managedWindowsBottomToTop();
+    const qsizetype customerAt = stacking.indexOf(quint32(customerWindow->winId()));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<F93_CTI_Window *>(w) && w->isVisible()
+            && stacking.indexOf(quint32(w->winId())) < customerAt)
+            out << QStringLiteral("a pop-up under the customer window");
+    return out.join(QStringLiteral("; "));
+}
+
+// Waits for the call to be in sight and fails the test with what the screen shows if it is not.
+#define VERIFY_CALL_IN_SIGHT(newest, dialog, customerWindow, withName)                                       \
+    do {                                                                                                     \
+        QString why;                                                                                         \
+        const bool inSight = QTest::qWaitFor(                                                                \
+            [&] { return (why = callInSight(newest, dialog, customerWindow, withName)).isEmpty(); }, kHung); \
+        QVERIFY2(inSight, qPrintable(why + QStringLiteral("; ") + shown(shownWindows())));                   \
+    } while (false)
+
+// Room on the screen above or below the dialog for a pop-up's frame down to the bottom of its name.
+bool roomForName(F93_CTI_Window *p, QWidget *dialog)
+{
+    const QRect area = dialog->screen()->availableGeometry();
+    const QRect d = dialog->frameGeometry();
+    const int nameBottom
+        = p->Lbl_Name->geometry().bottom() + (p->geometry().top() - p->frameGeometry().top());
+    return d.top() - area.top() > nameBottom + 8
+        || area.bottom() - d.bottom() > p->frameGeometry().height() + 8;
 }
 
 enum class Dialog { Search, DeleteQuestion };
@@ -328,9 +380,18 @@ private slots:
                 }
                 // Both on the screen whole, side by side, the pop-up clear of the search dialog
                 // too; the box keeps the keyboard. A box moved onto the pop-up over the search
-                // dialog leaves no room clear of both on this screen: the pop-up then keeps clear
-                // of the box and covers the least of the dialog.
-                VERIFY_BESIDE(p, noRoom ? m : nullptr, m);
+                // dialog leaves no room clear of both on this screen: the box then shows whole
+                // over the pop-up, and the caller's number and name show beside it.
+                if (noRoom)
+                    QVERIFY2(QTest::qWaitFor(
+                                 [&] {
+                                     return allShown({m, p->Lbl_Tel, p->Lbl_Name});
+                                 },
+                                 kHung),
+                        qPrintable(shown({m, p->Lbl_Tel, p->Lbl_Name}) + QStringLiteral("; ")
+                            + shown(shownWindows())));
+                else
+                    VERIFY_SIDE_BY_SIDE(p, m);
                 QCOMPARE(QGuiApplication::focusWindow(), m->windowHandle());
                 // The user answers the box with a click where its button shows.
                 QAbstractButton *answer
@@ -575,6 +636,246 @@ private slots:
             kHung);
     }
 
+    void nudgedSearchDialog_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<int>("nudge");
+        for (const bool onTop : {false, true})
+            for (const int nudge : {10, 20})
+                QTest::addRow("%s, %d px up", onTop ? "on top" : "not on top", nudge) << onTop << nudge;
+    }
+    // A call while the search dialog is open, then the user nudges the dialog a little up, still
+    // clear of the pop-up: the pop-up stays whole, and a second call leaves the dialog where the
+    // user put it and shows in sight.
+    void nudgedSearchDialog()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(int, nudge);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            ring(w.get());
+            F93_CTI_Window *first = popup();
+            QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+            VERIFY_SIDE_BY_SIDE(first, d);
+            QVERIFY(dragBy(d, {0, -nudge}));
+            const QPoint dropped = d->geometry().topLeft();
+            QVERIFY(settled(first));
+            VERIFY_SIDE_BY_SIDE(first, d);
+            ring(w.get());
+            F93_CTI_Window *later = popupOtherThan(first);
+            QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung) && settled(later));
+            VERIFY_CALL_IN_SIGHT(later, d, w.get(), true);
+            QCOMPARE(d->geometry().topLeft(), dropped);
+            QCOMPARE(QGuiApplication::focusWindow(), d->windowHandle());
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+    }
+
+    void searchDialogMovedByHand_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("toMiddle");
+        QTest::addColumn<bool>("afterCall");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, to the middle after a call", top) << onTop << true << true;
+            QTest::addRow("%s, to the middle before a call", top) << onTop << true << false;
+            QTest::addRow("%s, its top to y 200 before a call", top) << onTop << false << false;
+            QTest::addRow("%s, its top to y 200 after a call", top) << onTop << false << true;
+        }
+    }
+    // The user drags the search dialog to where no place beside it is clear (the middle of the
+    // screen, or its top at y 200), before a call or after one, then a call comes: the caller's
+    // number shows, and the name too where the screen has room for both; the dialog's buttons
+    // show whole, no pop-up goes under the customer window, and the dialog stays where it was put.
+    void searchDialogMovedByHand()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, toMiddle);
+        QFETCH(bool, afterCall);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            F93_CTI_Window *first = nullptr;
+            if (afterCall) {
+                ring(w.get());
+                first = popup();
+                QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung) && settled(first));
+            }
+            const QRect area = d->screen()->availableGeometry();
+            const QRect framed = d->frameGeometry();
+            const int top = toMiddle ? area.center().y() - framed.height() / 2 : 200;
+            QVERIFY(dragBy(d, {0, top - framed.top()}));
+            const QPoint dropped = d->geometry().topLeft();
+            ring(w.get());
+            F93_CTI_Window *newest = popupOtherThan(first);
+            QVERIFY(newest && QTest::qWaitForWindowExposed(newest, kHung) && settled(newest));
+            VERIFY_CALL_IN_SIGHT(newest, d, w.get(), roomForName(newest, d));
+            QVERIFY(toMiddle || roomForName(newest, d)); // y 200 leaves room above for both
+            QCOMPARE(d->geometry().topLeft(), dropped);
+            QCOMPARE(QGuiApplication::focusWindow(), d->windowHandle());
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+    }
+
+    void keysAfterADialog_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Qt::Key>("second");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, Esc then Esc", top) << onTop << Qt::Key_Escape;
+            QTest::addRow("%s, Esc then Space", top) << onTop << Qt::Key_Space;
+            QTest::addRow("%s, Esc then Enter", top) << onTop << Qt::Key_Return;
+        }
+    }
+    // A call while the search dialog is open; the user leaves the dialog by habit with Esc and a
+    // second key 120 ms later: the second key neither closes nor answers the call, nor ends
+    // waiting; the pop-up then shows whole with the keyboard.
+    void keysAfterADialog()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Qt::Key, second);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        QPointer<F93_CTI_Window> p;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            ring(w.get());
+            p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(p);
+        QTest::qWait(120);
+        if (QWindow *focus = QGuiApplication::focusWindow())
+            QTest::keyClick(focus, second);
+        QTest::qWait(50);
+        QVERIFY2(p && p->isVisible(), "the key closed the call");
+        QVERIFY(fx.opener.opened.isEmpty()); // nor opened its customer
+        QVERIFY(w->isVisible());
+        QTRY_VERIFY2_WITH_TIMEOUT(p->isActiveWindow() && shownShare(p) > 0.97, qPrintable(shown({p})), kHung);
+    }
+
+    void escEscAfterTwoCalls_data() { onTopRows(); }
+    // Two calls, the older under the newer at one place: Esc closes the newer, and a second Esc
+    // 120 ms later leaves the older open and waiting on; the older then has the keyboard.
+    void escEscAfterTwoCalls()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        QPointer<F93_CTI_Window> older = popup();
+        QVERIFY(older && QTest::qWaitForWindowExposed(older, kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> newer = popupOtherThan(older);
+        QVERIFY(newer && QTest::qWaitForWindowExposed(newer, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(newer->isActiveWindow() && !newer->keysGuarded(), kHung);
+        QTest::keyClick(newer->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!newer, kHung);
+        QTest::qWait(120);
+        if (QWindow *focus = QGuiApplication::focusWindow())
+            QTest::keyClick(focus, Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY2(older && older->isVisible(), "the second Esc closed the older call");
+        QVERIFY(w->isVisible());
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            older->isActiveWindow() && shownShare(older) > 0.97, qPrintable(shown({older})), kHung);
+    }
+
+    void exitQuestionClosedWithEsc_data() { onTopRows(); }
+    // Pop-ups open, then the main menu's exit question, closed with Esc: the window with the
+    // keyboard shows whole.
+    void exitQuestionClosedWithEsc()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        QWidget menu;
+        menu.setWindowTitle(globals().appTitle);
+        menu.resize(720, 560);
+        centreOnScreen(&menu);
+        QVERIFY(activate(&menu, kHung));
+        {
+            auto w = waitingWindow(fx, onTop);
+            QVERIFY(w);
+            ring(w.get());
+            ring(w.get());
+        }
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            QTest::keyClick(m->windowHandle(), Qt::Key_Escape);
+        });
+        QVERIFY(!Services::messages().askYesNo(
+            &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")));
+        QWidget *withKeys = nullptr;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         QWindow *focus = QGuiApplication::focusWindow();
+                         withKeys = focus ? QWidget::find(focus->winId()) : nullptr;
+                         return withKeys && shownShare(withKeys) > 0.97;
+                     },
+                     kHung),
+            qPrintable(shown(shownWindows())));
+    }
+
+    // 常に前面 unticked, the settings file broken by hand, the user ticks it: the refusal box
+    // comes, a call while it is open; once the box is answered the tick is off again and no
+    // pop-up is kept on top, also through a later dialog.
+    void refusedTickWithACall()
+    {
+        WindowFixture fx;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        auto *tick = child<QCheckBox>(w.get(), "chk_popup");
+        tick->show();
+        tolva::test::StrayLine broken;
+        QVERIFY(broken.ok());
+        bool boxed = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] { m->done(QMessageBox::Ok); });
+            QVERIFY(tick->isChecked());
+            ring(w.get());
+            QVERIFY(popup() && QTest::qWaitForWindowExposed(popup(), kHung));
+            boxed = true;
+        });
+        QTest::mouseClick(tick, Qt::LeftButton);
+        QVERIFY(boxed);
+        QVERIFY(!tick->isChecked());
+        F93_CTI_Window *p = popup();
+        QVERIFY(p);
+        QTRY_VERIFY_WITH_TIMEOUT(!(p->windowFlags() & Qt::WindowStaysOnTopHint), kHung);
+        bool later = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            d->reject();
+            later = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(later);
+        QTRY_VERIFY_WITH_TIMEOUT(!(p->windowFlags() & Qt::WindowStaysOnTopHint), kHung);
+    }
+
 private:
     static void onTopRows()
     {
@@ -591,6 +892,7 @@ private:
         insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "0312345678"}});
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("CTICHECK"), onTop ? "1" : "0");
         Services::setMessages(nullptr);
+        Services::setClock(nullptr); // keys are guarded for a real moment
         auto w = fx.full();
         w->move(0, 0);
         if (!activate(w.get(), kHung))

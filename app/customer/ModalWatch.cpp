@@ -1,0 +1,330 @@
+#include "customer/ModalWatch.h"
+
+#include "customer/F93_CTI_Window.h"
+#include "ui/FittedMessageBox.h"
+#include "ui/WindowStacking.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace tolva::customer {
+
+namespace {
+
+constexpr int kGap = 8;
+
+// The frame the window manager puts around a window: as it reports it, else the most one adds
+// (a window not managed yet, no window manager to ask).
+QMargins frameOf(const QWidget *w)
+{
+    return windowManagerFrame(w).value_or(FittedMessageBox::frameAllowance());
+}
+
+QRect framedPlace(const QWidget *w)
+{
+    return w->geometry().marginsAdded(frameOf(w));
+}
+
+bool coversAny(const QRect &place, const QList<QWidget *> &modals)
+{
+    return std::any_of(
+        modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).intersects(place); });
+}
+
+qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
+{
+    qint64 area = 0;
+    for (const QWidget *m : modals) {
+        const QRect both = framedPlace(m) & place;
+        area += both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+    }
+    return area;
+}
+
+// The window the open modal windows belong to: the first window that is not modal up the
+// parents of the active one; nullptr for a modal window without parent.
+QWidget *ownerOf(const QList<QWidget *> &modals)
+{
+    QWidget *w = modals.isEmpty() ? nullptr : modals.first();
+    while (w && w->isModal())
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
+
+// How well a place of the pop-up (its own place, without frame) keeps it in sight under the
+// modal windows; lower is better: clear of them all, the number and the name shown, the number
+// shown, else by the area they cover.
+struct Fit
+{
+    int rank = 0;
+    qint64 covered = 0;
+
+    bool operator<(const Fit &o) const { return std::tie(rank, covered) < std::tie(o.rank, o.covered); }
+};
+
+Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &modals)
+{
+    const QRect framed = own.marginsAdded(frameOf(p));
+    const qint64 covered = coveredArea(framed, modals);
+    if (covered == 0)
+        return {0, 0};
+    const QPoint by = own.topLeft() - p->geometry().topLeft();
+    const QRect number = p->numberPlace().translated(by);
+    const QRect name = p->namePlace().translated(by);
+    if (!coversAny(number, modals))
+        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, 0};
+    return {3, covered};
+}
+
+} // namespace
+
+ModalWatch *ModalWatch::instance()
+{
+    static QPointer<ModalWatch> watch;
+    if (!watch)
+        watch = new ModalWatch;
+    return watch;
+}
+
+ModalWatch::ModalWatch() : QObject(qApp)
+{
+    qApp->installEventFilter(this);
+}
+
+QList<QWidget *> ModalWatch::openModalWindows()
+{
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            out << w;
+    if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
+        out.prepend(top);
+    return out;
+}
+
+QList<F93_CTI_Window *> ModalWatch::openPopups()
+{
+    QList<F93_CTI_Window *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<F93_CTI_Window *>(w); p && p->isVisible())
+            out << p;
+    std::sort(out.begin(), out.end(),
+        [](const F93_CTI_Window *a, const F93_CTI_Window *b) { return a->callOrder() < b->callOrder(); });
+    return out;
+}
+
+bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        // A key that reaches a pop-up just after it took the keyboard was meant for the window
+        // that had it before: it neither closes nor answers the call.
+        auto *w = qobject_cast<QWidget *>(watched);
+        auto *p = w ? qobject_cast<F93_CTI_Window *>(w->window()) : nullptr;
+        if (!p || !p->keysGuarded())
+            return false;
+        event->accept();
+        return true;
+    }
+    const bool placed = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
+    if (!placed && type != QEvent::Hide && type != QEvent::WindowActivate)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || !w->isWindow())
+        return false;
+    if (qobject_cast<const F93_CTI_Window *>(w)) {
+        // Where the window manager put a pop-up, while a modal window is open.
+        if (type != QEvent::Move || !QApplication::activeModalWidget())
+            return false;
+    } else if (!w->isModal()) {
+        return false;
+    }
+    // Once the window's own handling is done (a box sizes and places itself when shown).
+    if (!std::exchange(m_pending, true))
+        QTimer::singleShot(0, this, [this] { update(false); });
+    return false;
+}
+
+void ModalWatch::update(bool call)
+{
+    m_pending = false;
+    const QList<QWidget *> modals = openModalWindows();
+    const QList<F93_CTI_Window *> popups = openPopups();
+    if (modals.isEmpty()) {
+        m_homes.clear();
+        for (F93_CTI_Window *p : popups) {
+            stackWithWindow(p, nullptr);
+            p->keepWithBoxes(false);
+        }
+        // The tick's choice back: the calls in their order, the newest in front.
+        if (std::exchange(m_modalsOpen, false))
+            stack();
+        return;
+    }
+    m_modalsOpen = true;
+    // A modal window may be moved to make room as it opens or as a call comes, and only while
+    // it stands where it opened or where the program last moved it: never once the user has
+    // moved it, nor while the user's hand holds a button (a drag may be under way; the window
+    // manager tells where the window went only once it is let go).
+    bool opened = false;
+    bool userMoved = mouseButtonHeld();
+    for (QWidget *m : modals) {
+        const QPoint at = m->geometry().topLeft();
+        auto home
+            = std::find_if(m_homes.begin(), m_homes.end(), [m](const Home &h) { return h.window == m; });
+        if (home == m_homes.end()) {
+            opened = true;
+            home = m_homes.insert(m_homes.end(), {m, at});
+        }
+        // The place it opened at is the one it has as the screen first shows it (a box places
+        // itself as it is shown). A window placed by its frame is told its own place only once
+        // framed, on a busy machine after it shows: a move by no more than its frame's left and
+        // top edges is that, any other the user's.
+        const QPoint moved = at - home->at;
+        const QMargins frame = windowManagerFrame(m).value_or(QMargins());
+        const bool framing
+            = moved.x() >= 0 && moved.x() <= frame.left() && moved.y() >= 0 && moved.y() <= frame.top();
+        if (!m->windowHandle() || !m->windowHandle()->isExposed() || framing)
+            home->at = at;
+        else if (!moved.isNull())
+            home->userMoved = true;
+        userMoved |= home->userMoved;
+    }
+    m_homes.removeIf([](const Home &h) { return !h.window || !h.window->isVisible(); });
+    // Every pop-up stacks with the modal windows' own window, right under them.
+    QWidget *owner = ownerOf(modals);
+    for (F93_CTI_Window *p : popups) {
+        if (p->windowHandle() && p->windowHandle()->isExposed())
+            stackWithWindow(p, owner);
+        p->keepWithBoxes(true);
+    }
+    for (F93_CTI_Window *p : popups)
+        placePopup(p, modals, (opened || call) && !userMoved);
+    stack();
+}
+
+// Puts the pop-up where it shows best under the modal windows (topmost first). A pop-up clear of
+// them stays. Else, in this order: the place of the newest other pop-up that stands clear (calls
+// stack at one place); a place clear of them where the screen has room; where `mayMoveModals`,
+// an edge of the screen with the modal windows moved together the shortest way that makes room;
+// else the place nearest to where it stands that shows its number and name, else its number,
+// else covers the least of them.
+void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals)
+{
+    const QRect own = p->geometry();
+    const Fit here = fitAt(p, own, modals);
+    if (here.rank == 0)
+        return;
+    const QList<F93_CTI_Window *> popups = openPopups();
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        if (*it != p && (*it)->size() == p->size() && fitAt(p, (*it)->geometry(), modals).rank == 0) {
+            p->setGeometry((*it)->geometry());
+            return;
+        }
+    }
+    const QScreen *screen
+        = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = frameOf(p);
+    const QSize size = p->size().grownBy(frame);
+    const auto clamp = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+    const auto clampX = [&](int x) { return clamp(x, area.left(), area.right() + 1 - size.width()); };
+    const auto clampY = [&](int y) { return clamp(y, area.top(), area.bottom() + 1 - size.height()); };
+    const auto ownAt = [&](const QPoint &framedAt) {
+        return QRect(framedAt + QPoint(frame.left(), frame.top()), p->size());
+    };
+    QRect all;
+    for (const QWidget *m : modals)
+        all |= framedPlace(m);
+
+    // Places beside the modal windows, at the screen's edges, and with the number or the name
+    // just clear of them; the place it stands first, so it stays where nothing is better.
+    const int numberTop = p->numberPlace().top() - own.top() + frame.top();
+    const int numberBottom = p->numberPlace().bottom() - own.top() + frame.top();
+    const int nameBottom
+        = p->namePlace().isEmpty() ? numberBottom : p->namePlace().bottom() - own.top() + frame.top();
+    const int xs[] = {own.left() - frame.left(), all.right() + 1 + kGap, all.left() - kGap - size.width(),
+        all.center().x() - size.width() / 2, area.left(), area.right() + 1 - size.width()};
+    const int ys[] = {own.top() - frame.top(), all.top() - kGap - size.height(), all.bottom() + 1 + kGap,
+        all.center().y() - size.height() / 2, area.top(), area.bottom() + 1 - size.height(),
+        all.top() - kGap - 1 - nameBottom, all.top() - kGap - 1 - numberBottom,
+        all.bottom() + 1 + kGap - numberTop};
+    QRect best = own;
+    Fit bestFit = here;
+    for (const int y : ys) {
+        for (const int x : xs) {
+            const QRect at = ownAt({clampX(x), clampY(y)});
+            const Fit fit = fitAt(p, at, modals);
+            if (fit < bestFit) {
+                best = at;
+                bestFit = fit;
+            }
+        }
+    }
+    if (bestFit.rank != 0 && mayMoveModals) {
+        // The pop-up at an edge of the screen, the modal windows moved clear of it.
+        const int x = clampX(all.center().x() - size.width() / 2);
+        const int y = clampY(all.center().y() - size.height() / 2);
+        const QPoint right(area.right() + 1 - size.width(), y);
+        const QPoint left(area.left(), y);
+        const QPoint below(x, area.bottom() + 1 - size.height());
+        const QPoint above(x, area.top());
+        const std::pair<QPoint, QPoint> ways[] = {
+            {right, {std::min(0, right.x() - kGap - all.right() - 1), 0}},
+            {left, {std::max(0, left.x() + size.width() + kGap - all.left()), 0}},
+            {below, {0, std::min(0, below.y() - kGap - all.bottom() - 1)}},
+            {above, {0, std::max(0, above.y() + size.height() + kGap - all.top())}},
+        };
+        const std::pair<QPoint, QPoint> *way = nullptr;
+        for (const auto &w : ways) {
+            const QRect shifted = all.translated(w.second);
+            if (area.contains(shifted) && !shifted.intersects(QRect(w.first, size))
+                && (!way || w.second.manhattanLength() < way->second.manhattanLength()))
+                way = &w;
+        }
+        if (way) {
+            for (QWidget *m : modals)
+                m->move(m->pos() + way->second);
+            for (Home &h : m_homes)
+                h.at += way->second;
+            p->setGeometry(ownAt(way->first));
+            return;
+        }
+    }
+    if (best != own)
+        p->setGeometry(best);
+}
+
+void ModalWatch::stack()
+{
+    for (F93_CTI_Window *p : openPopups())
+        p->raise();
+    // The modal windows over the pop-ups, the one with the keyboard on top: the window manager
+    // raises their own window with them, and the pop-ups stacked with it right under them.
+    const QList<QWidget *> modals = openModalWindows();
+    for (auto it = modals.rbegin(); it != modals.rend(); ++it)
+        (*it)->raise();
+}
+
+void ModalWatch::frontNewest()
+{
+    stack();
+    const QList<F93_CTI_Window *> popups = openPopups();
+    if (!popups.isEmpty() && !QApplication::activeModalWidget()) {
+        popups.last()->raise();
+        popups.last()->activateWindow();
+    }
+}
+
+} // namespace tolva::customer

@@ -1,0 +1,52 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class QWidget;
+
+namespace tolva::customer {
+
+class F93_CTI_Window;
+
+// One watch for the whole program, whatever window asks: it keeps the call pop-ups in sight
+// while a box or dialog of the program is open, by the rules of docs/customer.md ("Pop-ups and
+// the program's modal windows"), and keeps keys from a pop-up that has just taken the keyboard.
+class ModalWatch : public QObject
+{
+public:
+    static ModalWatch *instance();
+
+    // Places and stacks the pop-ups; `call`: the pop-up of a call has just been shown.
+    void update(bool call);
+    // The pop-ups raised in the order of their calls, the newest in front; the open modal
+    // windows over them.
+    static void stack();
+    // The pop-ups to the front in the order of their calls, the newest with the keyboard.
+    static void frontNewest();
+
+    // The program's modal windows on the screen, the active one first.
+    static QList<QWidget *> openModalWindows();
+    // The open pop-ups in the order of their calls, the oldest first.
+    static QList<F93_CTI_Window *> openPopups();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ModalWatch();
+    void placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals);
+
+    // Where a modal window opened or the program last moved it; whether the user moved it since.
+    struct Home
+    {
+        QPointer<QWidget> window;
+        QPoint at;
+        bool userMoved = false;
+    };
+    QList<Home> m_homes;
+    bool m_pending = false;
+    bool m_modalsOpen = false;
+};
+
+} // namespace tolva::customer

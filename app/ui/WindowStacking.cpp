@@ -1,0 +1,87 @@
+#include "ui/WindowStacking.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tolva {
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    static QHash<QByteArray, xcb_atom_t> known;
+    const QByteArray key(name);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    xcb_intern_atom_reply_t *r
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    if (a != XCB_ATOM_NONE)
+        known.insert(key, a);
+    return a;
+}
+
+} // namespace
+
+void stackWithWindow(QWidget *window, QWidget *owner)
+{
+    xcb_connection_t *c = connection();
+    const WId id = window ? window->internalWinId() : 0;
+    if (!c || !id)
+        return;
+    const WId ownerId = owner ? owner->internalWinId() : 0;
+    if (ownerId) {
+        const auto value = uint32_t(ownerId);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(id), XCB_ATOM_WM_TRANSIENT_FOR,
+            XCB_ATOM_WINDOW, 32, 1, &value);
+    } else {
+        xcb_delete_property(c, xcb_window_t(id), XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(c);
+}
+
+std::optional<QMargins> windowManagerFrame(const QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    const WId id = window ? window->internalWinId() : 0;
+    if (!c || !id)
+        return std::nullopt;
+    xcb_get_property_reply_t *r = xcb_get_property_reply(c,
+        xcb_get_property(c, 0, xcb_window_t(id), atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    std::optional<QMargins> frame;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
+        frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
+    }
+    free(r);
+    return frame;
+}
+
+bool mouseButtonHeld()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const bool held = r && (r->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+    free(r);
+    return held;
+}
+
+} // namespace tolva

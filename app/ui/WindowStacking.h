@@ -1,0 +1,27 @@
+#pragma once
+// What the program asks of the X window manager beyond Qt: the stacking of a window with
+// another program window's transients, the frame the window manager drew and whether the user's
+// hand holds a mouse button. On another platform (offscreen) each is a no-op or unknown.
+#include <QMargins>
+
+#include <optional>
+
+class QWidget;
+
+namespace tolva {
+
+// Makes `window` a transient of `owner` for the window manager (WM_TRANSIENT_FOR), so that
+// raising `owner` or one of its dialogs raises `window` with them, right under the dialogs and
+// over `owner`; nullptr makes it a window of its own again. Qt is not told: its own idea of
+// the window's parent stays as it was.
+void stackWithWindow(QWidget *window, QWidget *owner);
+
+// The frame the window manager put around the window (_NET_FRAME_EXTENTS), read afresh from
+// the X server; nothing when the window is not managed yet or there is no X server.
+std::optional<QMargins> windowManagerFrame(const QWidget *window);
+
+// True while a mouse button is held down anywhere on the screen (a window manager's move of a
+// window by its title bar is the user's hand); false when it cannot be told.
+bool mouseButtonHeld();
+
+} // namespace tolva
