@@ -455,8 +455,10 @@ bool CustRecordPane::takeEditLock()
     return true;
 }
 
-// The lock is taken in one statement when it is free or already ours, so two PCs cannot both
-// enter edit mode; the question rests on the holder found now, not on the load. The edit starts
+// The lock is taken in one statement when it is free or one this program took and still holds,
+// so two PCs cannot both enter edit mode; any other lock, also the staff code's own (the same
+// login on another PC, a program that was killed), is asked about. The question rests on the
+// holder found now, not on the load. The edit starts
 // from the row read with the lock, not from the values shown: another window of this program (or
 // another PC) may have saved the customer since this window showed it.
 bool CustRecordPane::takeEditLockOf(qint64 n)
