@@ -697,6 +697,76 @@ private slots:
         QVERIFY(!db().inTransaction());
     }
 
+    // Another PC writing the file holds even reads off, so a save can wait at its duplicate count,
+    // or at the count of the duplicate list the user asked for at its question: 中止 ends the save
+    // without a box, the time-out with the lock-wait box under the save's own procedure; no
+    // confirmation follows and nothing is written.
+    void saveWaitsAtItsDuplicateCount_data()
+    {
+        QTest::addColumn<bool>("atList");
+        QTest::addColumn<bool>("abort");
+        for (const bool abort : {true, false}) {
+            const char *end = abort ? "中止" : "time-out";
+            QTest::addRow("duplicate count, %s", end) << false << abort;
+            QTest::addRow("duplicate list, %s", end) << true << abort;
+        }
+    }
+    void saveWaitsAtItsDuplicateCount()
+    {
+        QFETCH(bool, atList);
+        QFETCH(bool, abort);
+        WindowFixture fx;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(0);
+        db().setBusyTimeoutMs(abort ? 30000 : 300);
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        insertCustomer(6, QStringLiteral("五"));
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(w->custMode(), 2);
+        edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        OtherPc other(fx.db.path());
+        const QString duplicates = u"同じ名前の登録が既にあります。"_qs;
+        if (atList)
+            fx.services.messages.onShow = [&](const tolva::test::ShownBox &b) {
+                if (b.text.startsWith(duplicates))
+                    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+            };
+        else
+            QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        tolva::test::WaitWatcher watcher(
+            abort ? tolva::test::WaitWatcher::End::Abort : tolva::test::WaitWatcher::End::TimeOut);
+        fx.services.messages.clear();
+        // No to the duplicate question shows the list; a confirmation, were it asked, is refused.
+        fx.services.messages.answers << QMessageBox::No << QMessageBox::No;
+        click(w.get(), "cmd_cust_Set");
+        fx.services.messages.onShow = nullptr;
+        QVERIFY(other.exec("COMMIT"));
+        db().setBusyTimeoutMs(30000);
+        setLockWaitWindowDelayMs(2000);
+
+        QVERIFY(watcher.waits >= 1);
+        QCOMPARE(watcher.windowText, lockWaitWindowText());
+        QStringList expected;
+        if (atList)
+            expected << fx.services.messages.shown.value(0).text;
+        if (!abort)
+            expected << lockWaitTimeoutText();
+        QVERIFY2(boxTexts(fx.services.messages) == expected.join(QLatin1Char('|')),
+            qPrintable(boxTexts(fx.services.messages)));
+        if (atList)
+            QVERIFY(fx.services.messages.shown.at(0).text.startsWith(duplicates));
+        if (!abort)
+            QCOMPARE(fx.services.messages.last().title, u"F01_CUST_MAIN(cmd_cust_Set_Click)"_qs);
+        QCOMPARE(w->custMode(), 2);
+        QCOMPARE(edit(w.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("元"));
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
+        QVERIFY(!db().inTransaction());
+    }
+
     void lockFailureStaysInViewMode()
     {
         WindowFixture fx;
