@@ -455,8 +455,10 @@ bool CustRecordPane::takeEditLock()
     return true;
 }
 
-// The lock is taken in one statement when it is free or already ours, so two PCs cannot both
-// enter edit mode; the question rests on the holder found now, not on the load. The edit starts
+// The lock is taken in one statement when it is free or one this program took and still holds,
+// so two PCs cannot both enter edit mode; any other lock, also the staff code's own (the same
+// login on another PC, a program that was killed), is asked about. The question rests on the
+// holder found now, not on the load. The edit starts
 // from the row read with the lock, not from the values shown: another window of this program (or
 // another PC) may have saved the customer since this window showed it.
 bool CustRecordPane::takeEditLockOf(qint64 n)
@@ -527,6 +529,7 @@ CustomerEntry CustRecordPane::entryFromPane() const
 
 void CustRecordPane::cmd_cust_Set_Click()
 {
+    const QString procedure = QStringLiteral("cmd_cust_Set_Click");
     QWidget *w = window();
     const QString title = globals().appTitle;
     auto &msg = Services::messages();
@@ -556,7 +559,9 @@ void CustRecordPane::cmd_cust_Set_Click()
     if (!m_oneCustomer) {
         qint64 count = 0;
         const std::optional<qint64> self = editedCustNo();
-        if (!guarded(w, kWin, QStringLiteral("Cmd_CustCheck_Click"), [&] {
+        // The counts are the save's: a failure (another PC writing the file) is the save's and
+        // ends it before the confirmation.
+        if (!guarded(w, kWin, procedure, [&] {
                 count = countRows(duplicateCountSql(
                     duplicateCondition(ui.txt_CompName_Kanji->text(), ui.Txt_tel1->text(), self)));
             }))
@@ -565,8 +570,9 @@ void CustRecordPane::cmd_cust_Set_Click()
             && !msg.askYesNo(w, title,
                 QStringLiteral("同じ名前の登録が既にあります。") + kCrLf
                     + QStringLiteral("このまま登録をしてもよろしいですか？") + kCrLf + kCrLf
-                    + QStringLiteral("「いいえ」で重複リストを表示します。")))
-            Cmd_CustCheck_Click();
+                    + QStringLiteral("「いいえ」で重複リストを表示します。"))
+            && !showDuplicates(procedure))
+            return;
     }
     const bool adding = mode() == FormMode::Add;
     if (!msg.askYesNo(w, title,
@@ -580,7 +586,7 @@ void CustRecordPane::cmd_cust_Set_Click()
     ReplaceOutcome outcome = ReplaceOutcome::Saved;
     CustLock lockFound;
     const CustomerEntry entry = entryFromPane();
-    if (!guarded(w, kWin, QStringLiteral("cmd_cust_Set_Click"), [&] {
+    if (!guarded(w, kWin, procedure, [&] {
             const QDateTime now = Services::clock().now();
             if (adding) {
                 const std::optional<qint64> added = addCustomer(entry, now, globals().loginChagCD);
@@ -625,8 +631,7 @@ void CustRecordPane::cmd_cust_Set_Click()
     msg.information(w, title,
         adding ? QStringLiteral("顧客情報を登録しました。") : QStringLiteral("顧客情報を更新しました。"));
     if (!adding)
-        guarded(
-            w, kWin, QStringLiteral("cmd_cust_Set_Click"), [n] { clearCustLock(n, globals().loginChagCD); });
+        guarded(w, kWin, procedure, [n] { clearCustLock(n, globals().loginChagCD); });
     globals().custUpdFlg = 1;
     emit saved(n, adding);
 }
@@ -687,17 +692,23 @@ void CustRecordPane::showLockHolder(const CustLock &lock)
 
 void CustRecordPane::Cmd_CustCheck_Click()
 {
+    showDuplicates(QStringLiteral("Cmd_CustCheck_Click"));
+}
+
+// A failing count is reported under the procedure that asked for the list; false then.
+bool CustRecordPane::showDuplicates(const QString &procedure)
+{
     QWidget *w = window();
     if (blankOfEitherWidth(ui.txt_CompName_Kanji->text()))
-        return;
+        return true;
     const std::optional<qint64> self = editedCustNo();
     BoundSql condition;
     qint64 count = 0;
-    if (!guarded(w, kWin, QStringLiteral("Cmd_CustCheck_Click"), [&] {
+    if (!guarded(w, kWin, procedure, [&] {
             condition = duplicateCondition(ui.txt_CompName_Kanji->text(), ui.Txt_tel1->text(), self);
             count = countRows(duplicateCountSql(condition));
         }))
-        return;
+        return false;
     if (count > 0) {
         F11_Cust_Check list(duplicateListSql(condition), w);
         list.exec();
@@ -707,6 +718,7 @@ void CustRecordPane::Cmd_CustCheck_Click()
         Services::messages().information(w, globals().appTitle, QStringLiteral("重複はありません。"));
     }
     CtlSetFocus(ui.txt_ZipCD);
+    return true;
 }
 
 void CustRecordPane::Cmd_MAP_Click()

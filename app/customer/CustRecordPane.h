@@ -81,6 +81,7 @@ private:
     void cmd_cust_Set_Click();
     void cmd_cust_Del_Click();
     void Cmd_CustCheck_Click();
+    bool showDuplicates(const QString &procedure);
     void Cmd_MAP_Click();
     void Cmd_Root_Click();
     void cmd_MAIL_Click();

@@ -1,10 +1,14 @@
 #include "customer/CustomerStore.h"
 
+#include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/Database.h"
 #include "common/TextConv.h"
 #include "customer/CustomerRules.h"
 #include "namematch/CompNameLike.h"
+
+#include <QHash>
+#include <QPair>
 
 namespace tolva::customer {
 
@@ -170,6 +174,33 @@ CustomerRow withoutLock(CustomerRow row)
     return row;
 }
 
+// The edit locks this program took and has not released, by database file and customer: the
+// staff code alone cannot tell them from the same login's on another PC, or from a lock left by
+// a program that was killed. A release that failed leaves its lock here.
+struct OwnLock
+{
+    QVariant holder;
+    QString lockDate;
+};
+QHash<QPair<QString, qint64>, OwnLock> &ownLocks()
+{
+    static QHash<QPair<QString, qint64>, OwnLock> locks;
+    return locks;
+}
+
+QPair<QString, qint64> ownKey(qint64 custNo)
+{
+    return {globals().dbPath, custNo};
+}
+
+void keepOwnLock(qint64 custNo, const std::optional<CustomerRow> &row)
+{
+    if (row && row->lockChagCD != 0)
+        ownLocks().insert(ownKey(custNo), {QVariant(row->lockChagCD), row->lockDate});
+    else
+        ownLocks().remove(ownKey(custNo));
+}
+
 } // namespace
 
 ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const CustomerRow &loaded,
@@ -194,6 +225,7 @@ ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const 
     db().exec(BoundSql(QStringLiteral("DELETE FROM T_CUST_MAIN WHERE CustNo = ?"), {custNo}));
     insertRow(saveValues(entry, KeptValues::of(loaded), custNo, now, loginChagCD));
     t.commit();
+    ownLocks().remove(ownKey(custNo)); // the row is written without a lock
     return ReplaceOutcome::Saved;
 }
 
@@ -203,16 +235,22 @@ LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &log
     Transaction t;
     LockAttempt a;
     const QVariant me = staffValue(loginChagCD);
-    a.taken = db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ?"
-                                                " WHERE CustNo = ? AND (Lock_ChagCD IS NULL"
-                                                " OR Lock_ChagCD = 0 OR Lock_ChagCD = ?)"),
-                  {now.toString(kStamp), me, custNo, me}))
+    // A lock of the staff code is taken without a question only when it is this program's own.
+    const OwnLock own = ownLocks().value(ownKey(custNo));
+    const QVariant ownDate = own.holder == me ? QVariant(own.lockDate) : QVariant();
+    a.taken
+        = db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ?"
+                                            " WHERE CustNo = ? AND (Lock_ChagCD IS NULL OR Lock_ChagCD = 0"
+                                            " OR (Lock_ChagCD = ? AND Lock_Date = ?))"),
+              {now.toString(kStamp), me, custNo, me, ownDate}))
         > 0;
     if (a.taken)
         a.row = loadCustomer(custNo);
     else
         a.lock = readCustLock(custNo);
     t.commit();
+    if (a.taken)
+        keepOwnLock(custNo, a.row);
     return a;
 }
 
@@ -225,6 +263,7 @@ std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, cons
             {now.toString(kStamp), staffValue(loginChagCD), custNo}));
     std::optional<CustomerRow> row = loadCustomer(custNo);
     t.commit();
+    keepOwnLock(custNo, row);
     return row;
 }
 
@@ -236,6 +275,7 @@ void clearCustLock(qint64 custNo, const QString &loginChagCD)
                                       " WHERE CustNo = ? AND Lock_ChagCD = ?"),
         {custNo, staffValue(loginChagCD)}));
     t.commit();
+    ownLocks().remove(ownKey(custNo));
 }
 
 void clearMyCustLocks(const QString &loginChagCD)
@@ -246,6 +286,10 @@ void clearMyCustLocks(const QString &loginChagCD)
                                       " WHERE Lock_ChagCD = ?"),
         {staffValue(loginChagCD)}));
     t.commit();
+    const QString path = globals().dbPath;
+    const QVariant me = staffValue(loginChagCD);
+    for (auto it = ownLocks().begin(); it != ownLocks().end();)
+        it = it.key().first == path && it.value().holder == me ? ownLocks().erase(it) : std::next(it);
 }
 
 BoundSql duplicateCondition(const QString &name, const QString &tel1, std::optional<qint64> excludeCustNo)

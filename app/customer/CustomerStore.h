@@ -51,9 +51,11 @@ ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const 
     const QDateTime &now, const QString &loginChagCD, CustLock *lockFound = nullptr);
 
 // The advisory edit lock, each one statement in its own short transaction.
-// takeCustLock takes the lock only when it is free or already the staff code's (one UPDATE);
-// otherwise it reports the lock held (common/CustomerLock.h) and leaves the row alone. A lock
-// taken comes with the row as stored then (read in the same transaction): the edit starts from it.
+// takeCustLock takes the lock only when it is free or one this program took under the staff code
+// and has not released (one UPDATE; a release that failed leaves such a lock); otherwise, also
+// for the staff code's lock taken on another PC or by a program that was killed, it reports the
+// lock held (common/CustomerLock.h) and leaves the row alone. A lock taken comes with the row as
+// stored then (read in the same transaction): the edit starts from it.
 struct LockAttempt
 {
     bool taken = false;

@@ -151,9 +151,15 @@ private slots:
         clearCustLock(5, QStringLiteral("3"));
         QVERIFY(col(5, "Lock_Date").isNull());
         QVERIFY(col(5, "Lock_ChagCD").isNull());
-        // Taking the lock: free or the staff code's own succeeds; another holder is reported.
+        // Taking the lock: free or one this program took succeeds; another holder is reported,
+        // also the same staff code on another PC.
         QVERIFY(takeCustLock(5, kNow, QStringLiteral("3")).taken);
         QVERIFY(takeCustLock(5, kNow, QStringLiteral("3")).taken);
+        const LockAttempt sameCode = takeCustLock(6, kNow, QStringLiteral("3"));
+        QVERIFY(!sameCode.taken);
+        QCOMPARE(sameCode.lock.holder, 3);
+        QCOMPARE(sameCode.lock.lockDate, QStringLiteral("2026/04/01 10:00:00"));
+        QCOMPARE(col(6, "Lock_Date").toString(), QStringLiteral("2026/04/01 10:00:00"));
         const LockAttempt held = takeCustLock(7, kNow, QStringLiteral("3"));
         QVERIFY(!held.taken);
         QVERIFY(held.lock.exists);

@@ -333,14 +333,99 @@ private slots:
         QCOMPARE(w->custMode(), 2);
         QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
 
-        // A lock released since the load, or one of this staff code, is taken without a question.
+        // A lock released since the load is taken without a question, though the banner showed it.
         click(w.get(), "cmd_cust_cancel");
-        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:10:00', Lock_ChagCD = 1"
+        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:10:00', Lock_ChagCD = 3"
                            " WHERE CustNo = 5"));
+        w->SR_List_View(w->m_STR_SR_SQL);
+        QCOMPARE(child<QLabel>(w.get(), "Lbl_Lock_Info")->text(), u"鈴木さんが編集中"_qs);
+        QVERIFY(other.exec("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL WHERE CustNo = 5"));
         const auto boxes = fx.services.messages.shown.size();
         click(w.get(), "cmd_cust_upd");
         QCOMPARE(w->custMode(), 2);
         QCOMPARE(fx.services.messages.shown.size(), boxes);
+    }
+
+    // The staff code's own lock that no window of this program edits (the same login on another
+    // PC, or left by a program that was killed) is asked about before 顧客を編集 as any lock is:
+    // No keeps view mode and the lock, Yes takes it over. Another window of this program that
+    // edits the customer still refuses the edit, and a lock this window took and could not
+    // release is taken back without a question.
+    void editAsksAboutTheStaffCodesOwnLock_data()
+    {
+        QTest::addColumn<QString>("lockedBy");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("box"); // what 顧客を編集 shows; empty: nothing
+        QTest::addColumn<int>("custMode");
+        QTest::addColumn<QString>("lockDate"); // stored afterwards, always under staff code 1
+        const QString question = u"現在このお客様は、[2026/04/01 09:00:00]より、管理者さんが編集中です。"
+                                 u"編集ロックを強制解除して編集モードに移行しますか？"_qs;
+        const QString refused = u"このお客様は、このパソコンの別のウィンドウで編集中です。\r\n"
+                                u"そのウィンドウで「更新する」か「取　消」を押してから編集してください。"_qs;
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        const QString theirs = u"2026/04/01 09:00:00"_qs, ours = u"2026/04/01 09:30:15"_qs;
+        QTest::newRow("another PC before the load, No")
+            << "another PC before the load" << no << question << 0 << theirs;
+        QTest::newRow("another PC before the load, Yes")
+            << "another PC before the load" << yes << question << 2 << ours;
+        QTest::newRow("another PC since the load, No")
+            << "another PC since the load" << no << question << 0 << theirs;
+        QTest::newRow("another PC since the load, Yes")
+            << "another PC since the load" << yes << question << 2 << ours;
+        QTest::newRow("another window here") << "another window here" << yes << refused << 0 << ours;
+        QTest::newRow("this window, release failed")
+            << "this window, release failed" << no << QString() << 2 << ours;
+    }
+    void editAsksAboutTheStaffCodesOwnLock()
+    {
+        QFETCH(QString, lockedBy);
+        QFETCH(int, answer);
+        QFETCH(QString, box);
+        QFETCH(int, custMode);
+        QFETCH(QString, lockDate);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        OtherPc other(fx.db.path());
+        // As the same login's edit on another PC leaves the row (or a program killed meanwhile).
+        const char *sameLogin
+            = "UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:00:00', Lock_ChagCD = 1 WHERE CustNo = 5";
+        if (lockedBy == u"another PC before the load"_qs)
+            QVERIFY(other.exec(sameLogin));
+        auto w = fx.one(5);
+        std::unique_ptr<F01_CUST_MAIN> editor;
+        if (lockedBy == u"another PC since the load"_qs) {
+            QVERIFY(other.exec(sameLogin));
+        } else if (lockedBy == u"another window here"_qs) {
+            editor = fx.popup(1, 5);
+            click(editor.get(), "cmd_cust_upd");
+            QCOMPARE(editor->custMode(), 2);
+        } else if (lockedBy == u"this window, release failed"_qs) {
+            click(w.get(), "cmd_cust_upd");
+            QCOMPARE(w->custMode(), 2);
+            db().exec(BoundSql("CREATE TRIGGER no_lock BEFORE UPDATE ON T_CUST_MAIN BEGIN SELECT "
+                               "RAISE(ABORT, 'refused'); END"));
+            click(w.get(), "cmd_cust_cancel");
+            db().exec(BoundSql("DROP TRIGGER no_lock"));
+            QCOMPARE(
+                fx.services.messages.last().title, QStringLiteral("F01_CUST_MAIN(cmd_cust_cancel_Click)"));
+            QCOMPARE(w->custMode(), 0);
+        }
+        auto *banner = child<QLabel>(w.get(), "Lbl_Lock_Info");
+        fx.services.messages.clear();
+        fx.services.messages.answers << QMessageBox::StandardButton(answer);
+        click(w.get(), "cmd_cust_upd");
+        QVERIFY2(boxTexts(fx.services.messages) == box, qPrintable(boxTexts(fx.services.messages)));
+        QCOMPARE(w->custMode(), custMode);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_Date", "CustNo", 5).toString(), lockDate);
+        if (custMode == 2) {
+            QCOMPARE(banner->text(), u"編集モード"_qs);
+        } else if (lockedBy.startsWith(u"another PC"_qs)) {
+            QVERIFY(banner->isVisibleTo(w.get()));
+            QCOMPARE(banner->text(), u"管理者さんが編集中"_qs);
+        }
+        if (editor)
+            QCOMPARE(editor->custMode(), 2);
     }
 
     void staleSaveKeepsTypedValues_data()
@@ -609,6 +694,76 @@ private slots:
         QCOMPARE(count("T_CUST_MAIN"), 1);
         QVERIFY(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString() != QStringLiteral("打ち込み"));
         QCOMPARE(cell("T_MEMO", "ST_MEMO", "MEMO_KnrNo", 1).toString(), QStringLiteral("元"));
+        QVERIFY(!db().inTransaction());
+    }
+
+    // Another PC writing the file holds even reads off, so a save can wait at its duplicate count,
+    // or at the count of the duplicate list the user asked for at its question: 中止 ends the save
+    // without a box, the time-out with the lock-wait box under the save's own procedure; no
+    // confirmation follows and nothing is written.
+    void saveWaitsAtItsDuplicateCount_data()
+    {
+        QTest::addColumn<bool>("atList");
+        QTest::addColumn<bool>("abort");
+        for (const bool abort : {true, false}) {
+            const char *end = abort ? "中止" : "time-out";
+            QTest::addRow("duplicate count, %s", end) << false << abort;
+            QTest::addRow("duplicate list, %s", end) << true << abort;
+        }
+    }
+    void saveWaitsAtItsDuplicateCount()
+    {
+        QFETCH(bool, atList);
+        QFETCH(bool, abort);
+        WindowFixture fx;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(0);
+        db().setBusyTimeoutMs(abort ? 30000 : 300);
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        insertCustomer(6, QStringLiteral("五"));
+        auto w = fx.full();
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        click(w.get(), "cmd_cust_upd");
+        QCOMPARE(w->custMode(), 2);
+        edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
+        OtherPc other(fx.db.path());
+        const QString duplicates = u"同じ名前の登録が既にあります。"_qs;
+        if (atList)
+            fx.services.messages.onShow = [&](const tolva::test::ShownBox &b) {
+                if (b.text.startsWith(duplicates))
+                    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+            };
+        else
+            QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        tolva::test::WaitWatcher watcher(
+            abort ? tolva::test::WaitWatcher::End::Abort : tolva::test::WaitWatcher::End::TimeOut);
+        fx.services.messages.clear();
+        // No to the duplicate question shows the list; a confirmation, were it asked, is refused.
+        fx.services.messages.answers << QMessageBox::No << QMessageBox::No;
+        click(w.get(), "cmd_cust_Set");
+        fx.services.messages.onShow = nullptr;
+        QVERIFY(other.exec("COMMIT"));
+        db().setBusyTimeoutMs(30000);
+        setLockWaitWindowDelayMs(2000);
+
+        QVERIFY(watcher.waits >= 1);
+        QCOMPARE(watcher.windowText, lockWaitWindowText());
+        QStringList expected;
+        if (atList)
+            expected << fx.services.messages.shown.value(0).text;
+        if (!abort)
+            expected << lockWaitTimeoutText();
+        QVERIFY2(boxTexts(fx.services.messages) == expected.join(QLatin1Char('|')),
+            qPrintable(boxTexts(fx.services.messages)));
+        if (atList)
+            QVERIFY(fx.services.messages.shown.at(0).text.startsWith(duplicates));
+        if (!abort)
+            QCOMPARE(fx.services.messages.last().title, u"F01_CUST_MAIN(cmd_cust_Set_Click)"_qs);
+        QCOMPARE(w->custMode(), 2);
+        QCOMPARE(edit(w.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("元"));
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
         QVERIFY(!db().inTransaction());
     }
 
