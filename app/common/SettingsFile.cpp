@@ -87,8 +87,8 @@ int writeWhole(const QString &file, const QByteArray &bytes)
 }
 
 // What this process knows of the file: its last whole state (as read, or as written here), and
-// whether it existed during this run, so a file deleted while a program runs is told from a
-// first start, where there is none yet.
+// whether it existed during this run, so a file deleted (or emptied) while a program runs is told
+// from a first start, where there is none yet (or an empty one).
 struct Known
 {
     QMutex guard;
@@ -108,6 +108,13 @@ void remember(const IniText &text)
     const QMutexLocker lock(&k.guard);
     k.lastWhole = text;
     k.existed = true;
+}
+
+bool knewValues()
+{
+    Known &k = known();
+    const QMutexLocker lock(&k.guard);
+    return k.lastWhole.hasValues();
 }
 
 // Why a file this run knew is not there now (its folder replaced by a file, or it was deleted);
@@ -163,6 +170,14 @@ IniText SettingsFile::read(QString *why)
     if (f.error() != QFileDevice::NoError) {
         if (why)
             *why = name + QStringLiteral(" を読み込めません。");
+        return {};
+    }
+    if (text.text().isEmpty() && knewValues()) {
+        // Emptied by another program while this one runs: as deleted. Empty at the start, or
+        // when it held no values, it is a file without settings.
+        if (why)
+            *why = name
+                + QStringLiteral(" が空になっています（このプログラムの実行中に中身が消されました）。");
         return {};
     }
     if (!text.readWhole()) {

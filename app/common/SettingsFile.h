@@ -17,8 +17,9 @@ public:
     static QString path();
     // The text as it stands (empty when there is no file yet). When the file cannot be read
     // whole, the text is empty and `why` says, in Japanese, which file and which line; a file
-    // this process read or wrote that is gone now (deleted, or its folder replaced by a file)
-    // cannot be read either, as it would turn every setting into its default.
+    // this process read or wrote that is gone now (deleted, or its folder replaced by a file),
+    // or empty now after it held values, cannot be read either, as it would turn every setting
+    // into its default.
     static IniText read(QString *why = nullptr);
     // The file read afresh when it can be read whole; otherwise its last whole state this
     // process knew (as read, or as `edit` wrote it; empty before the first), so a file broken

@@ -584,6 +584,8 @@ private slots:
                                                    << " の 5 行目を読み取れません（";
         QTest::newRow("the file deleted") << "deleted"
                                           << " がありません（";
+        QTest::newRow("the file emptied by another program") << "emptied"
+                                                             << " が空になっています（";
         QTest::newRow("the folder replaced by a file")
             << "folder is a file"
             << " を読み込めません（フォルダの場所にファイルがあります）";
@@ -614,6 +616,9 @@ private slots:
             writeBytes(path, saved + "stray line\n");
         } else if (fault == QLatin1String("deleted")) {
             QVERIFY(QFile::remove(path));
+        } else if (fault == QLatin1String("emptied")) {
+            QFile emptied(path);
+            QVERIFY(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
         } else {
             QVERIFY(QDir(folder).removeRecursively());
             QFile plain(folder);
@@ -640,6 +645,33 @@ private slots:
         QVERIFY(AppSettings::unreadableReason().isEmpty());
         QVERIFY(AppSettings::save(setup, cti, QStringLiteral("0")));
         QCOMPARE(AppSettings::get(setup, cti), QStringLiteral("0"));
+    }
+
+    // An empty file that held no values this process knew is simply a file without settings: at
+    // the first reading (a start), or emptied after it was read with no values. It is read, and
+    // a save writes into it.
+    void emptyFileWithoutKnownValuesIsUsed_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // read before the file is emptied; none: empty at the start
+        QTest::newRow("empty at the first reading") << QByteArray();
+        QTest::newRow("read with comments only, then emptied") << QByteArray("; by hand\n[SETUP]\n");
+    }
+    void emptyFileWithoutKnownValuesIsUsed()
+    {
+        QFETCH(QByteArray, before);
+        const QString path = AppSettings::filePath();
+        clearSettings();
+        writeBytes(path, before);
+        QVERIFY(AppSettings::unreadableReason().isEmpty());
+        QFile emptied(path);
+        QVERIFY(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        emptied.close();
+        QCOMPARE(AppSettings::unreadableReason(), QString());
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("INIT"), QStringLiteral("NO")),
+            QStringLiteral("NO"));
+        QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("INIT"), QStringLiteral("1")));
+        QCOMPARE(fileBytes(path), QByteArray("[SETUP]\nINIT=1\n"));
+        clearSettings();
     }
     // Hand-edited lines: read exactly as they stand, or the line is named and nothing written.
     void handEditedLines_data()
