@@ -5,11 +5,12 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,26 +64,141 @@ int makeFolder(const QString &path)
     return QFileInfo(path).isDir() ? 0 : ENOTDIR;
 }
 
-// 0, or the error number of the step that failed.
+// The file a save replaces: a link's target, so the link stays (one beyond 128 steps is
+// replaced itself).
+QString finalPath(const QString &file)
+{
+    QFileInfo info(file);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? file : info.absoluteFilePath();
+}
+
+// A save's temporary copy beside the file: its name, ".saving-" and six letters or digits.
+constexpr int kCopyTail = 6;
+
+QString copyPrefix(const QString &target)
+{
+    return QFileInfo(target).fileName() + QStringLiteral(".saving-");
+}
+
+bool isCopyName(const QString &name, const QString &prefix)
+{
+    if (name.size() != prefix.size() + kCopyTail || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+// The copies a killed save left: regular files of this user, named as a copy of this file.
+QStringList leftovers(const QString &target)
+{
+    const QDir folder = QFileInfo(target).absoluteDir();
+    const QString prefix = copyPrefix(target);
+    QStringList found;
+    const QStringList names
+        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!isCopyName(name, prefix))
+            continue;
+        const QString copy = folder.filePath(name);
+        struct stat st
+        { };
+        if (::lstat(QFile::encodeName(copy).constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid())
+            found.append(copy);
+    }
+    return found;
+}
+
+// Only under the lock: every save holds it while its copy exists, so no running save (of this
+// program or another) loses its copy.
+void removeLeftovers(const QString &target)
+{
+    for (const QString &copy : leftovers(target))
+        ::unlink(QFile::encodeName(copy).constData());
+}
+
+// A free name for a copy of the target, made by `make` (0 or an error number). 0, or the error.
+int nameCopy(const QString &target, QByteArray &copy, const std::function<int(const QByteArray &)> &make)
+{
+    static const char kTailChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QString stem = QFileInfo(target).absolutePath() + QLatin1Char('/') + copyPrefix(target);
+    for (int attempt = 0;; ++attempt) {
+        QString tail;
+        for (int i = 0; i < kCopyTail; ++i)
+            tail += QLatin1Char(kTailChars[QRandomGenerator::global()->bounded(int(sizeof kTailChars) - 1)]);
+        copy = QFile::encodeName(stem + tail);
+        const int error = make(copy);
+        if (error != EEXIST || attempt == 100) {
+            if (error)
+                copy.clear();
+            return error;
+        }
+    }
+}
+
+// 0, or the error number of the step that failed; the copy is removed then.
 int writeWhole(const QString &file, const QByteArray &bytes)
 {
-    const bool existed = QFileInfo::exists(file);
-    QSaveFile out(file); // the temporary file takes the mode of the file it replaces
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly))
-        return errno ? errno : EACCES;
-    // A new file may come to hold secrets: its owner's alone before the first byte.
-    const bool written = (existed || out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        && out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
-    const int error = errno;
-    if (!written) {
-        out.cancelWriting();
-        out.commit(); // after cancelWriting only removes the temporary file
-        return error ? error : EIO;
+    const QString target = finalPath(file);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat st
+    { };
+    // The file keeps its mode. A new file may come to hold secrets: its owner's alone before the
+    // first byte.
+    const mode_t mode = ::stat(targetName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+    // Unnamed while it is written, where the file system allows: a save killed then leaves
+    // nothing behind. It takes the copy's name only to be renamed into place.
+    int fd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+        O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    QByteArray copy;
+    if (fd < 0) {
+        if (const int error = nameCopy(target, copy, [&fd](const QByteArray &name) {
+                fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                return fd < 0 ? errno : 0;
+            }))
+            return error;
     }
-    errno = 0;
-    if (!out.commit())
-        return errno ? errno : EIO;
+    const auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        if (!copy.isEmpty())
+            ::unlink(copy.constData());
+        return error ? error : EIO;
+    };
+    if (::fchmod(fd, mode) != 0)
+        return fail(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (copy.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (const int error = nameCopy(target, copy, [&self](const QByteArray &name) {
+                return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+                        == 0
+                    ? 0
+                    : errno;
+            }))
+            return fail(error);
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (::rename(copy.constData(), targetName.constData()) != 0)
+        return fail(errno);
     return 0;
 }
 
@@ -94,6 +210,7 @@ struct Known
     QMutex guard;
     IniText lastWhole;
     bool existed = false;
+    bool swept = false; // leftover copies looked for, once a run
 };
 
 Known &known()
@@ -140,6 +257,25 @@ QString vanished(const QString &file)
         + QStringLiteral(" がありません（このプログラムの実行中に削除されたか、移されました）。");
 }
 
+// At the first reading of a run (the start), copies a killed save left are removed. The lock is
+// taken only when there are any, and not waited for: a save holding it removes them itself.
+void sweepOnce(const QString &file)
+{
+    {
+        Known &k = known();
+        const QMutexLocker lock(&k.guard);
+        if (k.swept)
+            return;
+        k.swept = true;
+    }
+    const QString target = finalPath(file);
+    if (leftovers(target).isEmpty())
+        return;
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (lock.tryLock(0))
+        removeLeftovers(target);
+}
+
 } // namespace
 
 QString SettingsFile::path()
@@ -154,6 +290,7 @@ QString SettingsFile::path()
 IniText SettingsFile::read(QString *why)
 {
     const QString file = path();
+    sweepOnce(file);
     QFile f(file);
     if (!f.exists()) {
         if (why)
@@ -207,6 +344,7 @@ void SettingsFile::forget()
     const QMutexLocker lock(&k.guard);
     k.lastWhole = IniText();
     k.existed = false;
+    k.swept = false;
 }
 
 bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *why)
@@ -241,6 +379,7 @@ bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *w
     errno = 0;
     if (!lock.lock())
         return fail(cannotWrite(file, errno ? errno : EACCES));
+    removeLeftovers(finalPath(file));
     text = read(&unread); // afresh: another program may have written meanwhile
     if (!unread.isEmpty())
         return fail(unread);

@@ -9,8 +9,9 @@ namespace tolva {
 
 // The per-user settings file of the application "TOLVA_VINTRA2" (under XDG_CONFIG_HOME), which
 // the main program, the launcher and the caller-ID library share. Read afresh at each call;
-// written whole through a temporary file beside it, renamed into place. Needs Qt Core only:
-// the caller-ID library compiles this file too.
+// written whole through a temporary copy beside it ("<file>.saving-" and six letters or digits),
+// renamed into place; the copy a killed save left is removed by the next save, or at the next
+// start. Needs Qt Core only: the caller-ID library compiles this file too.
 class SettingsFile
 {
 public:
