@@ -227,16 +227,22 @@ void remember(const IniText &text)
     k.existed = true;
 }
 
-bool knewValues()
+// The file as read now: its text, or why not and what stands in the way.
+struct Reading
 {
-    Known &k = known();
-    const QMutexLocker lock(&k.guard);
-    return k.lastWhole.hasValues();
+    IniText text;
+    QString why;
+    SettingsFile::Obstacle obstacle = SettingsFile::Obstacle::None;
+};
+
+Reading unreadable(const QString &why)
+{
+    return {{}, why, SettingsFile::Obstacle::Unreadable};
 }
 
 // Why a file this run knew is not there now (its folder replaced by a file, or it was deleted);
-// empty before it existed.
-QString vanished(const QString &file)
+// nothing before it existed.
+Reading vanished(const QString &file)
 {
     {
         Known &k = known();
@@ -250,11 +256,13 @@ QString vanished(const QString &file)
     const bool found = ::stat(QFile::encodeName(file).constData(), &st) == 0;
     const int error = errno;
     if (!found && error == ENOTDIR)
-        return named(file) + QStringLiteral(" を読み込めません（") + cause(error) + QStringLiteral("）。");
+        return unreadable(
+            named(file) + QStringLiteral(" を読み込めません（") + cause(error) + QStringLiteral("）。"));
     if (!found && error != ENOENT)
-        return named(file) + QStringLiteral(" を読み込めません。");
-    return named(file)
-        + QStringLiteral(" がありません（このプログラムの実行中に削除されたか、移されました）。");
+        return unreadable(named(file) + QStringLiteral(" を読み込めません。"));
+    return {{},
+        named(file) + QStringLiteral(" がありません（このプログラムの実行中に削除されたか、移されました）。"),
+        SettingsFile::Obstacle::Gone};
 }
 
 // At the first reading of a run (the start), copies a killed save left are removed. The lock is
@@ -276,6 +284,36 @@ void sweepOnce(const QString &file)
         removeLeftovers(target);
 }
 
+Reading readNow()
+{
+    const QString file = SettingsFile::path();
+    sweepOnce(file);
+    QFile f(file);
+    if (!f.exists())
+        return vanished(file);
+    const QString name = named(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return unreadable(name + QStringLiteral(" を読み込めません。"));
+    IniText text(f.readAll());
+    if (f.error() != QFileDevice::NoError)
+        return unreadable(name + QStringLiteral(" を読み込めません。"));
+    if (text.text().isEmpty()) {
+        // Emptied by another program while this one runs: as deleted. Empty at the start, or
+        // when it held no values, it is a file without settings.
+        Known &k = known();
+        const QMutexLocker lock(&k.guard);
+        if (k.lastWhole.hasValues())
+            return {{},
+                name + QStringLiteral(" が空になっています（このプログラムの実行中に中身が消されました）。"),
+                SettingsFile::Obstacle::Emptied};
+    }
+    if (!text.readWhole())
+        return unreadable(name + QStringLiteral(" の ") + QString::number(text.fault().line)
+            + QStringLiteral(" 行目を読み取れません（") + text.fault().reason + QStringLiteral("）。"));
+    remember(text);
+    return {text, {}, SettingsFile::Obstacle::None};
+}
+
 } // namespace
 
 QString SettingsFile::path()
@@ -289,42 +327,22 @@ QString SettingsFile::path()
 
 IniText SettingsFile::read(QString *why)
 {
-    const QString file = path();
-    sweepOnce(file);
-    QFile f(file);
-    if (!f.exists()) {
-        if (why)
-            *why = vanished(file);
-        return {};
-    }
-    const QString name = named(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = name + QStringLiteral(" を読み込めません。");
-        return {};
-    }
-    IniText text(f.readAll());
-    if (f.error() != QFileDevice::NoError) {
-        if (why)
-            *why = name + QStringLiteral(" を読み込めません。");
-        return {};
-    }
-    if (text.text().isEmpty() && knewValues()) {
-        // Emptied by another program while this one runs: as deleted. Empty at the start, or
-        // when it held no values, it is a file without settings.
-        if (why)
-            *why = name
-                + QStringLiteral(" が空になっています（このプログラムの実行中に中身が消されました）。");
-        return {};
-    }
-    if (!text.readWhole()) {
-        if (why)
-            *why = name + QStringLiteral(" の ") + QString::number(text.fault().line)
-                + QStringLiteral(" 行目を読み取れません（") + text.fault().reason + QStringLiteral("）。");
-        return {};
-    }
-    remember(text);
-    return text;
+    Reading now = readNow();
+    if (why)
+        *why = now.why;
+    return now.text;
+}
+
+SettingsFile::Obstacle SettingsFile::obstacle()
+{
+    const Reading now = readNow();
+    if (now.obstacle != Obstacle::None)
+        return now.obstacle;
+    struct stat st
+    { };
+    if (::stat(QFile::encodeName(path()).constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+        return Obstacle::ReadOnly;
+    return Obstacle::None;
 }
 
 IniText SettingsFile::current()

@@ -385,10 +385,10 @@ void F31_CompMst::cmd_up_Click()
         {{section, QString::fromLatin1(settingkey::kCustKubun), first("Opt_kubun")},
             {section, QString::fromLatin1(settingkey::kCustOp), first("Opt_class")}},
         QStringLiteral("自社・店舗情報は更新しました。"),
-        globals().compInitMode == 1
-            ? QStringLiteral("新規追加時区分・種別は保存されていません。"
-                             "設定ファイルを直してから、環境設定の「自社・店舗情報」で選び直してください。")
-            : QString());
+        QStringLiteral("新規追加時区分・種別は保存されていません。") + settingsRepair().then
+            + (globals().compInitMode == 1
+                    ? QStringLiteral("、環境設定の「自社・店舗情報」で選び直してください。")
+                    : QStringLiteral("、もう一度「更新する」を押してください。")));
     if (!kept && globals().compInitMode != 1)
         return;
     if (globals().compInitMode == 1) {
