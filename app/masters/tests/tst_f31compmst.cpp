@@ -202,6 +202,61 @@ private slots:
         }
     }
 
+    // Without the company's row the window still shows the kinds the settings file holds (or
+    // their defaults, as new customers get them: also for a value that is no number), so a save
+    // writes them back unchanged.
+    void kindsShownAsStoredWithoutARow_data()
+    {
+        QTest::addColumn<QString>("kubun"); // stored; "-": none
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("kubunShown"); // the option checked
+        QTest::addColumn<QString>("opShown");
+        QTest::newRow("未顧客, 個人 stored") << "1"
+                                             << "1"
+                                             << "Opt_kubun_1"
+                                             << "Opt_class_1";
+        QTest::newRow("顧客, 企業 stored") << "0"
+                                           << "0"
+                                           << "Opt_kubun_0"
+                                           << "Opt_class_0";
+        QTest::newRow("none stored") << "-"
+                                     << "-"
+                                     << "Opt_kubun_0"
+                                     << "Opt_class_1";
+        QTest::newRow("empty values") << QString() << QString() << "Opt_kubun_0"
+                                      << "Opt_class_1";
+    }
+    void kindsShownAsStoredWithoutARow()
+    {
+        QFETCH(QString, kubun);
+        QFETCH(QString, op);
+        QFETCH(QString, kubunShown);
+        QFETCH(QString, opShown);
+        test::FixtureDb fx;
+        loadMasters();
+        db().exec(BoundSql(QStringLiteral("DELETE FROM M_Comp")));
+        globals().compInitMode = 0;
+        const QString setup = QString::fromLatin1(kSectionSetup);
+        const QString kubunKey = QString::fromLatin1(settingkey::kCustKubun);
+        const QString opKey = QString::fromLatin1(settingkey::kCustOp);
+        const auto value
+            = [](const QString &v) { return v == QLatin1String("-") ? std::nullopt : std::optional(v); };
+        QVERIFY(AppSettings::write({{setup, kubunKey, value(kubun)}, {setup, opKey, value(op)}}).isEmpty());
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        QVERIFY(h.get<QRadioButton>(kubunShown)->isChecked());
+        QVERIFY(h.get<QRadioButton>(opShown)->isChecked());
+        QVERIFY(fillRequired(h));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("自社・店舗情報を更新しました。")));
+        QCOMPARE(AppSettings::get(setup, kubunKey), kubunShown.right(1)); // the option's index
+        QCOMPARE(AppSettings::get(setup, opKey), opShown.right(1));
+        w.close();
+    }
+
     // A stored city the city list no longer holds survives a save of another field.
     void storedCityKeptThroughAnUnrelatedEdit()
     {
