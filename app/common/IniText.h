@@ -32,6 +32,8 @@ public:
     std::optional<QString> value(const QString &section, const QString &key) const;
     // The section's keys in the order of their lines.
     QStringList keys(const QString &section) const;
+    // Whether any line holds a key (a text of comments and headers holds no setting).
+    bool hasValues() const { return !m_entries.isEmpty(); }
 
     // Edits of a text read whole. set changes the value part of the key's line, or adds a line
     // after the last key of the section (a new section at the end); remove takes the lines of

@@ -5,11 +5,12 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,37 +64,153 @@ int makeFolder(const QString &path)
     return QFileInfo(path).isDir() ? 0 : ENOTDIR;
 }
 
-// 0, or the error number of the step that failed.
+// The file a save replaces: a link's target, so the link stays (one beyond 128 steps is
+// replaced itself).
+QString finalPath(const QString &file)
+{
+    QFileInfo info(file);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? file : info.absoluteFilePath();
+}
+
+// A save's temporary copy beside the file: its name, ".saving-" and six letters or digits.
+constexpr int kCopyTail = 6;
+
+QString copyPrefix(const QString &target)
+{
+    return QFileInfo(target).fileName() + QStringLiteral(".saving-");
+}
+
+bool isCopyName(const QString &name, const QString &prefix)
+{
+    if (name.size() != prefix.size() + kCopyTail || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+// The copies a killed save left: regular files of this user, named as a copy of this file.
+QStringList leftovers(const QString &target)
+{
+    const QDir folder = QFileInfo(target).absoluteDir();
+    const QString prefix = copyPrefix(target);
+    QStringList found;
+    const QStringList names
+        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!isCopyName(name, prefix))
+            continue;
+        const QString copy = folder.filePath(name);
+        struct stat st
+        { };
+        if (::lstat(QFile::encodeName(copy).constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid())
+            found.append(copy);
+    }
+    return found;
+}
+
+// Only under the lock: every save holds it while its copy exists, so no running save (of this
+// program or another) loses its copy.
+void removeLeftovers(const QString &target)
+{
+    for (const QString &copy : leftovers(target))
+        ::unlink(QFile::encodeName(copy).constData());
+}
+
+// A free name for a copy of the target, made by `make` (0 or an error number). 0, or the error.
+int nameCopy(const QString &target, QByteArray &copy, const std::function<int(const QByteArray &)> &make)
+{
+    static const char kTailChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QString stem = QFileInfo(target).absolutePath() + QLatin1Char('/') + copyPrefix(target);
+    for (int attempt = 0;; ++attempt) {
+        QString tail;
+        for (int i = 0; i < kCopyTail; ++i)
+            tail += QLatin1Char(kTailChars[QRandomGenerator::global()->bounded(int(sizeof kTailChars) - 1)]);
+        copy = QFile::encodeName(stem + tail);
+        const int error = make(copy);
+        if (error != EEXIST || attempt == 100) {
+            if (error)
+                copy.clear();
+            return error;
+        }
+    }
+}
+
+// 0, or the error number of the step that failed; the copy is removed then.
 int writeWhole(const QString &file, const QByteArray &bytes)
 {
-    const bool existed = QFileInfo::exists(file);
-    QSaveFile out(file); // the temporary file takes the mode of the file it replaces
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly))
-        return errno ? errno : EACCES;
-    // A new file may come to hold secrets: its owner's alone before the first byte.
-    const bool written = (existed || out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        && out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
-    const int error = errno;
-    if (!written) {
-        out.cancelWriting();
-        out.commit(); // after cancelWriting only removes the temporary file
-        return error ? error : EIO;
+    const QString target = finalPath(file);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat st
+    { };
+    // The file keeps its mode. A new file may come to hold secrets: its owner's alone before the
+    // first byte.
+    const mode_t mode = ::stat(targetName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+    // Unnamed while it is written, where the file system allows: a save killed then leaves
+    // nothing behind. It takes the copy's name only to be renamed into place.
+    int fd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+        O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    QByteArray copy;
+    if (fd < 0) {
+        if (const int error = nameCopy(target, copy, [&fd](const QByteArray &name) {
+                fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                return fd < 0 ? errno : 0;
+            }))
+            return error;
     }
-    errno = 0;
-    if (!out.commit())
-        return errno ? errno : EIO;
+    const auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        if (!copy.isEmpty())
+            ::unlink(copy.constData());
+        return error ? error : EIO;
+    };
+    if (::fchmod(fd, mode) != 0)
+        return fail(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (copy.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (const int error = nameCopy(target, copy, [&self](const QByteArray &name) {
+                return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+                        == 0
+                    ? 0
+                    : errno;
+            }))
+            return fail(error);
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (::rename(copy.constData(), targetName.constData()) != 0)
+        return fail(errno);
     return 0;
 }
 
 // What this process knows of the file: its last whole state (as read, or as written here), and
-// whether it existed during this run, so a file deleted while a program runs is told from a
-// first start, where there is none yet.
+// whether it existed during this run, so a file deleted (or emptied) while a program runs is told
+// from a first start, where there is none yet (or an empty one).
 struct Known
 {
     QMutex guard;
     IniText lastWhole;
     bool existed = false;
+    bool swept = false; // leftover copies looked for, once a run
 };
 
 Known &known()
@@ -110,9 +227,22 @@ void remember(const IniText &text)
     k.existed = true;
 }
 
+// The file as read now: its text, or why not and what stands in the way.
+struct Reading
+{
+    IniText text;
+    QString why;
+    SettingsFile::Obstacle obstacle = SettingsFile::Obstacle::None;
+};
+
+Reading unreadable(const QString &why)
+{
+    return {{}, why, SettingsFile::Obstacle::Unreadable};
+}
+
 // Why a file this run knew is not there now (its folder replaced by a file, or it was deleted);
-// empty before it existed.
-QString vanished(const QString &file)
+// nothing before it existed.
+Reading vanished(const QString &file)
 {
     {
         Known &k = known();
@@ -126,11 +256,62 @@ QString vanished(const QString &file)
     const bool found = ::stat(QFile::encodeName(file).constData(), &st) == 0;
     const int error = errno;
     if (!found && error == ENOTDIR)
-        return named(file) + QStringLiteral(" を読み込めません（") + cause(error) + QStringLiteral("）。");
+        return unreadable(
+            named(file) + QStringLiteral(" を読み込めません（") + cause(error) + QStringLiteral("）。"));
     if (!found && error != ENOENT)
-        return named(file) + QStringLiteral(" を読み込めません。");
-    return named(file)
-        + QStringLiteral(" がありません（このプログラムの実行中に削除されたか、移されました）。");
+        return unreadable(named(file) + QStringLiteral(" を読み込めません。"));
+    return {{},
+        named(file) + QStringLiteral(" がありません（このプログラムの実行中に削除されたか、移されました）。"),
+        SettingsFile::Obstacle::Gone};
+}
+
+// At the first reading of a run (the start), copies a killed save left are removed. The lock is
+// taken only when there are any, and not waited for: a save holding it removes them itself.
+void sweepOnce(const QString &file)
+{
+    {
+        Known &k = known();
+        const QMutexLocker lock(&k.guard);
+        if (k.swept)
+            return;
+        k.swept = true;
+    }
+    const QString target = finalPath(file);
+    if (leftovers(target).isEmpty())
+        return;
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (lock.tryLock(0))
+        removeLeftovers(target);
+}
+
+Reading readNow()
+{
+    const QString file = SettingsFile::path();
+    sweepOnce(file);
+    QFile f(file);
+    if (!f.exists())
+        return vanished(file);
+    const QString name = named(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return unreadable(name + QStringLiteral(" を読み込めません。"));
+    IniText text(f.readAll());
+    if (f.error() != QFileDevice::NoError)
+        return unreadable(name + QStringLiteral(" を読み込めません。"));
+    if (text.text().isEmpty()) {
+        // Emptied by another program while this one runs: as deleted. Empty at the start, or
+        // when it held no values, it is a file without settings.
+        Known &k = known();
+        const QMutexLocker lock(&k.guard);
+        if (k.lastWhole.hasValues())
+            return {{},
+                name + QStringLiteral(" が空になっています（このプログラムの実行中に中身が消されました）。"),
+                SettingsFile::Obstacle::Emptied};
+    }
+    if (!text.readWhole())
+        return unreadable(name + QStringLiteral(" の ") + QString::number(text.fault().line)
+            + QStringLiteral(" 行目を読み取れません（") + text.fault().reason + QStringLiteral("）。"));
+    remember(text);
+    return {text, {}, SettingsFile::Obstacle::None};
 }
 
 } // namespace
@@ -146,33 +327,22 @@ QString SettingsFile::path()
 
 IniText SettingsFile::read(QString *why)
 {
-    const QString file = path();
-    QFile f(file);
-    if (!f.exists()) {
-        if (why)
-            *why = vanished(file);
-        return {};
-    }
-    const QString name = named(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = name + QStringLiteral(" を読み込めません。");
-        return {};
-    }
-    IniText text(f.readAll());
-    if (f.error() != QFileDevice::NoError) {
-        if (why)
-            *why = name + QStringLiteral(" を読み込めません。");
-        return {};
-    }
-    if (!text.readWhole()) {
-        if (why)
-            *why = name + QStringLiteral(" の ") + QString::number(text.fault().line)
-                + QStringLiteral(" 行目を読み取れません（") + text.fault().reason + QStringLiteral("）。");
-        return {};
-    }
-    remember(text);
-    return text;
+    Reading now = readNow();
+    if (why)
+        *why = now.why;
+    return now.text;
+}
+
+SettingsFile::Obstacle SettingsFile::obstacle()
+{
+    const Reading now = readNow();
+    if (now.obstacle != Obstacle::None)
+        return now.obstacle;
+    struct stat st
+    { };
+    if (::stat(QFile::encodeName(path()).constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+        return Obstacle::ReadOnly;
+    return Obstacle::None;
 }
 
 IniText SettingsFile::current()
@@ -192,6 +362,7 @@ void SettingsFile::forget()
     const QMutexLocker lock(&k.guard);
     k.lastWhole = IniText();
     k.existed = false;
+    k.swept = false;
 }
 
 bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *why)
@@ -226,6 +397,7 @@ bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *w
     errno = 0;
     if (!lock.lock())
         return fail(cannotWrite(file, errno ? errno : EACCES));
+    removeLeftovers(finalPath(file));
     text = read(&unread); // afresh: another program may have written meanwhile
     if (!unread.isEmpty())
         return fail(unread);

@@ -9,17 +9,30 @@ namespace tolva {
 
 // The per-user settings file of the application "TOLVA_VINTRA2" (under XDG_CONFIG_HOME), which
 // the main program, the launcher and the caller-ID library share. Read afresh at each call;
-// written whole through a temporary file beside it, renamed into place. Needs Qt Core only:
-// the caller-ID library compiles this file too.
+// written whole through a temporary copy beside it ("<file>.saving-" and six letters or digits),
+// renamed into place; the copy a killed save left is removed by the next save, or at the next
+// start. Needs Qt Core only: the caller-ID library compiles this file too.
 class SettingsFile
 {
 public:
+    // What keeps the file, as it stands now, from being read or written: a box tells the user
+    // what to do about it.
+    enum class Obstacle {
+        None, // read whole (or there is none yet), and its mode lets its owner write it
+        Unreadable, // a line that cannot be read, the file or its folder cannot be read
+        Gone, // this process read or wrote it, and it is not there now (deleted or moved)
+        Emptied, // it held values this process read or wrote, and it is empty now
+        ReadOnly, // its owner made it read-only
+    };
+
     static QString path();
     // The text as it stands (empty when there is no file yet). When the file cannot be read
     // whole, the text is empty and `why` says, in Japanese, which file and which line; a file
-    // this process read or wrote that is gone now (deleted, or its folder replaced by a file)
-    // cannot be read either, as it would turn every setting into its default.
+    // this process read or wrote that is gone now (deleted, or its folder replaced by a file),
+    // or empty now after it held values, cannot be read either, as it would turn every setting
+    // into its default.
     static IniText read(QString *why = nullptr);
+    static Obstacle obstacle();
     // The file read afresh when it can be read whole; otherwise its last whole state this
     // process knew (as read, or as `edit` wrote it; empty before the first), so a file broken
     // by hand while a program runs does not turn every setting into its default.

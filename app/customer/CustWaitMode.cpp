@@ -156,9 +156,11 @@ void CustWaitMode::cmd_CTI_Click()
             AppSettings::get(kSetup, kCtiCheck, QStringLiteral("0")) == QStringLiteral("1"));
     } else if (const QString why = AppSettings::unreadableReason(); !why.isEmpty()) {
         // The ports are set in the settings file: a broken one is no fault of the device.
+        const SettingsRepair repair = settingsRepair();
         Services::messages().critical(m_window, globals().appTitle + QStringLiteral(" CTI機器起動エラー"),
-            QStringLiteral("CTI機器(リンガ)を起動できませんでした。\r\n") + why
-                + QStringLiteral("\r\n設定ファイルを直してから、もう一度お試しください。"));
+            QStringLiteral("CTI機器(リンガ)を起動できませんでした。\r\n") + why + QStringLiteral("\r\n")
+                + repair.then + QStringLiteral("、もう一度お試しください。")
+                + (repair.restart.isEmpty() ? QString() : QStringLiteral("\r\n") + repair.restart));
         if (ringa)
             ringa->Close();
     } else {

@@ -516,8 +516,8 @@ bool F70_HC_DM::savePositions()
     if (m_positionsRefused)
         return AppSettings::write(changes).isEmpty();
     return saveSettings(this, changes, {},
-        QStringLiteral("印刷位置は保存されていません。設定ファイルを直してから閉じると保存します。\n"
-                       "直さずにもう一度閉じると、保存せずに閉じます。"));
+        QStringLiteral("印刷位置は保存されていません。") + settingsRepair().then
+            + QStringLiteral("閉じると保存します。\nこのままもう一度閉じると、保存せずに閉じます。"));
 }
 
 void F70_HC_DM::positionLeft(PositionField f)

@@ -181,8 +181,8 @@ void F04_DBBack::Cmd_DBBack_Click()
     if (saveSetting(this, QString::fromLatin1(kSectionSetup), kKey, folder,
             QStringLiteral("バックアップは正常に終りました。"),
             QStringLiteral("バックアップ先のフォルダは記憶されていません。次回は「参照」で、このフォルダを選"
-                           "び直してください。\n"
-                           "設定ファイルを直すと、次のバックアップから記憶します。")))
+                           "び直してください。\n")
+                + settingsRepair().when + QStringLiteral("、次のバックアップから記憶します。")))
         boxes.information(
             this, QStringLiteral("バックアップ処理終了"), QStringLiteral("バックアップが正常に終りました。"));
     DBOpen(this);

@@ -292,6 +292,18 @@ void F31_CompMst::showEvent(QShowEvent *event)
 
 void F31_CompMst::Load_Data()
 {
+    // The kinds are settings of this PC, shown whatever the database holds and read as the
+    // customer window reads them (a value that is no number counts as the default): what the
+    // window shows is written back by 更新する, so it must be what new customers get.
+    const auto option = [](const char *key, int defaultValue) {
+        bool ok = false;
+        const int v = AppSettings::get(QString::fromLatin1(kSectionSetup), QString::fromLatin1(key))
+                          .trimmed()
+                          .toInt(&ok);
+        return (ok ? v : defaultValue) != 0 ? 1 : 0;
+    };
+    m_fields->options(QStringLiteral("Opt_kubun")).value(option(settingkey::kCustKubun, 0))->setChecked(true);
+    m_fields->options(QStringLiteral("Opt_class")).value(option(settingkey::kCustOp, 1))->setChecked(true);
     guarded(this, kWindow, QStringLiteral("Load_Data"), [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto row = CompStore::load();
@@ -310,15 +322,6 @@ void F31_CompMst::Load_Data()
         selectStoredItem(cbo_todo, todo, QStringLiteral("都道府県"));
         selectStoredShiku(cbo_Shiku, shiku);
         m_fields->markClean();
-        const QString section = QString::fromLatin1(kSectionSetup);
-        const int kubun
-            = AppSettings::get(section, QString::fromLatin1(settingkey::kCustKubun), QStringLiteral("0"))
-                  .toInt();
-        const int op
-            = AppSettings::get(section, QString::fromLatin1(settingkey::kCustOp), QStringLiteral("1"))
-                  .toInt();
-        m_fields->options(QStringLiteral("Opt_kubun")).value(kubun != 0 ? 1 : 0)->setChecked(true);
-        m_fields->options(QStringLiteral("Opt_class")).value(op != 0 ? 1 : 0)->setChecked(true);
     });
     QApplication::restoreOverrideCursor();
 }
@@ -385,10 +388,10 @@ void F31_CompMst::cmd_up_Click()
         {{section, QString::fromLatin1(settingkey::kCustKubun), first("Opt_kubun")},
             {section, QString::fromLatin1(settingkey::kCustOp), first("Opt_class")}},
         QStringLiteral("自社・店舗情報は更新しました。"),
-        globals().compInitMode == 1
-            ? QStringLiteral("新規追加時区分・種別は保存されていません。"
-                             "設定ファイルを直してから、環境設定の「自社・店舗情報」で選び直してください。")
-            : QString());
+        QStringLiteral("新規追加時区分・種別は保存されていません。") + settingsRepair().then
+            + (globals().compInitMode == 1
+                    ? QStringLiteral("、環境設定の「自社・店舗情報」で選び直してください。")
+                    : QStringLiteral("、もう一度「更新する」を押してください。")));
     if (!kept && globals().compInitMode != 1)
         return;
     if (globals().compInitMode == 1) {

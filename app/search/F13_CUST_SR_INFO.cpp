@@ -724,8 +724,8 @@ void F13_CUST_SR_INFO::cmd_CSV_Click()
     // The folder is remembered for the next export; a failure to do so is the one box.
     if (!saveSetting(this, QString::fromLatin1(kSectionSetup), QStringLiteral("CSVPATH"),
             QFileInfo(path).absolutePath() + QStringLiteral("/"), u("顧客情報CSVファイルは保存しました。"),
-            u("保存先のフォルダは記憶されていません。次回は、このフォルダを選び直してください。\n"
-              "設定ファイルを直すと、次の保存から記憶します。")))
+            u("保存先のフォルダは記憶されていません。次回は、このフォルダを選び直してください。\n")
+                + settingsRepair().when + u("、次の保存から記憶します。")))
         return;
     Services::messages().information(
         this, u("顧客情報CSVファイル保存完了"), u("正常に顧客情報CSVファイルを保存しました。"));

@@ -109,8 +109,8 @@ void F91_Login_Info::cmd_Close_Click()
     // its box says so.
     if (Chk_No_Info->isChecked())
         saveSetting(this, QString::fromLatin1(kSectionSetup), QStringLiteral("INIT"), QStringLiteral("1"), {},
-            QStringLiteral("次の起動でも、この案内を表示します。"
-                           "設定ファイルを直してから、もう一度チェックを付けてください。"));
+            QStringLiteral("次の起動でも、この案内を表示します。") + settingsRepair().then
+                + QStringLiteral("、もう一度チェックを付けてください。"));
     accept();
 }
 

@@ -20,8 +20,19 @@ bool saveSettings(QWidget *parent, const QList<AppSettings::Change> &changes, co
 bool saveSetting(QWidget *parent, const QString &section, const QString &key, const QString &value,
     const QString &done = {}, const QString &next = {});
 
-// The text of that box for the reason AppSettings::write gave.
+// The text of that box for the reason AppSettings::write gave, and the file as it stands now.
 QString settingsNotSavedText(const QString &why, const QString &done = {}, const QString &next = {});
+
+// What the user does to the settings file, as it stands now, so that it can be written again
+// (mend a line, put the file back, allow writing to it), for the boxes that say so; and what a
+// new start of the program would do with it, when that is not simply to read it.
+struct SettingsRepair
+{
+    QString then; // "設定ファイルを直してから", followed by what to do after it
+    QString when; // "設定ファイルを直すと", followed by what follows from it
+    QString restart; // a sentence; empty when a new start has nothing to add
+};
+SettingsRepair settingsRepair();
 
 // How many of those boxes this process has shown: a caller whose own write fails after another
 // window told the user so can leave it at that.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -22,7 +23,11 @@
 #include <array>
 #include <optional>
 
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tolva;
 
@@ -243,6 +248,15 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
+
+QStringList entries(const QDir &folder)
+{
+    return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// In the copy of this program that a test kills: the file it makes when its save renames its
+// written copy into place, where it stops instead.
+const char *g_stopAtRename = nullptr;
 
 // No file, as at a first start (a file deleted while the program runs is broken).
 void clearSettings()
@@ -584,6 +598,8 @@ private slots:
                                                    << " の 5 行目を読み取れません（";
         QTest::newRow("the file deleted") << "deleted"
                                           << " がありません（";
+        QTest::newRow("the file emptied by another program") << "emptied"
+                                                             << " が空になっています（";
         QTest::newRow("the folder replaced by a file")
             << "folder is a file"
             << " を読み込めません（フォルダの場所にファイルがあります）";
@@ -614,6 +630,9 @@ private slots:
             writeBytes(path, saved + "stray line\n");
         } else if (fault == QLatin1String("deleted")) {
             QVERIFY(QFile::remove(path));
+        } else if (fault == QLatin1String("emptied")) {
+            QFile emptied(path);
+            QVERIFY(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
         } else {
             QVERIFY(QDir(folder).removeRecursively());
             QFile plain(folder);
@@ -640,6 +659,118 @@ private slots:
         QVERIFY(AppSettings::unreadableReason().isEmpty());
         QVERIFY(AppSettings::save(setup, cti, QStringLiteral("0")));
         QCOMPARE(AppSettings::get(setup, cti), QStringLiteral("0"));
+    }
+
+    // An empty file that held no values this process knew is simply a file without settings: at
+    // the first reading (a start), or emptied after it was read with no values. It is read, and
+    // a save writes into it.
+    void emptyFileWithoutKnownValuesIsUsed_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // read before the file is emptied; none: empty at the start
+        QTest::newRow("empty at the first reading") << QByteArray();
+        QTest::newRow("read with comments only, then emptied") << QByteArray("; by hand\n[SETUP]\n");
+    }
+    void emptyFileWithoutKnownValuesIsUsed()
+    {
+        QFETCH(QByteArray, before);
+        const QString path = AppSettings::filePath();
+        clearSettings();
+        writeBytes(path, before);
+        QVERIFY(AppSettings::unreadableReason().isEmpty());
+        QFile emptied(path);
+        QVERIFY(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        emptied.close();
+        QCOMPARE(AppSettings::unreadableReason(), QString());
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("INIT"), QStringLiteral("NO")),
+            QStringLiteral("NO"));
+        QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("INIT"), QStringLiteral("1")));
+        QCOMPARE(fileBytes(path), QByteArray("[SETUP]\nINIT=1\n"));
+        clearSettings();
+    }
+
+    // A save killed (kill -9) as it renames its temporary copy into place leaves the copy (and
+    // its lock) beside the file: the next start, which only reads, or the
+    // next save removes it. Only such copies: files that merely look alike stay.
+    void leftoverOfAKilledSaveRemoved_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("the next start") << true;
+        QTest::newRow("the next save") << false;
+    }
+    void leftoverOfAKilledSaveRemoved()
+    {
+        QFETCH(bool, restart);
+        const QString path = AppSettings::filePath();
+        const QDir folder = QFileInfo(path).absoluteDir();
+        const QString setup = QStringLiteral("SETUP");
+        clearSettings();
+        QVERIFY(AppSettings::save(setup, QStringLiteral("DBPATH"), QStringLiteral("/srv/CORA-CustData.mdb")));
+        const QByteArray saved = fileBytes(path);
+        const QStringList before = entries(folder);
+
+        // Another copy of the program saves, and is killed as it renames its written copy.
+        QTemporaryDir scratch;
+        const QString stopped = scratch.filePath(QStringLiteral("stopped"));
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--killed-save"), stopped});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stopped), 120000);
+        other.kill();
+        QVERIFY(other.waitForFinished());
+        QStringList left = entries(folder);
+        for (const QString &name : before)
+            left.removeOne(name);
+        QVERIFY2(left.removeOne(QFileInfo(path).fileName() + QStringLiteral(".lock")),
+            qPrintable(left.join(u' ')));
+        QCOMPARE(left.size(), 1);
+        const QString copyName = left.first();
+        const QString copy = folder.filePath(copyName);
+        QCOMPARE(QFile::permissions(copy) & QFileDevice::Permissions(0x7077),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(fileBytes(copy).contains("KILLED=1"));
+        QCOMPARE(fileBytes(path), saved);
+
+        // Files beside it that are not such a copy: names alike, and a folder and a link named
+        // in the copy's form.
+        const auto alike = [&](const char *tail) {
+            const QString name = copyName.chopped(qsizetype(qstrlen(tail))) + QLatin1String(tail);
+            return name == copyName ? copyName.chopped(1) + QLatin1Char('Q') : name;
+        };
+        const QString kept[]
+            = {QStringLiteral("TOLVA_VINTRA2.ini.backup"), QStringLiteral("TOLVA_VINTRA2.ini.bak"),
+                copyName + QLatin1Char('1'), copyName.chopped(1), QLatin1Char('x') + copyName};
+        const QString folderName = alike("q");
+        const QString linkName = alike("zz");
+        const auto tidy = qScopeGuard([&] {
+            for (const QString &name : kept)
+                QFile::remove(folder.filePath(name));
+            QDir(folder).rmdir(folderName);
+            QFile::remove(folder.filePath(linkName));
+            QFile::remove(copy);
+        });
+        for (const QString &name : kept)
+            writeBytes(folder.filePath(name), saved);
+        QVERIFY(QDir(folder).mkdir(folderName));
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("mine.ini"));
+        writeBytes(target, saved);
+        QVERIFY(QFile::link(target, folder.filePath(linkName)));
+
+        if (restart) {
+            SettingsFile::forget();
+            QCOMPARE(
+                AppSettings::get(setup, QStringLiteral("DBPATH")), QStringLiteral("/srv/CORA-CustData.mdb"));
+        } else {
+            QVERIFY(AppSettings::save(setup, QStringLiteral("INIT"), QStringLiteral("1")));
+        }
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!AppSettings::contains(setup, QStringLiteral("KILLED")));
+        for (const QString &name : kept)
+            QCOMPARE(fileBytes(folder.filePath(name)), saved);
+        QVERIFY(QFileInfo(folder.filePath(folderName)).isDir());
+        QVERIFY(QFileInfo(folder.filePath(linkName)).isSymLink());
+        QCOMPARE(fileBytes(target), saved);
+        clearSettings();
     }
     // Hand-edited lines: read exactly as they stand, or the line is named and nothing written.
     void handEditedLines_data()
@@ -932,5 +1063,38 @@ private slots:
     }
 };
 
-TOLVA_TEST_MAIN(TestAppSettings)
+// The save a test kills stops here: its copy written and named, not yet renamed.
+extern "C" int rename(const char *from, const char *to)
+{
+    using Rename = int (*)(const char *, const char *);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    if (g_stopAtRename) {
+        const int made = ::open(g_stopAtRename, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (made >= 0)
+            ::close(made);
+        for (;;)
+            ::pause();
+    }
+    return real(from, to);
+}
+
+// leftoverOfAKilledSaveRemoved starts this program again (with the same settings folder) for
+// the save it kills.
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && std::strcmp(argv[1], "--killed-save") == 0) {
+        QCoreApplication app(argc, argv);
+        g_stopAtRename = argv[2];
+        AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("KILLED"), QStringLiteral("1"));
+        return 1; // not reached
+    }
+    tolva::test::isolateEnvironment();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tolva::installUiFont();
+    TestAppSettings tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_appsettings.moc"

@@ -557,7 +557,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral(" 行目を読み取れません（")));
         QVERIFY2(text.endsWith(QStringLiteral(
                      "印刷位置は保存されていません。設定ファイルを直してから閉じると保存します。\n"
-                     "直さずにもう一度閉じると、保存せずに閉じます。")),
+                     "このままもう一度閉じると、保存せずに閉じます。")),
             qPrintable(text));
         QVERIFY(w && w->isVisible());
         QCOMPARE(child<QLineEdit>(w, "txt_left")->text(), QStringLiteral("30"));

@@ -4,6 +4,7 @@
 #include "common/MasterCache.h"
 #include "common/MasterReaders.h"
 #include "common/SettingKeys.h"
+#include "common/SettingsFile.h"
 #include "fax/FaxPrint.h"
 #include "fax/P30_FAX_TYPEA.h"
 #include "fax/tests/FaxFixture.h"
@@ -17,6 +18,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -113,24 +115,44 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
-    // Customer kinds the settings file cannot take (made read-only by its owner): one box says the
-    // record was written and the kinds not; in maintenance the window stays with the entries, at
-    // the first registration the start goes on and the box says where to choose them later. The
-    // kinds in force stay as they were.
+    // Customer kinds the settings file cannot take (made read-only by its owner, or deleted
+    // while the program runs): one box says the record was written and which settings were not,
+    // what to do to the file and what a new start would do; in maintenance the window stays with
+    // the entries, at the first registration the start goes on and the box says where to choose
+    // them later. The kinds in force stay as they were.
     void kindsNotSaved_data()
     {
         QTest::addColumn<int>("initMode");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("next");
-        QTest::newRow("maintenance")
-            << 0 << "設定は変わっていません。設定ファイルを直してから、もう一度保存してください。";
-        QTest::newRow("first registration")
-            << 1
+        const QString readOnly = QStringLiteral(" は読み取り専用です（書き込みが許可されていません）。");
+        const QString readOnlyStart
+            = QStringLiteral("このまま再起動しても、設定ファイルの設定で始まりますが、"
+                             "書き込みを許可するまで保存はできません。");
+        QTest::newRow("maintenance, read-only")
+            << 0 << "read-only" << readOnly
             << "新規追加時区分・種別は保存されていません。"
-               "設定ファイルを直してから、環境設定の「自社・店舗情報」で選び直してください。";
+               "設定ファイルへの書き込みを許可してから、もう一度「更新する」を押してください。\n"
+                + readOnlyStart;
+        QTest::newRow("maintenance, deleted")
+            << 0 << "deleted"
+            << " がありません（このプログラムの実行中に削除されたか、移されました）。"
+            << "新規追加時区分・種別は保存されていません。"
+               "設定ファイルを元の場所に戻してから、もう一度「更新する」を押してください。\n"
+               "このまま再起動すると、すべての設定が初期値になり"
+               "（データベースの参照先も初期の場所になります）、設定ファイルを新しく作ります。";
+        QTest::newRow("first registration, read-only")
+            << 1 << "read-only" << readOnly
+            << "新規追加時区分・種別は保存されていません。"
+               "設定ファイルへの書き込みを許可してから、環境設定の「自社・店舗情報」で選び直してください。\n"
+                + readOnlyStart;
     }
     void kindsNotSaved()
     {
         QFETCH(int, initMode);
+        QFETCH(QString, fault);
+        QFETCH(QString, why);
         QFETCH(QString, next);
         test::FixtureDb fx;
         loadMasters();
@@ -147,9 +169,16 @@ private slots:
         QVERIFY(fillRequired(h));
         QVERIFY(h.click("Opt_kubun_1"));
         const QString file = AppSettings::filePath();
-        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
-        const auto writable = qScopeGuard(
-            [&] { QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+        const auto mended = qScopeGuard([&] {
+            if (QFileInfo::exists(file))
+                QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            else
+                SettingsFile::forget(); // no file, as at a first start
+        });
+        if (fault == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        else
+            QVERIFY(QFile::remove(file));
 
         h.answerNext(QMessageBox::Yes);
         QVERIFY(h.click("Cmd_Up"));
@@ -157,7 +186,7 @@ private slots:
             QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？"), QMessageBox::Question));
         QVERIFY(h.expectBox(
             QStringLiteral("自社・店舗情報は更新しました。\n設定を保存できませんでした。\n設定ファイル ")
-                + file + QStringLiteral(" は読み取り専用です（書き込みが許可されていません）。\n") + next,
+                + file + why + QLatin1Char('\n') + next,
             QMessageBox::Warning));
         QVERIFY(h.expectNoBox());
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT initFlg FROM M_Comp"))).toInt(), 1);
@@ -171,6 +200,61 @@ private slots:
             QVERIFY(h.get<QRadioButton>("Opt_kubun_1")->isChecked());
             w.close();
         }
+    }
+
+    // Without the company's row the window still shows the kinds the settings file holds (or
+    // their defaults, as new customers get them: also for a value that is no number), so a save
+    // writes them back unchanged.
+    void kindsShownAsStoredWithoutARow_data()
+    {
+        QTest::addColumn<QString>("kubun"); // stored; "-": none
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("kubunShown"); // the option checked
+        QTest::addColumn<QString>("opShown");
+        QTest::newRow("未顧客, 個人 stored") << "1"
+                                             << "1"
+                                             << "Opt_kubun_1"
+                                             << "Opt_class_1";
+        QTest::newRow("顧客, 企業 stored") << "0"
+                                           << "0"
+                                           << "Opt_kubun_0"
+                                           << "Opt_class_0";
+        QTest::newRow("none stored") << "-"
+                                     << "-"
+                                     << "Opt_kubun_0"
+                                     << "Opt_class_1";
+        QTest::newRow("empty values") << QString() << QString() << "Opt_kubun_0"
+                                      << "Opt_class_1";
+    }
+    void kindsShownAsStoredWithoutARow()
+    {
+        QFETCH(QString, kubun);
+        QFETCH(QString, op);
+        QFETCH(QString, kubunShown);
+        QFETCH(QString, opShown);
+        test::FixtureDb fx;
+        loadMasters();
+        db().exec(BoundSql(QStringLiteral("DELETE FROM M_Comp")));
+        globals().compInitMode = 0;
+        const QString setup = QString::fromLatin1(kSectionSetup);
+        const QString kubunKey = QString::fromLatin1(settingkey::kCustKubun);
+        const QString opKey = QString::fromLatin1(settingkey::kCustOp);
+        const auto value
+            = [](const QString &v) { return v == QLatin1String("-") ? std::nullopt : std::optional(v); };
+        QVERIFY(AppSettings::write({{setup, kubunKey, value(kubun)}, {setup, opKey, value(op)}}).isEmpty());
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        QVERIFY(h.get<QRadioButton>(kubunShown)->isChecked());
+        QVERIFY(h.get<QRadioButton>(opShown)->isChecked());
+        QVERIFY(fillRequired(h));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")));
+        QVERIFY(h.expectBox(QStringLiteral("自社・店舗情報を更新しました。")));
+        QCOMPARE(AppSettings::get(setup, kubunKey), kubunShown.right(1)); // the option's index
+        QCOMPARE(AppSettings::get(setup, opKey), opShown.right(1));
+        w.close();
     }
 
     // A stored city the city list no longer holds survives a save of another field.

@@ -216,24 +216,50 @@ private slots:
 
     // A save that cannot be written says so in one box naming the file and why, claims no
     // success, leaves the settings in force and the file as they were and keeps the entries;
-    // once the file is mended the same click saves.
+    // it ends with what the user does to the file for that reason (and, where a new start
+    // would not simply read the file, what that start does). Once the file is mended the same
+    // click saves.
     void failedSaveSaysSoAndKeepsEverything_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("ending");
+        const QString mend = QStringLiteral("設定は変わっていません。"
+                                            "設定ファイルを直してから、もう一度保存してください。");
+        const QString fresh = QStringLiteral("このまま再起動すると、すべての設定が初期値になり"
+                                             "（データベースの参照先も初期の場所になります）、");
         QTest::newRow("line added while open") << "stray line"
-                                               << " の 5 行目を読み取れません（";
-        QTest::newRow("made read-only") << "read-only"
-                                        << " は読み取り専用です";
+                                               << " の 5 行目を読み取れません（" << mend;
+        QTest::newRow("made read-only")
+            << "read-only"
+            << " は読み取り専用です（書き込みが許可されていません）。"
+            << QStringLiteral("設定は変わっていません。"
+                              "設定ファイルへの書き込みを許可してから、"
+                              "もう一度保存してください。\n"
+                              "このまま再起動しても、設定ファイルの設定で始まりますが、"
+                              "書き込みを許可するまで保存はできません。");
         QTest::newRow("disk full") << "full disk"
-                                   << "ディスクの空きが足りません";
+                                   << "ディスクの空きが足りません" << mend;
         QTest::newRow("folder is a file") << "folder is a file"
-                                          << "（フォルダの場所にファイルがあります）";
+                                          << "（フォルダの場所にファイルがあります）" << mend;
+        QTest::newRow("deleted") << "deleted"
+                                 << " がありません（このプログラムの実行中に削除されたか、移されました）。"
+                                 << QStringLiteral(
+                                        "設定は変わっていません。"
+                                        "設定ファイルを元の場所に戻してから、もう一度保存してください。\n")
+                + fresh + QStringLiteral("設定ファイルを新しく作ります。");
+        QTest::newRow("emptied") << "emptied"
+                                 << " が空になっています（このプログラムの実行中に中身が消されました）。"
+                                 << QStringLiteral(
+                                        "設定は変わっていません。"
+                                        "設定ファイルの中身を元に戻してから、もう一度保存してください。\n")
+                + fresh + QStringLiteral("空の設定ファイルに書き込みます。");
     }
     void failedSaveSaysSoAndKeepsEverything()
     {
         QFETCH(QString, fault);
         QFETCH(QString, why);
+        QFETCH(QString, ending);
         const QString file = AppSettings::filePath();
         const QString folder = QFileInfo(file).absolutePath();
         // Mended at the end, also after a failed check.
@@ -261,6 +287,10 @@ private slots:
             QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
         else if (fault == QLatin1String("full disk"))
             full = std::make_unique<FullFolder>(folder);
+        else if (fault == QLatin1String("deleted"))
+            QVERIFY(QFile::remove(file));
+        else if (fault == QLatin1String("emptied"))
+            writeBytes({});
         else {
             QVERIFY(QDir(folder).removeRecursively());
             QFile plain(folder);
@@ -274,6 +304,7 @@ private slots:
         QCOMPARE(m_services->messages.last().icon, QMessageBox::Warning);
         QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + file), qPrintable(text));
         QVERIFY2(text.contains(why), qPrintable(text));
+        QVERIFY2(text.endsWith(QLatin1Char('\n') + ending), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("保存しました")), qPrintable(text));
         QCOMPARE(netSettings().netMode, 1);
         QCOMPARE(netSettings().netProxyFlg, 0);
@@ -282,6 +313,7 @@ private slots:
         QCOMPARE(c.box->text(), QStringLiteral("proxy.example.test:8080"));
         if (QFileInfo(folder).isDir())
             QCOMPARE(fileBytes(), broken);
+        QCOMPARE(QFileInfo::exists(file), fault != QLatin1String("deleted") && QFileInfo(folder).isDir());
         // The mode bits only (the "user" ones say what this process may do).
         if (fault == QLatin1String("read-only"))
             QCOMPARE(QFile::permissions(file) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner);
