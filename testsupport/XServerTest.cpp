@@ -122,6 +122,8 @@ public:
         return true;
     }
 
+    pid_t pid() const { return m_pid; }
+
     void stop()
     {
         if (m_pid > 0) {
@@ -238,6 +240,11 @@ bool underRealXServer()
 bool underWindowManager()
 {
     return underRealXServer() && g_openbox;
+}
+
+qint64 windowManagerProcess()
+{
+    return underWindowManager() ? qint64(g_openbox->pid()) : 0;
 }
 
 namespace {

@@ -26,6 +26,9 @@ std::optional<int> runUnderXServer(int argc, char *argv[], WindowManager wm = Wi
 bool underRealXServer();
 // True when a window manager started by runUnderXServer manages this run's windows.
 bool underWindowManager();
+// The window manager's process (0 without one): a test stops it (SIGSTOP) to be slower than the
+// program, as on a busy PC, and lets it go on (SIGCONT).
+qint64 windowManagerProcess();
 
 // Share of the widget's own pixels that the screen shows at its place (1: nothing covers it).
 double shownShare(QWidget *w);

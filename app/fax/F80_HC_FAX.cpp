@@ -246,7 +246,8 @@ void F80_HC_FAX::cmd_FAX_PRT_Click()
                     != FaxPrintData::RecordResult::CounterFailed;
             },
         .counter = CounterKind::FAXKnrNo,
-        .recorded = QStringLiteral("FAX送信履歴情報に記録しました。")});
+        .recorded = QStringLiteral("FAX送信履歴情報に記録しました。"),
+        .notRecorded = QStringLiteral("FAX送信情報は記録されていません。")});
 }
 
 void F80_HC_FAX::Cmd_FAX_Edit_Click()

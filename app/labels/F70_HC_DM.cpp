@@ -493,7 +493,8 @@ void F70_HC_DM::cmd_DM_PRT_Click()
                     != LabelPrintData::RecordResult::CounterFailed;
             },
         .counter = CounterKind::DMKnrNo,
-        .recorded = QStringLiteral("ＤＭ印刷履歴情報に記録しました。")});
+        .recorded = QStringLiteral("ＤＭ印刷履歴情報に記録しました。"),
+        .notRecorded = QStringLiteral("ＤＭ印刷情報は記録されていません。")});
 }
 
 void F70_HC_DM::loadPositions()

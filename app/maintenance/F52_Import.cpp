@@ -12,6 +12,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
 #include "ui/Look.h"
+#include "ui/PaintEvents.h"
 #include "ui/ScreenRoutines.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
@@ -30,6 +31,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTreeView>
+
+#include <utility>
 
 namespace tolva {
 
@@ -322,6 +325,11 @@ void F52_Import::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_committing) {
+        event->ignore();
+        m_closeAsked = true;
+        return;
+    }
     QDialog::closeEvent(event);
 }
 
@@ -342,6 +350,13 @@ void F52_Import::Cmd_ADD_Click()
     PB1->show();
     txt_importl_info->clear();
     txt_importl_info->show();
+    // The window is painted now, and the place of the answered question again once the window
+    // manager has taken its frame away (with the progress, while the rows go in); a close asked
+    // meanwhile waits for the end of the commit.
+    m_committing = true;
+    auto commitOver = qScopeGuard([this] { m_committing = false; });
+    repaint();
+    pumpPaintEvents();
 
     // The progress repaints at most every 50 ms, and at the last row: painting after every row
     // took most of an import's time, and the eye sees no more than this.
@@ -355,14 +370,22 @@ void F52_Import::Cmd_ADD_Click()
         txt_importl_info->setText(QStringLiteral("顧客情報追加中(%1/%2)").arg(done).arg(total));
         PB1->repaint();
         txt_importl_info->repaint();
+        pumpPaintEvents();
         sinceRepaint.restart();
         painted = true;
     };
     // The list may have been sorted: its order decides the customer numbers.
     const auto result = ImportCommit::run(
         n, [this](int i) { return m_preview->row(i); }, m_fileName, progress);
+    m_committing = false;
+    commitOver.dismiss();
     QApplication::restoreOverrideCursor();
     m_chrome->Cmd_Close->setEnabled(true);
+    // The close asked during the commit, once its box has been answered.
+    const auto closeWhenAsked = qScopeGuard([this] {
+        if (std::exchange(m_closeAsked, false))
+            close();
+    });
     switch (result.outcome) {
     case ImportCommit::Outcome::CounterFailed:
         showCounterFailure(this, CounterKind::CustNo);

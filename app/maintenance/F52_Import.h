@@ -47,6 +47,8 @@ private:
     QPushButton *Cmd_ADD = nullptr;
     QString m_fileName;
     bool m_reading = false; // a file is being read: the window paints but does not close
+    bool m_committing = false; // the rows go in: the window paints; a close waits for the end
+    bool m_closeAsked = false;
 };
 
 } // namespace tolva

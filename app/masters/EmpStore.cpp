@@ -11,27 +11,16 @@ namespace tolva::masters {
 
 namespace {
 
-// Insert form: trimmed, "'" to "’", empty stays an empty text.
-QVariant insertText(const QString &text)
-{
-    return MasterChecks::cleaned(text);
-}
-
-// Update form: empty after trimming is NULL.
-QVariant updateText(const QString &text)
+// A box's text: trimmed, "'" to "’"; a blank box is NULL, whether the record is added or
+// edited, as the shipped administrator row has its blanks.
+QVariant boxText(const QString &text)
 {
     const QString t = MasterChecks::cleaned(text);
     return t.isEmpty() ? QVariant() : QVariant(t);
 }
 
 // E-mail addresses keep their "'" (bound, so nothing needs doubling).
-QVariant mailInsert(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isNull() ? QString(QLatin1String("")) : t;
-}
-
-QVariant mailUpdate(const QString &text)
+QVariant mailText(const QString &text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? QVariant() : QVariant(t);
@@ -187,12 +176,12 @@ void EmpStore::insert(const StaffInput &in, const QDateTime &now)
                        "ZipCD, TodoName, ShikuName, Address, TelNo, MovNo, EMAIL_PC, EMAIL_Mov, FAXNo, "
                        "BirthDay, EmpType, InDate, OutDate, Memo, LastUpdate, NewDate, DelDate) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
-        {in.chagCD.trimmed().toLongLong(), pass.isEmpty() ? QString(QLatin1String("")) : hashPassword(pass),
-            insertText(in.kana), insertText(in.kanji), sexValue(in.sex), insertText(in.postName),
-            insertText(in.zipCD), choice(in.todoName), choice(in.shikuName), insertText(in.address),
-            insertText(in.telNo), insertText(in.movNo), mailInsert(in.emailPc), mailInsert(in.emailMov),
-            insertText(in.faxNo), date(in.birthDay), choice(in.empType), date(in.inDate), date(in.outDate),
-            insertText(in.memo), today, today}));
+        {in.chagCD.trimmed().toLongLong(), pass.isEmpty() ? QVariant() : QVariant(hashPassword(pass)),
+            boxText(in.kana), boxText(in.kanji), sexValue(in.sex), boxText(in.postName), boxText(in.zipCD),
+            choice(in.todoName), choice(in.shikuName), boxText(in.address), boxText(in.telNo),
+            boxText(in.movNo), mailText(in.emailPc), mailText(in.emailMov), boxText(in.faxNo),
+            date(in.birthDay), choice(in.empType), date(in.inDate), date(in.outDate), boxText(in.memo), today,
+            today}));
     t.commit();
 }
 
@@ -208,12 +197,11 @@ bool EmpStore::update(const QString &currentId, const StaffInput &in, const QDat
                             "TodoName = ?, ShikuName = ?, Address = ?, TelNo = ?, MovNo = ?, EMAIL_PC = ?, "
                             "EMAIL_Mov = ?, FAXNo = ?, BirthDay = ?, EmpType = ?, InDate = ?, OutDate = ?, "
                             "Memo = ?, LastUpdate = ? WHERE ChagCD = ?"),
-        {updateText(in.kana), updateText(in.kanji), sexValue(in.sex), updateText(in.postName),
-            updateText(in.zipCD), choice(in.todoName), choice(in.shikuName), updateText(in.address),
-            updateText(in.telNo), updateText(in.movNo), mailUpdate(in.emailPc), mailUpdate(in.emailMov),
-            updateText(in.faxNo), date(in.birthDay), choice(in.empType), date(in.inDate), date(in.outDate),
-            updateText(in.memo), now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
-            currentId.trimmed().toLongLong()});
+        {boxText(in.kana), boxText(in.kanji), sexValue(in.sex), boxText(in.postName), boxText(in.zipCD),
+            choice(in.todoName), choice(in.shikuName), boxText(in.address), boxText(in.telNo),
+            boxText(in.movNo), mailText(in.emailPc), mailText(in.emailMov), boxText(in.faxNo),
+            date(in.birthDay), choice(in.empType), date(in.inDate), date(in.outDate), boxText(in.memo),
+            now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), currentId.trimmed().toLongLong()});
     db().connect();
     Transaction t;
     const bool changed = db().exec(s) > 0;
@@ -237,6 +225,8 @@ report::PageModel EmpStore::printList(const QList<qint64> &ids, report::ReportBa
     db().connect();
     Transaction t;
     db().exec(BoundSql(QStringLiteral("DELETE FROM PRT_CHAG")));
+    // The postal mark only before a code: a member without one, stored NULL or as an empty text
+    // (rows added before blanks were stored as NULL), prints no lone "〒".
     for (int i = 0; i < ids.size(); ++i) {
         db().exec(BoundSql(
             QStringLiteral(
@@ -245,8 +235,9 @@ report::PageModel EmpStore::printList(const QList<qint64> &ids, report::ReportBa
                 "\"携帯Mail\", \"ＦＡＸ番号\", \"誕生日\", \"雇用\", \"入社日\", \"退社日\", \"備考\") "
                 "SELECT ?, ChagCD, ChagName_Kana, ChagName_Kanji, "
                 "CASE WHEN Sex = 0 THEN '男' WHEN Sex = 1 THEN '女' ELSE '不明' END, "
-                "PostName, '〒' || ZipCD, TodoName, Address, TelNo, MovNo, EMAIL_PC, EMAIL_Mov, "
-                "FAXNo, BirthDay, EmpType, InDate, OutDate, Memo FROM M_Chag WHERE ChagCD = ?"),
+                "PostName, CASE WHEN TRIM(ZipCD) <> '' THEN '〒' || ZipCD END, TodoName, Address, "
+                "TelNo, MovNo, EMAIL_PC, EMAIL_Mov, FAXNo, BirthDay, EmpType, InDate, OutDate, Memo "
+                "FROM M_Chag WHERE ChagCD = ?"),
             {i + 1, ids.at(i)}));
     }
     report::PageModel pages = report::ReportRunner::run(layout);

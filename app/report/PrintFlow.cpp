@@ -51,7 +51,22 @@ PrintFlow::Outcome PrintFlow::print(const Run &run) const
             outcome = Outcome::NotRecorded;
             return;
         }
-        if (!run.record()) {
+        bool numbered = false;
+        try {
+            numbered = run.record();
+        } catch (...) {
+            if (lockWaitEnd(std::current_exception()) != LockWaitEnd::GivenUp)
+                throw;
+            // The user stopped the wait after the print was out: nothing silent about that.
+            QApplication::restoreOverrideCursor();
+            Services::messages().information(m_window, appTitle,
+                run.notRecorded
+                    + QStringLiteral("\r\n記録する場合は、もう一度印刷してから「はい」を選んでください。"));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            outcome = Outcome::RecordGivenUp;
+            return;
+        }
+        if (!numbered) {
             QApplication::restoreOverrideCursor(); // the box under the normal pointer
             showCounterFailure(m_window, run.counter);
             QApplication::setOverrideCursor(Qt::WaitCursor);

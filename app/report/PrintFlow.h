@@ -28,7 +28,7 @@ struct WorkTableSteps
 class PrintFlow
 {
 public:
-    enum class Outcome { NoTitle, NotFilled, NotRecorded, NoRunNumber, Recorded, Failed };
+    enum class Outcome { NoTitle, NotFilled, NotRecorded, NoRunNumber, RecordGivenUp, Recorded, Failed };
     // One print run, in the order of its steps.
     struct Run
     {
@@ -41,6 +41,9 @@ public:
         std::function<bool()> record; // false when no run number could be taken
         CounterKind counter; // whose failure box that shows
         QString recorded;
+        // First line of the box after the record's wait for another PC was given up (中止): the
+        // print is out, so the box says that the run was not recorded and how to record it.
+        QString notRecorded;
     };
 
     PrintFlow(QWidget *window, WorkTableSteps workTable);
@@ -52,7 +55,8 @@ public:
 
     // The print button: the title check, the fill, the layout in its own window, the question
     // whether to record the run and, on Yes, the record. An error on the way ends in the
-    // standard error box under the run's procedure.
+    // standard error box under the run's procedure (a wait for another PC as every handler's,
+    // but for the record given up: its notRecorded box).
     Outcome print(const Run &run) const;
 
     // At the window's closing: drops the work table the first time, and true then; false after.

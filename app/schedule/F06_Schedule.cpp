@@ -346,6 +346,11 @@ void F06_Schedule::buildDayPanel(QWidget *panel)
     m_mode->showIn(QStringLiteral("cmd_Nomal_Set"), FormMode::Add | FormMode::Edit);
     m_mode->showIn(QStringLiteral("cmd_Nomal_Cancel"), FormMode::Add | FormMode::Edit);
     m_mode->showIn(QStringLiteral("Lbl_New"), FormMode::Add | FormMode::Edit);
+    // The day buttons go with add and edit; in view mode the cell and row clicks decide. They
+    // go after the fields opened: a clicked button hands the focus on as it hides, and the field
+    // it lands on shows its focus look.
+    for (const char *b : {"cmd_Nomal_Add", "cmd_Nomal_Upd", "cmd_Nomal_Del"})
+        m_mode->setVisibleIn(QString::fromLatin1(b), FormMode::Add | FormMode::Edit, false);
     m_mode->setFirstField(QStringLiteral("Txt_Nomal_SC"));
     m_mode->setLeaveQuestion(
         FormMode::Add, QStringLiteral("スケジュールを新規追加中ですが、終了してもよろしいですか？"));
@@ -601,9 +606,6 @@ void F06_Schedule::startAdd()
     if (i >= 0)
         Cbo_NOEIGYO->setCurrentIndex(i);
     DTP_NomalDay->setDate(QDate::fromString(Lbl_SelDay->text(), QStringLiteral("yyyy/MM/dd")));
-    cmd_Nomal_Add->hide();
-    cmd_Nomal_Upd->hide();
-    cmd_Nomal_Del->hide();
     m_mode->setMode(FormMode::Add);
     Opt_Time_0->setChecked(true);
     const QTime now = Services::clock().now().time();
@@ -616,9 +618,6 @@ void F06_Schedule::startEdit()
 {
     m_reselectDate = Lbl_SelDay->text();
     Pic_SCMAIN->show();
-    cmd_Nomal_Add->hide();
-    cmd_Nomal_Upd->hide();
-    cmd_Nomal_Del->hide();
     m_mode->setMode(FormMode::Edit);
     refreshTimeVisibility();
     Txt_Nomal_SC->setFocus();

@@ -18,8 +18,45 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace tolva::shell {
+
+namespace {
+
+// The height the box needs to show its whole text without scrolling, its lines wrapped as the
+// box wraps them at its width. They are wrapped as beside a scroll bar: the box, laid out first
+// at its old height, may keep the narrower layout.
+int wholeTextHeight(QPlainTextEdit *box)
+{
+    box->ensurePolished();
+    const QTextDocument *doc = box->document();
+    const int frame = box->frameWidth();
+    const qreal margin = doc->documentMargin();
+    const int width = box->width() - 2 * frame - box->verticalScrollBar()->sizeHint().width();
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(box->wordWrapMode());
+    qreal height = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextLayout layout(b.text(), doc->defaultFont());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width - 2 * margin);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    return qCeil(height + 2 * margin) + 2 * frame + 2;
+}
+
+} // namespace
 
 F91_Login_Info::F91_Login_Info(QWidget *parent) : QDialog(parent)
 {
@@ -54,17 +91,21 @@ F91_Login_Info::F91_Login_Info(QWidget *parent) : QDialog(parent)
     Text2->setReadOnly(true);
     setBackground(Text2, vbColor(0xE9F7FE));
     Text2->setPlainText(instructions());
+    // The text is to be kept as a note: all of it shows, the window growing for a longer one
+    // (the line a PC without writable settings adds, a long data folder).
+    const int bottom = Text2->y() + std::max(Text2->height(), wholeTextHeight(Text2));
+    Text2->resize(Text2->width(), bottom - Text2->y());
 
     Chk_No_Info = new QCheckBox(QStringLiteral("今後このメッセージを表示しない。"), this);
     Chk_No_Info->setObjectName(QStringLiteral("Chk_No_Info"));
-    Chk_No_Info->setGeometry(12, 326, 300, 24);
+    Chk_No_Info->setGeometry(12, bottom + 10, 300, 24);
     cmd_Close = new QPushButton(QStringLiteral("O  K"), this);
     cmd_Close->setObjectName(QStringLiteral("cmd_Close"));
-    cmd_Close->setGeometry(398, 322, 110, 32);
+    cmd_Close->setGeometry(398, bottom + 6, 110, 32);
     cmd_Close->setToolTip(QStringLiteral("システムを起動します。"));
     cmd_Close->setDefault(true);
     connect(cmd_Close, &QPushButton::clicked, this, &F91_Login_Info::cmd_Close_Click);
-    setFixedSize(520, 364);
+    setFixedSize(520, bottom + 48);
     centreOnScreen(this);
 }
 
@@ -78,7 +119,15 @@ QString F91_Login_Info::instructions()
         = ShippedDatabase::initialPasswordInFile(stored.isEmpty() ? defaultDatabasePath() : stored);
     if (initial.isEmpty())
         initial = AppSettings::get(section, QLatin1String(ShippedDatabase::kInitialPasswordKey));
-    const QString password = initial.isEmpty() ? QStringLiteral("セットアップ時の初期パスワード") : initial;
+    // Once the first login has used it, it is no longer known here: it was shown at the first
+    // start, and the text says so rather than put a name where the password stood.
+    const QString login = initial.isEmpty()
+        ? QStringLiteral("　ログインID「1」と管理者の初期パスワードでログインしてください。\r\n"
+                         "　初期パスワードは初回起動時に表示しました。\r\n"
+                         "　管理者としてログインします。\r\n")
+        : QStringLiteral("　ログインID「1」、パスワード「%1」で\r\n"
+                         "　ログインしてください。管理者としてログインします。\r\n")
+              .arg(initial);
     // Not kept, there is no administrator ID: the panel cannot be opened until the file takes one.
     const QString id = AdminSecrets::adminId();
     const QString panel = id.isEmpty()
@@ -89,8 +138,7 @@ QString F91_Login_Info::instructions()
     const QString folder = QDir::toNativeSeparators(dataFolder()) + QLatin1Char('/');
     // One sentence or clause a line, so the box never breaks a line inside a word.
     return QStringLiteral("■はじめてご利用になる場合\r\n"
-                          "　ログインID「1」、パスワード「%1」で\r\n"
-                          "　ログインしてください。管理者としてログインします。\r\n"
+                          "%1"
                           "　ログイン後、従業員マスタで従業員（社員）を登録してください。\r\n"
                           "　以後は登録したログインID（社員番号）でログインします。\r\n\r\n"
                           "■データベースの参照先を変更する場合\r\n"
@@ -100,7 +148,7 @@ QString F91_Login_Info::instructions()
                           "■データベースファイルの場所\r\n"
                           "　データベースファイル「CORA-CustData.mdb」は、最初は次のフォルダにあります。\r\n"
                           "　%3")
-        .arg(password, panel, folder);
+        .arg(login, panel, folder);
 }
 
 void F91_Login_Info::cmd_Close_Click()

@@ -35,8 +35,8 @@ void setFace(QWidget *w, bool editable)
         return;
     }
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, vbColor(vbcolors::ReadOnlyBack));
-    p.setColor(QPalette::Button, vbColor(vbcolors::ReadOnlyBack));
+    p.setColor(QPalette::Base, vbColor(vbcolors::LockedBack));
+    p.setColor(QPalette::Button, vbColor(vbcolors::LockedBack));
     w->setPalette(p);
 }
 

@@ -118,8 +118,8 @@ public:
     void markClean() { m_clean = record(); }
 
     // The look of a mode: fields whose editIn holds the mode take input (text boxes unlocked on
-    // white, other controls enabled); the others get the read-only look (text boxes locked but
-    // selectable on &HC0FFFF, combo boxes disabled on &HC0FFFF, the rest disabled).
+    // white, other controls enabled); the others get the locked look (text boxes locked but
+    // selectable on &HE0FEFE, combo boxes disabled on &HE0FEFE, the rest disabled).
     void applyMode(FormMode mode);
 
 signals:

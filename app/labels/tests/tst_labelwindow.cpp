@@ -305,8 +305,9 @@ private slots:
         w->close();
     }
 
-    // Recording the run while another PC holds the database: 中止 ends it without a box, the
-    // time-out with the lock-wait box; nothing is recorded either way.
+    // Recording the run while another PC holds the database: 中止 ends it with a box that says
+    // the printed run was not recorded, the time-out with the lock-wait box; nothing is recorded
+    // either way.
     void printRecordWaitsForAnotherPc_data()
     {
         QTest::addColumn<bool>("abort");
@@ -328,8 +329,14 @@ private slots:
             &services.messages, QStringLiteral("記録しますか"));
         QVERIFY(run.waits >= 1);
         QCOMPARE(shown->presenter.shown.size(), 1);
-        QCOMPARE(services.messages.shown.size(), abort ? 1 : 2);
-        if (!abort) {
+        QCOMPARE(services.messages.shown.size(), 2);
+        if (abort) {
+            QCOMPARE(services.messages.last().icon, QMessageBox::Information);
+            QCOMPARE(services.messages.last().title, globals().appTitle);
+            QCOMPARE(services.messages.last().text,
+                QStringLiteral("ＤＭ印刷情報は記録されていません。\r\n記録する場合は、もう一度印刷してから「"
+                               "はい」を選んでください。"));
+        } else {
             QCOMPARE(services.messages.last().title, QStringLiteral("F70_HC_DM(cmd_DM_PRT_Click)"));
             QCOMPARE(services.messages.last().text, lockWaitTimeoutText());
         }

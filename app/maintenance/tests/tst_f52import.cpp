@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -392,6 +393,47 @@ private slots:
         QCOMPARE(shownValue, 10);
         QCOMPARE(h.customers(), 0);
         QVERIFY(h.w.findChild<QPushButton *>("Cmd_Close")->isEnabled());
+    }
+
+    // A close asked while the rows go in (the window handles its paint events meanwhile, and
+    // with them a close box) waits until every row is in and the box said so; then it closes.
+    void closeDuringTheCommitWaits()
+    {
+        Harness h;
+        QString text = kHeader + "\r\n";
+        for (int i = 1; i <= 3; ++i)
+            text += row(QString::number(i), QStringLiteral("社%1").arg(i)) + "\r\n";
+        h.w.show();
+        h.read(writeFile(h.dir, "c.csv", Cp932Codec::fromUnicode(text)));
+        // The commit reads the clock for every row: the close comes at the second.
+        struct CloseAt : test::FakeClock
+        {
+            std::function<void()> onNow;
+            QDateTime now() const override
+            {
+                if (onNow)
+                    onNow();
+                return test::FakeClock::now();
+            }
+        } clock;
+        int readings = 0;
+        bool hiddenMidway = false;
+        clock.onNow = [&] {
+            if (++readings != 2)
+                return;
+            h.w.close();
+            hiddenMidway = !h.w.isVisible();
+        };
+        Services::setClock(&clock);
+        const auto restore = qScopeGuard([&] { Services::setClock(&h.s.clock); });
+        h.s.messages.answers << QMessageBox::Yes;
+        h.add()->click();
+        Services::setClock(&h.s.clock);
+        QVERIFY(readings >= 2);
+        QVERIFY2(!hiddenMidway, "the window closed while the rows went in");
+        QCOMPARE(h.customers(), 3);
+        QCOMPARE(h.s.messages.last().text, QStringLiteral("顧客情報を追加しました。"));
+        QVERIFY(!h.w.isVisible());
     }
 };
 

@@ -320,8 +320,7 @@ private slots:
         QVariantMap r = stored(7);
         QCOMPARE(r.value("PostName").toString(), QStringLiteral("営業’部"));
         QCOMPARE(r.value("EMAIL_PC").toString(), QStringLiteral("o'neil@a.jp"));
-        QCOMPARE(r.value("TelNo").toString(), QString(""));
-        QVERIFY(!r.value("TelNo").isNull());
+        QVERIFY(r.value("TelNo").isNull());
         QCOMPARE(r.value("TodoName").toString(), QString(""));
         QVERIFY(!r.value("TodoName").isNull());
         QVERIFY(r.value("ShikuName").isNull());
@@ -371,16 +370,80 @@ private slots:
         QVERIFY(stored(17).value("LoginPass").isNull());
         QVERIFY(loginAccepted("17", ""));
 
-        // An empty password on insert is an empty text; the login takes no password either.
+        // An empty password on insert is NULL too; the login takes no password.
         EmpStore::insert(valid(QStringLiteral("9")), kNow);
-        QCOMPARE(stored(9).value("LoginPass").toString(), QString(""));
-        QVERIFY(!stored(9).value("LoginPass").isNull());
+        QVERIFY(stored(9).value("LoginPass").isNull());
         QVERIFY(loginAccepted("9", ""));
 
         EmpStore::remove(QStringLiteral("17"));
         QVERIFY(stored(17).isEmpty());
         QVERIFY(!stored(9).isEmpty());
         QCOMPARE(EmpStore::proposedId(), std::optional<qint64>(10));
+    }
+
+    // An add stores the boxes left blank (empty or blanks only) as an edit does: NULL, as the
+    // shipped administrator row has them; the blank item of a list is an empty text both ways.
+    void blanksStoredAlikeByAddAndEdit_data()
+    {
+        QTest::addColumn<QString>("blank");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("  ");
+    }
+    void blanksStoredAlikeByAddAndEdit()
+    {
+        QFETCH(QString, blank);
+        test::FixtureDb fx;
+        StaffInput in = valid(QStringLiteral("7"));
+        for (QString *box : {&in.loginPass, &in.postName, &in.zipCD, &in.address, &in.telNo, &in.movNo,
+                 &in.emailPc, &in.emailMov, &in.faxNo, &in.memo})
+            *box = blank;
+        in.todoName = QString();
+        in.shikuName = QString();
+        in.empType = QString();
+        EmpStore::insert(in, kNow);
+        addStaff(8, QStringLiteral("前の値"),
+            {{"LoginPass", hashPassword(QStringLiteral("pw8"))}, {"PostName", "営業"}, {"ZipCD", "100-0001"},
+                {"TodoName", "東京都"}, {"ShikuName", "千代田区"}, {"Address", "本町1-1"},
+                {"TelNo", "03-1111-2222"}, {"MovNo", "090-1111-2222"}, {"EMAIL_PC", "a@b.jp"},
+                {"EMAIL_Mov", "c@d.jp"}, {"FAXNo", "03-1111-3333"}, {"EmpType", "正社員"}, {"Memo", "メモ"}});
+        in.chagCD = QStringLiteral("8");
+        QVERIFY(EmpStore::update(QStringLiteral("8"), in, kNow));
+        const QVariantMap added = stored(7), edited = stored(8);
+        for (const char *column : {"LoginPass", "PostName", "ZipCD", "Address", "TelNo", "MovNo", "EMAIL_PC",
+                 "EMAIL_Mov", "FAXNo", "Memo"}) {
+            QVERIFY2(added.value(column).isNull(), column);
+            QVERIFY2(edited.value(column).isNull(), column);
+        }
+        for (const char *column : {"TodoName", "ShikuName", "EmpType"}) {
+            QVERIFY2(!added.value(column).isNull() && added.value(column).toString().isEmpty(), column);
+            QVERIFY2(!edited.value(column).isNull() && edited.value(column).toString().isEmpty(), column);
+        }
+        QVERIFY(loginAccepted("7", ""));
+        QVERIFY(loginAccepted("8", ""));
+    }
+
+    // The staff list prints the postal mark only before a code: a member without one prints no
+    // lone "〒", whether the code is NULL, an empty text (a row added before blanks were NULL)
+    // or blanks, and whether the address is there or not.
+    void noLonePostalMark()
+    {
+        test::FixtureDb fx;
+        QTemporaryDir dir;
+        addStaff(2, QStringLiteral("空白なし"), {{"ZipCD", QVariant()}, {"Address", QVariant()}});
+        addStaff(3, QStringLiteral("空文字"), {{"ZipCD", ""}, {"Address", ""}, {"TodoName", ""}});
+        addStaff(4, QStringLiteral("空白だけ"), {{"ZipCD", "  "}, {"Address", "本町1-1"}});
+        addStaff(5, QStringLiteral("番号あり"), {{"ZipCD", "100-0001"}, {"Address", "丸の内1-1"}});
+        P03_EmpList layout;
+        layout.tag = QStringLiteral("社員一覧");
+        const report::PageModel pages = EmpStore::printList({2, 3, 4, 5}, layout);
+        const QString pdf = dir.filePath(QStringLiteral("emp.pdf"));
+        report::ReportOutput::writePdf(pages, pdf);
+        const QList<test::PdfPage> read = test::readPdfWords(pdf);
+        QCOMPARE(read.size(), 1);
+        const QString text = read.first().allText();
+        QVERIFY2(text.count(QStringLiteral("〒")) == 1, qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("100-0001")));
+        QVERIFY(text.contains(QStringLiteral("本町1-1")));
     }
 
     void printFollowsListAndHidesPasswords()
@@ -414,7 +477,7 @@ private slots:
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(0).value("社員番号").toString(), QStringLiteral("3"));
         QCOMPARE(rows.at(0).value("性別").toString(), QStringLiteral("女"));
-        QCOMPARE(rows.at(0).value("郵便番号").toString(), QStringLiteral("〒"));
+        QVERIFY(rows.at(0).value("郵便番号").isNull()); // no lone mark for an empty code
         QCOMPARE(rows.at(1).value("郵便番号").toString(), QStringLiteral("〒100-0001"));
         QCOMPARE(rows.at(1).value("性別").toString(), QStringLiteral("男"));
         QCOMPARE(rows.at(2).value("性別").toString(), QStringLiteral("不明"));

@@ -12,7 +12,10 @@
 #include "testsupport/PdfText.h"
 #include "testsupport/TestMain.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -78,6 +81,42 @@ private slots:
         QCOMPARE(list->currentItem()->text(1), QStringLiteral("   12"));
         w->close();
         QVERIFY(h.expectNoBox());
+    }
+
+    // The record pane as painted: in view mode the boxes and lists are locked on &HE0FEFE, in
+    // edit mode white.
+    void modeFaces()
+    {
+        test::FixtureDb fx;
+        addStaff(5, QStringLiteral("鈴木"), {{"Address", "本町1-1"}, {"Memo", "メモ"}});
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        QVERIFY(h.click("cmd_down"));
+        // A box's face inside it, clear of its text.
+        const auto face = [&h](const char *name) {
+            QWidget *box = h.find(QString::fromLatin1(name));
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(box))
+                box = area->viewport();
+            const QImage shot = box->grab().toImage();
+            return shot.pixelColor(shot.width() - 6, shot.height() / 2);
+        };
+        const char *boxes[] = {"Txt_ChagCD", "Txt_ChagName_Kanji", "Txt_ZipCD", "Txt_Address", "Txt_Memo"};
+        const char *lists[] = {"cbo_todo", "cbo_Shiku", "Cbo_EmpType"};
+        for (const char *name : boxes)
+            QVERIFY2(face(name) == vbColor(0xE0FEFE), qPrintable(QLatin1String(name) + face(name).name()));
+        for (const char *name : lists)
+            QVERIFY2(h.get<QComboBox>(name)->palette().color(QPalette::Button) == vbColor(0xE0FEFE), name);
+        QVERIFY(h.click("Cmd_Upd"));
+        for (const char *name : boxes)
+            if (!h.find(QString::fromLatin1(name))->hasFocus())
+                QVERIFY2(face(name) == vbColor(vbcolors::White),
+                    qPrintable(QLatin1String(name) + face(name).name()));
+        for (const char *name : lists)
+            QVERIFY2(
+                h.get<QComboBox>(name)->palette().color(QPalette::Button) == vbColor(vbcolors::White), name);
+        QVERIFY(h.click("Cmd_Cancel"));
+        delete w;
     }
 
     // A refusal box hands the focus back to the field it names: the field shows its focus look

@@ -100,6 +100,17 @@ private slots:
         QTest::newRow("record fails") << "run"
                                       << "record" << int(QMessageBox::Yes) << all
                                       << QStringList {"App: record?", "W(Print): "} << int(O::Failed);
+        // The print is out: a wait for another PC given up (中止) says the run was not recorded;
+        // one that ran out is the lock-wait box.
+        QTest::newRow("record given up")
+            << "run"
+            << "given up" << int(QMessageBox::Yes) << all
+            << QStringList {"App: record?",
+                   "App: not recorded\r\n記録する場合は、もう一度印刷してから「はい」を選んでください。"}
+            << int(O::RecordGivenUp);
+        QTest::newRow("record timed out") << "run"
+                                          << "timed out" << int(QMessageBox::Yes) << all
+                                          << QStringList {"App: record?", "W(Print): "} << int(O::Failed);
         QTest::newRow("layout fails") << "run"
                                       << "present" << int(QMessageBox::Yes) << all.mid(0, 3)
                                       << QStringList {"W(Print): "} << int(O::Failed);
@@ -138,10 +149,13 @@ private slots:
                     log << QStringLiteral("record");
                     if (how == "record")
                         throw DbError(QStringLiteral("insert refused"));
+                    if (how == "given up" || how == "timed out")
+                        throw DbError(QStringLiteral("database is locked"), true, how == "given up");
                     return how != "counter";
                 },
             .counter = CounterKind::FAXKnrNo,
-            .recorded = QStringLiteral("recorded")});
+            .recorded = QStringLiteral("recorded"),
+            .notRecorded = QStringLiteral("not recorded")});
         QCOMPARE(int(got), outcome);
         QCOMPARE(log, steps);
         QStringList shown;

@@ -1,6 +1,7 @@
 #include "common/AppGlobals.h"
 #include "common/Database.h"
 #include "common/MasterCache.h"
+#include "common/VbColor.h"
 #include "schedule/F06_Schedule.h"
 #include "schedule/ScheduleStore.h"
 #include "testsupport/FixtureDb.h"
@@ -10,8 +11,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -269,6 +272,49 @@ private slots:
         f.h.answerNext(QMessageBox::Yes);
         QVERIFY(w.close());
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_Normal"))).toInt(), 0);
+    }
+
+    // The entry box as a user sees it: locked on &HE0FEFE in view mode, and once a click on
+    // 新規に追加 or 編集する opened it, focused in light yellow under a red caption; the
+    // registrant list follows the mode's face.
+    void entryBoxLooks_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("add") << QStringLiteral("cmd_Nomal_Add");
+        QTest::newRow("edit") << QStringLiteral("cmd_Nomal_Upd");
+    }
+    void entryBoxLooks()
+    {
+        QFETCH(QString, button);
+        Fixture f;
+        entry(1, 1, "2026/12/12");
+        f.open();
+        auto *box = f.h.get<QPlainTextEdit>("Txt_Nomal_SC");
+        auto *caption = f.h.get<QLabel>("Lbl_Yotei");
+        auto *registrant = f.h.get<QComboBox>("Cbo_NOEIGYO");
+        // The face as painted, inside the box clear of its text.
+        const auto face = [box] {
+            const QImage shot = box->viewport()->grab().toImage();
+            return shot.pixelColor(shot.width() - 6, shot.height() - 6);
+        };
+        const QColor locked = vbColor(0xE0FEFE);
+        QCOMPARE(face(), locked);
+        QCOMPARE(registrant->palette().color(QPalette::Button), locked);
+
+        QTest::mouseClick(f.h.get<QPushButton>(button), Qt::LeftButton); // a click takes the focus
+        QTRY_VERIFY(box->hasFocus());
+        QCOMPARE(face(), vbColor(vbcolors::FocusBack));
+        QCOMPARE(caption->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionFocus));
+        QCOMPARE(registrant->palette().color(QPalette::Button), vbColor(vbcolors::White));
+
+        registrant->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(registrant->hasFocus());
+        QCOMPARE(face(), vbColor(vbcolors::White));
+        QCOMPARE(caption->palette().color(QPalette::WindowText), vbColor(vbcolors::CaptionNormal));
+
+        QVERIFY(f.h.click("cmd_Nomal_Cancel"));
+        QCOMPARE(face(), locked);
+        QCOMPARE(registrant->palette().color(QPalette::Button), locked);
     }
 };
 

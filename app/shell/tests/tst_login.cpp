@@ -19,6 +19,7 @@
 #include "shell/FS01_DBVIEWID.h"
 #include "shell/StaffLogin.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/LayoutCheck.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/StrayLine.h"
 #include "testsupport/TestMain.h"
@@ -28,8 +29,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTimer>
 
 using namespace tolva;
@@ -502,6 +505,66 @@ private slots:
         info.findChild<QCheckBox *>(QStringLiteral("Chk_No_Info"))->setChecked(true);
         QTest::keyClick(&info, Qt::Key_Escape); // Esc is the OK button
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("INIT")), QStringLiteral("1"));
+    }
+
+    // Where the settings cannot be written, the first-start information shows at every start,
+    // with a line that the database panel cannot be opened meanwhile: its text shows whole in
+    // the window, without scrolling. From the second start the initial password is gone (the
+    // first login used the file beside the database, the settings kept nothing): the text says
+    // that it was shown at the first start instead of naming a password.
+    void firstStartInformationWhereSettingsCannotBeWritten()
+    {
+        test::ScopedServices services;
+        QString initial;
+        QVERIFY(installShipped(initial));
+        const QString file = AppSettings::filePath();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(ShippedDatabase::initialPasswordFile(defaultDatabasePath()));
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile back(file);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(before);
+        });
+        // Made read-only by its owner, with no administrator ID and no initial password in it.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[SETUP]\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+
+        const auto shownWhole = [](F91_Login_Info &info) {
+            info.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&info));
+            QCoreApplication::processEvents();
+            auto *text = info.findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+            QVERIFY2(text->verticalScrollBar()->maximum() == 0,
+                qPrintable(QStringLiteral("the text scrolls by %1 lines")
+                               .arg(text->verticalScrollBar()->maximum())));
+            const QStringList findings = test::LayoutCheck().check(&info);
+            QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        };
+        {
+            F91_Login_Info info;
+            const QString text = F91_Login_Info::instructions();
+            QVERIFY(text.contains(QStringLiteral("パスワード「") + initial + QStringLiteral("」")));
+            QVERIFY(
+                text.contains(QStringLiteral("（設定ファイルに書き込めるようになるまでは開けません。）")));
+            shownWhole(info);
+        }
+        ShippedDatabase::initialPasswordUsed(defaultDatabasePath()); // the first login
+        {
+            F91_Login_Info info;
+            const QString text = F91_Login_Info::instructions();
+            QVERIFY2(text.contains(QStringLiteral(
+                         "　ログインID「1」と管理者の初期パスワードでログインしてください。\r\n"
+                         "　初期パスワードは初回起動時に表示しました。\r\n")),
+                qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("パスワード「")));
+            shownWhole(info);
+        }
     }
 
     // The tick that cannot be saved: one box that says the information shows again and where

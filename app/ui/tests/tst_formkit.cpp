@@ -314,14 +314,14 @@ private slots:
             QVERIFY(box->isEnabled()); // locked boxes stay selectable
             QCOMPARE(box->property("readOnly").toBool(), !editable);
             const std::uint32_t editableBack = box->hasFocus() ? vbcolors::FocusBack : vbcolors::White;
-            QCOMPARE(back(box), vbColor(editable ? editableBack : vbcolors::ReadOnlyBack));
+            QCOMPARE(back(box), vbColor(editable ? editableBack : vbcolors::LockedBack));
         };
         checkBox(f.get<QWidget>("txt_CustNo"), keyEditable);
         for (const char *name : {"txt_CompName_Kanji", "txt_CompName_Kana", "txt_biko", "txt_url"})
             checkBox(f.get<QWidget>(name), fieldsEditable);
         QCOMPARE(f.get<QComboBox>("cbo_todo")->isEnabled(), fieldsEditable);
         QCOMPARE(back(f.get<QComboBox>("cbo_todo")),
-            vbColor(fieldsEditable ? vbcolors::White : vbcolors::ReadOnlyBack));
+            vbColor(fieldsEditable ? vbcolors::White : vbcolors::LockedBack));
         for (const char *name : {"Opt_sex_0", "Opt_sex_2", "chk_NoMail", "dtp_Birth"})
             QCOMPARE(f.get<QWidget>(name)->isEnabled(), fieldsEditable);
 
