@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -18,6 +19,14 @@ xcb_connection_t *connection()
 {
     const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
+}
+
+// The window's own X window as it is now: Qt may make a new one for a widget whose flags changed
+// before its first show, and the widget's id can still name the old one.
+xcb_window_t nativeWindow(const QWidget *w)
+{
+    const QWindow *handle = w ? w->windowHandle() : nullptr;
+    return handle && handle->handle() ? xcb_window_t(handle->winId()) : 0;
 }
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
@@ -40,10 +49,10 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 void stackWithWindow(QWidget *window, QWidget *owner)
 {
     xcb_connection_t *c = connection();
-    const WId id = window ? window->internalWinId() : 0;
+    const xcb_window_t id = nativeWindow(window);
     if (!c || !id)
         return;
-    const WId ownerId = owner ? owner->internalWinId() : 0;
+    const xcb_window_t ownerId = nativeWindow(owner);
     if (ownerId) {
         const auto value = uint32_t(ownerId);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(id), XCB_ATOM_WM_TRANSIENT_FOR,
@@ -57,7 +66,7 @@ void stackWithWindow(QWidget *window, QWidget *owner)
 std::optional<QMargins> windowManagerFrame(const QWidget *window)
 {
     xcb_connection_t *c = connection();
-    const WId id = window ? window->internalWinId() : 0;
+    const xcb_window_t id = nativeWindow(window);
     if (!c || !id)
         return std::nullopt;
     xcb_get_property_reply_t *r = xcb_get_property_reply(c,
