@@ -6,10 +6,10 @@
 // comes as the box opens, before the window manager has placed it, and when the box moves onto
 // the pop-up afterwards, by the program or dragged by the user's hand. The pop-up also keeps clear
 // of the search dialog and of a question asked later by another window; a later call shows in
-// front of an earlier one, and a dialog the user dragged stays where the user left it with its
-// buttons whole. After each step the rules of CallRules.h hold too. The screen is read back
-// from the X server: at a window's place the screen shows that window's own pixels. Waits end at
-// the state itself; their bound only ends a hung test.
+// front of an earlier one, and a dialog the user dragged (even by a few pixels) stays where the
+// user left it with its buttons whole. After each step the rules of CallRules.h hold too. The
+// screen is read back from the X server: at a window's place the screen shows that window's own
+// pixels. Waits end at the state itself; their bound only ends a hung test.
 #include "CallRules.h"
 #include "FakeNumber.h"
 #include "WindowFixture.h"
@@ -613,6 +613,34 @@ private slots:
                            .arg(shown({later, first}))),
             kHung);
         CALL_RULES_HOLD(rules);
+    }
+
+    void searchDialogNudged_data() { onTopRows(); }
+    // The user nudges the search dialog by a few pixels, less than a frame, then a call comes:
+    // the dialog stays where the user put it.
+    void searchDialogNudged()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        bool closed = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            CALL_RULES_HOLD(rules);
+            QVERIFY(dragBy(d, {0, 10}));
+            rules.dragged(d);
+            CALL_RULES_HOLD(rules);
+            ring(w.get());
+            F93_CTI_Window *p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            CALL_RULES_HOLD(rules);
+            closed = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(closed);
     }
 
 private:
