@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs the random walk of calls, dialogs, drags and keys (customer_ctiwalk) over many seeds on
 # both screen sizes, the user's 1366x768 and the tests' 1024x768, one walk per process with an X
-# server of its own, and prints one line: seeds, steps, violations by rule.
+# server of its own, and prints one line: seeds, steps, and for each rule the steps after which
+# it was broken, with the walks (screen:seed) where it was.
 #
 #   scripts/cti-walk.sh [SEEDS] [STEPS] [build folder]     e.g. scripts/cti-walk.sh 50 100
 #
@@ -45,7 +46,7 @@ cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
     ++finished
   }
   END {
-    line = sprintf("cti-walk: %d walks (%d seeds x 2 screens), %d finished, %d steps; violations:",
+    line = sprintf("cti-walk: %d walks (%d seeds x 2 screens), %d finished, %d steps; steps breaking",
       walks, seeds, finished, done_steps)
     for (r = 1; r <= 6; ++r) {
       k = "R" r

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -179,13 +180,16 @@ private:
         if (broken.isEmpty())
             return;
         const QString screen = m_rules.screen();
+        QSet<QString> rules;
         for (const QString &v : broken) {
             const QString line
                 = QStringLiteral("seed %1 step %2 (%3): %4").arg(m_seed).arg(m_step).arg(m_action, v);
             qInfo().noquote() << "walk violation:" << line;
             m_violations << line;
-            ++m_byRule[v.left(2)];
+            rules << v.left(2);
         }
+        for (const QString &r : std::as_const(rules))
+            ++m_byRule[r]; // steps that broke the rule, however many windows did
         qInfo().noquote() << "walk screen:" << screen;
     }
 
