@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
@@ -211,8 +212,15 @@ std::optional<int> runUnderXServer(int argc, char *argv[], WindowManager wm)
         const QString started
             = QDir::tempPath() + QStringLiteral("/xserver-test-started-") + QString::number(getpid());
         QFile::remove(started);
-        QStringList args {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-            QString::fromLocal8Bit(argv[0])};
+        // The size of a user's screen where a test asks for it (1366x768), else the smallest one.
+        QString size = qEnvironmentVariable("TOLVA_XSERVER_SCREEN", QStringLiteral("1024x768"));
+        if (!QRegularExpression(QStringLiteral("^[1-9][0-9]{2,4}x[1-9][0-9]{2,4}$")).match(size).hasMatch()) {
+            qWarning(
+                "TOLVA_XSERVER_SCREEN=%s is no size such as 1366x768: 1024x768 is used", qPrintable(size));
+            size = QStringLiteral("1024x768");
+        }
+        QStringList args {QStringLiteral("-a"), QStringLiteral("-s"),
+            QStringLiteral("-screen 0 %1x24").arg(size), QString::fromLocal8Bit(argv[0])};
         for (int i = 1; i < argc; ++i)
             args << QString::fromLocal8Bit(argv[i]);
         QProcess run;
@@ -281,12 +289,21 @@ double shownShare(QWidget *w)
     return shownShare(w->grab().toImage(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
 
-double shownShare(const QImage &image, const QRect &place)
+namespace {
+
+// On the program's thread its drawing so far reaches the server first (a round trip), as a grab
+// on its own connection would; another thread reads while the program's is busy.
+void flushOwnDrawing()
 {
-    // On the program's thread its drawing so far reaches the server first (a round trip), as a
-    // grab on its own connection would; another thread reads while the program's is busy.
     if (xcb_connection_t *own = xcb(); own && QThread::currentThread() == qGuiApp->thread())
         free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+}
+
+} // namespace
+
+double shownShare(const QImage &image, const QRect &place)
+{
+    flushOwnDrawing();
     const QImage screen = screenArea(place);
     if (screen.size() != image.size() || image.isNull())
         return 0;
@@ -295,6 +312,15 @@ double shownShare(const QImage &image, const QRect &place)
         for (int x = 0; x < image.width(); ++x)
             same += (image.pixel(x, y) & 0xFFFFFF) == (screen.pixel(x, y) & 0xFFFFFF);
     return double(same) / (qint64(image.width()) * image.height());
+}
+
+QImage screenShot()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    flushOwnDrawing();
+    return screenArea(screen->geometry());
 }
 
 bool clickOnScreen(const QPoint &global)
@@ -319,7 +345,7 @@ bool clickOnScreen(const QPoint &global)
     return sent;
 }
 
-bool dragOnScreen(quint32 window, const QPoint &from, const QPoint &to)
+bool dragOnScreen(quint32 window, const QPoint &from, const QPoint &to, const std::function<void()> &midway)
 {
     xcb_connection_t *c = xcb();
     if (!c)
@@ -352,10 +378,46 @@ bool dragOnScreen(quint32 window, const QPoint &from, const QPoint &to)
     // The program goes on meanwhile, as it does under a user's hand.
     for (int i = 3; i <= kSteps && sent; ++i) {
         send(XCB_MOTION_NOTIFY, 0, step(i));
+        if (i == kSteps / 2 && midway)
+            midway();
         QThread::msleep(5);
         QCoreApplication::processEvents();
     }
     send(XCB_BUTTON_RELEASE, 1, {});
+    return sent;
+}
+
+bool keyOnScreen(quint32 keysym)
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return false;
+    // The key that gives the keysym without a modifier, from the server's own keyboard map.
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), uint8_t(count)), nullptr);
+    if (!map)
+        return false;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int perKey = map->keysyms_per_keycode;
+    const int length = xcb_get_keyboard_mapping_keysyms_length(map);
+    int code = 0;
+    for (int k = 0; k < count && !code && perKey > 0 && k * perKey < length; ++k)
+        if (syms[k * perKey] == keysym)
+            code = first + k;
+    free(map);
+    if (!code)
+        return false;
+    bool sent = true;
+    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        if (xcb_generic_error_t *e = xcb_request_check(c,
+                xcb_test_fake_input_checked(c, type, uint8_t(code), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0))) {
+            sent = false;
+            free(e);
+        }
+    }
     return sent;
 }
 
@@ -397,6 +459,29 @@ QRect windowGeometry(quint32 window)
     const QRect onScreen(QPoint(t->dst_x, t->dst_y), size);
     free(t);
     return onScreen;
+}
+
+bool windowViewable(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return false;
+    xcb_get_window_attributes_reply_t *a
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return viewable;
+}
+
+QRect frameOnScreen(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    const QRect own = windowGeometry(window);
+    const QList<quint32> extents
+        = c ? windowList(property(c, window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL)) : QList<quint32>();
+    if (own.isNull() || extents.size() != 4)
+        return own;
+    return own.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 quint32 activeManagedWindow()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Tests that check what reaches a real screen (activation, stacking, pixels on the server).
@@ -15,11 +16,12 @@ enum class WindowManager {
     Openbox, // Debian's openbox with its default configuration, as a user's desktop has one
 };
 
-// Runs this test program once more under a fresh X server (xvfb-run, a 1024×768 screen) and
-// returns its exit code. Inside that run it returns nothing, after starting the window manager
-// asked for (stopped when the program ends) and waiting until it manages windows; where no X
-// server can start it returns nothing too and the program runs offscreen, where its tests skip
-// (they check QGuiApplication::platformName() for "xcb").
+// Runs this test program once more under a fresh X server (xvfb-run, a 1024×768 screen, or the
+// size TOLVA_XSERVER_SCREEN names, e.g. 1366x768) and returns its exit code. Inside that run it
+// returns nothing, after starting the window manager asked for (stopped when the program ends)
+// and waiting until it manages windows; where no X server can start it returns nothing too and
+// the program runs offscreen, where its tests skip (they check QGuiApplication::platformName()
+// for "xcb").
 std::optional<int> runUnderXServer(int argc, char *argv[], WindowManager wm = WindowManager::None);
 
 // True when the application runs on an X server.
@@ -34,6 +36,8 @@ qint64 windowManagerProcess();
 double shownShare(QWidget *w);
 // Share of the pixels of `image` that the screen shows at `place` (another program's window).
 double shownShare(const QImage &image, const QRect &place);
+// The whole screen as the X server shows it, once the program's drawing so far has reached it.
+QImage screenShot();
 
 // A click of the left button at a place on the screen, sent through the X server (XTEST) as a
 // user's click: it reaches whatever window shows there. False when it could not be sent.
@@ -42,7 +46,15 @@ bool clickOnScreen(const QPoint &global);
 // A drag with the left button held from a place on a window's title bar to another, through the
 // X server as a user's hand: the window manager moves the window. False when it could not be sent
 // or the window did not begin to move.
-bool dragOnScreen(quint32 window, const QPoint &from, const QPoint &to);
+// `midway`, when given, runs between the press and the release, halfway (a call that comes while
+// the user drags).
+bool dragOnScreen(
+    quint32 window, const QPoint &from, const QPoint &to, const std::function<void()> &midway = {});
+
+// A press and release of a key through the X server (XTEST), as a user's typing: it reaches the
+// window with the keyboard. `keysym`: an X keysym of the unshifted level (0xff1b Esc, 0xff0d
+// Enter, 0x20 Space). False when it could not be sent or no key of the keyboard has it.
+bool keyOnScreen(quint32 keysym);
 
 // The windows the window manager manages, bottom to top (_NET_CLIENT_LIST_STACKING), of every
 // program on the display; their titles and places on the screen.
@@ -51,6 +63,11 @@ QString windowTitle(quint32 window);
 // The process that made a window (_NET_WM_PID), 0 when it does not say.
 quint32 windowProcess(quint32 window);
 QRect windowGeometry(quint32 window);
+// Whether the X server shows the window at all (mapped, its parents too: map state viewable).
+bool windowViewable(quint32 window);
+// The window with the frame the window manager put around it (_NET_FRAME_EXTENTS): the place it
+// takes on the screen.
+QRect frameOnScreen(quint32 window);
 // The window the window manager made active (_NET_ACTIVE_WINDOW), 0 when none.
 quint32 activeManagedWindow();
 

@@ -6,10 +6,11 @@
 // comes as the box opens, before the window manager has placed it, and when the box moves onto
 // the pop-up afterwards, by the program or dragged by the user's hand. The pop-up also keeps clear
 // of the search dialog and of a question asked later by another window; a later call shows in
-// front of an earlier one, and a dialog the user dragged stays where the user left it with its
-// buttons whole. The screen is read back
-// from the X server: at a window's place the screen shows that window's own pixels. Waits end at
-// the state itself; their bound only ends a hung test.
+// front of an earlier one, and a dialog the user dragged (even by a few pixels) stays where the
+// user left it with its buttons whole. After each step the rules of CallRules.h hold too. The
+// screen is read back from the X server: at a window's place the screen shows that window's own
+// pixels. Waits end at the state itself; their bound only ends a hung test.
+#include "CallRules.h"
 #include "FakeNumber.h"
 #include "WindowFixture.h"
 #include "common/AppGlobals.h"
@@ -320,6 +321,7 @@ private slots:
         const bool noRoom
             = box == Box::SearchRefused && (call == Call::BoxMovesOnto || call == Call::BoxDraggedOnto);
         WindowFixture fx;
+        CallRules rules;
         F01_CUST_MAIN::setRingScoutPath(QStringLiteral("/nonexistent/libringscout.so"));
         insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "0312345678"}});
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("CTICHECK"), onTop ? "1" : "0");
@@ -331,6 +333,7 @@ private slots:
         child<QCheckBox>(w.get(), "chk_popup")
             ->setChecked(
                 AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")) == QLatin1String("1"));
+        CALL_RULES_HOLD(rules);
         FakeNumber number(::ringscout::ntValidNumber, QStringLiteral("0312345678"));
         bool rung = false;
         const auto ring = [&] {
@@ -352,9 +355,12 @@ private slots:
                         m->done(QMessageBox::Cancel);
                 });
                 QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+                if (call != Call::BoxOpening)
+                    CALL_RULES_HOLD(rules);
                 ring();
                 F93_CTI_Window *p = popup();
                 QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+                CALL_RULES_HOLD(rules);
                 if (call == Call::BoxMovesOnto || call == Call::BoxDraggedOnto) {
                     QTRY_VERIFY_WITH_TIMEOUT(shownShare(m) > 0.97 && shownShare(p) > 0.97, kHung);
                     // The box moves onto the lower part of the pop-up (there is room above it
@@ -376,7 +382,9 @@ private slots:
                         QTRY_VERIFY2_WITH_TIMEOUT((m->geometry().topLeft() - onto).manhattanLength() < 40,
                             qPrintable(QStringLiteral("the box stands at %1").arg(text(m->geometry()))),
                             kHung);
+                        rules.dragged(m);
                     }
+                    CALL_RULES_HOLD(rules);
                 }
                 // Both on the screen whole, side by side, the pop-up clear of the search dialog
                 // too; the box keeps the keyboard. A box moved onto the pop-up over the search
@@ -400,6 +408,7 @@ private slots:
                 answered = m->standardButton(answer);
                 QVERIFY(tolva::test::clickOnScreen(centreOf(answer)));
                 QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+                CALL_RULES_HOLD(rules);
             });
             switch (box) {
             case Box::SaveQuestion:
@@ -409,7 +418,12 @@ private slots:
                 QCOMPARE(count(QStringLiteral("T_CUST_MAIN")), 1); // いいえ: nothing saved
                 break;
             case Box::SearchRefused:
-                whenShown<F01_CUST_SR>([](F01_CUST_SR *d) {
+                whenShown<F01_CUST_SR>([&rules](F01_CUST_SR *d) {
+                    const auto closeAnyway = qScopeGuard([d] {
+                        if (d->isVisible())
+                            d->reject();
+                    });
+                    CALL_RULES_HOLD(rules);
                     QTest::mouseClick(d->Cmd_SR, Qt::LeftButton); // nothing ticked: refused
                     QVERIFY(d->isVisible());
                     QTest::mouseClick(d->Cmd_Cancel, Qt::LeftButton);
@@ -429,6 +443,7 @@ private slots:
         F93_CTI_Window *p = popup();
         QVERIFY(p);
         QVERIFY(QTest::qWaitForWindowExposed(p, kHung));
+        CALL_RULES_HOLD(rules);
         // Kept above the boxes only while one is open: the tick's choice once they are closed.
         QTRY_COMPARE_WITH_TIMEOUT(bool(p->windowFlags() & Qt::WindowStaysOnTopHint), onTop, kHung);
         // The customer window lies under the whole pop-up, so only the pop-up can show there
@@ -446,6 +461,7 @@ private slots:
     {
         QFETCH(bool, onTop);
         WindowFixture fx;
+        CallRules rules;
         auto w = waitingWindow(fx, onTop);
         QVERIFY(w);
         bool done = false;
@@ -454,16 +470,19 @@ private slots:
                 if (d->isVisible())
                     d->reject();
             });
+            CALL_RULES_HOLD(rules);
             ring(w.get());
             F93_CTI_Window *p = popup();
             QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
             VERIFY_SIDE_BY_SIDE(p, d);
+            CALL_RULES_HOLD(rules);
             whenShown<QMessageBox>([&](QMessageBox *m) {
                 const auto closeBox = qScopeGuard([m] {
                     if (m->isVisible())
                         m->done(QMessageBox::Cancel);
                 });
                 VERIFY_SIDE_BY_SIDE(p, m);
+                CALL_RULES_HOLD(rules);
                 QVERIFY(tolva::test::clickOnScreen(centreOf(m->button(QMessageBox::Ok))));
                 QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
             });
@@ -471,12 +490,14 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             VERIFY_SIDE_BY_SIDE(p, d);
+            CALL_RULES_HOLD(rules);
             QVERIFY(tolva::test::clickOnScreen(centreOf(d->Cmd_Cancel)));
             QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
             done = true;
         });
         click(w.get(), "Cmd_SR");
         QVERIFY(done);
+        CALL_RULES_HOLD(rules);
     }
 
     void popupClearOfLaterQuestion_data() { onTopRows(); }
@@ -486,6 +507,7 @@ private slots:
     {
         QFETCH(bool, onTop);
         WindowFixture fx;
+        CallRules rules;
         QWidget menu;
         menu.setWindowTitle(globals().appTitle);
         menu.resize(720, 560);
@@ -494,11 +516,13 @@ private slots:
         {
             auto w = waitingWindow(fx, onTop);
             QVERIFY(w);
+            CALL_RULES_HOLD(rules);
             ring(w.get());
         }
         F93_CTI_Window *p = popup();
         QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
         QTRY_VERIFY_WITH_TIMEOUT(shownShare(p) > 0.97, kHung);
+        CALL_RULES_HOLD(rules);
         bool answered = false;
         whenShown<QMessageBox>([&](QMessageBox *m) {
             const auto closeAnyway = qScopeGuard([m] {
@@ -507,6 +531,7 @@ private slots:
             });
             QVERIFY(QTest::qWaitForWindowActive(m, kHung));
             VERIFY_SIDE_BY_SIDE(p, m);
+            CALL_RULES_HOLD(rules);
             QVERIFY(tolva::test::clickOnScreen(centreOf(m->button(QMessageBox::No))));
             QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
             answered = true;
@@ -514,6 +539,7 @@ private slots:
         QVERIFY(!Services::messages().askYesNo(
             &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")));
         QVERIFY(answered);
+        CALL_RULES_HOLD(rules);
     }
 
     void laterCallInFront_data()
@@ -534,22 +560,26 @@ private slots:
         QFETCH(bool, onTop);
         QFETCH(Dialog, dialog);
         WindowFixture fx;
+        CallRules rules;
         auto w = waitingWindow(fx, onTop);
         QVERIFY(w);
         ring(w.get());
         F93_CTI_Window *first = popup();
         QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
         QTRY_VERIFY_WITH_TIMEOUT(shownShare(first) > 0.97, kHung);
+        CALL_RULES_HOLD(rules);
         F93_CTI_Window *later = nullptr;
         bool answered = false;
         const auto inDialog = [&](QWidget *d, QWidget *answer) {
             const auto closeAnyway = qScopeGuard([d] { d->close(); });
             QVERIFY(QTest::qWaitForWindowActive(d, kHung));
             VERIFY_SIDE_BY_SIDE(first, d);
+            CALL_RULES_HOLD(rules);
             ring(w.get());
             later = popupOtherThan(first);
             QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung));
             VERIFY_SIDE_BY_SIDE(later, d);
+            CALL_RULES_HOLD(rules);
             QCOMPARE(QGuiApplication::focusWindow(), d->windowHandle());
             QVERIFY(tolva::test::clickOnScreen(centreOf(answer)));
             QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
@@ -571,6 +601,7 @@ private slots:
                            .arg(later->isActiveWindow() ? "" : "not ")
                            .arg(shown({later, first}))),
             kHung);
+        CALL_RULES_HOLD(rules);
     }
 
     void searchDialogDragged_data()
@@ -593,6 +624,7 @@ private slots:
         QFETCH(bool, onTop);
         QFETCH(bool, up);
         WindowFixture fx;
+        CallRules rules;
         auto w = waitingWindow(fx, onTop);
         QVERIFY(w);
         F93_CTI_Window *first = nullptr;
@@ -601,27 +633,34 @@ private slots:
         whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
             const auto closeAnyway = qScopeGuard([d] { d->reject(); });
             QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            CALL_RULES_HOLD(rules);
             const QRect area = d->screen()->availableGeometry();
             const QRect framed = d->geometry().marginsAdded(FittedMessageBox::frameAllowance());
             QVERIFY(dragBy(d, {0, up ? area.bottom() - framed.bottom() : area.top() - framed.top()}));
+            rules.dragged(d);
+            CALL_RULES_HOLD(rules);
             const QPoint left = d->geometry().topLeft();
             ring(w.get());
             first = popup();
             QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
             VERIFY_SIDE_BY_SIDE(first, d);
             QCOMPARE(d->geometry().topLeft(), left);
+            CALL_RULES_HOLD(rules);
 
             QVERIFY(dragBy(d, {0, up ? -170 : 170}));
+            rules.dragged(d);
             const QPoint dropped = d->geometry().topLeft();
             const QList<QWidget *> buttons {d->Cmd_SR, d->Cmd_Cancel};
             QVERIFY(settled(first));
             QTRY_VERIFY2_WITH_TIMEOUT(allShown(buttons), qPrintable(buttonsShown(buttons)), kHung);
+            CALL_RULES_HOLD(rules);
 
             ring(w.get());
             later = popupOtherThan(first);
             QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung) && settled(later));
             QTRY_VERIFY2_WITH_TIMEOUT(allShown(buttons), qPrintable(buttonsShown(buttons)), kHung);
             QCOMPARE(d->geometry().topLeft(), dropped);
+            CALL_RULES_HOLD(rules);
             QCOMPARE(QGuiApplication::focusWindow(), d->windowHandle());
             QVERIFY(tolva::test::clickOnScreen(centreOf(d->Cmd_Cancel)));
             QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
@@ -634,6 +673,35 @@ private slots:
                            .arg(later->isActiveWindow() ? "" : "not ")
                            .arg(shown({later, first}))),
             kHung);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void searchDialogNudged_data() { onTopRows(); }
+    // The user nudges the search dialog by a few pixels, less than a frame, then a call comes:
+    // the dialog stays where the user put it.
+    void searchDialogNudged()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        bool closed = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            CALL_RULES_HOLD(rules);
+            QVERIFY(dragBy(d, {0, 10}));
+            rules.dragged(d);
+            CALL_RULES_HOLD(rules);
+            ring(w.get());
+            F93_CTI_Window *p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            CALL_RULES_HOLD(rules);
+            closed = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(closed);
     }
 
     void nudgedSearchDialog_data()

@@ -1,0 +1,579 @@
+#pragma once
+// What a user must always be able to count on while calls' pop-ups and the program's modal
+// windows (boxes, dialogs) share a real screen under a window manager, checked after each step of
+// a test once the screen has settled:
+//  R1 the buttons of the modal window with the keyboard, and of a modal window under it where it
+//     does not cover them, show whole;
+//  R2 while a modal window is open, the newest pop-up's number shows whole (and its customer's
+//     name) wherever the screen has room for it beside the modal windows, by plain geometry;
+//  R3 while a modal window is open, no pop-up stands under another window of the program;
+//  R4 a modal window the user dragged stays where the user left it until it closes;
+//  R5 the window with the keyboard shows whole (its part on the screen);
+//  R6 no key closes a pop-up or presses its buttons within 450 ms of the pop-up taking the
+//     keyboard, and Esc never ends wait mode while a pop-up is open.
+// The screen is read back from the X server, the frames and the stacking from the window
+// manager's lists, so a rule never takes the program's own word for a place.
+#include "customer/F01_CUST_MAIN.h"
+#include "customer/F93_CTI_Window.h"
+#include "testsupport/XServerTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <algorithm>
+#include <utility>
+
+namespace tolva::customer::test {
+
+// The X window of a window of the program: its QWindow's. QWidget::winId() can name the window Qt
+// had before it made it again (a pop-up given a flag before its first show, while a box is open).
+inline quint32 xWindowOf(QWidget *w)
+{
+    return w->windowHandle() ? quint32(w->windowHandle()->winId()) : 0;
+}
+
+class CallRules : public QObject
+{
+public:
+    static constexpr int kSettleMs = 10000; // a busy machine's bound, for the screen and each rule
+    static constexpr int kKeyGuardMs = 450; // no key acts on a pop-up that took the keyboard sooner
+    static constexpr double kWhole = 0.97;
+
+    CallRules()
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+
+    // A key the test sends through the X server now (Qt's code: Key_Escape, Key_Return, Key_Space).
+    void keySent(int key) { m_keys.push_back({key, m_clock.elapsed(), false}); }
+
+    // The user has dragged the modal window `m`: where it stands once the drag has settled is
+    // where it is to stay.
+    void dragged(QWidget *m)
+    {
+        const auto xPlace = [m] { return tolva::test::windowGeometry(xWindowOf(m)).topLeft(); };
+        QElapsedTimer calm;
+        calm.start();
+        QPoint last = xPlace();
+        (void)QTest::qWaitFor(
+            [&] {
+                const QPoint now = xPlace();
+                if (now != last || now != m->geometry().topLeft()) {
+                    last = now;
+                    calm.restart();
+                }
+                return calm.elapsed() >= 250;
+            },
+            kSettleMs);
+        m_dragged.removeIf([m](const Dragged &d) { return d.window == m; });
+        m_dragged.push_back({m, m->geometry().topLeft()});
+    }
+
+    // Each rule broken now, one line each beginning with its name ("R1 ..."); the keys' misdeeds
+    // since the last check are not among them (see check()).
+    QStringList violations()
+    {
+        Look look;
+        QStringList out;
+        const QList<QWidget *> modals = modalWindows();
+        if (!modals.isEmpty()) {
+            buttonsCovered(look, modals, out);
+            numberHidden(look, modals, out);
+            popupsUnder(look, out);
+        }
+        draggedMoved(out);
+        keyboardHidden(look, !modals.isEmpty(), out);
+        return out;
+    }
+
+    // Once the screen has settled, waits (10 s at most) for the rules to hold and returns what
+    // still breaks them, with what keys did since the last check.
+    QStringList check()
+    {
+        settle();
+        (void)QTest::qWaitFor([this] { return violations().isEmpty(); }, kSettleMs);
+        QStringList out = violations();
+        out += std::exchange(m_events, {});
+        return out;
+    }
+
+    // Every window of the program bottom to top as the window manager stacks it: its kind, title,
+    // frame, the share the screen shows of it, and whether it is on top, modal or has the keyboard.
+    QString screen()
+    {
+        Look look;
+        const QList<quint32> stacking = tolva::test::managedWindowsBottomToTop();
+        QList<QWidget *> windows = programWindows();
+        std::sort(windows.begin(), windows.end(), [&](QWidget *a, QWidget *b) {
+            return stacking.indexOf(xWindowOf(a)) < stacking.indexOf(xWindowOf(b));
+        });
+        QStringList out;
+        for (QWidget *w : windows) {
+            QString one = QStringLiteral("%1 at %2 shows %3, layer %4 of %5")
+                              .arg(name(w))
+                              .arg(text(frame(w)))
+                              .arg(look.share(w, Share::OnScreen), 0, 'f', 3)
+                              .arg(stacking.indexOf(xWindowOf(w)))
+                              .arg(stacking.size());
+            if (qobject_cast<F93_CTI_Window *>(w))
+                one += (w->windowFlags() & Qt::WindowStaysOnTopHint) ? QStringLiteral(", on top")
+                                                                     : QStringLiteral(", not on top");
+            if (w->isModal())
+                one += QStringLiteral(", modal");
+            if (!tolva::test::windowViewable(xWindowOf(w)))
+                one += QStringLiteral(", not mapped");
+            if (w->windowHandle() == QGuiApplication::focusWindow())
+                one += QStringLiteral(", keyboard");
+            out << one;
+        }
+        const QScreen *s = QGuiApplication::primaryScreen();
+        return QStringLiteral("the screen (%1) shows bottom to top: %2")
+            .arg(s ? text(s->availableGeometry()) : QString(), out.join(QStringLiteral("; ")));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (auto *p = qobject_cast<F93_CTI_Window *>(watched))
+                m_activated.insert(p, m_clock.elapsed());
+            break;
+        case QEvent::Show:
+            if (auto *p = qobject_cast<F93_CTI_Window *>(watched))
+                watchButtons(p);
+            break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (auto *w = qobject_cast<QWidget *>(watched))
+                keyArrives(w->window(), static_cast<QKeyEvent *>(event));
+            break;
+        case QEvent::Close:
+            if (auto *p = qobject_cast<F93_CTI_Window *>(watched))
+                byKey(p,
+                    QStringLiteral("closed it (the key reached %1)")
+                        .arg(p->focusWidget() ? p->focusWidget()->objectName()
+                                              : QStringLiteral("the window")));
+            break;
+        case QEvent::Hide:
+            if (auto *w = qobject_cast<QWidget *>(watched))
+                waitEnding(w);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    enum class Share { Whole, OnScreen };
+
+    // One reading of the screen: the screen once, each window drawn once, the frames and the
+    // stacking as the window manager has them.
+    class Look
+    {
+    public:
+        Look() : shot(tolva::test::screenShot()), stacking(tolva::test::managedWindowsBottomToTop()) { }
+
+        // The share of `w`'s pixels the screen shows, over the whole widget or its part on the
+        // screen; pixels inside `ignored` count neither way.
+        double share(QWidget *w, Share over, const QList<QRect> &ignored = {})
+        {
+            QWidget *top = w->window();
+            auto drawn = grabs.find(top);
+            if (drawn == grabs.end())
+                drawn = grabs.insert(top, top->grab().toImage());
+            const QRect place(w->mapToGlobal(QPoint(0, 0)), w->size());
+            const QPoint origin = top->mapToGlobal(QPoint(0, 0));
+            const QRect part = place & shot.rect();
+            qint64 same = 0;
+            qint64 counted = 0;
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                for (int x = part.left(); x <= part.right(); ++x) {
+                    const QPoint at(x, y);
+                    if (std::any_of(
+                            ignored.begin(), ignored.end(), [&](const QRect &r) { return r.contains(at); }))
+                        continue;
+                    ++counted;
+                    const QPoint own = at - origin;
+                    same
+                        += drawn->valid(own) && (drawn->pixel(own) & 0xFFFFFF) == (shot.pixel(at) & 0xFFFFFF);
+                }
+            }
+            if (over == Share::Whole)
+                counted += qint64(place.width()) * place.height() - qint64(part.width()) * part.height();
+            return counted ? double(same) / counted : 1;
+        }
+
+        int layer(QWidget *w) const { return stacking.indexOf(xWindowOf(w)); }
+
+        const QImage shot;
+        const QList<quint32> stacking;
+        QHash<QWidget *, QImage> grabs;
+    };
+
+    struct SentKey
+    {
+        int key;
+        qint64 at;
+        bool arrived;
+    };
+    // The key being handled now, until the program's next turn.
+    struct KeyInFlight
+    {
+        QPointer<QWidget> window;
+        int key = 0;
+        qint64 sentAt = -1; // -1: not a key the test sent
+        bool told = false;
+    };
+    struct Dragged
+    {
+        QPointer<QWidget> window;
+        QPoint at;
+    };
+
+    static QString text(const QRect &r)
+    {
+        return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+    static QString keyName(int key)
+    {
+        switch (key) {
+        case Qt::Key_Escape:
+            return QStringLiteral("Esc");
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QStringLiteral("Enter");
+        case Qt::Key_Space:
+            return QStringLiteral("Space");
+        default:
+            return QKeySequence(key).toString();
+        }
+    }
+
+    static QString name(QWidget *w)
+    {
+        QString kind = QString::fromLatin1(w->metaObject()->className());
+        if (auto *p = qobject_cast<F93_CTI_Window *>(w))
+            kind += QStringLiteral(" #%1").arg(p->callOrder());
+        return QStringLiteral("%1 \"%2\"").arg(kind, w->windowTitle());
+    }
+
+    // The program's windows on the screen (not menus, lists or tool tips).
+    static QList<QWidget *> programWindows()
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowHandle()
+                && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+                out << w;
+        return out;
+    }
+
+    // The open modal windows, the one with the keyboard (topmost) first.
+    static QList<QWidget *> modalWindows()
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : programWindows())
+            if (w->isModal())
+                out << w;
+        if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
+            out.prepend(top);
+        return out;
+    }
+
+    // The open pop-ups in the order of their calls, the newest last.
+    static QList<F93_CTI_Window *> popups()
+    {
+        QList<F93_CTI_Window *> out;
+        for (QWidget *w : programWindows())
+            if (auto *p = qobject_cast<F93_CTI_Window *>(w))
+                out << p;
+        std::sort(out.begin(), out.end(),
+            [](F93_CTI_Window *a, F93_CTI_Window *b) { return a->callOrder() < b->callOrder(); });
+        return out;
+    }
+
+    // Where a window stands with its frame, as the window manager framed it.
+    static QRect frame(QWidget *w)
+    {
+        const QRect onScreen = tolva::test::frameOnScreen(xWindowOf(w));
+        return onScreen.isNull() ? w->frameGeometry() : onScreen;
+    }
+
+    static QRect globalPlace(QWidget *w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
+
+    // The screen settles: every window of the program stands where the program put it, as the X
+    // server reports, and nothing on the screen (places, stacking, keyboard) changed for a moment;
+    // a state that never agrees (a window the window manager keeps elsewhere) ends the wait
+    // after a longer calm.
+    static void settle()
+    {
+        QElapsedTimer calm;
+        calm.start();
+        QString last;
+        (void)QTest::qWaitFor(
+            [&] {
+                bool agrees = true;
+                QStringList now;
+                for (QWidget *w : programWindows()) {
+                    const QRect x = tolva::test::windowGeometry(xWindowOf(w));
+                    agrees &= x.topLeft() == w->geometry().topLeft() && w->windowHandle()->isExposed();
+                    now << text(x) + text(w->geometry());
+                }
+                for (const quint32 id : tolva::test::managedWindowsBottomToTop())
+                    now << QString::number(id);
+                now << QString::number(tolva::test::activeManagedWindow())
+                    << QString::number(quintptr(QGuiApplication::focusWindow()));
+                const QString joined = now.join(QLatin1Char(' '));
+                if (joined != last) {
+                    last = joined;
+                    calm.restart();
+                    return false;
+                }
+                return calm.elapsed() >= (agrees ? 200 : 1000);
+            },
+            kSettleMs);
+    }
+
+    // R1
+    void buttonsCovered(Look &look, const QList<QWidget *> &modals, QStringList &out)
+    {
+        for (QWidget *m : modals) {
+            QList<QRect> others;
+            for (QWidget *o : modals)
+                if (o != m)
+                    others << frame(o);
+            for (QAbstractButton *b : m->findChildren<QAbstractButton *>()) {
+                if (!b->isVisible() || b->size().isEmpty())
+                    continue;
+                const QRect place = globalPlace(b);
+                // A modal window over this one may cover its buttons: the one with the keyboard.
+                if (m != modals.first() && std::any_of(others.begin(), others.end(), [&](const QRect &r) {
+                        return r.intersects(place);
+                    }))
+                    continue;
+                if (const double s = look.share(b, Share::Whole, {iconBand(b)}); s <= kWhole)
+                    out << QStringLiteral("R1 the button %1 \"%2\" of %3 at %4 shows %5")
+                               .arg(b->objectName(), QString(b->text()).remove(QLatin1Char('&')), name(m),
+                                   text(place))
+                               .arg(s, 0, 'f', 3);
+            }
+        }
+    }
+
+    // Where a push button draws its icon, on the screen: a grab draws a scaled icon a pixel off
+    // the screen's drawing of it, so those pixels count neither way.
+    static QRect iconBand(QAbstractButton *b)
+    {
+        if (b->icon().isNull() || !qobject_cast<QPushButton *>(b))
+            return {};
+        const int textWidth = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+        const int labelWidth = b->iconSize().width() + (b->text().isEmpty() ? 0 : 4 + textWidth);
+        const int left = (b->width() - labelWidth) / 2;
+        return QRect(b->mapToGlobal(QPoint(left - 3, 0)), QSize(b->iconSize().width() + 6, b->height()));
+    }
+
+    // R2: room by geometry alone: a strip of the screen above, below, left or right of the modal
+    // windows' frames that holds the pop-up's frame (above: down to the bottom of the label).
+    void numberHidden(Look &look, const QList<QWidget *> &modals, QStringList &out)
+    {
+        const QList<F93_CTI_Window *> open = popups();
+        if (open.isEmpty())
+            return;
+        F93_CTI_Window *p = open.last();
+        const QScreen *s = p->screen() ? p->screen() : QGuiApplication::primaryScreen();
+        if (!s)
+            return;
+        const QRect area = s->availableGeometry();
+        QRect all;
+        for (QWidget *m : modals)
+            all |= frame(m);
+        if (all.contains(area))
+            return; // a modal window fills the screen
+        const QRect f = frame(p);
+        const auto depth
+            = [&](QLabel *l) { return p->mapToGlobal(l->geometry().bottomLeft()).y() + 1 - f.top(); };
+        const bool beside = area.bottom() - all.bottom() >= f.height()
+            || all.left() - area.left() >= f.width() || area.right() - all.right() >= f.width();
+        const bool wideEnough = area.width() >= f.width();
+        const bool room = beside || (wideEnough && all.top() - area.top() >= depth(p->Lbl_Tel));
+        const bool roomForBoth = beside || (wideEnough && all.top() - area.top() >= depth(p->Lbl_Name));
+        const QString where = QStringLiteral("the modal windows' frames %1 leave room on the screen %2")
+                                  .arg(text(all), text(area));
+        if (room) {
+            if (const double t = look.share(p->Lbl_Tel, Share::Whole); t <= kWhole)
+                out << QStringLiteral("R2 the number of the newest pop-up %1 at %2 shows %3, though %4")
+                           .arg(name(p), text(f))
+                           .arg(t, 0, 'f', 3)
+                           .arg(where);
+        }
+        if (roomForBoth && p->Lbl_Name->isVisible()) {
+            if (const double n = look.share(p->Lbl_Name, Share::Whole); n <= kWhole)
+                out << QStringLiteral("R2 the name of the newest pop-up %1 at %2 shows %3, though %4")
+                           .arg(name(p), text(f))
+                           .arg(n, 0, 'f', 3)
+                           .arg(where);
+        }
+    }
+
+    // R3
+    void popupsUnder(Look &look, QStringList &out)
+    {
+        const QList<F93_CTI_Window *> open = popups();
+        for (QWidget *w : programWindows()) {
+            if (w->isModal() || qobject_cast<F93_CTI_Window *>(w) || look.layer(w) < 0)
+                continue;
+            for (F93_CTI_Window *p : open)
+                if (look.layer(p) >= 0 && look.layer(p) < look.layer(w) && frame(p).intersects(frame(w)))
+                    out << QStringLiteral("R3 the pop-up %1 at %2 stands under %3 at %4 (layers %5 < %6)")
+                               .arg(name(p), text(frame(p)), name(w), text(frame(w)))
+                               .arg(look.layer(p))
+                               .arg(look.layer(w));
+        }
+    }
+
+    // R4
+    void draggedMoved(QStringList &out)
+    {
+        m_dragged.removeIf([](const Dragged &d) { return !d.window || !d.window->isVisible(); });
+        for (const Dragged &d : std::as_const(m_dragged))
+            if (d.window->geometry().topLeft() != d.at)
+                out << QStringLiteral("R4 %1, which the user dragged to %2,%3, stands at %4")
+                           .arg(name(d.window))
+                           .arg(d.at.x())
+                           .arg(d.at.y())
+                           .arg(text(d.window->geometry()));
+    }
+
+    // R5. Pop-ups kept above other windows by the tick, with no modal window open, may cover
+    // the window with the keyboard: the user asked for them there.
+    void keyboardHidden(Look &look, bool modalOpen, QStringList &out)
+    {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus)
+            return;
+        for (QWidget *w : programWindows()) {
+            if (w->windowHandle() != focus)
+                continue;
+            QList<QRect> onTop;
+            if (!modalOpen)
+                for (F93_CTI_Window *p : popups())
+                    if (p != w && (p->windowFlags() & Qt::WindowStaysOnTopHint))
+                        onTop << frame(p);
+            if (const double s = look.share(w, Share::OnScreen, onTop); s <= kWhole)
+                out << QStringLiteral("R5 %1 at %2 has the keyboard and shows %3")
+                           .arg(name(w), text(frame(w)))
+                           .arg(s, 0, 'f', 3);
+        }
+    }
+
+    // R6: a key's arrival, matched with the key the test sent (the oldest of its kind not yet
+    // arrived; one sent more than 3 s ago went elsewhere).
+    void keyArrives(QWidget *window, QKeyEvent *event)
+    {
+        const qint64 now = m_clock.elapsed();
+        if (event->type() != QEvent::KeyRelease) {
+            const auto press = std::pair {event->timestamp(), event->key()};
+            if (press != m_lastPress) {
+                m_lastPress = press;
+                m_keys.removeIf([now](const SentKey &k) { return now - k.at > 3000; });
+                qint64 sentAt = -1;
+                for (SentKey &k : m_keys) {
+                    if (!k.arrived && k.key == event->key()) {
+                        k.arrived = true;
+                        sentAt = k.at;
+                        break;
+                    }
+                }
+                m_pressedAt.insert(event->key(), sentAt);
+            }
+        }
+        if (m_inFlight.window != window || m_inFlight.key != event->key())
+            m_inFlight = {window, event->key(), m_pressedAt.value(event->key(), -1), false};
+        if (!std::exchange(m_clearQueued, true))
+            QTimer::singleShot(0, this, [this] {
+                m_clearQueued = false;
+                m_inFlight = {};
+            });
+    }
+
+    void watchButtons(F93_CTI_Window *p)
+    {
+        if (m_watched.contains(p))
+            return;
+        m_watched << p;
+        m_watched.removeAll(nullptr);
+        for (QAbstractButton *b : {p->Cmd_CustView, p->Cmd_CustNew, p->Cmd_Close})
+            connect(b, &QAbstractButton::clicked, this, [this, p, b] {
+                byKey(p, QStringLiteral("pressed its %1 \"%2\"").arg(b->objectName(), b->text()));
+            });
+    }
+
+    // A key the test sent made the pop-up `p` act: too soon after it took the keyboard?
+    void byKey(F93_CTI_Window *p, const QString &what)
+    {
+        if (m_inFlight.window != p || m_inFlight.sentAt < 0 || m_inFlight.told || !m_activated.contains(p))
+            return;
+        const qint64 after = m_inFlight.sentAt - m_activated.value(p);
+        if (after >= kKeyGuardMs)
+            return;
+        m_inFlight.told = true;
+        m_events << QStringLiteral("R6 %1 sent %2 ms %3 the pop-up %4 took the keyboard %5")
+                        .arg(keyName(m_inFlight.key))
+                        .arg(std::abs(after))
+                        .arg(after < 0 ? QStringLiteral("before") : QStringLiteral("after"), name(p), what);
+    }
+
+    // Esc ends wait mode while a pop-up is open: the waiting customer window closes or stops
+    // waiting.
+    void waitEnding(QWidget *w)
+    {
+        if (m_inFlight.key != Qt::Key_Escape || m_inFlight.sentAt < 0 || m_inFlight.told
+            || popups().isEmpty())
+            return;
+        auto *c = qobject_cast<F01_CUST_MAIN *>(w->window());
+        if (!c || (w != c && w->objectName() != QLatin1String("cmd_CTI_STOP")) || !c->isWaiting())
+            return;
+        m_inFlight.told = true;
+        m_events << QStringLiteral("R6 Esc %1 while %2 pop-up(s) were open")
+                        .arg(w == c ? QStringLiteral("closed the waiting customer window")
+                                    : QStringLiteral("ended wait mode"))
+                        .arg(popups().size());
+    }
+
+    QElapsedTimer m_clock;
+    QList<SentKey> m_keys;
+    std::pair<quint64, int> m_lastPress {0, 0};
+    QHash<int, qint64> m_pressedAt;
+    KeyInFlight m_inFlight;
+    bool m_clearQueued = false;
+    QHash<const QObject *, qint64> m_activated;
+    QList<QPointer<F93_CTI_Window>> m_watched;
+    QList<Dragged> m_dragged;
+    QStringList m_events;
+};
+
+} // namespace tolva::customer::test
+
+// Fails the test with every rule broken once the screen has settled, and every window's place,
+// share and layer.
+#define CALL_RULES_HOLD(rules)                                                                               \
+    do {                                                                                                     \
+        const QStringList broken_ = (rules).check();                                                         \
+        QVERIFY2(broken_.isEmpty(),                                                                          \
+            qPrintable(broken_.join(QStringLiteral("; ")) + QStringLiteral("; ") + (rules).screen()));       \
+    } while (false)

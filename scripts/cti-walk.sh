@@ -1,0 +1,57 @@
+#!/bin/bash
+# Runs the random walk of calls, dialogs, drags and keys (customer_ctiwalk) over many seeds on
+# both screen sizes, the user's 1366x768 and the tests' 1024x768, one walk per process with an X
+# server of its own, and prints one line: seeds, steps, and for each rule the steps after which
+# it was broken, with the walks (screen:seed) where it was.
+#
+#   scripts/cti-walk.sh [SEEDS] [STEPS] [build folder]     e.g. scripts/cti-walk.sh 50 100
+#
+# FIRST=n: the first seed (default 1); JOBS=n: walks at once (default 1). Each walk's log is
+# <build>/cti-walk/<size>-seed<n>.log; a broken rule there names its step and how to replay it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seeds="${1:-50}"
+steps="${2:-100}"
+build="${3:-build}"
+first="${FIRST:-1}"
+jobs="${JOBS:-1}"
+exe="$build/app/customer/customer_ctiwalk"
+if [ ! -x "$exe" ]; then
+  echo "no $exe: build it first (scripts/build.sh customer_ctiwalk ringscout)" >&2
+  exit 2
+fi
+logs="$build/cti-walk"
+rm -rf "$logs"
+mkdir -p "$logs"
+export TOLVA_BINARY_DIR="$PWD/$build" TOLVA_SOURCE_DIR="$PWD" TOLVA_WALK_STEPS="$steps"
+# A walk is one test row: Qt Test's own bound (5 minutes) is too short for a long one.
+export QTEST_FUNCTION_TIMEOUT=$(((steps * 90 + 120) * 1000))
+export exe logs
+for size in 1366x768 1024x768; do
+  seq "$first" $((first + seeds - 1)) | xargs -P "$jobs" -I{} bash -c \
+    'TOLVA_XSERVER_SCREEN='"$size"' TOLVA_WALK_SEEDS={} "$exe" >"$logs/'"$size"'-seed{}.log" 2>&1 || true'
+done
+cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
+  /walk summary:/ {
+    for (i = 1; i <= NF; ++i) {
+      if ($i == "seed") seed = $(i + 1)
+      if ($i == "screen") screen = $(i + 1)
+      if ($i == "steps") done_steps += $(i + 1)
+      if ($i ~ /^R[1-6]=/) {
+        split($i, kv, "=")
+        count[kv[1]] += kv[2]
+        if (kv[2] > 0) where[kv[1]] = where[kv[1]] " " screen ":" seed
+      }
+    }
+    ++finished
+  }
+  END {
+    line = sprintf("cti-walk: %d walks (%d seeds x 2 screens), %d finished, %d steps; steps breaking",
+      walks, seeds, finished, done_steps)
+    for (r = 1; r <= 6; ++r) {
+      k = "R" r
+      line = line sprintf(" %s %d%s", k, count[k] + 0, count[k] > 0 ? " (" substr(where[k], 2) ")" : "")
+      line = line (r < 6 ? "," : "")
+    }
+    print line
+  }'
