@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -186,17 +187,18 @@ void ModalWatch::update(bool call)
             home = m_homes.insert(m_homes.end(), {m, at});
         }
         // The place it opened at is the one it has as the screen first shows it (a box places
-        // itself as it is shown). A window placed by its frame is told its own place only once
-        // framed, on a busy machine after it shows: a move by no more than its frame's left and
-        // top edges is that, any other the user's.
+        // itself as it is shown). A window placed by its frame before it was framed learns its
+        // own place only once framed, a move by just its frame's left and top edges; any other
+        // move is the user's.
         const QPoint moved = at - home->at;
-        const QMargins frame = windowManagerFrame(m).value_or(QMargins());
-        const bool framing
-            = moved.x() >= 0 && moved.x() <= frame.left() && moved.y() >= 0 && moved.y() <= frame.top();
-        if (!m->windowHandle() || !m->windowHandle()->isExposed() || framing)
+        const std::optional<QMargins> frame = windowManagerFrame(m);
+        const bool framing = !home->framed && frame && moved == QPoint(frame->left(), frame->top());
+        if (!m->windowHandle() || !m->windowHandle()->isExposed() || framing) {
+            home->framed |= framing;
             home->at = at;
-        else if (!moved.isNull())
+        } else if (!moved.isNull()) {
             home->userMoved = true;
+        }
         userMoved |= home->userMoved;
     }
     m_homes.removeIf([](const Home &h) { return !h.window || !h.window->isVisible(); });

@@ -43,6 +43,7 @@ private:
         QPointer<QWidget> window;
         QPoint at;
         bool userMoved = false;
+        bool framed = false; // it has made its one move by its frame's edges
     };
     QList<Home> m_homes;
     bool m_pending = false;
