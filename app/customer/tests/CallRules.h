@@ -366,7 +366,8 @@ private:
                         return r.intersects(place);
                     }))
                     continue;
-                if (const double s = look.share(b, Share::Whole, {iconBand(b)}); s <= kWhole)
+                // Its part on the screen: the user may drag a box partly off the screen.
+                if (const double s = look.share(b, Share::OnScreen, {iconBand(b)}); s <= kWhole)
                     out << QStringLiteral("R1 the button %1 \"%2\" of %3 at %4 shows %5")
                                .arg(b->objectName(), QString(b->text()).remove(QLatin1Char('&')), name(m),
                                    text(place))
