@@ -4,7 +4,6 @@
 #include "customer/ModalWatch.h"
 #include "ui/ErrorBox.h"
 #include "ui/EscapeShortcut.h"
-#include "ui/FittedMessageBox.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/ShellRoutines.h"
@@ -14,17 +13,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <utility>
-#include <vector>
 
 namespace tolva::customer {
 

@@ -29,7 +29,6 @@ public:
     // and never on top whatever the tick; false gives back the tick's choice. Does not re-create
     // the window.
     void keepWithBoxes(bool withBoxes);
-    bool keptWithBoxes() const { return m_withBoxes; }
     // For a moment after the pop-up takes the keyboard, keys do nothing on it: they were meant
     // for the window that had it before (a box just closed, an older pop-up).
     static constexpr int kKeyGuardMs = 500;
