@@ -3,6 +3,7 @@
 #include "labels/DMPrtSet.h"
 #include "labels/DMRows.h"
 #include "labels/LabelText.h"
+#include "report/TextLines.h"
 
 namespace tolva {
 
@@ -25,6 +26,12 @@ constexpr int kNumberWidth = 3105;
 constexpr int kLimitWidth = 3645;
 // A name or address too long for its box is set smaller, down to this size.
 constexpr double kMinPoints = 6;
+constexpr int kBandHeight = 7695;
+// The printable width leaves 68 twips of the card's 5668 at its right edge; the address group
+// keeps as much clear of the bottom edge (8390) when it grows.
+constexpr int kPrintableBottom = 8390 - (5668 - 5600);
+// Steps in which the address box grows, twips.
+constexpr int kGrowStep = 15;
 
 const QStringList &fieldNames()
 {
@@ -48,7 +55,7 @@ P02_DM_Post::P02_DM_Post()
     pageFooter.height = 0;
     pageFooter.visible = false;
 
-    detail.height = 7695;
+    detail.height = kBandHeight;
     detail.newPageAfter = true;
     detail.canGrow = true;
 
@@ -128,6 +135,48 @@ void P02_DM_Post::ActiveReport_ReportStart()
     fitWidth(text(QStringLiteral("txtPRT_DM_Y_宛名")), kAddressWidth);
     fitWidth(text(QStringLiteral("txtPRT_DM_Y_名前")), kAddressWidth);
     fitWidth(text(QStringLiteral("txtPRT_DM_Y_顧客番号")), kNumberWidth);
+    m_addressBox = text(QStringLiteral("txtPRT_DM_Y_宛名")).rect();
+    m_nameTop = text(QStringLiteral("txtPRT_DM_Y_名前")).top();
+    m_numberTop = text(QStringLiteral("txtPRT_DM_Y_顧客番号")).top();
+}
+
+// An address that does not print whole at the smallest size takes room below the group, as
+// far as the card allows, before its lines are cut: placed low and far right, where its box is
+// narrower, it would lose lines while the card's bottom stays empty. The name and the number
+// line move down with it; an address that fits leaves the group as designed.
+void P02_DM_Post::makeRoomForAddress(const QString &address)
+{
+    TextBox &box = text(QStringLiteral("txtPRT_DM_Y_宛名"));
+    TextBox &name = text(QStringLiteral("txtPRT_DM_Y_名前"));
+    TextBox &number = text(QStringLiteral("txtPRT_DM_Y_顧客番号"));
+    box.setSize(m_addressBox.width(), m_addressBox.height());
+    name.setTop(m_nameTop);
+    number.setTop(m_numberTop);
+    detail.height = kBandHeight;
+
+    TextStyle smallest = box;
+    smallest.designFontSize = box.fontSize;
+    smallest.fontSize = kMinPoints;
+    QRectF room(m_addressBox);
+    if (address.isEmpty() || fitsWhole(smallest, room, address))
+        return;
+    const int groupBottom
+        = qMax(name.top() + name.rect().height(), number.visible ? number.top() + number.rect().height() : 0);
+    const int spare = kPrintableBottom - groupBottom;
+    if (spare <= 0)
+        return;
+    int extra = spare;
+    for (int step = kGrowStep; step < spare; step += kGrowStep) {
+        room.setHeight(m_addressBox.height() + step);
+        if (fitsWhole(smallest, room, address)) {
+            extra = step;
+            break;
+        }
+    }
+    box.setSize(m_addressBox.width(), m_addressBox.height() + extra);
+    name.moveBy(0, extra);
+    number.moveBy(0, extra);
+    detail.height = qMax(kBandHeight, groupBottom + extra);
 }
 
 void P02_DM_Post::ActiveReport_DataInitialize()
@@ -148,7 +197,9 @@ void P02_DM_Post::ActiveReport_FetchData(bool &eof)
     const QStringList digits = labels::zipDigits(row.zip);
     for (int k = 1; k <= 7; ++k)
         fields[QStringLiteral("ZipCD_%1").arg(k)].value = digits.at(k - 1);
-    fields[QStringLiteral("宛名")].value = labels::postcardAddress(row);
+    const QString address = labels::postcardAddress(row);
+    fields[QStringLiteral("宛名")].value = address;
+    makeRoomForAddress(address);
     fields[QStringLiteral("名前")].value = labels::nameLines(row);
     fields[QStringLiteral("期限")].value = s.Limit_Flg != 0 ? s.Limit_Text : QString();
     fields[QStringLiteral("顧客番号")].value

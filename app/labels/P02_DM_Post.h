@@ -26,7 +26,14 @@ public:
     static constexpr int kZipOffsets[7] = {0, 390, 795, 1230, 1605, 1995, 2385};
 
 private:
+    void makeRoomForAddress(const QString &address);
+
     report::RowSource m_rows;
+    // The address box and the tops of the name and the number line as the run placed them;
+    // a card whose address needs more room moves them, the next starts from here again.
+    QRect m_addressBox;
+    int m_nameTop = 0;
+    int m_numberTop = 0;
 };
 
 } // namespace tolva

@@ -177,6 +177,64 @@ private slots:
         }
     }
 
+    // The longest address the window and the import accept (street and building 100 characters
+    // each) prints whole wherever the address group may stand: furthest right and down, where
+    // its box is narrower, it takes room below the group and the name and number move down.
+    void longestAddressPrintsWhole_data()
+    {
+        QTest::addColumn<int>("leftMm");
+        QTest::addColumn<int>("topMm");
+        QTest::addColumn<QString>("company");
+        QTest::newRow("default 30/30") << 30 << 30 << QStringLiteral("テスト商事");
+        QTest::newRow("40/90") << 40 << 90 << QStringLiteral("テスト商事");
+        QTest::newRow("40/90, longest names") << 40 << 90 << QString(50, QChar(0x6F22)); // 漢
+    }
+    void longestAddressPrintsWhole()
+    {
+        QFETCH(int, leftMm);
+        QFETCH(int, topMm);
+        QFETCH(QString, company);
+        test::LabelRow r;
+        r.todo = QStringLiteral("神奈川県");
+        r.shiku = QStringLiteral("足柄上郡中井町") + QString(100, QChar(0x753A)); // city, street 町
+        r.building = QString(100, QChar(0x30D3)); // ビ
+        r.company = company;
+        if (company.size() == 50) {
+            r.post = QString(50, QChar(0x90E8)); // 部
+            r.tanto = QString(50, QChar(0x4EE3)) + QStringLiteral(" 様"); // 代
+        }
+        test::fillLabelTable({r});
+        setPostcard(1, 0, 1, 1);
+        labels::DMPrtSet &s = labels::dmPrtSet();
+        s.Prt_Left = labels::mmTextToTwips(leftMm);
+        s.Prt_Top = labels::mmTextToTwips(topMm);
+        P02_DM_Post card;
+        const PageModel m = ReportRunner::run(card);
+        const QStringList findings = test::boxFindings(m);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        const PageElement *address = m.page(0).find("txtPRT_DM_Y_宛名");
+        const PageElement *name = m.page(0).find("txtPRT_DM_Y_名前");
+        const PageElement *number = m.page(0).find("txtPRT_DM_Y_顧客番号");
+        QVERIFY(address && name && number);
+        if (leftMm == 30) // as designed: the box keeps its size, the name its place
+            QCOMPARE(address->rect, QRect(1701, 1716, 3405, 1140));
+        QCOMPARE(name->rect.top(), address->rect.bottom() + 1 + 15);
+        QVERIFY2(number->rect.bottom() < m.paperTwips.height(),
+            qPrintable(QString::number(number->rect.bottom())));
+
+        const auto pages = printToPdf(card, QStringLiteral("longest%1").arg(topMm));
+        QCOMPARE(pages.size(), 1);
+        const QRectF box(address->rect.left() / 20.0, address->rect.top() / 20.0,
+            address->rect.width() / 20.0, address->rect.height() / 20.0);
+        const QString printed = pages[0].textIn(box);
+        QVERIFY2(printed == r.todo + r.shiku + r.building, qPrintable(printed.right(30)));
+        QString names = company;
+        if (company.size() == 50)
+            names += r.post + QString(50, QChar(0x4EE3)); // pdftotext drops the blank before 様
+        QVERIFY2(joined(pages[0]).contains(names), qPrintable(joined(pages[0])));
+        QVERIFY(pages[0].find(QStringLiteral("(1-000001)")));
+    }
+
     void freeTextIsWholeAtTwentyPoints()
     {
         test::fillLabelTable(1);
