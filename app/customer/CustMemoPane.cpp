@@ -290,16 +290,17 @@ void CustMemoPane::cmd_MEMO_set_Click()
         }))
         return;
     if (outcome != RowUpdate::Saved) {
-        // Nothing was written: the typed memo stays for the user to keep.
+        // Nothing was written: the typed memo stays for the user to keep. A deleted memo
+        // cannot be shown again, only added anew.
+        const QString kept = QStringLiteral("入力した内容は画面に残っています。控えを取ってから「取　消」");
         msg.warning(w, title,
-            (outcome == RowUpdate::Gone
-                    ? QStringLiteral("このメモは他のパソコンで削除されたため、更新できませんでした。")
-                    : QStringLiteral(
-                        "このメモは、表示した後に他のパソコンで更新されたため、更新できませんでした。"))
-                + kCrLf
-                + QStringLiteral(
-                    "入力した内容は画面に残っています。控えを取ってから「取　消」で最新の内容を表示し、"
-                    "編集し直してください。"));
+            outcome == RowUpdate::Gone
+                ? QStringLiteral("このメモは他のパソコンで削除されたため、更新できませんでした。") + kCrLf
+                    + kept + QStringLiteral("を押し、「") + cmd_MEMO_add->text()
+                    + QStringLiteral("」で追加し直してください。")
+                : QStringLiteral(
+                      "このメモは、表示した後に他のパソコンで更新されたため、更新できませんでした。")
+                    + kCrLf + kept + QStringLiteral("で最新の内容を表示し、編集し直してください。"));
         return;
     }
     if (counterFailed) {

@@ -668,14 +668,18 @@ void F06_Schedule::save()
                 loaded = e;
         const RowUpdate outcome = ScheduleStore::update(loaded, in, Services::clock().now());
         if (outcome != RowUpdate::Saved) {
-            // Nothing was written: the typed entry stays for the user to keep.
+            // Nothing was written: the typed entry stays for the user to keep. A deleted entry
+            // cannot be shown again, only added anew.
+            const QString kept
+                = QStringLiteral("\n入力した内容は画面に残っています。控えを取ってから「取　消」");
             boxes.warning(this, title,
-                (outcome == RowUpdate::Gone
-                        ? QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。")
-                        : QStringLiteral(
-                            "この予定は、表示した後に他のパソコンで更新されたため、更新できませんでした。"))
-                    + QStringLiteral("\n入力した内容は画面に残っています。控えを取ってから「取　消」で"
-                                     "最新の内容を表示し、編集し直してください。"));
+                outcome == RowUpdate::Gone
+                    ? QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。") + kept
+                        + QStringLiteral("を押し、「") + cmd_Nomal_Add->text()
+                        + QStringLiteral("」で追加し直してください。")
+                    : QStringLiteral(
+                          "この予定は、表示した後に他のパソコンで更新されたため、更新できませんでした。")
+                        + kept + QStringLiteral("で最新の内容を表示し、編集し直してください。"));
             return;
         }
         boxes.information(this, title, QStringLiteral("予定を更新しました。"));

@@ -545,8 +545,9 @@ private slots:
         QFETCH(QString, stored);
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
-        insertRow("T_MEMO",
-            {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "元"}, {"Memo_Date", "2026/02/01 09:00"},
+        // Through the counter, as a saved memo is: a memo added again takes the next number.
+        fx.db.addMemo(5,
+            {{"MEMO_KnrNo", 1}, {"ST_MEMO", "元"}, {"Memo_Date", "2026/02/01 09:00"},
                 {"LastUpdate", "2026/04/01 09:30:00"}, {"NewDate", "2026/02/01 09:00:00"}});
         OtherPc other(fx.db.path());
         auto w = fx.one(5);
@@ -557,10 +558,13 @@ private slots:
         QVERIFY(other.exec(otherPc));
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_MEMO_set");
+        // A deleted memo cannot be shown again: the box says how to add it again.
+        const QString cancel = child<QPushButton>(w.get(), "cmd_MEMO_cancel")->text();
         QCOMPARE(fx.services.messages.last().text,
-            box + u"\r\n入力した内容は画面に残っています。控えを取ってから「"_qs
-                + child<QPushButton>(w.get(), "cmd_MEMO_cancel")->text()
-                + u"」で最新の内容を表示し、編集し直してください。"_qs);
+            box + u"\r\n入力した内容は画面に残っています。控えを取ってから「"_qs + cancel
+                + (stored.isNull() ? u"」を押し、「"_qs + child<QPushButton>(w.get(), "cmd_MEMO_add")->text()
+                            + u"」で追加し直してください。"_qs
+                                   : u"」で最新の内容を表示し、編集し直してください。"_qs));
         QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
         QCOMPARE(w->memoMode(), 2);
         QCOMPARE(memo->toPlainText(), QStringLiteral("A版"));
@@ -571,8 +575,17 @@ private slots:
         // Cancel shows what is stored now; editing that again saves.
         click(w.get(), "cmd_MEMO_cancel");
         QCOMPARE(w->memoMode(), 0);
-        if (stored.isNull())
+        if (stored.isNull()) {
+            click(w.get(), "cmd_MEMO_add");
+            QCOMPARE(w->memoMode(), 1);
+            memo->setPlainText(QStringLiteral("A版"));
+            fx.services.messages.answers << QMessageBox::Yes;
+            click(w.get(), "cmd_MEMO_set");
+            QCOMPARE(fx.services.messages.last().text, u"メモを登録しました。"_qs);
+            QCOMPARE(db().scalar(BoundSql("SELECT ST_MEMO FROM T_MEMO WHERE DelDate IS NULL")).toString(),
+                QStringLiteral("A版"));
             return;
+        }
         QCOMPARE(memo->toPlainText(), stored);
         click(w.get(), "cmd_MEMO_upd");
         memo->setPlainText(QStringLiteral("A版"));

@@ -181,18 +181,35 @@ private slots:
         QCOMPARE(f.h.text("Lbl_SelDay"), QStringLiteral("2027/01/08"));
         QCOMPARE(f.list()->topLevelItemCount(), 1);
 
-        // The row vanished on another PC: the update says so and keeps the typed entry.
-        db().exec(BoundSql(QStringLiteral("DELETE FROM T_Normal")));
+        // The row vanished on another PC: the update says so, keeps the typed entry and tells
+        // how to add it again, and doing so adds it.
         QVERIFY(f.h.click("cmd_Nomal_Upd"));
+        auto *box = f.h.get<QPlainTextEdit>("Txt_Nomal_SC");
+        box->setPlainText(QStringLiteral("来社（変更）"));
+        test::OtherPc other(f.fx.path());
+        QVERIFY(other.exec("DELETE FROM T_Normal"));
         f.h.answerNext(QMessageBox::Yes);
         QVERIFY(f.h.click("cmd_Nomal_Set"));
         QVERIFY(f.h.expectBox(QStringLiteral("予定を更新します。\nよろしいですか？")));
-        QVERIFY(f.h.expectBox(
-            QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。\n") + kKeptLine,
-            QMessageBox::Warning));
+        QVERIFY(
+            f.h.expectBox(QStringLiteral("この予定は他のパソコンで削除されたため、更新できませんでした。\n"
+                                         "入力した内容は画面に残っています。控えを取ってから「")
+                    + f.h.text("cmd_Nomal_Cancel") + QStringLiteral("」を押し、「")
+                    + f.h.text("cmd_Nomal_Add") + QStringLiteral("」で追加し直してください。"),
+                QMessageBox::Warning));
         QCOMPARE(w.EditMode(), 2);
+        QCOMPARE(box->toPlainText(), QStringLiteral("来社（変更）"));
         QVERIFY(f.h.click("cmd_Nomal_Cancel"));
         QCOMPARE(f.h.text("lbl_info"), QStringLiteral("予定はありません。"));
+        QVERIFY(f.h.click("cmd_Nomal_Add"));
+        box->setPlainText(QStringLiteral("来社（変更）"));
+        f.h.answerNext(QMessageBox::Yes);
+        QVERIFY(f.h.click("cmd_Nomal_Set"));
+        QVERIFY(f.h.expectBox(QStringLiteral("2027/01/08 の予定を追加します。\nよろしいですか？")));
+        QVERIFY(f.h.expectBox(QStringLiteral("予定を追加しました。")));
+        QCOMPARE(f.list()->topLevelItemCount(), 1);
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT No_MEMO FROM T_Normal"))).toString(),
+            QStringLiteral("来社（変更）"));
     }
 
     // An entry another PC saved after this window listed it is not overwritten: the box says so
