@@ -374,7 +374,9 @@ void F61_HC_MailEDIT::Cmd_MData_Set_Click()
             const RowUpdate outcome
                 = MailTexts::update(loaded, Txt_MailTitle->text(), Txt_Mail->toPlainText(), now);
             if (outcome != RowUpdate::Saved) {
-                // Nothing was written: the typed text stays for the user to keep.
+                // Nothing was written: the typed text stays for the user to keep. The box sends
+                // the user to 取　消 to see this text as stored, so that is what it selects.
+                m_selMailNo = n;
                 box.warning(this, title,
                     (outcome == RowUpdate::Gone
                             ? QStringLiteral(

@@ -694,7 +694,13 @@ private slots:
         FixtureDb fx;
         ScopedServices services;
         MailTexts::add("t2", "b2", "1", QDateTime::currentDateTime());
-        F61_HC_MailEDIT e("2");
+        MailTexts::add("t3", "b3", "1", QDateTime::currentDateTime());
+        F61_HC_MailEDIT e(""); // no text in use: the sample is selected
+        auto *list = child<QTreeWidget>(&e, "Lsv_MailList");
+        QTreeWidgetItem *second = list->topLevelItem(1);
+        QCOMPARE(second->text(0), QString("2"));
+        list->setCurrentItem(second);
+        emit list->itemClicked(second, 0);
         e.Cmd_Mail_UPD_Click();
         child<QLineEdit>(&e, "Txt_MailTitle")->setText("A版");
         tolva::test::OtherPc other(fx.path());
@@ -714,6 +720,13 @@ private slots:
         QCOMPARE(
             db().scalar(BoundSql("SELECT MailTitle FROM M_MAIL_SEND_EDIT WHERE MAIL_R_No = 2")).toString(),
             before);
+        // Cancel shows the text that was being edited as it is stored now, not the sample.
+        child<QPushButton>(&e, "Cmd_MData_Cancel")->click();
+        QCOMPARE(child<QLabel>(&e, "lbl_Mode_Info")->isVisibleTo(&e), false);
+        if (otherPc.contains("DelDate"))
+            return;
+        QCOMPARE(list->currentItem()->text(0), QString("2"));
+        QCOMPARE(child<QLineEdit>(&e, "Txt_MailTitle")->text(), before);
     }
 
     void editorSelectionRule()
