@@ -235,6 +235,39 @@ private slots:
             QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).isNull());
         }
     }
+
+    // B's はい to 削除's lock question, then いいえ to its confirmation: A's lock is put back, so
+    // A's 更新する, refused while B's question was open, now saves.
+    void deleteNotConfirmedGivesTheLockBack()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        QCOMPARE(a->custMode(), 2);
+        child<QLineEdit>(a.get(), "txt_Addr3")->setText(QStringLiteral("Aの入力"));
+        const StoredLock aLock = lockOf(5);
+
+        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs);
+        QVERIFY(b.started);
+        QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(b.send("click\tcmd_cust_Del\tYP").value(0), QByteArray("box"));
+        QVERIFY(!(lockOf(5) == aLock));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(a.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
+
+        const QList<QByteArray> r = b.send("N");
+        QCOMPARE(decodeBoxes(r.value(2)).size(), 2); // the lock question and the confirmation
+        QCOMPARE(r.value(1), QByteArray("0"));
+        QVERIFY2(lockOf(5) == aLock, qPrintable(lockOf(5).date.toString()));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(a.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Aの入力"));
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+    }
 };
 
 int main(int argc, char *argv[])
