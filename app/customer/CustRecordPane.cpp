@@ -4,6 +4,8 @@
 #include "common/Counters.h"
 #include "common/CustomerDelete.h"
 #include "common/CustomerLock.h"
+#include "common/Database.h"
+#include "common/DbError.h"
 #include "common/MasterCache.h"
 #include "common/VbColor.h"
 #include "common/WindowOpener.h"
@@ -637,8 +639,10 @@ void CustRecordPane::cmd_cust_Set_Click()
 }
 
 // The lock is read when 削除 is pressed, not taken from the load: another PC may have entered
-// edit mode since. The delete then removes the row only while the lock is as the user was asked
-// about, so a lock taken while a question is open is asked about in turn. An edit in another
+// edit mode since. A lock the user agrees to break is taken over until the delete ends, so its
+// holder's save is refused meanwhile rather than reported as done and then deleted; a delete not
+// confirmed puts it back. The delete then removes the row only while the lock is as taken (or free
+// as asked), so a lock taken while a question is open is asked about in turn. An edit in another
 // window of this program is not asked about: its lock is ours. (The questions are modal, so no
 // window here starts an edit while they are open.)
 void CustRecordPane::cmd_cust_Del_Click()
@@ -651,27 +655,69 @@ void CustRecordPane::cmd_cust_Del_Click()
     CustLock lock;
     if (!guarded(w, kWin, procedure, [n, &lock] { lock = readCustLock(n); }))
         return;
+    CustLock held, displaced; // the lock taken over for the delete and the one it replaced
+    auto giveBack = [&] {
+        CustLock now;
+        if (held.held() && guarded(w, kWin, procedure, [&] {
+                giveLockBack(n, held, displaced);
+                now = readCustLock(n);
+            }))
+            showLockHolder(now);
+    };
+    // After the delete failed (its box shown): no second wait or box. A lock not given back stays
+    // this program's, released when its last customer window closes.
+    auto giveBackQuietly = [&] {
+        if (!held.held())
+            return;
+        try {
+            Database::NoLockWait noWait;
+            giveLockBack(n, held, displaced);
+            showLockHolder(readCustLock(n));
+        } catch (const DbError &) { }
+    };
     bool confirmed = false;
     DeleteOutcome outcome = DeleteOutcome::Missing;
     while (lock.exists) {
         showLockHolder(lock);
-        if (lock.held() && !lockQuestion(true, lock))
-            return;
+        if (lock.held() && !(held.held() && lock == held)) {
+            if (!lockQuestion(true, lock)) {
+                giveBack();
+                return;
+            }
+            DeleteHold hold;
+            if (!guarded(w, kWin, procedure, [&] {
+                    hold = holdLockToDelete(n, lock, Services::clock().now(), globals().loginChagCD);
+                })) {
+                giveBack();
+                return;
+            }
+            if (!hold.taken) {
+                lock = hold.lock; // changed since it was asked about
+                continue;
+            }
+            displaced = lock;
+            held = lock = hold.lock;
+        }
         if (!confirmed
             && !Services::messages().askYesNo(w, globals().appTitle,
                 QStringLiteral("名前・会社名：") + ui.txt_CompName_Kanji->text()
                     + QStringLiteral(" 様のデータを削除します。") + kCrLf
-                    + QStringLiteral("よろしいですか？")))
+                    + QStringLiteral("よろしいですか？"))) {
+            giveBack();
             return;
+        }
         confirmed = true;
         CustLock found;
         if (!guarded(w, kWin, procedure,
-                [n, &lock, &found, &outcome] { outcome = deleteCustomerAsAsked(n, lock, &found); }))
+                [n, &lock, &found, &outcome] { outcome = deleteCustomerAsAsked(n, lock, &found); })) {
+            giveBackQuietly();
             return;
+        }
         if (outcome != DeleteOutcome::LockChanged)
             break;
         lock = found;
     }
+    forgetCustLock(n);
     // Gone either way; a row another PC deleted first is not reported as deleted here.
     Services::messages().information(w, globals().appTitle,
         outcome == DeleteOutcome::Deleted

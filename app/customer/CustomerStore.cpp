@@ -176,7 +176,8 @@ CustomerRow withoutLock(CustomerRow row)
 
 // The edit locks this program took and has not released, by database file and customer: the
 // staff code alone cannot tell them from the same login's on another PC, or from a lock left by
-// a program that was killed. A release that failed leaves its lock here.
+// a program that was killed. A lock is this program's while the row holds its holder and time; a
+// takeover writes another time. A release that failed leaves its lock here.
 struct OwnLock
 {
     QVariant holder;
@@ -201,6 +202,24 @@ void keepOwnLock(qint64 custNo, const std::optional<CustomerRow> &row)
         ownLocks().remove(ownKey(custNo));
 }
 
+// Whether the row still holds the lock this program took under the staff code.
+bool holdsOwnLock(qint64 custNo, qint64 holder, const QString &lockDate, const QVariant &me)
+{
+    const auto it = ownLocks().constFind(ownKey(custNo));
+    return it != ownLocks().cend() && it->holder == me && holder == me.toLongLong()
+        && lockDate == it->lockDate;
+}
+
+// The time a takeover writes: now, unless the lock it replaces has the same holder and time
+// (taken within the same second), which the program that took that lock would take for its own.
+QString takeoverStamp(const QDateTime &now, const CustLock &replaced, const QVariant &me)
+{
+    QDateTime t = now;
+    while (replaced.held() && replaced.holder == me.toLongLong() && replaced.lockDate == t.toString(kStamp))
+        t = t.addSecs(1);
+    return t.toString(kStamp);
+}
+
 } // namespace
 
 ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const CustomerRow &loaded,
@@ -215,7 +234,8 @@ ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const 
             lockFound->exists = false;
         return ReplaceOutcome::Missing;
     }
-    if (stored->lockChagCD != staffValue(loginChagCD).toLongLong()) {
+    // Another PC's lock, also the same login's taking over this program's.
+    if (!holdsOwnLock(custNo, stored->lockChagCD, stored->lockDate, staffValue(loginChagCD))) {
         if (lockFound)
             *lockFound = readCustLock(custNo);
         return ReplaceOutcome::LockLost;
@@ -258,38 +278,87 @@ std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, cons
 {
     db().connect();
     Transaction t;
+    const QVariant me = staffValue(loginChagCD);
     db().exec(
         BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ? WHERE CustNo = ?"),
-            {now.toString(kStamp), staffValue(loginChagCD), custNo}));
+            {takeoverStamp(now, readCustLock(custNo), me), me, custNo}));
     std::optional<CustomerRow> row = loadCustomer(custNo);
     t.commit();
     keepOwnLock(custNo, row);
     return row;
 }
 
-void clearCustLock(qint64 custNo, const QString &loginChagCD)
+DeleteHold holdLockToDelete(
+    qint64 custNo, const CustLock &asked, const QDateTime &now, const QString &loginChagCD)
 {
     db().connect();
     Transaction t;
+    DeleteHold hold;
+    hold.lock = readCustLock(custNo);
+    if (!hold.lock.exists || !(hold.lock == asked))
+        return hold;
+    const QVariant me = staffValue(loginChagCD);
+    db().exec(
+        BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ? WHERE CustNo = ?"),
+            {takeoverStamp(now, asked, me), me, custNo}));
+    hold.lock = readCustLock(custNo);
+    t.commit();
+    hold.taken = true;
+    ownLocks().insert(ownKey(custNo), {QVariant(hold.lock.holder), hold.lock.lockDate});
+    return hold;
+}
+
+void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked)
+{
+    db().connect();
+    Transaction t;
+    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ?"
+                                      " WHERE CustNo = ? AND Lock_ChagCD = ? AND Lock_Date = ?"),
+        {asked.lockDate, asked.holder, custNo, held.holder, held.lockDate}));
+    t.commit();
+    ownLocks().remove(ownKey(custNo));
+}
+
+void forgetCustLock(qint64 custNo)
+{
+    ownLocks().remove(ownKey(custNo));
+}
+
+void clearCustLock(qint64 custNo, const QString &loginChagCD)
+{
+    const QVariant me = staffValue(loginChagCD);
+    const auto it = ownLocks().constFind(ownKey(custNo));
+    if (it == ownLocks().cend() || it->holder != me)
+        return; // nothing of this program's to release
+    const QString lockDate = it->lockDate;
+    db().connect();
+    Transaction t;
     db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
-                                      " WHERE CustNo = ? AND Lock_ChagCD = ?"),
-        {custNo, staffValue(loginChagCD)}));
+                                      " WHERE CustNo = ? AND Lock_ChagCD = ? AND Lock_Date = ?"),
+        {custNo, me, lockDate}));
     t.commit();
     ownLocks().remove(ownKey(custNo));
 }
 
 void clearMyCustLocks(const QString &loginChagCD)
 {
-    db().connect();
-    Transaction t;
-    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
-                                      " WHERE Lock_ChagCD = ?"),
-        {staffValue(loginChagCD)}));
-    t.commit();
     const QString path = globals().dbPath;
     const QVariant me = staffValue(loginChagCD);
-    for (auto it = ownLocks().begin(); it != ownLocks().end();)
-        it = it.key().first == path && it.value().holder == me ? ownLocks().erase(it) : std::next(it);
+    QList<QPair<qint64, QString>> mine;
+    for (auto it = ownLocks().cbegin(); it != ownLocks().cend(); ++it)
+        if (it.key().first == path && it.value().holder == me)
+            mine.append({it.key().second, it.value().lockDate});
+    if (mine.isEmpty())
+        return;
+    db().connect();
+    Transaction t;
+    for (const auto &[custNo, lockDate] : mine)
+        db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
+                                          " WHERE CustNo = ? AND Lock_ChagCD = ? AND Lock_Date = ?"),
+            {custNo, me, lockDate}));
+    t.commit();
+    for (const auto &entry : mine)
+        ownLocks().remove(ownKey(entry.first));
 }
 
 BoundSql duplicateCondition(const QString &name, const QString &tel1, std::optional<qint64> excludeCustNo)

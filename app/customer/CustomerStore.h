@@ -50,12 +50,15 @@ enum class ReplaceOutcome {
 ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const CustomerRow &loaded,
     const QDateTime &now, const QString &loginChagCD, CustLock *lockFound = nullptr);
 
-// The advisory edit lock, each one statement in its own short transaction.
-// takeCustLock takes the lock only when it is free or one this program took under the staff code
-// and has not released (one UPDATE; a release that failed leaves such a lock); otherwise, also
-// for the staff code's lock taken on another PC or by a program that was killed, it reports the
-// lock held (common/CustomerLock.h) and leaves the row alone. A lock taken comes with the row as
-// stored then (read in the same transaction): the edit starts from it.
+// The advisory edit lock, each one statement in its own short transaction. A lock is this
+// program's while the row holds the holder and the time it wrote (by database file and customer):
+// the staff code alone cannot tell it from the same login's lock on another PC, nor from one left
+// by a program that was killed.
+// takeCustLock takes the lock only when it is free or this program's (one UPDATE; a release that
+// failed leaves such a lock); otherwise, also for the staff code's lock taken on another PC or by
+// a program that was killed, it reports the lock held (common/CustomerLock.h) and leaves the row
+// alone. A lock taken comes with the row as stored then (read in the same transaction): the edit
+// starts from it.
 struct LockAttempt
 {
     bool taken = false;
@@ -64,10 +67,30 @@ struct LockAttempt
 };
 LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // Takes the lock over whoever holds it (after the lock question was answered Yes); returns the
-// row as stored then, nullopt when the customer is gone.
+// row as stored then, nullopt when the customer is gone. The time written differs from the
+// replaced lock's, also within the same second, so its taker sees that it lost it.
 std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
-// Releases the lock of a customer when the staff code holds it; another holder keeps it.
+// The delete's takeover after its lock question was answered Yes: while the lock is still the
+// one asked about, it becomes this program's until the delete ends, so the holder's save is
+// refused meanwhile. Not taken when the lock changed: `lock` is then the one found (exists
+// false when the customer is gone), to be asked about in turn.
+struct DeleteHold
+{
+    bool taken = false;
+    CustLock lock; // taken: the lock as written
+};
+DeleteHold holdLockToDelete(
+    qint64 custNo, const CustLock &asked, const QDateTime &now, const QString &loginChagCD);
+// The delete was not confirmed: the lock asked about is put back while the row still holds
+// `held`.
+void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked);
+// The customer is gone: nothing of this program's to release.
+void forgetCustLock(qint64 custNo);
+// Releases the lock of a customer while it is this program's; any other lock stays, also the
+// staff code's taken over on another PC.
 void clearCustLock(qint64 custNo, const QString &loginChagCD);
+// Releases every lock this program took under the staff code and still holds (a release that
+// failed left it).
 void clearMyCustLocks(const QString &loginChagCD);
 
 // The duplicate condition after " WHERE Deldate IS NULL": name in prefix mode, the digits of

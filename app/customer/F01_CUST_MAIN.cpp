@@ -223,9 +223,10 @@ void F01_CUST_MAIN::showEvent(QShowEvent *event)
 // The panes' controllers asked their close questions before this runs.
 void F01_CUST_MAIN::closeEvent(QCloseEvent *event)
 {
-    // The window releases the lock it took. The staff code's other locks (left by a program
-    // that ended abnormally) go only when no other customer window is open, as one of those
-    // may be editing. A failure keeps the window open without a message.
+    // The window releases the lock it took. The program's other locks (a release that failed
+    // left them) go only when no other customer window is open, as one of those may be editing.
+    // The staff code's locks that this program did not take stay: the same login may be editing
+    // on another PC. A failure keeps the window open without a message.
     const bool lastWindow = openWindows().size() == 1 && openWindows().contains(this);
     try {
         if (const std::optional<qint64> edited = m_record->editedCustNo())

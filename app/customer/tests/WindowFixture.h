@@ -83,6 +83,17 @@ struct WindowFixture
 
     WindowFixture()
     {
+        useTestSession();
+        // The staff table holds the listed staff too: lock holders are named from it.
+        tolva::test::FixtureDb::insert(
+            QStringLiteral("M_Chag"), {{"ChagCD", 3}, {"ChagName_Kanji", QStringLiteral("鈴木")}});
+        services.clock.current = QDateTime(QDate(2026, 4, 1), QTime(9, 30, 15));
+    }
+
+    // The login, windows and master lists of a test; also for a second copy of a test program
+    // that works on the fixture's file as another PC.
+    static void useTestSession()
+    {
         initKanjiTable();
         registerWindows();
         globals().loginChagCD = QStringLiteral("1");
@@ -100,12 +111,8 @@ struct WindowFixture
             {2, QStringLiteral("小売業"), QStringLiteral("食料品小売")}});
         m.chagList = MasterList<ChagRec>(
             {{1, QStringLiteral("管理者"), {}, {}, {}}, {3, QStringLiteral("鈴木"), {}, {}, {}}});
-        // The staff table holds the listed staff too: lock holders are named from it.
-        tolva::test::FixtureDb::insert(
-            QStringLiteral("M_Chag"), {{"ChagCD", 3}, {"ChagName_Kanji", QStringLiteral("鈴木")}});
         m.freeItemLabel = QStringLiteral("フリー項目");
         m.compInfo = {};
-        services.clock.current = QDateTime(QDate(2026, 4, 1), QTime(9, 30, 15));
     }
 
     // A window of the role the globals name; deleted at the end of the test.

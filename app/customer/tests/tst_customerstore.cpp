@@ -60,6 +60,7 @@ private slots:
         e.todo = QString();
         e.tel1 = QStringLiteral("03-1111-2222");
 
+        setCustLock(5, kNow, QStringLiteral("1")); // the edit takes the lock over
         QCOMPARE(replaceCustomer(5, e, *loadCustomer(5), kNow, QStringLiteral("1")), ReplaceOutcome::Saved);
         QCOMPARE(col(5, "CompName_Kanji").toString(), QStringLiteral("新名"));
         QCOMPARE(col(5, "NewDate").toString(), QStringLiteral("2020/01/02 03:04:05"));
@@ -167,9 +168,10 @@ private slots:
         QCOMPARE(held.lock.lockDate, QStringLiteral("2026/04/01 10:00:00"));
         QCOMPARE(col(7, "Lock_ChagCD").toLongLong(), 4);
         QVERIFY(!takeCustLock(99, kNow, QStringLiteral("3")).lock.exists);
+        // Only the locks this program took go: the same code's on another PC stays.
         clearMyCustLocks(QStringLiteral("3"));
         QVERIFY(col(5, "Lock_ChagCD").isNull());
-        QVERIFY(col(6, "Lock_ChagCD").isNull());
+        QCOMPARE(col(6, "Lock_ChagCD").toLongLong(), 3);
         QCOMPARE(col(7, "Lock_ChagCD").toLongLong(), 4);
     }
 

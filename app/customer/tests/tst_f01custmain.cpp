@@ -383,7 +383,9 @@ private slots:
         QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).toLongLong(), 1);
     }
 
-    void closingClearsTheStaffCodesLocks()
+    // Closing releases the locks this program took; the staff code's lock that it did not take
+    // (the same login on another PC, or a program that was killed) stays, to be asked about.
+    void closingClearsTheProgramsOwnLocks()
     {
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
@@ -395,23 +397,35 @@ private slots:
         fx.services.messages.answers.enqueue(QMessageBox::Yes);
         QVERIFY(w->close());
         QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).isNull());
-        QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 6).isNull());
+        QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 6).toLongLong(), 1);
         QCOMPARE(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 7).toLongLong(), 3);
     }
 
-    // A window releases the lock it took; the staff code's other locks wait for the last one.
+    // A window releases the lock it took; the program's other locks (a release that failed) wait
+    // for the last one.
     void closingASecondWindowKeepsTheFirstsLock()
     {
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
         insertCustomer(6, QStringLiteral("六"));
-        insertCustomer(7, QStringLiteral("七"), {{"Lock_ChagCD", 1}, {"Lock_Date", "2026/03/01 00:00:00"}});
+        insertCustomer(7, QStringLiteral("七"));
         auto first = fx.full();
         first->m_STR_SR_SQL = allCustomers();
         first->SR_List_View(first->m_STR_SR_SQL);
         first->show();
         click(first.get(), "cmd_cust_upd");
         QCOMPARE(first->custMode(), 2);
+        { // a window whose release fails
+            auto failed = fx.popup(1, 7);
+            failed->show();
+            click(failed.get(), "cmd_cust_upd");
+            db().exec(BoundSql("CREATE TRIGGER no_lock BEFORE UPDATE ON T_CUST_MAIN BEGIN SELECT "
+                               "RAISE(ABORT, 'refused'); END"));
+            click(failed.get(), "cmd_cust_cancel");
+            db().exec(BoundSql("DROP TRIGGER no_lock"));
+            QCOMPARE(failed->custMode(), 0);
+            QVERIFY(failed->close());
+        }
 
         auto second = fx.popup(1, 6);
         second->show();

@@ -65,6 +65,13 @@ void storeCustomer()
     test::FixtureDb::addMemo(5, {{"ST_MEMO", QStringLiteral("元")}});
 }
 
+void storeLockedCustomer()
+{
+    storeCustomer();
+    db().exec(BoundSql(QStringLiteral(
+        "UPDATE T_CUST_MAIN SET Lock_ChagCD = 3, Lock_Date = '2026/12/12 09:00:00' WHERE CustNo = 5")));
+}
+
 void storeStaff()
 {
     test::FixtureDb::insert(QStringLiteral("M_Chag"),
@@ -190,6 +197,9 @@ QList<Action> actions()
             [](test::FormHarness &h) { return h.click("cmd_cust_upd"); }, "cmd_cust_cancel", 0,
             "F01_CUST_MAIN(cmd_cust_cancel_Click)"},
         {"customer delete", storeCustomer, customerWindow, {}, "cmd_cust_Del", 1,
+            "F01_CUST_MAIN(cmd_cust_Del_Click)"},
+        // Yes to the lock question takes the lock over before the confirmation.
+        {"customer delete over a lock", storeLockedCustomer, customerWindow, {}, "cmd_cust_Del", 1,
             "F01_CUST_MAIN(cmd_cust_Del_Click)"},
         {"memo save", storeCustomer, customerWindow,
             [](test::FormHarness &h) {

@@ -1,0 +1,286 @@
+// Two PCs logged in under the same staff code: PC A edits a customer and PC B takes the edit lock
+// over. This process is PC A; PC B is a second copy of this program working on the same file,
+// driven line by line through its standard input, so each PC keeps what its own program knows.
+#include "WindowFixture.h"
+#include "testsupport/TestMain.h"
+#include "ui/DbBoxes.h"
+
+#include <QLineEdit>
+#include <QProcess>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+using namespace tolva;
+using namespace tolva::customer;
+using namespace tolva::customer::test;
+
+namespace {
+
+QByteArray encodeBoxes(const tolva::test::ScriptedMessages &m, qsizetype from)
+{
+    QByteArrayList out;
+    for (qsizetype i = from; i < m.shown.size(); ++i)
+        out << m.shown.at(i).text.toUtf8().toBase64();
+    return out.join(',');
+}
+
+QStringList decodeBoxes(const QByteArray &field)
+{
+    QStringList out;
+    for (const QByteArray &b : field.split(','))
+        if (!b.isEmpty())
+            out << QString::fromUtf8(QByteArray::fromBase64(b));
+    return out;
+}
+
+// PC B. Commands, tab-separated: "open N" shows customer N in a one-customer window; "type BOX
+// TEXT" types into a box; "click BUTTON ANSWERS" and "close ANSWERS" answer the boxes in order,
+// Y or N, and P stops at that box: it writes "box" and its text and reads the answer (Y or N) from
+// the next line. Each command is answered with "done", the record pane's mode and the boxes shown.
+int otherPc(const QString &dbPath, const QString &now)
+{
+    tolva::test::ScopedServices services;
+    services.clock.current = QDateTime::fromString(now, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    WindowFixture::useTestSession();
+    globals().dbPath = dbPath;
+    DBOpen();
+    std::unique_ptr<F01_CUST_MAIN> w;
+    services.messages.onShow = [&](const tolva::test::ShownBox &b) {
+        if (services.messages.answers.isEmpty() || services.messages.answers.head() != QMessageBox::Help)
+            return;
+        services.messages.answers.dequeue();
+        std::cout << "box\t" << b.text.toUtf8().toBase64().constData() << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+        services.messages.answers.prepend(line == "Y" ? QMessageBox::Yes : QMessageBox::No);
+    };
+    auto queue = [&](const QByteArray &answers) {
+        services.messages.answers.clear();
+        for (char c : answers)
+            services.messages.answers << (c == 'Y' ? QMessageBox::Yes
+                    : c == 'P'                     ? QMessageBox::Help
+                                                   : QMessageBox::No);
+    };
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QList<QByteArray> f = QByteArray::fromStdString(line).split('\t');
+        const qsizetype before = services.messages.shown.size();
+        if (f.at(0) == "open") {
+            globals().custSubWinFlg = 1;
+            globals().selCustNo = f.value(1).toLong();
+            w = std::make_unique<F01_CUST_MAIN>();
+            globals().custSubWinFlg = 0;
+            w->show();
+        } else if (f.at(0) == "type") {
+            child<QLineEdit>(w.get(), f.value(1).constData())->setText(QString::fromUtf8(f.value(2)));
+        } else if (f.at(0) == "click") {
+            queue(f.value(2));
+            click(w.get(), f.value(1).constData());
+        } else if (f.at(0) == "close") {
+            queue(f.value(1));
+            w->close();
+        }
+        std::cout << "done\t" << (w && w->isVisible() ? w->custMode() : -1) << '\t'
+                  << encodeBoxes(services.messages, before).constData() << std::endl;
+    }
+    w.reset();
+    db().close();
+    return 0;
+}
+
+class OtherPcProcess
+{
+public:
+    OtherPcProcess(const QString &dbPath, const QString &now)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--other-pc"), dbPath, now});
+        started = m_process.waitForStarted();
+    }
+    ~OtherPcProcess()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+    }
+    // Sends a command and reads the next line: "done" with the mode and the boxes, or "box" with
+    // the text of a box the command stopped at.
+    QList<QByteArray> send(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        m_process.waitForBytesWritten();
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(60000))
+                return {};
+        return m_process.readLine().trimmed().split('\t');
+    }
+    bool started = false;
+
+private:
+    QProcess m_process;
+};
+
+struct StoredLock
+{
+    QVariant holder, date;
+    bool operator==(const StoredLock &o) const { return holder == o.holder && date == o.date; }
+};
+
+StoredLock lockOf(qint64 custNo)
+{
+    return {cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", custNo),
+        cell("T_CUST_MAIN", "Lock_Date", "CustNo", custNo)};
+}
+
+} // namespace
+
+class TestLockTakeover : public QObject
+{
+    Q_OBJECT
+private slots:
+    // After B's はい, to 顧客を編集's lock question or to 削除's, the lock is B's: A's 更新する
+    // is refused with A's input kept (the box a takeover by another staff member gives), A's
+    // 取　消 or close leaves B's lock alone, and B's 更新する or 削除 goes through. B's clock may
+    // show the second A took the lock in.
+    void sameLoginTakeoverHolds_data()
+    {
+        QTest::addColumn<QString>("aAction");
+        QTest::addColumn<QString>("bAction");
+        QTest::addColumn<QString>("bClock");
+        const QString later = u"2026/04/01 09:31:00"_qs, sameSecond = u"2026/04/01 09:30:15"_qs;
+        for (const char *b : {"更新する", "削除"})
+            for (const char *a : {"更新する", "取　消", "close"})
+                QTest::addRow("A %s, B %s", a, b) << QString::fromUtf8(a) << QString::fromUtf8(b) << later;
+        QTest::newRow("A 更新する, B 更新する, same second")
+            << u"更新する"_qs << u"更新する"_qs << sameSecond;
+        QTest::newRow("A 取　消, B 削除, same second") << u"取　消"_qs << u"削除"_qs << sameSecond;
+    }
+    void sameLoginTakeoverHolds()
+    {
+        QFETCH(QString, aAction);
+        QFETCH(QString, bAction);
+        QFETCH(QString, bClock);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        insertRow("T_MEMO", {{"MEMO_KnrNo", 1}, {"CustNo", 5}, {"ST_MEMO", "m"}});
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        QCOMPARE(a->custMode(), 2);
+        child<QLineEdit>(a.get(), "txt_Addr3")->setText(QStringLiteral("Aの入力"));
+        const StoredLock aLock = lockOf(5);
+        QCOMPARE(aLock.holder.toLongLong(), 1);
+
+        OtherPcProcess b(fx.db.path(), bClock);
+        QVERIFY(b.started);
+        QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
+        const QString asked = u"現在このお客様は、[2026/04/01 09:30:15]より、管理者さんが編集中です。"_qs;
+        const bool bDeletes = bAction == u"削除"_qs;
+        if (bDeletes) {
+            // B's はい to the lock question; A acts while B's confirmation is open.
+            const QList<QByteArray> r = b.send("click\tcmd_cust_Del\tYP");
+            QCOMPARE(r.value(0), QByteArray("box"));
+            QCOMPARE(decodeBoxes(r.value(1)),
+                QStringList {u"名前・会社名：五 様のデータを削除します。\r\nよろしいですか？"_qs});
+        } else {
+            const QList<QByteArray> r = b.send("click\tcmd_cust_upd\tY");
+            QCOMPARE(r.value(0), QByteArray("done"));
+            QCOMPARE(r.value(1), QByteArray("2"));
+            QCOMPARE(decodeBoxes(r.value(2)),
+                QStringList {asked + u"編集ロックを強制解除して編集モードに移行しますか？"_qs});
+        }
+        const StoredLock bLock = lockOf(5);
+        QCOMPARE(bLock.holder.toLongLong(), 1);
+        QVERIFY2(!(bLock == aLock), qPrintable(bLock.date.toString()));
+
+        fx.services.messages.clear();
+        if (aAction == u"更新する"_qs) {
+            fx.services.messages.answers << QMessageBox::Yes;
+            click(a.get(), "cmd_cust_Set");
+            QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
+            QVERIFY2(fx.services.messages.last().text.startsWith(
+                         u"編集ロックが解除され、現在管理者さんが編集中のため、更新できませんでした。"_qs),
+                qPrintable(fx.services.messages.last().text));
+            QCOMPARE(a->custMode(), 2);
+            QCOMPARE(child<QLineEdit>(a.get(), "txt_Addr3")->text(), QStringLiteral("Aの入力"));
+            QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("元"));
+        } else if (aAction == u"取　消"_qs) {
+            click(a.get(), "cmd_cust_cancel");
+            QCOMPARE(a->custMode(), 0);
+        } else {
+            fx.services.messages.answers << QMessageBox::Yes; // the close question
+            QVERIFY(a->close());
+        }
+        QVERIFY2(lockOf(5) == bLock, qPrintable(lockOf(5).date.toString()));
+
+        QList<QByteArray> r;
+        if (bDeletes) {
+            r = b.send("Y");
+            QCOMPARE(decodeBoxes(r.value(2)),
+                (QStringList {asked + u"編集ロックを強制解除して削除しますか？"_qs,
+                    u"名前・会社名：五 様のデータを削除します。\r\nよろしいですか？"_qs,
+                    u"顧客情報を削除しました。"_qs}));
+            QCOMPARE(count("T_CUST_MAIN"), 0);
+            QCOMPARE(count("T_MEMO"), 0);
+        } else {
+            QCOMPARE(b.send("type\ttxt_Addr3\tBの入力").value(0), QByteArray("done"));
+            r = b.send("click\tcmd_cust_Set\tY");
+            QCOMPARE(decodeBoxes(r.value(2)),
+                (QStringList {u"名前・会社名：五 様を更新します。\r\nよろしいですか？"_qs,
+                    u"顧客情報を更新しました。"_qs}));
+            QCOMPARE(r.value(1), QByteArray("0"));
+            QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Bの入力"));
+            QVERIFY(cell("T_CUST_MAIN", "Lock_ChagCD", "CustNo", 5).isNull());
+        }
+    }
+
+    // B's はい to 削除's lock question, then いいえ to its confirmation: A's lock is put back, so
+    // A's 更新する, refused while B's question was open, now saves.
+    void deleteNotConfirmedGivesTheLockBack()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        QCOMPARE(a->custMode(), 2);
+        child<QLineEdit>(a.get(), "txt_Addr3")->setText(QStringLiteral("Aの入力"));
+        const StoredLock aLock = lockOf(5);
+
+        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs);
+        QVERIFY(b.started);
+        QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(b.send("click\tcmd_cust_Del\tYP").value(0), QByteArray("box"));
+        QVERIFY(!(lockOf(5) == aLock));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(a.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
+
+        const QList<QByteArray> r = b.send("N");
+        QCOMPARE(decodeBoxes(r.value(2)).size(), 2); // the lock question and the confirmation
+        QCOMPARE(r.value(1), QByteArray("0"));
+        QVERIFY2(lockOf(5) == aLock, qPrintable(lockOf(5).date.toString()));
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(a.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Aの入力"));
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    tolva::test::isolateEnvironment();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tolva::installUiFont();
+    if (argc == 4 && std::strcmp(argv[1], "--other-pc") == 0)
+        return otherPc(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestLockTakeover tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_locktakeover.moc"
