@@ -465,6 +465,78 @@ private slots:
         QCOMPARE(labelText(&login, "lbl_DBPath"), second);
     }
 
+    // The settings file left without values while the program runs, as a cut-short write leaves
+    // it: as for a file emptied to 0 bytes, the values read last stay in force, the login makes
+    // no new secret, and a save is refused with the box and writes nothing.
+    void fileWithoutValuesWhileRunning_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("one blank line") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("BOM alone") << QByteArray("\xef\xbb\xbf");
+        QTest::newRow("comments only") << QByteArray("; TOLVA\r\n# saved by hand\r\n");
+        QTest::newRow("[SETUP] alone") << QByteArray("[SETUP]\n");
+    }
+    void fileWithoutValuesWhileRunning()
+    {
+        QFETCH(QByteArray, bytes);
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QTemporaryDir folder;
+        const QString dbPath = folder.filePath(QStringLiteral("CORA-CustData.mdb"));
+        test::FixtureDb::makeFile(dbPath, 5);
+        const QString file = AppSettings::filePath();
+        F00_Login login;
+        loadAdminLogin(login, dbPath);
+        const QString id = AdminSecrets::adminId();
+        QVERIFY(!id.isEmpty());
+        QVERIFY(services.messages.shown.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        f.close();
+        const auto mend = qScopeGuard([&] {
+            QFile back(file);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(whole);
+        });
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), dbPath);
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("INIT")), QStringLiteral("1"));
+        QCOMPARE(AppSettings::get(kSetup, AdminSecrets::bypassPasswordKey()), kBypass);
+        // A wrong password, the bypass and the administrator ID: the secrets in force, none new.
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("wrong"));
+        login.cmd_Login_Click();
+        QCOMPARE(labelText(&login, "lbl_Info"), StaffLogin::invalidText());
+        QVERIFY(StaffLogin::check(QStringLiteral("1"), kBypass).accepted);
+        QVERIFY(AdminSecrets::isAdminId(id));
+        QCOMPARE(AdminSecrets::adminId(), id);
+        QVERIFY(services.messages.shown.isEmpty());
+
+        // A new path chosen in the panel: refused as for an emptied file.
+        QTemporaryDir other;
+        const QString second = other.filePath(QStringLiteral("CORA-CustData.mdb"));
+        test::FixtureDb::makeFile(second, 5);
+        services.files.answers.enqueue(second);
+        login.cmd_DBLook_Click();
+        QCOMPARE(services.messages.shown.size(), 1);
+        const QString text = services.messages.last().text;
+        QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + file
+                     + QStringLiteral(
+                         " に設定の値が一つもありません（このプログラムの実行中に中身が消されました）。")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("設定ファイルの中身を元に戻してから")), qPrintable(text));
+        QCOMPARE(globals().dbPath, dbPath);
+        QCOMPARE(labelText(&login, "lbl_DBPath"), dbPath);
+
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        f.close();
+    }
+
     void firstStartWindows()
     {
         test::ScopedServices services;
@@ -529,11 +601,13 @@ private slots:
             if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 back.write(before);
         });
-        // Made read-only by its owner, with no administrator ID and no initial password in it.
+        // Made read-only by its owner, with no administrator ID and no initial password in it,
+        // at a start (a file left without values while the program runs is broken).
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[SETUP]\n");
         f.close();
         QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+        SettingsFile::forget();
 
         const auto shownWhole = [](F91_Login_Info &info) {
             info.show();
