@@ -343,16 +343,21 @@ private slots:
         QTest::addColumn<bool>("folderIsFile");
         QTest::addColumn<bool>("newDatabase");
         QTest::addColumn<QString>("why");
-        QTest::newRow("settings folder is a file") << true << false << "を作れません（";
-        QTest::newRow("read-only settings file") << false << false << " は読み取り専用です";
+        QTest::addColumn<QString>("repair"); // what to do, ahead of what a new start then does
+        QTest::newRow("settings folder is a file") << true << false << "を作れません（"
+                                                   << "設定ファイルを直してから";
+        QTest::newRow("read-only settings file") << false << false << " は読み取り専用です"
+                                                 << "設定ファイルへの書き込みを許可してから";
         // Its initial password stays in its file beside it: the hint still shows it.
-        QTest::newRow("new database, settings folder is a file") << true << true << "を作れません（";
+        QTest::newRow("new database, settings folder is a file") << true << true << "を作れません（"
+                                                                 << "設定ファイルを直してから";
     }
     void startWritesThatCannotBeMade()
     {
         QFETCH(bool, folderIsFile);
         QFETCH(bool, newDatabase);
         QFETCH(QString, why);
+        QFETCH(QString, repair);
         test::ScopedServices services;
         test::TestWindows windows;
         QString initial;
@@ -396,6 +401,11 @@ private slots:
             QCOMPARE(services.messages.shown.size(), 1);
             const QString text = services.messages.last().text;
             QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + file) && text.contains(why),
+                qPrintable(text));
+            QVERIFY2(text.endsWith(QStringLiteral("保存できなかった値は使わずに、このまま続けます（"
+                                                  "データベース参照先の管理者IDなどは、"
+                                                  "設定ファイルに書き込めるようになるまで使えません）。\n")
+                         + repair + QStringLiteral("再起動すると、保存できなかった値を保存して使います。")),
                 qPrintable(text));
             QVERIFY(login.loginEnabled()); // it goes on
             if (newDatabase)
@@ -446,7 +456,13 @@ private slots:
         services.files.answers.enqueue(second);
         login.cmd_DBLook_Click();
         QCOMPARE(services.messages.shown.size(), 1);
-        QVERIFY(services.messages.last().text.contains(QStringLiteral(" 行目を読み取れません（")));
+        const QString text = services.messages.last().text;
+        QVERIFY(text.contains(QStringLiteral(" 行目を読み取れません（")));
+        // The panel has no save button: the choice is made again.
+        QVERIFY2(
+            text.endsWith(QStringLiteral("\nデータベースの参照先は変わっていません。"
+                                         "設定ファイルを直してから、もう一度「参照」で選んでください。")),
+            qPrintable(text));
         QCOMPARE(globals().dbPath, first);
         QCOMPARE(labelText(&login, "lbl_DBPath"), first);
         QVERIFY(login.loginEnabled());
