@@ -563,6 +563,11 @@ private slots:
             login.load();
             QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
             QVERIFY(labelText(&login, "lbl_Info_F").contains(QStringLiteral("QW12ER34")));
+            const QString text = F91_Login_Info::instructions();
+            QVERIFY(text.contains(QStringLiteral("QW12ER34")));
+            QVERIFY(text.contains(
+                QStringLiteral("「") + AdminSecrets::adminId().toLower() + QStringLiteral("」")));
+            QVERIFY(!text.contains(kBypass, Qt::CaseInsensitive)); // the bypass is never shown
         }
         windows.created.clear();
         AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
@@ -571,12 +576,6 @@ private slots:
         login.load();
         QVERIFY(windows.created.isEmpty());
         QCOMPARE(labelText(&login, "lbl_Info_F"), QString());
-
-        const QString text = F91_Login_Info::instructions();
-        QVERIFY(text.contains(QStringLiteral("QW12ER34")));
-        QVERIFY(
-            text.contains(QStringLiteral("「") + AdminSecrets::adminId().toLower() + QStringLiteral("」")));
-        QVERIFY(!text.contains(kBypass, Qt::CaseInsensitive)); // the bypass is never shown
     }
 
     void firstStartInformationWritesInit()
@@ -986,6 +985,45 @@ private slots:
         QVERIFY(!login.isVisible());
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("FIRST")), QStringLiteral("1"));
         QVERIFY(windows.quits.isEmpty());
+        QVERIFY(services.messages.shown.isEmpty());
+    }
+
+    // The PC that ran set-up, the first-start information left to show: the initial password
+    // shows at the first start only, the second says it was shown then.
+    void secondStartOnTheSetUpPc()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QString initial;
+        QVERIFY(installShipped(initial));
+        masterCache() = MasterCache();
+        const QString shown = QStringLiteral("パスワード「") + initial + QStringLiteral("」");
+        {
+            F00_Login login;
+            login.load();
+            QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
+            QVERIFY(F91_Login_Info::instructions().contains(shown));
+            QVERIFY(labelText(&login, "lbl_Info_F").contains(initial));
+            login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+            login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(initial);
+            login.show();
+            login.cmd_Login_Click();
+            QVERIFY(test::topLevel(QStringLiteral("F02_MainMenu")));
+        }
+        test::closeShellWindows();
+        db().close();
+        windows.created.clear();
+
+        F00_Login again;
+        again.load();
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
+        const QString text = F91_Login_Info::instructions();
+        QVERIFY2(!text.contains(initial), qPrintable(text));
+        QVERIFY2(text.contains(
+                     QStringLiteral("　ログインID「1」と管理者の初期パスワードでログインしてください。\r\n"
+                                    "　初期パスワードは初回起動時に表示しました。\r\n")),
+            qPrintable(text));
+        QCOMPARE(labelText(&again, "lbl_Info_F"), QString());
         QVERIFY(services.messages.shown.isEmpty());
     }
 
