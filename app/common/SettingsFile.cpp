@@ -297,19 +297,23 @@ Reading readNow()
     IniText text(f.readAll());
     if (f.error() != QFileDevice::NoError)
         return unreadable(name + QStringLiteral(" を読み込めません。"));
-    if (text.text().isEmpty()) {
-        // Emptied by another program while this one runs: as deleted. Empty at the start, or
-        // when it held no values, it is a file without settings.
+    if (!text.readWhole())
+        return unreadable(name + QStringLiteral(" の ") + QString::number(text.fault().line)
+            + QStringLiteral(" 行目を読み取れません（") + text.fault().reason + QStringLiteral("）。"));
+    if (!text.hasValues()) {
+        // Emptied by another program while this one runs, to 0 bytes or to what a cut-short
+        // write leaves (a blank line, a BOM, comments, a header): as deleted. Without values at
+        // the start, or when it held none, it is a file without settings.
         Known &k = known();
         const QMutexLocker lock(&k.guard);
         if (k.lastWhole.hasValues())
             return {{},
-                name + QStringLiteral(" が空になっています（このプログラムの実行中に中身が消されました）。"),
+                name
+                    + (text.text().isEmpty() ? QStringLiteral(" が空になっています")
+                                             : QStringLiteral(" に設定の値が一つもありません"))
+                    + QStringLiteral("（このプログラムの実行中に中身が消されました）。"),
                 SettingsFile::Obstacle::Emptied};
     }
-    if (!text.readWhole())
-        return unreadable(name + QStringLiteral(" の ") + QString::number(text.fault().line)
-            + QStringLiteral(" 行目を読み取れません（") + text.fault().reason + QStringLiteral("）。"));
     remember(text);
     return {text, {}, SettingsFile::Obstacle::None};
 }

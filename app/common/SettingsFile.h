@@ -21,7 +21,7 @@ public:
         None, // read whole (or there is none yet), and its mode lets its owner write it
         Unreadable, // a line that cannot be read, the file or its folder cannot be read
         Gone, // this process read or wrote it, and it is not there now (deleted or moved)
-        Emptied, // it held values this process read or wrote, and it is empty now
+        Emptied, // it held values this process read or wrote, and it holds none now
         ReadOnly, // its owner made it read-only
     };
 
@@ -29,8 +29,8 @@ public:
     // The text as it stands (empty when there is no file yet). When the file cannot be read
     // whole, the text is empty and `why` says, in Japanese, which file and which line; a file
     // this process read or wrote that is gone now (deleted, or its folder replaced by a file),
-    // or empty now after it held values, cannot be read either, as it would turn every setting
-    // into its default.
+    // or without values now after it held some (0 bytes, or only blank lines, comments and
+    // headers), cannot be read either, as it would turn every setting into its default.
     static IniText read(QString *why = nullptr);
     static Obstacle obstacle();
     // The file read afresh when it can be read whole; otherwise its last whole state this

@@ -190,11 +190,12 @@ void F33_GyoMST::UpdateMasterData()
     };
     const QString folder = updateFolder();
     if (folder.isEmpty()) {
-        // Not a network failure: nothing names the server yet.
+        // Not a network failure: nothing names the server yet, which the office user does not
+        // set up themselves.
         boxes.information(this, QStringLiteral("マスタデータ取得"),
-            QStringLiteral("更新サーバーが設定されていません。\n"
-                           "設定ファイルの [SETUP] UPDATE_URL に更新サーバーのアドレスを"
-                           "設定してから、再度実行してください。"));
+            QStringLiteral("マスタデータの取得先（更新サーバーのアドレス）が、"
+                           "このパソコンに設定されていません。\n"
+                           "このシステムを設置したシステム担当者に、取得先の設定を依頼してください。"));
         return;
     }
     QString page;

@@ -221,9 +221,14 @@ void F00_Login::load()
     if (storedPath.isEmpty())
         notKept.note(AppSettings::write({{kSetup, QStringLiteral("DBPATH"), defaultDatabasePath()}}));
     m_settingsNotKept = notKept.failed();
-    notKept.tell(this,
-        QStringLiteral("保存できなかった値は使わずに、このまま続けます（データベース参照先の管理者IDなどは、"
-                       "設定ファイルに書き込めるようになるまで使えません）。"));
+    // What to do comes with it, as in the save boxes: the start writes them again next time.
+    if (notKept.failed())
+        notKept.tell(this,
+            QStringLiteral(
+                "保存できなかった値は使わずに、このまま続けます（データベース参照先の管理者IDなどは、"
+                "設定ファイルに書き込めるようになるまで使えません）。\n")
+                + settingsRepair().then
+                + QStringLiteral("再起動すると、保存できなかった値を保存して使います。"));
     const QString init = AppSettings::get(kSetup, QStringLiteral("INIT"), QStringLiteral("NO"));
     globals().dataFolder = dataFolder();
     if (init == QLatin1String("NO"))
@@ -326,8 +331,11 @@ void F00_Login::chooseDbFile(const QString &startFolder)
         startFolder + QLatin1Char('/') + QLatin1String(kDatabaseFileName), QStringLiteral("mdbﾌｧｲﾙ(*.mdb)"));
     if (file.isEmpty())
         return;
-    // Not saved, the path in force stays (the panel shows it) and the choice can be made again.
-    if (!saveSetting(this, kSetup, QStringLiteral("DBPATH"), file))
+    // Not saved, the path in force stays (the panel shows it) and the choice can be made again:
+    // the panel has no save button, so the box says to choose again.
+    if (!saveSetting(this, kSetup, QStringLiteral("DBPATH"), file, {},
+            QStringLiteral("データベースの参照先は変わっていません。") + settingsRepair().then
+                + QStringLiteral("、もう一度「参照」で選んでください。")))
         return;
     lbl_DBPath->setText(file);
     checkDBPath();

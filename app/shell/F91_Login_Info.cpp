@@ -117,10 +117,13 @@ QString F91_Login_Info::instructions()
     const QString stored = AppSettings::get(section, QStringLiteral("DBPATH"));
     QString initial
         = ShippedDatabase::initialPasswordInFile(stored.isEmpty() ? defaultDatabasePath() : stored);
-    if (initial.isEmpty())
+    // The settings keep it past the first start on the PC that ran set-up: shown at the first
+    // start only (until a login opened the menu), as the hint.
+    if (initial.isEmpty()
+        && AppSettings::get(section, QStringLiteral("FIRST"), QStringLiteral("NO")) != QLatin1String("1"))
         initial = AppSettings::get(section, QLatin1String(ShippedDatabase::kInitialPasswordKey));
-    // Once the first login has used it, it is no longer known here: it was shown at the first
-    // start, and the text says so rather than put a name where the password stood.
+    // Once the first start is done, it was shown then, and the text says so rather than put a
+    // name where the password stood.
     const QString login = initial.isEmpty()
         ? QStringLiteral("　ログインID「1」と管理者の初期パスワードでログインしてください。\r\n"
                          "　初期パスワードは初回起動時に表示しました。\r\n"

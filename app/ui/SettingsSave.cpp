@@ -4,6 +4,8 @@
 #include "common/SettingsFile.h"
 #include "ui/Services.h"
 
+#include <QFileInfo>
+
 namespace tolva {
 
 namespace {
@@ -23,7 +25,10 @@ SettingsRepair settingsRepair()
     case SettingsFile::Obstacle::Emptied:
         return {QStringLiteral("設定ファイルの中身を元に戻してから"),
             QStringLiteral("設定ファイルの中身を元に戻すと"),
-            fresh + QStringLiteral("空の設定ファイルに書き込みます。")};
+            fresh
+                + (QFileInfo(SettingsFile::path()).size() == 0
+                        ? QStringLiteral("空の設定ファイルに書き込みます。")
+                        : QStringLiteral("値のない今の設定ファイルに書き込みます。"))};
     case SettingsFile::Obstacle::ReadOnly:
         return {QStringLiteral("設定ファイルへの書き込みを許可してから"),
             QStringLiteral("設定ファイルへの書き込みを許可すると"),

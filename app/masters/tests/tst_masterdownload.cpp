@@ -358,8 +358,8 @@ private slots:
         QVERIFY(h.get<QPushButton>("Cmd_DATAGet")->isEnabled());
     }
 
-    // A fresh install has no update server: the user is told which setting names it, no fetch
-    // is tried and no row is marked as failed.
+    // A fresh install has no update server: the user is told so in plain words and whom to ask,
+    // no fetch is tried and no row is marked as failed.
     void noUpdateServerSaysSo()
     {
         test::FixtureDb fx;
@@ -368,9 +368,10 @@ private slots:
         F33_GyoMST w;
         QVERIFY(h.open(&w));
         QVERIFY(h.click("Cmd_DATAGet"));
-        QVERIFY(h.expectBox(QStringLiteral("更新サーバーが設定されていません。\n"
-                                           "設定ファイルの [SETUP] UPDATE_URL に更新サーバーのアドレスを"
-                                           "設定してから、再度実行してください。"),
+        QVERIFY(h.expectBox(QStringLiteral("マスタデータの取得先（更新サーバーのアドレス）が、"
+                                           "このパソコンに設定されていません。\n"
+                                           "このシステムを設置したシステム担当者に、"
+                                           "取得先の設定を依頼してください。"),
             QMessageBox::Information));
         QVERIFY(h.expectNoBox());
         QCOMPARE(h.text("lbl_state_0"), QString());

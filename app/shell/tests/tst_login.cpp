@@ -343,16 +343,21 @@ private slots:
         QTest::addColumn<bool>("folderIsFile");
         QTest::addColumn<bool>("newDatabase");
         QTest::addColumn<QString>("why");
-        QTest::newRow("settings folder is a file") << true << false << "を作れません（";
-        QTest::newRow("read-only settings file") << false << false << " は読み取り専用です";
+        QTest::addColumn<QString>("repair"); // what to do, ahead of what a new start then does
+        QTest::newRow("settings folder is a file") << true << false << "を作れません（"
+                                                   << "設定ファイルを直してから";
+        QTest::newRow("read-only settings file") << false << false << " は読み取り専用です"
+                                                 << "設定ファイルへの書き込みを許可してから";
         // Its initial password stays in its file beside it: the hint still shows it.
-        QTest::newRow("new database, settings folder is a file") << true << true << "を作れません（";
+        QTest::newRow("new database, settings folder is a file") << true << true << "を作れません（"
+                                                                 << "設定ファイルを直してから";
     }
     void startWritesThatCannotBeMade()
     {
         QFETCH(bool, folderIsFile);
         QFETCH(bool, newDatabase);
         QFETCH(QString, why);
+        QFETCH(QString, repair);
         test::ScopedServices services;
         test::TestWindows windows;
         QString initial;
@@ -396,6 +401,11 @@ private slots:
             QCOMPARE(services.messages.shown.size(), 1);
             const QString text = services.messages.last().text;
             QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + file) && text.contains(why),
+                qPrintable(text));
+            QVERIFY2(text.endsWith(QStringLiteral("保存できなかった値は使わずに、このまま続けます（"
+                                                  "データベース参照先の管理者IDなどは、"
+                                                  "設定ファイルに書き込めるようになるまで使えません）。\n")
+                         + repair + QStringLiteral("再起動すると、保存できなかった値を保存して使います。")),
                 qPrintable(text));
             QVERIFY(login.loginEnabled()); // it goes on
             if (newDatabase)
@@ -446,7 +456,13 @@ private slots:
         services.files.answers.enqueue(second);
         login.cmd_DBLook_Click();
         QCOMPARE(services.messages.shown.size(), 1);
-        QVERIFY(services.messages.last().text.contains(QStringLiteral(" 行目を読み取れません（")));
+        const QString text = services.messages.last().text;
+        QVERIFY(text.contains(QStringLiteral(" 行目を読み取れません（")));
+        // The panel has no save button: the choice is made again.
+        QVERIFY2(
+            text.endsWith(QStringLiteral("\nデータベースの参照先は変わっていません。"
+                                         "設定ファイルを直してから、もう一度「参照」で選んでください。")),
+            qPrintable(text));
         QCOMPARE(globals().dbPath, first);
         QCOMPARE(labelText(&login, "lbl_DBPath"), first);
         QVERIFY(login.loginEnabled());
@@ -465,6 +481,78 @@ private slots:
         QCOMPARE(labelText(&login, "lbl_DBPath"), second);
     }
 
+    // The settings file left without values while the program runs, as a cut-short write leaves
+    // it: as for a file emptied to 0 bytes, the values read last stay in force, the login makes
+    // no new secret, and a save is refused with the box and writes nothing.
+    void fileWithoutValuesWhileRunning_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("one blank line") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("BOM alone") << QByteArray("\xef\xbb\xbf");
+        QTest::newRow("comments only") << QByteArray("; TOLVA\r\n# saved by hand\r\n");
+        QTest::newRow("[SETUP] alone") << QByteArray("[SETUP]\n");
+    }
+    void fileWithoutValuesWhileRunning()
+    {
+        QFETCH(QByteArray, bytes);
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QTemporaryDir folder;
+        const QString dbPath = folder.filePath(QStringLiteral("CORA-CustData.mdb"));
+        test::FixtureDb::makeFile(dbPath, 5);
+        const QString file = AppSettings::filePath();
+        F00_Login login;
+        loadAdminLogin(login, dbPath);
+        const QString id = AdminSecrets::adminId();
+        QVERIFY(!id.isEmpty());
+        QVERIFY(services.messages.shown.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        f.close();
+        const auto mend = qScopeGuard([&] {
+            QFile back(file);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(whole);
+        });
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("DBPATH")), dbPath);
+        QCOMPARE(AppSettings::get(kSetup, QStringLiteral("INIT")), QStringLiteral("1"));
+        QCOMPARE(AppSettings::get(kSetup, AdminSecrets::bypassPasswordKey()), kBypass);
+        // A wrong password, the bypass and the administrator ID: the secrets in force, none new.
+        login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(QStringLiteral("wrong"));
+        login.cmd_Login_Click();
+        QCOMPARE(labelText(&login, "lbl_Info"), StaffLogin::invalidText());
+        QVERIFY(StaffLogin::check(QStringLiteral("1"), kBypass).accepted);
+        QVERIFY(AdminSecrets::isAdminId(id));
+        QCOMPARE(AdminSecrets::adminId(), id);
+        QVERIFY(services.messages.shown.isEmpty());
+
+        // A new path chosen in the panel: refused as for an emptied file.
+        QTemporaryDir other;
+        const QString second = other.filePath(QStringLiteral("CORA-CustData.mdb"));
+        test::FixtureDb::makeFile(second, 5);
+        services.files.answers.enqueue(second);
+        login.cmd_DBLook_Click();
+        QCOMPARE(services.messages.shown.size(), 1);
+        const QString text = services.messages.last().text;
+        QVERIFY2(text.contains(QStringLiteral("設定ファイル ") + file
+                     + QStringLiteral(
+                         " に設定の値が一つもありません（このプログラムの実行中に中身が消されました）。")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("設定ファイルの中身を元に戻してから")), qPrintable(text));
+        QCOMPARE(globals().dbPath, dbPath);
+        QCOMPARE(labelText(&login, "lbl_DBPath"), dbPath);
+
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        f.close();
+    }
+
     void firstStartWindows()
     {
         test::ScopedServices services;
@@ -475,6 +563,11 @@ private slots:
             login.load();
             QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
             QVERIFY(labelText(&login, "lbl_Info_F").contains(QStringLiteral("QW12ER34")));
+            const QString text = F91_Login_Info::instructions();
+            QVERIFY(text.contains(QStringLiteral("QW12ER34")));
+            QVERIFY(text.contains(
+                QStringLiteral("「") + AdminSecrets::adminId().toLower() + QStringLiteral("」")));
+            QVERIFY(!text.contains(kBypass, Qt::CaseInsensitive)); // the bypass is never shown
         }
         windows.created.clear();
         AppSettings::save(kSetup, QStringLiteral("INIT"), QStringLiteral("1"));
@@ -483,12 +576,6 @@ private slots:
         login.load();
         QVERIFY(windows.created.isEmpty());
         QCOMPARE(labelText(&login, "lbl_Info_F"), QString());
-
-        const QString text = F91_Login_Info::instructions();
-        QVERIFY(text.contains(QStringLiteral("QW12ER34")));
-        QVERIFY(
-            text.contains(QStringLiteral("「") + AdminSecrets::adminId().toLower() + QStringLiteral("」")));
-        QVERIFY(!text.contains(kBypass, Qt::CaseInsensitive)); // the bypass is never shown
     }
 
     void firstStartInformationWritesInit()
@@ -529,11 +616,13 @@ private slots:
             if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 back.write(before);
         });
-        // Made read-only by its owner, with no administrator ID and no initial password in it.
+        // Made read-only by its owner, with no administrator ID and no initial password in it,
+        // at a start (a file left without values while the program runs is broken).
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[SETUP]\n");
         f.close();
         QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+        SettingsFile::forget();
 
         const auto shownWhole = [](F91_Login_Info &info) {
             info.show();
@@ -896,6 +985,45 @@ private slots:
         QVERIFY(!login.isVisible());
         QCOMPARE(AppSettings::get(kSetup, QStringLiteral("FIRST")), QStringLiteral("1"));
         QVERIFY(windows.quits.isEmpty());
+        QVERIFY(services.messages.shown.isEmpty());
+    }
+
+    // The PC that ran set-up, the first-start information left to show: the initial password
+    // shows at the first start only, the second says it was shown then.
+    void secondStartOnTheSetUpPc()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QString initial;
+        QVERIFY(installShipped(initial));
+        masterCache() = MasterCache();
+        const QString shown = QStringLiteral("パスワード「") + initial + QStringLiteral("」");
+        {
+            F00_Login login;
+            login.load();
+            QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
+            QVERIFY(F91_Login_Info::instructions().contains(shown));
+            QVERIFY(labelText(&login, "lbl_Info_F").contains(initial));
+            login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+            login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(initial);
+            login.show();
+            login.cmd_Login_Click();
+            QVERIFY(test::topLevel(QStringLiteral("F02_MainMenu")));
+        }
+        test::closeShellWindows();
+        db().close();
+        windows.created.clear();
+
+        F00_Login again;
+        again.load();
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
+        const QString text = F91_Login_Info::instructions();
+        QVERIFY2(!text.contains(initial), qPrintable(text));
+        QVERIFY2(text.contains(
+                     QStringLiteral("　ログインID「1」と管理者の初期パスワードでログインしてください。\r\n"
+                                    "　初期パスワードは初回起動時に表示しました。\r\n")),
+            qPrintable(text));
+        QCOMPARE(labelText(&again, "lbl_Info_F"), QString());
         QVERIFY(services.messages.shown.isEmpty());
     }
 
