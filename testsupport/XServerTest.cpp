@@ -421,6 +421,28 @@ bool keyOnScreen(quint32 keysym)
     return sent;
 }
 
+bool closeOnScreen(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return false;
+    xcb_client_message_event_t event;
+    memset(&event, 0, sizeof(event));
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // Checked: once the server answers, it has queued the message for the window's program.
+    xcb_generic_error_t *e = xcb_request_check(c,
+        xcb_send_event_checked(
+            c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event)));
+    const bool sent = !e;
+    free(e);
+    return sent;
+}
+
 QList<quint32> managedWindowsBottomToTop()
 {
     xcb_connection_t *c = xcb();

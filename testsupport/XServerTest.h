@@ -56,6 +56,11 @@ bool dragOnScreen(
 // Enter, 0x20 Space). False when it could not be sent or no key of the keyboard has it.
 bool keyOnScreen(quint32 keysym);
 
+// The request a window manager sends a window when the user clicks the × of its title bar
+// (WM_PROTOCOLS with WM_DELETE_WINDOW), sent through the X server: it reaches the program as that
+// click does, after everything the server sent the program before. False when it could not be sent.
+bool closeOnScreen(quint32 window);
+
 // The windows the window manager manages, bottom to top (_NET_CLIENT_LIST_STACKING), of every
 // program on the display; their titles and places on the screen.
 QList<quint32> managedWindowsBottomToTop();

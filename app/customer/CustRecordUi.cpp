@@ -111,7 +111,7 @@ AddressBlock CustRecordUi::addressBlock()
             .caption = QStringLiteral("町大字、番地"),
             .captionName = QStringLiteral("lbl_OOAZA"),
             .width = 266 * 15,
-            .options = {.maxLength = 100},
+            .options = {.maxLength = 100, .dropLineBreaks = true},
             .toolTip = QStringLiteral("町大字、番地などを入力します。（全角100文字）")},
         // Wide enough for their captions to keep clear of their edges.
         .besideStreet = {pushButton("Cmd_MAP", QStringLiteral("地図を表示"), T(fx + 272, 253, 72, 24)),
@@ -120,12 +120,13 @@ AddressBlock CustRecordUi::addressBlock()
             .caption = QStringLiteral("ビル名、フロアなど"),
             .captionName = QStringLiteral("lbl_Bill"),
             .width = 300 * 15,
-            .options = {.maxLength = 100},
+            .options = {.maxLength = 100, .dropLineBreaks = true},
             .toolTip = QStringLiteral("ビル名、フロア番号などを入力します。（全角100文字）")}};
 }
 
 // The pane keeps its own load, save and looks, which follow the customer rules (combo matching,
-// age, stored forms, the read-only colour of this pane) rather than the kit's defaults.
+// age, stored forms, the read-only colour of this pane) rather than the kit's defaults. Its
+// one-line boxes drop a pasted line break, as the stored value loses it.
 void CustRecordUi::setupUi(QFrame *pane)
 {
     using K = InputKind;
@@ -157,23 +158,25 @@ void CustRecordUi::setupUi(QFrame *pane)
     // The name, its reading and the department show their longest values whole; the reading
     // of the name goes into the kana box.
     FieldRow kanji = text("txt_CompName_Kanji", T(fx, 64, 376, 22), QStringLiteral("名前・会社名"),
-        "lbl_CompName_Kanji", T(cx, 64, 124, 22), {.ime = I::On, .maxLength = 30},
+        "lbl_CompName_Kanji", T(cx, 64, 124, 22), {.ime = I::On, .maxLength = 30, .dropLineBreaks = true},
         QStringLiteral("名前、会社名を入力します。（30文字以内）"));
     kanji.readingBox = QStringLiteral("txt_CompName_Kana");
     auto *names = new FieldTable(p,
         {kanji,
             text("txt_CompName_Kana", T(fx, 90, 376, 22), QStringLiteral("名前・会社名(ｶﾅ)"),
-                "lbl_CompName_Kana", T(cx, 90, 124, 22), {.ime = I::HalfKana, .maxLength = 50},
+                "lbl_CompName_Kana", T(cx, 90, 124, 22),
+                {.ime = I::HalfKana, .maxLength = 50, .dropLineBreaks = true},
                 QStringLiteral("名前、会社名をカタカナで入力します。（30文字以内）"))});
 
     // The company panel and the person panel share one place.
     Pic_comp = panel(p, "Pic_comp", QRect(0, 116, 556, 80));
     auto *comp = new FieldTable(Pic_comp,
         {text("txt_Post", T(fx, 2, 376, 22), QStringLiteral("部署・所属・役職"), "lbl_Post",
-             T(cx, 2, 124, 22), {.ime = I::On, .maxLength = 30},
+             T(cx, 2, 124, 22), {.ime = I::On, .maxLength = 30, .dropLineBreaks = true},
              QStringLiteral("部署名、所属を入力します。（30文字以内）")),
             text("txt_Tanto", T(fx, 28, 200, 22), QStringLiteral("ご担当者"), "lbl_tanto", T(cx, 28, 124, 22),
-                {.ime = I::On, .maxLength = 15}, QStringLiteral("担当者名を入力します。（15文字以内）")),
+                {.ime = I::On, .maxLength = 15, .dropLineBreaks = true},
+                QStringLiteral("担当者名を入力します。（15文字以内）")),
             kindOf(text("cbo_gyoDai", T(fx, 54, 260, 22), QStringLiteral("業種"), "lbl_gyo",
                        T(cx, 54, 124, 22), {}),
                 FieldKind::Combo)});
@@ -209,17 +212,17 @@ void CustRecordUi::setupUi(QFrame *pane)
             {.kind = K::DigitsHyphen, .ime = I::Off, .maxLength = 20},
             QStringLiteral("FAX番号を指定します。（半角20文字)")),
         text("txt_email", T(fx, 358, 270, 22), QStringLiteral("メールアドレス"), "lbl_email",
-            T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true},
+            T(cx, 358, 124, 22), {.ime = I::Off, .maxLength = 100, .keepQuote = true, .dropLineBreaks = true},
             QStringLiteral("メールアドレスを指定します。（半角100文字)")),
         pushButton("cmd_MAIL", QStringLiteral("メールソフトを起動"), T(fx + 276, 357, 140, 24)),
         text("txt_url", T(fx, 384, 270, 22), QStringLiteral("ホームページ"), "lbl_url", T(cx, 384, 124, 22),
-            {.ime = I::Off, .maxLength = 100, .keepQuote = true},
+            {.ime = I::Off, .maxLength = 100, .keepQuote = true, .dropLineBreaks = true},
             QStringLiteral(
                 "ホームページアドレスを指定します。※「http://」から入力してください。（半角100文字)")),
         pushButton("Cmd_Web", QStringLiteral("ホームページ表示"), T(fx + 276, 383, 140, 24)),
         // The free item leaves the input method to the user.
         text("Txt_Free", T(fx, 410, 200, 22), QStringLiteral("フリー項目"), "lbl_Free", T(cx, 410, 124, 22),
-            {.maxLength = 25})};
+            {.maxLength = 25, .dropLineBreaks = true})};
     auto *address = new FieldTable(p, addressTable);
     addressFields = address;
     lbl_Free_Info_Sale2 = makeLabel(p, "lbl_Free_Info_Sale2",

@@ -461,8 +461,9 @@ void F80_HC_FAXEDIT::Ins_FAXCol(int n)
         Txt_FAXTitle->insert(marker);
         const int caret = Txt_FAXTitle->cursorPosition();
         Txt_FAXTitle->setFocus();
-        // Entering the box selects all of it: the caret goes back after the marker, so the next
-        // key adds to the text instead of replacing it.
+        // The marker is an undo step of its own, as in the mail editor: the box joins what is typed
+        // next to an insert until the caret moves, so the caret leaves and comes back.
+        Txt_FAXTitle->setCursorPosition(0);
         Txt_FAXTitle->setCursorPosition(caret);
         return;
     }

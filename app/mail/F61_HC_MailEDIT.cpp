@@ -465,9 +465,19 @@ void F61_HC_MailEDIT::Ins_MailCol(int n)
         // The click on 挿入 left the subject, which went back to its start: the marker goes where
         // the user's caret was, over the selection the user had made.
         restoreCaretWhenLeft(Txt_MailTitle);
-        // A marker that does not fit the subject's 100 characters is not inserted.
-        if (Txt_MailTitle->text().size() - Txt_MailTitle->selectedText().size() + marker.size() > kSubjectMax)
+        // A marker that does not fit the subject's 100 characters is not inserted; the keyboard
+        // goes back to the subject, at the caret and over the selection the user left.
+        if (Txt_MailTitle->text().size() - Txt_MailTitle->selectedText().size() + marker.size()
+            > kSubjectMax) {
+            const int caret = Txt_MailTitle->cursorPosition();
+            const int anchor = !Txt_MailTitle->hasSelectedText() ? caret
+                : Txt_MailTitle->selectionStart() == caret       ? Txt_MailTitle->selectionEnd()
+                                                                 : Txt_MailTitle->selectionStart();
+            Txt_MailTitle->setFocus(Qt::OtherFocusReason);
+            // Entering the box selected all of it.
+            Txt_MailTitle->setSelection(anchor, caret - anchor);
             return;
+        }
         Txt_MailTitle->insert(marker);
         const int caret = Txt_MailTitle->cursorPosition();
         Txt_MailTitle->setFocus(Qt::OtherFocusReason);

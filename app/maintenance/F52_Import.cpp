@@ -8,6 +8,7 @@
 #include "maintenance/ImportCommit.h"
 #include "maintenance/ImportFile.h"
 #include "maintenance/ImportPreviewModel.h"
+#include "ui/CloseRequestWatch.h"
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldBehaviour.h"
@@ -352,7 +353,10 @@ void F52_Import::Cmd_ADD_Click()
     txt_importl_info->show();
     // The window is painted now, and the place of the answered question again once the window
     // manager has taken its frame away (with the progress, while the rows go in); a close asked
-    // meanwhile waits for the end of the commit.
+    // meanwhile waits for the end of the commit. Qt holds the title bar's × back with the user's
+    // input until the box at the end is open over the window, and drops it there: the watch
+    // notes it.
+    CloseRequestWatch closeRequest(this);
     m_committing = true;
     auto commitOver = qScopeGuard([this] { m_committing = false; });
     repaint();
@@ -382,8 +386,8 @@ void F52_Import::Cmd_ADD_Click()
     QApplication::restoreOverrideCursor();
     m_chrome->Cmd_Close->setEnabled(true);
     // The close asked during the commit, once its box has been answered.
-    const auto closeWhenAsked = qScopeGuard([this] {
-        if (std::exchange(m_closeAsked, false))
+    const auto closeWhenAsked = qScopeGuard([this, &closeRequest] {
+        if (std::exchange(m_closeAsked, false) || closeRequest.asked())
             close();
     });
     switch (result.outcome) {

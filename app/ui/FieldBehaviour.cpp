@@ -201,7 +201,9 @@ public:
         if (!m_helper || !m_box->isModified())
             return Acceptable;
         const FieldOptions &o = m_helper->options();
-        const auto line = [&o](const QString &text) { return oneLineText(o.kind, text, o.halfWidthDigits); };
+        const auto line = [&o](const QString &text) {
+            return oneLineText(o.kind, text, o.halfWidthDigits, o.dropLineBreaks);
+        };
         // The part that arrived lies between what stayed in front of it and behind it.
         qsizetype head = 0;
         while (head < input.size() && head < m_before.size() && input.at(head) == m_before.at(head))
@@ -253,7 +255,7 @@ bool keyAllowed(InputKind kind, QChar c, const QString &currentText)
     return false;
 }
 
-QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits)
+QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits, bool dropLineBreaks)
 {
     const bool takesBlanks = kind == InputKind::Any;
     const InputKind widthKind = takesBlanks && halfWidthDigits ? InputKind::DigitsHyphen : kind;
@@ -264,7 +266,7 @@ QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits)
         if (u == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
             continue; // CR LF is one line break
         if (u == u'\t' || u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
-            if (takesBlanks)
+            if (takesBlanks && (u == u'\t' || !dropLineBreaks))
                 out += QLatin1Char(' ');
             continue;
         }
@@ -656,7 +658,7 @@ void FieldBehaviour::paste(QWidget *w)
 {
     QString text = QGuiApplication::clipboard()->text();
     if (auto *le = qobject_cast<QLineEdit *>(w)) {
-        text = oneLineText(m_options.kind, text, m_options.halfWidthDigits);
+        text = oneLineText(m_options.kind, text, m_options.halfWidthDigits, m_options.dropLineBreaks);
         QString kept = le->text();
         if (le->hasSelectedText())
             kept.remove(le->selectionStart(), le->selectedText().size());

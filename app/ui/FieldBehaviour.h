@@ -22,9 +22,9 @@ class QWidget;
 // - the key filter by input kind (TxtKeyCheck) on typed characters and input-method commits;
 //   Enter and Esc never reach the box, and Esc still reaches the window, so its cancel button
 //   works;
-// - one line in a one-line box: inserted tabs and line breaks become blanks (oneLineText); a
-//   filtered box keeps of a paste or drop only what typing could enter (typableText), and a
-//   paste rule can refuse a paste the box cannot take whole;
+// - one line in a one-line box: inserted tabs and line breaks become blanks (oneLineText), or
+//   line breaks go (dropLineBreaks); a filtered box keeps of a paste or drop only what typing
+//   could enter (typableText), and a paste rule can refuse a paste the box cannot take whole;
 // - Enter moving the focus to the next control;
 // - the focus pair (CtlGotFocus/CtlLostFocus): select all and light yellow while focused, the
 //   caption label red; on leaving, outer half-width blanks trimmed and "'" stored as "’";
@@ -70,6 +70,9 @@ struct FieldOptions
     QString pasteRule = {}; // non-empty: a paste holding a character the key filter refuses, or
                             // more than the typing limit leaves room for, is refused whole with
                             // this text in an information box (never cut)
+    bool dropLineBreaks = false; // a line break inserted into the one-line box goes rather than
+                                 // becoming a blank: a value copied over two lines stays one word
+                                 // (a name, a web address)
 };
 
 class FieldBehaviour : public QObject
@@ -126,9 +129,11 @@ private:
 bool keyAllowed(InputKind kind, QChar c, const QString &currentText);
 // What a one-line box of this kind takes of text inserted otherwise than by typing (a paste, a
 // drop): a tab or line break becomes a blank, or goes where the kind's key filter takes no
-// blank; other control characters go; a box with a key filter takes the full-width forms of its
-// characters as their half-width ones (halfWidthDigits: a box of kind Any its digits and "－").
-QString oneLineText(InputKind kind, const QString &text, bool halfWidthDigits = false);
+// blank (a line break also with dropLineBreaks); other control characters go; a box with a key
+// filter takes the full-width forms of its characters as their half-width ones (halfWidthDigits:
+// a box of kind Any its digits and "－").
+QString oneLineText(
+    InputKind kind, const QString &text, bool halfWidthDigits = false, bool dropLineBreaks = false);
 // What of text the key filter of this kind lets in, typed one character after another after
 // currentText (the box's text that stays): a paste or drop into a filtered one-line box keeps
 // only that, after oneLineText ("〒123-4567" in kind 5 gives "123-4567").

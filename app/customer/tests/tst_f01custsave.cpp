@@ -2,6 +2,7 @@
 #include "common/ErrorText.h"
 #include "customer/CustomerStore.h"
 #include "customer/F11_Cust_Check.h"
+#include "testsupport/FormHarness.h"
 #include "testsupport/FullDisk.h"
 #include "testsupport/LockWaitProbe.h"
 #include "testsupport/TestMain.h"
@@ -1170,7 +1171,45 @@ private slots:
         QCOMPARE(cell("T_CUST_MAIN", "tel2_SR", "CustNo", n).toString(), u"0312345678"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "ZipCD", "CustNo", n).toString(), u"123-4567"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "fax", "CustNo", n).toString(), u"03-1234-5678"_qs);
-        QCOMPARE(cell("T_CUST_MAIN", "addr2", "CustNo", n).toString(), u"本町 1-1 2F"_qs);
+        // A tab becomes a blank; a line break goes, as one-line customer values lose theirs.
+        QCOMPARE(cell("T_CUST_MAIN", "addr2", "CustNo", n).toString(), u"本町 1-12F"_qs);
+    }
+
+    // A line break pasted into a one-line box of the record goes: a name copied over two lines
+    // stays one name, a web address one address that opens.
+    void pastedLineBreaksGo()
+    {
+        WindowFixture fx;
+        auto w = fx.full();
+        tolva::test::FormHarness h;
+        QVERIFY(h.open(w.get()));
+        QVERIFY(h.click("cmd_cust_add"));
+        QVERIFY(h.click("Opt_class_0"));
+        const struct
+        {
+            const char *box, *column;
+            QString pasted, stored;
+        } cases[] = {
+            {"txt_CompName_Kanji", "CompName_Kanji", u"山田商事\n本店"_qs, u"山田商事本店"_qs},
+            {"txt_CompName_Kana", "CompName_Kana", u"ﾔﾏﾀﾞｼｮｳｼﾞ\r\nﾎﾝﾃﾝ"_qs, u"ﾔﾏﾀﾞｼｮｳｼﾞﾎﾝﾃﾝ"_qs},
+            {"txt_Post", "Post", u"営業部\r第一課"_qs, u"営業部第一課"_qs},
+            {"txt_Tanto", "Tanto", u"山田\n"_qs, u"山田"_qs},
+            {"txt_Addr2", "addr2", u"本町1-1\r\n"_qs, u"本町1-1"_qs},
+            {"txt_Addr3", "addr3", u"山田ビル\n2F"_qs, u"山田ビル2F"_qs},
+            {"txt_email", "email", u"info@a.exam\r\nple.jp"_qs, u"info@a.example.jp"_qs},
+            {"txt_url", "url", u"http://a.example/\nb"_qs, u"http://a.example/b"_qs},
+            {"Txt_Free", "GyoSho", u"A\r\nB"_qs, u"AB"_qs},
+        };
+        for (const auto &c : cases)
+            QVERIFY(h.paste(QString::fromLatin1(c.box), c.pasted));
+        QVERIFY(h.leave());
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("cmd_cust_Set"));
+        QVERIFY(h.expectBox(u"名前・会社名：山田商事本店 様を登録します。\r\nよろしいですか？"_qs));
+        QVERIFY(h.expectBox(u"顧客情報を登録しました。"_qs));
+        const qint64 n = db().scalar(BoundSql("SELECT MAX(CustNo) FROM T_CUST_MAIN")).toLongLong();
+        for (const auto &c : cases)
+            QCOMPARE(cell("T_CUST_MAIN", QLatin1String(c.column), "CustNo", n).toString(), c.stored);
     }
 
 private:

@@ -588,7 +588,8 @@ private slots:
     }
 
     // Typing on after a marker adds to the text: the caret stands after the marker and nothing
-    // is selected, though entering a box selects all of it.
+    // is selected, though entering a box selects all of it; in the one-line box Ctrl+Z then takes
+    // back the typing alone.
     // A selection the user made is replaced by the marker, as typing replaces it.
     void markerInsertKeepsTypingAtTheCaret_data()
     {
@@ -630,6 +631,11 @@ private slots:
         QVERIFY(QApplication::focusWidget() == target);
         QTest::keyClick(QApplication::focusWidget(), 'Z');
         QCOMPARE(text(), expected + QLatin1Char('Z'));
+        // In the one-line box Ctrl+Z takes back what was typed, not the marker with it.
+        if (line) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(text(), expected);
+        }
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ユーザーのコピー"));
     }
 

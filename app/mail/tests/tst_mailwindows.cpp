@@ -799,7 +799,8 @@ private slots:
     // The looks of browse, add and edit: the action buttons, OK and cancel, the list, the boxes
     // with their panel, the insert buttons, save and the mode label.
     // Typing on after a marker adds to the text: the caret stands after the marker and nothing
-    // is selected, though entering a box selects all of it.
+    // is selected, though entering a box selects all of it; in the one-line box Ctrl+Z then takes
+    // back the typing alone.
     // A selection the user made is replaced by the marker, as typing replaces it.
     void markerInsertKeepsTypingAtTheCaret_data()
     {
@@ -843,7 +844,52 @@ private slots:
         QVERIFY(QApplication::focusWidget() == target);
         QTest::keyClick(QApplication::focusWidget(), 'Z');
         QCOMPARE(text(), expected + QLatin1Char('Z'));
+        // In the one-line box Ctrl+Z takes back what was typed, not the marker with it.
+        if (line) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(text(), expected);
+        }
         QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+    }
+
+    // A marker the subject has no room for is refused; the keyboard goes back to the subject,
+    // at the caret and over the selection the user left, so typing goes on there.
+    void refusedMarkerGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<int>("selected"); // characters selected back from the caret
+        QTest::addColumn<QString>("expected"); // after a typed "X"
+        const QString head(60, QLatin1Char('a')), tail(35, QLatin1Char('b'));
+        QTest::newRow("caret") << 0 << head + QLatin1Char('X') + tail;
+        QTest::newRow("selection") << 2 << head.chopped(2) + QLatin1Char('X') + tail;
+    }
+
+    void refusedMarkerGivesTheKeyboardBack()
+    {
+        QFETCH(int, selected);
+        QFETCH(QString, expected);
+        FixtureDb fx;
+        ScopedServices services;
+        F61_HC_MailEDIT e("");
+        e.show();
+        QApplication::setActiveWindow(&e);
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        e.Cmd_Mail_ADD_Click();
+        auto *subject = child<QLineEdit>(&e, "Txt_MailTitle");
+        const QString before = QString(60, QLatin1Char('a')) + QString(35, QLatin1Char('b'));
+        subject->setText(before); // 95 characters: no marker fits
+        QTest::mouseClick(subject, Qt::LeftButton);
+        QVERIFY(subject->hasFocus());
+        QTest::keyClick(subject, Qt::Key_Home);
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(subject, Qt::Key_Right);
+        for (int i = 0; i < selected; ++i)
+            QTest::keyClick(subject, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::mouseClick(child<QPushButton>(&e, "Cmd_Ins_1"), Qt::LeftButton);
+        QCOMPARE(subject->text(), before);
+        QVERIFY2(QApplication::focusWidget() == subject, "the keyboard stayed on the 挿入 button");
+        QTest::keyClick(QApplication::focusWidget(), 'X');
+        QCOMPARE(subject->text(), expected);
+        QVERIFY(services.messages.shown.isEmpty());
     }
 
     void editorModes_data()

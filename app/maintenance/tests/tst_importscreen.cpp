@@ -47,9 +47,12 @@ public:
     QImage beneath;
     QRect beneathPlace;
 
+    QStringList texts; // of every box shown, in order
+
     QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
         const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def) override
     {
+        texts << text;
         FittedMessageBox box(icon, title, text, buttons, parent);
         box.setDefaultButton(def);
         QTimer::singleShot(0, &box, [&] {
@@ -231,6 +234,55 @@ private slots:
                                       "only %1% of the place where the answered question stood")
                            .arg(int(shown * 100))));
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), kRows);
+    }
+
+    // The title bar's × while the rows go in: the program holds it back with the user's input
+    // until the commit ends, and then the box saying so is open over the window. The window
+    // closes once that box is answered.
+    void closeDuringTheCommitClosesAfterTheBox()
+    {
+        FixtureDb fx;
+        ScopedServices services;
+        RealBoxes boxes;
+        boxes.remember = QStringLiteral("-"); // no picture of a box is wanted
+        Services::setMessages(&boxes);
+        auto restoreBoxes = qScopeGuard([] { Services::setMessages(nullptr); });
+
+        QTemporaryDir dir;
+        constexpr int kRows = 20;
+        QString text = kHeader + QStringLiteral("\r\n");
+        for (int i = 1; i <= kRows; ++i)
+            text += QStringLiteral("%1,顧客,企業,,顧客%1").arg(i) + QString(19, QLatin1Char(','))
+                + QStringLiteral("\r\n");
+        const QString path = dir.filePath(QStringLiteral("some.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Cp932Codec::fromUnicode(text));
+        file.close();
+
+        F52_Import w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        services.files.answers << path;
+        w.cmd_view_Click();
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("Cmd_ADD"))->isEnabled());
+
+        // The commit reads the clock for every row: the × comes at the second row.
+        HookedClock clock;
+        int readings = 0;
+        bool sent = false;
+        clock.onNow = [&] {
+            if (++readings == 4)
+                sent = closeOnScreen(quint32(w.windowHandle()->winId()));
+        };
+        Services::setClock(&clock);
+        auto restoreClock = qScopeGuard([&] { Services::setClock(&services.clock); });
+
+        w.Cmd_ADD_Click();
+        QVERIFY(sent);
+        QCOMPARE(boxes.texts.value(boxes.texts.size() - 1), QStringLiteral("顧客情報を追加しました。"));
+        QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), kRows);
+        QVERIFY2(!w.isVisible(), "the window stayed open after the box was answered");
     }
 };
 

@@ -165,7 +165,10 @@ private slots:
             QString expected;
             switch (o.kind) {
             case InputKind::Any:
-                expected = o.halfWidthDigits ? u"〒1 2 3-ａ.4"_qs : u"〒1 2 ３－ａ.4"_qs;
+                // The line break is a blank, or goes where the box drops line breaks.
+                expected = o.halfWidthDigits ? u"〒1 2 3-ａ.4"_qs
+                    : o.dropLineBreaks       ? u"〒1 2３－ａ.4"_qs
+                                             : u"〒1 2 ３－ａ.4"_qs;
                 break;
             case InputKind::Decimal:
                 expected = u"123.4"_qs;

@@ -630,6 +630,19 @@ private slots:
         QCOMPARE(typableText(InputKind(kind), oneLineText(InputKind(kind), inserted, numberBox)), held);
     }
 
+    // A box that drops line breaks takes them out however they arrive; a tab is still a blank.
+    void lineBreaksGoWhereAsked()
+    {
+        for (const Insert how : {Insert::Keyboard, Insert::Menu, Insert::Drop}) {
+            Form f;
+            FieldBehaviour::attach(f.box, {.dropLineBreaks = true});
+            QVERIFY(f.show());
+            f.box->setFocus();
+            QVERIFY(insertText(f.box, u"山田商事\r\n本店\n2F\r\u2028\tA"_qs, how));
+            QCOMPARE(f.box->text(), u"山田商事本店2F A"_qs);
+        }
+    }
+
     // A line break that a typing limit would cut in half is one blank.
     void limitCountsTheCleanedText()
     {
