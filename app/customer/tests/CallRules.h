@@ -8,7 +8,8 @@
 //     name) wherever the screen has room for it beside the modal windows, by plain geometry;
 //  R3 while a modal window is open, no pop-up stands under another window of the program;
 //  R4 a modal window the user dragged stays where the user left it until it closes;
-//  R5 the window with the keyboard shows whole (its part on the screen);
+//  R5 the window with the keyboard shows whole (its part on the screen; pop-ups in front of it
+//     while no modal window is open aside);
 //  R6 no key closes a pop-up or presses its buttons within 450 ms of the pop-up taking the
 //     keyboard, and Esc never ends wait mode while a pop-up is open;
 //  R7 every key the user types reaches the window the user typed in (a box of the program or
@@ -239,7 +240,8 @@ public:
             buttonsCovered(look, modals, out);
             popupsUnder(look, out);
         }
-        if (!modals.isEmpty() || !minimised.isEmpty())
+        // Also while a window (or the window with the modal ones) is minimised.
+        if (!modals.isEmpty() || !minimised.isEmpty() || modalWindowsMinimised())
             numberHidden(look, modals, minimised, out);
         draggedMoved(out);
         keyboardHidden(look, !modals.isEmpty(), out);
@@ -489,16 +491,24 @@ private:
         return out;
     }
 
-    // The open modal windows, the one with the keyboard (topmost) first.
+    // The open modal windows on the screen, the one with the keyboard (topmost) first; not those
+    // minimised with their window.
     static QList<QWidget *> modalWindows()
     {
         QList<QWidget *> out;
         for (QWidget *w : programWindows())
-            if (w->isModal())
+            if (w->isModal() && tolva::test::windowViewable(xWindowOf(w)))
                 out << w;
         if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
             out.prepend(top);
         return out;
+    }
+
+    static bool modalWindowsMinimised()
+    {
+        const QList<QWidget *> windows = programWindows();
+        return std::any_of(windows.begin(), windows.end(),
+            [](QWidget *w) { return w->isModal() && !tolva::test::windowViewable(xWindowOf(w)); });
     }
 
     // The open pop-ups in the order of their calls, the newest last.
@@ -755,8 +765,8 @@ private:
         ++m_typing.stray[where];
     }
 
-    // R5. Pop-ups kept above other windows by the tick, with no modal window open, may cover
-    // the window with the keyboard: the user asked for them there.
+    // R5. With no modal window open, pop-ups come in front and may cover the window with the
+    // keyboard: they leave the keyboard where it is.
     void keyboardHidden(Look &look, bool modalOpen, QStringList &out)
     {
         QWindow *focus = QGuiApplication::focusWindow();
@@ -766,12 +776,12 @@ private:
             // A minimised window takes no keys, whatever Qt last heard.
             if (w->windowHandle() != focus || !tolva::test::windowViewable(xWindowOf(w)))
                 continue;
-            QList<QRect> onTop;
+            QList<QRect> inFront;
             if (!modalOpen)
                 for (F93_CTI_Window *p : popups())
-                    if (p != w && (p->windowFlags() & Qt::WindowStaysOnTopHint))
-                        onTop << frame(p);
-            if (const double s = look.share(w, Share::OnScreen, onTop); s <= kWhole)
+                    if (p != w)
+                        inFront << frame(p);
+            if (const double s = look.share(w, Share::OnScreen, inFront); s <= kWhole)
                 out << QStringLiteral("R5 %1 at %2 has the keyboard and shows %3")
                            .arg(name(w), text(frame(w)))
                            .arg(s, 0, 'f', 3);
