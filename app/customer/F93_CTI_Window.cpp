@@ -74,7 +74,7 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     setWindowTitle(QStringLiteral("CTI Window"));
     setFont(uiFont());
     setBackground(this, vbColor(0xFFFFFF));
-    setFixedSize(tw(kWidth), tw(3120));
+    setFixedSize(popupSize());
 
     const auto centre = Qt::AlignHCenter;
     DetectedLabel = label(this, "DetectedLabel", QStringLiteral("着　　信"), {0, 0, kWidth, 450}, 15.75, true,
@@ -171,6 +171,11 @@ bool F93_CTI_Window::keysGuarded() const
     return since >= 0 && since < kKeyGuardMs;
 }
 
+QSize F93_CTI_Window::popupSize()
+{
+    return {tw(kWidth), tw(3120)};
+}
+
 QRect F93_CTI_Window::numberPlace() const
 {
     return Lbl_Tel->geometry().translated(geometry().topLeft());
@@ -229,7 +234,7 @@ void F93_CTI_Window::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         if (!ModalWatch::openModalWindows().isEmpty())
-            ModalWatch::instance()->update(true);
+            ModalWatch::instance()->update();
     }
     QWidget::showEvent(event);
 }
@@ -381,7 +386,7 @@ bool F93_CTI_Window::eventFilter(QObject *watched, QEvent *event)
             if (ModalWatch::openModalWindows().isEmpty())
                 ModalWatch::stack();
             else
-                ModalWatch::instance()->update(false);
+                ModalWatch::instance()->update();
         });
     }
     if (event->type() == QEvent::MouseButtonPress)

@@ -46,6 +46,8 @@ public:
     // Where the number and the name (or why the caller is not known) stand on the screen.
     QRect numberPlace() const;
     QRect namePlace() const;
+    // The size of every pop-up; each comes centred on the screen.
+    static QSize popupSize();
     // Pop-ups stack in this order, the newest call in front.
     quint64 callOrder() const { return m_callOrder; }
     // From now on every open pop-up keeps to the rules of the program's modal windows, in any

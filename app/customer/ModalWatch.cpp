@@ -1,5 +1,6 @@
 #include "customer/ModalWatch.h"
 
+#include "customer/CustWaitMode.h"
 #include "customer/F93_CTI_Window.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/WindowStacking.h"
@@ -102,6 +103,34 @@ Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &mod
     return {3, covered};
 }
 
+// A pop-up's frame of `size` at an edge of the screen and the modal windows (`all`, their frames)
+// moved together the shortest way clear of it: where the frame goes and how far they move.
+std::optional<std::pair<QPoint, QPoint>> roomAtAnEdge(const QRect &all, const QRect &area, const QSize &size)
+{
+    const int x = std::max(
+        area.left(), std::min(all.center().x() - size.width() / 2, area.right() + 1 - size.width()));
+    const int y = std::max(
+        area.top(), std::min(all.center().y() - size.height() / 2, area.bottom() + 1 - size.height()));
+    const QPoint right(area.right() + 1 - size.width(), y);
+    const QPoint left(area.left(), y);
+    const QPoint below(x, area.bottom() + 1 - size.height());
+    const QPoint above(x, area.top());
+    const std::pair<QPoint, QPoint> ways[] = {
+        {right, {std::min(0, right.x() - kGap - all.right() - 1), 0}},
+        {left, {std::max(0, left.x() + size.width() + kGap - all.left()), 0}},
+        {below, {0, std::min(0, below.y() - kGap - all.bottom() - 1)}},
+        {above, {0, std::max(0, above.y() + size.height() + kGap - all.top())}},
+    };
+    const std::pair<QPoint, QPoint> *way = nullptr;
+    for (const auto &w : ways) {
+        const QRect shifted = all.translated(w.second);
+        if (area.contains(shifted) && !shifted.intersects(QRect(w.first, size))
+            && (!way || w.second.manhattanLength() < way->second.manhattanLength()))
+            way = &w;
+    }
+    return way ? std::optional(*way) : std::nullopt;
+}
+
 } // namespace
 
 ModalWatch *ModalWatch::instance()
@@ -190,7 +219,7 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
     }
     // Once the window's own handling is done (a box sizes and places itself when shown).
     if (!std::exchange(m_pending, true))
-        QTimer::singleShot(0, this, [this] { update(false); });
+        QTimer::singleShot(0, this, [this] { update(); });
     return false;
 }
 
@@ -209,7 +238,7 @@ void ModalWatch::keyboardBackFrom(QWidget *closing)
     });
 }
 
-void ModalWatch::update(bool call)
+void ModalWatch::update()
 {
     m_pending = false;
     const QList<QWidget *> modals = openModalWindows();
@@ -238,20 +267,19 @@ void ModalWatch::update(bool call)
         return;
     }
     m_modalsOpen = true;
-    // A modal window may be moved to make room as it opens or as a call comes, and only while
-    // it stands where it opened or where the program last moved it: never once the user has
-    // moved it, nor while the user's hand holds a button (a drag may be under way; the window
-    // manager tells where the window went only once it is let go).
-    bool opened = false;
-    bool userMoved = mouseButtonHeld();
+    // A modal window may be moved to make room only as it opens, never as a call comes (the
+    // user's hand may be on its way to a button of it), and only while it stands where it
+    // opened: never once the user has moved it, while the user's hand holds a button (a drag may
+    // be under way; the window manager tells where the window went only once it is let go), nor
+    // while the pointer rests on one of them.
+    bool appeared = false; // one of them is on the screen for the first time, framed
+    bool stay = mouseButtonHeld();
     for (QWidget *m : modals) {
         const QPoint at = m->geometry().topLeft();
         auto home
             = std::find_if(m_homes.begin(), m_homes.end(), [m](const Home &h) { return h.window == m; });
-        if (home == m_homes.end()) {
-            opened = true;
+        if (home == m_homes.end())
             home = m_homes.insert(m_homes.end(), {m, at});
-        }
         // The place it opened at is the one it has as the screen first shows it (a box places
         // itself as it is shown). A window placed by its frame before it was framed learns its
         // own place only once framed, a move by just its frame's left and top edges; any other
@@ -265,7 +293,11 @@ void ModalWatch::update(bool call)
         } else if (!moved.isNull()) {
             home->userMoved = true;
         }
-        userMoved |= home->userMoved;
+        // One that first shows now cannot have been aimed at yet, though it came under the pointer.
+        const bool appears = !home->appeared && m->windowHandle() && m->windowHandle()->isExposed() && frame;
+        if (appears)
+            appeared = home->appeared = true;
+        stay |= home->userMoved || (!appears && pointerOver(m));
     }
     m_homes.removeIf([](const Home &h) { return !h.window || !h.window->isVisible(); });
     // Every pop-up stacks with the modal windows' own window, right under them.
@@ -277,9 +309,92 @@ void ModalWatch::update(bool call)
             stackWithWindow(p, owner);
         p->keepWithBoxes(true);
     }
-    for (F93_CTI_Window *p : popups)
-        placePopup(p, modals, (opened || call) && !userMoved);
+    // Moved only once the window manager has taken them on: Qt may never learn of a move asked
+    // for while it maps and frames a window, and would go on placing by the old place.
+    const bool mayMoveModals = appeared && !stay;
+    if (mayMoveModals && popups.isEmpty() && callsAwaited())
+        clearCallPlace(modals);
+    for (F93_CTI_Window *p : popups) {
+        // Nor is a pop-up the pointer rests on moved: the modal windows make room for it instead.
+        if (!pointerOver(p))
+            placePopup(p, modals, mayMoveModals);
+        else if (mayMoveModals)
+            clearPlace(p->geometry().marginsAdded(frameOf(p)), modals);
+    }
     stack();
+}
+
+// Moves the modal windows together the shortest way clear of `place` where the screen has room.
+void ModalWatch::clearPlace(const QRect &place, const QList<QWidget *> &modals)
+{
+    QRect all;
+    for (const QWidget *m : modals)
+        all |= framedPlace(m);
+    const QScreen *screen
+        = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
+    if (!all.intersects(place) || !screen)
+        return;
+    const QPoint ways[]
+        = {{place.left() - kGap - 1 - all.right(), 0}, {place.right() + 1 + kGap - all.left(), 0},
+            {0, place.top() - kGap - 1 - all.bottom()}, {0, place.bottom() + 1 + kGap - all.top()}};
+    const QPoint *way = nullptr;
+    for (const QPoint &w : ways)
+        if (screen->availableGeometry().contains(all.translated(w))
+            && (!way || w.manhattanLength() < way->manhattanLength()))
+            way = &w;
+    if (way)
+        moveModals(modals, *way);
+}
+
+bool ModalWatch::callsAwaited()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
+        const QList<CustWaitMode *> waits = w->findChildren<CustWaitMode *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(waits.begin(), waits.end(), [](const CustWaitMode *c) { return c->isWaiting(); });
+    });
+}
+
+// A modal window that opens while calls are awaited opens clear of where a call's pop-up will
+// stand, as when a pop-up shows already: the middle of the screen, or a place beside the modal
+// windows where the screen has room; else they move together the shortest way that makes room at
+// an edge. A call then finds its place clear and moves nothing.
+void ModalWatch::clearCallPlace(const QList<QWidget *> &modals)
+{
+    const QScreen *screen
+        = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = F93_CTI_Window::popupSize().grownBy(FittedMessageBox::frameAllowance());
+    QRect all;
+    for (const QWidget *m : modals)
+        all |= framedPlace(m);
+    const auto clamp = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+    // The places placePopup tries for a pop-up that comes in the middle of the screen.
+    const int xs[]
+        = {area.center().x() - size.width() / 2, all.right() + 1 + kGap, all.left() - kGap - size.width(),
+            all.center().x() - size.width() / 2, area.left(), area.right() + 1 - size.width()};
+    const int ys[]
+        = {area.center().y() - size.height() / 2, all.top() - kGap - size.height(), all.bottom() + 1 + kGap,
+            all.center().y() - size.height() / 2, area.top(), area.bottom() + 1 - size.height()};
+    for (const int y : ys)
+        for (const int x : xs)
+            if (!coversAny(QRect({clamp(x, area.left(), area.right() + 1 - size.width()),
+                                     clamp(y, area.top(), area.bottom() + 1 - size.height())},
+                               size),
+                    modals))
+                return;
+    if (const auto way = roomAtAnEdge(all, area, size))
+        moveModals(modals, way->second);
+}
+
+void ModalWatch::moveModals(const QList<QWidget *> &modals, const QPoint &by)
+{
+    for (QWidget *m : modals)
+        m->move(m->pos() + by);
+    for (Home &h : m_homes)
+        h.at += by;
 }
 
 // Puts the pop-up where it shows best under the modal windows (topmost first). A pop-up clear of
@@ -343,31 +458,8 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
         }
     }
     if (bestFit.rank != 0 && mayMoveModals) {
-        // The pop-up at an edge of the screen, the modal windows moved clear of it.
-        const int x = clampX(all.center().x() - size.width() / 2);
-        const int y = clampY(all.center().y() - size.height() / 2);
-        const QPoint right(area.right() + 1 - size.width(), y);
-        const QPoint left(area.left(), y);
-        const QPoint below(x, area.bottom() + 1 - size.height());
-        const QPoint above(x, area.top());
-        const std::pair<QPoint, QPoint> ways[] = {
-            {right, {std::min(0, right.x() - kGap - all.right() - 1), 0}},
-            {left, {std::max(0, left.x() + size.width() + kGap - all.left()), 0}},
-            {below, {0, std::min(0, below.y() - kGap - all.bottom() - 1)}},
-            {above, {0, std::max(0, above.y() + size.height() + kGap - all.top())}},
-        };
-        const std::pair<QPoint, QPoint> *way = nullptr;
-        for (const auto &w : ways) {
-            const QRect shifted = all.translated(w.second);
-            if (area.contains(shifted) && !shifted.intersects(QRect(w.first, size))
-                && (!way || w.second.manhattanLength() < way->second.manhattanLength()))
-                way = &w;
-        }
-        if (way) {
-            for (QWidget *m : modals)
-                m->move(m->pos() + way->second);
-            for (Home &h : m_homes)
-                h.at += way->second;
+        if (const auto way = roomAtAnEdge(all, area, size)) {
+            moveModals(modals, way->second);
             p->setGeometry(ownAt(way->first));
             return;
         }

@@ -19,8 +19,8 @@ class ModalWatch : public QObject
 public:
     static ModalWatch *instance();
 
-    // Places and stacks the pop-ups; `call`: the pop-up of a call has just been shown.
-    void update(bool call);
+    // Places and stacks the pop-ups.
+    void update();
     // The pop-ups raised in the order of their calls, the newest in front; the open modal
     // windows over them.
     static void stack();
@@ -40,6 +40,11 @@ private:
     ModalWatch();
     void keyboardBackFrom(QWidget *closing);
     void placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals);
+    // A window of the program is waiting for calls.
+    static bool callsAwaited();
+    void clearCallPlace(const QList<QWidget *> &modals);
+    void clearPlace(const QRect &place, const QList<QWidget *> &modals);
+    void moveModals(const QList<QWidget *> &modals, const QPoint &by);
 
     // Where a modal window opened or the program last moved it; whether the user moved it since.
     struct Home
@@ -48,6 +53,7 @@ private:
         QPoint at;
         bool userMoved = false;
         bool framed = false; // it has made its one move by its frame's edges
+        bool appeared = false; // on the screen, framed
     };
     QList<Home> m_homes;
     QPointer<QWindow> m_focus; // the window with the keyboard

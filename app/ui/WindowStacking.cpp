@@ -93,4 +93,27 @@ bool mouseButtonHeld()
     return held;
 }
 
+bool pointerOver(const QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    xcb_window_t id = nativeWindow(window);
+    if (!c || !id)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    // The child of the root under the pointer: the frame the window manager put around the window
+    // shown there (the window itself where it has no frame).
+    const xcb_window_t under = r && r->same_screen ? r->child : xcb_window_t(XCB_NONE);
+    free(r);
+    if (under == XCB_NONE)
+        return false;
+    while (id != XCB_NONE && id != under) {
+        xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+        const xcb_window_t parent = t ? t->parent : xcb_window_t(XCB_NONE);
+        free(t);
+        id = parent == root ? xcb_window_t(XCB_NONE) : parent;
+    }
+    return id == under;
+}
+
 } // namespace tolva

@@ -1,7 +1,8 @@
 #pragma once
 // What the program asks of the X window manager beyond Qt: the stacking of a window with
 // another program window's transients, the frame the window manager drew and whether the user's
-// hand holds a mouse button. On another platform (offscreen) each is a no-op or unknown.
+// hand holds a mouse button or the pointer rests on a window. On another platform (offscreen) each is a no-op
+// or unknown.
 #include <QMargins>
 
 #include <optional>
@@ -23,5 +24,10 @@ std::optional<QMargins> windowManagerFrame(const QWidget *window);
 // True while a mouse button is held down anywhere on the screen (a window manager's move of a
 // window by its title bar is the user's hand); false when it cannot be told.
 bool mouseButtonHeld();
+
+// True while the pointer rests on the window as the screen shows it (its frame included, not
+// where another window covers it): a click aimed there would land elsewhere if it moved. False
+// when it cannot be told.
+bool pointerOver(const QWidget *window);
 
 } // namespace tolva

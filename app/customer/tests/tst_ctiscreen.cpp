@@ -23,6 +23,7 @@
 #include "ui/Look.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -238,6 +239,15 @@ QList<QWidget *> shownWindows()
         if (w->isVisible())
             out << w;
     return out;
+}
+
+// Where the windows stand and what the screen shows of them, how the window manager stacks every
+// window of the program and which window it made active: a failure that explains itself.
+QString standing(const QList<QWidget *> &windows, CallRules &rules)
+{
+    const quint32 active = tolva::test::activeManagedWindow();
+    return shown(windows) + QStringLiteral("; ") + rules.screen() + QStringLiteral("; the active window: ")
+        + (active ? QStringLiteral("\"%1\"").arg(tolva::test::windowTitle(active)) : QStringLiteral("none"));
 }
 
 bool allShown(const QList<QWidget *> &windows)
@@ -532,6 +542,7 @@ private slots:
         child<QCheckBox>(w.get(), "chk_popup")
             ->setChecked(
                 AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")) == QLatin1String("1"));
+        showWaiting(w.get());
         CALL_RULES_HOLD(rules);
         FakeNumber number(::ringscout::ntValidNumber, QStringLiteral("0312345678"));
         bool rung = false;
@@ -561,7 +572,12 @@ private slots:
                 QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
                 CALL_RULES_HOLD(rules);
                 if (call == Call::BoxMovesOnto || call == Call::BoxDraggedOnto) {
-                    QTRY_VERIFY_WITH_TIMEOUT(shownShare(m) > 0.97 && shownShare(p) > 0.97, kHung);
+                    QVERIFY2(QTest::qWaitFor(
+                                 [&] {
+                                     return allShown({m, p});
+                                 },
+                                 kHung),
+                        qPrintable(standing({m, p}, rules)));
                     // The box moves onto the lower part of the pop-up (there is room above it
                     // on the customer window) and stands there, as the window manager reports.
                     const QPoint onto(p->geometry().x(), p->geometry().bottom() + 1 - m->height());
@@ -645,14 +661,119 @@ private slots:
         CALL_RULES_HOLD(rules);
         // Kept above the boxes only while one is open: the tick's choice once they are closed.
         QTRY_COMPARE_WITH_TIMEOUT(bool(p->windowFlags() & Qt::WindowStaysOnTopHint), onTop, kHung);
-        // The customer window lies under the whole pop-up, so only the pop-up can show there
-        // (the pop-up that found no room went to a corner of the screen).
-        QVERIFY(noRoom || w->frameGeometry().contains(p->frameGeometry()));
+        // The customer window lies under the pop-up, so only the pop-up can show there (the pop-up
+        // that found no room went to a corner of the screen; one beside the search dialog may
+        // stand at the screen's bottom edge, below the customer window's).
+        QVERIFY(noRoom || w->frameGeometry().intersects(p->frameGeometry()));
         QTRY_VERIFY2_WITH_TIMEOUT(shownShare(p) > 0.97,
             qPrintable(QStringLiteral("the screen shows %1 of the pop-up").arg(shownShare(p))), kHung);
         // The pop-up leaves the keyboard with the window it was in.
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && !p->isActiveWindow(), kHung);
         Services::setMessages(nullptr);
+    }
+
+    void clickAimedAtTheDialogAsACallComes_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("waiting");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, waiting", top) << onTop << true;
+            // Not shown waiting: the dialog opens where it opens, over the place of a call.
+            QTest::addRow("%s, the dialog over the call's place", top) << onTop << false;
+        }
+    }
+    // The user's pointer rests on the search dialog's キャンセル as a call comes, and the user
+    // clicks: the dialog stands where it stood and the click closes it.
+    void clickAimedAtTheDialogAsACallComes()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, waiting);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop, waiting);
+        QVERIFY(w);
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung) && settled(d));
+            CALL_RULES_HOLD(rules);
+            const QPoint at = d->geometry().topLeft();
+            const QPoint aimed = centreOf(d->Cmd_Cancel);
+            QCursor::setPos(aimed);
+            QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), aimed, kHung);
+            ring(w.get());
+            F93_CTI_Window *p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung) && settled(p) && settled(d));
+            const QPoint before = d->geometry().topLeft();
+            QVERIFY(tolva::test::clickOnScreen(aimed));
+            QVERIFY2(QTest::qWaitFor([d] { return !d->isVisible(); }, kHung),
+                qPrintable(
+                    QStringLiteral("the click at %1,%2 missed キャンセル: ").arg(aimed.x()).arg(aimed.y())
+                    + standing({d, p}, rules)));
+            QCOMPARE(before, at);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void dialogNudgedThenTwoCalls_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<QPoint>("nudge");
+        const std::pair<QPoint, const char *> nudges[] = {{{0, 5}, "5 px down"}, {{0, -5}, "5 px up"},
+            {{0, 20}, "20 px down"}, {{0, -20}, "20 px up"}, {{5, 0}, "5 px right"}, {{-20, 0}, "20 px left"},
+            {{0, -40}, "40 px up"}, {{-40, 0}, "40 px left"}, {{40, 0}, "40 px right"}};
+        for (const bool onTop : {false, true})
+            for (const auto &[nudge, name] : nudges)
+                QTest::addRow("%s, %s", onTop ? "on top" : "not on top", name) << onTop << nudge;
+    }
+    // The user nudges the search dialog by hand, then two calls come: each shows its number and
+    // its caller's name, and the dialog stays where the user put it with its buttons whole.
+    void dialogNudgedThenTwoCalls()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(QPoint, nudge);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung) && settled(d));
+            CALL_RULES_HOLD(rules);
+            const QPoint start = d->geometry().topLeft();
+            QVERIFY(dragBy(d, nudge));
+            rules.dragged(d);
+            const QPoint dropped = d->geometry().topLeft();
+            // As far as the window manager let it go (it holds a window at the screen's edge).
+            QVERIFY2(dropped != start && (dropped - start - nudge).manhattanLength() < 40,
+                qPrintable(QStringLiteral("the dialog went from %1,%2 to %3,%4")
+                               .arg(start.x())
+                               .arg(start.y())
+                               .arg(dropped.x())
+                               .arg(dropped.y())));
+            F93_CTI_Window *older = nullptr;
+            for (int call = 1; call <= 2; ++call) {
+                ring(w.get());
+                F93_CTI_Window *newest = popupOtherThan(older);
+                QVERIFY(newest && QTest::qWaitForWindowExposed(newest, kHung) && settled(newest));
+                VERIFY_CALL_IN_SIGHT(newest, d, w.get(), true);
+                QCOMPARE(d->geometry().topLeft(), dropped);
+                CALL_RULES_HOLD(rules);
+                older = newest;
+            }
+            QCOMPARE(QGuiApplication::focusWindow(), d->windowHandle());
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
     }
 
     void popupClearOfSearchDialog_data() { onTopRows(); }
@@ -1419,9 +1540,9 @@ private:
         QTest::newRow("on top") << true;
     }
 
-    // The full customer window in wait mode on the program's own boxes, the pop-up to stay on top
-    // or not.
-    static std::unique_ptr<F01_CUST_MAIN> waitingWindow(WindowFixture &fx, bool onTop)
+    // The full customer window in wait mode (as the port answered; or not yet waiting) on the
+    // program's own boxes, the pop-up to stay on top or not.
+    static std::unique_ptr<F01_CUST_MAIN> waitingWindow(WindowFixture &fx, bool onTop, bool waiting = true)
     {
         F01_CUST_MAIN::setRingScoutPath(QStringLiteral("/nonexistent/libringscout.so"));
         insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "0312345678"}});
@@ -1433,7 +1554,16 @@ private:
         if (!activate(w.get(), kHung))
             return nullptr;
         child<QCheckBox>(w.get(), "chk_popup")->setChecked(onTop);
+        if (waiting)
+            showWaiting(w.get());
         return w;
+    }
+
+    // Wait mode as the port answered (the tests give the calls themselves).
+    static void showWaiting(F01_CUST_MAIN *w)
+    {
+        child<QPushButton>(w, "cmd_CTI")->hide();
+        child<QPushButton>(w, "cmd_CTI_STOP")->show();
     }
 
     static void ring(F01_CUST_MAIN *w)
