@@ -1,7 +1,7 @@
 #!/bin/bash
-# Runs the random walk of calls, dialogs, drags and keys (customer_ctiwalk) over many seeds on
-# both screen sizes, the user's 1366x768 and the tests' 1024x768, one walk per process with an X
-# server of its own, and prints one line: seeds, steps, and for each rule the steps after which
+# Runs the random walk of calls, dialogs, drags, keys, typing, aimed clicks and minimised windows
+# (customer_ctiwalk) over many seeds on both screen sizes, the user's 1366x768 and the tests'
+# 1024x768, one walk per process with an X server of its own, and prints one line: seeds, steps, and for each rule the steps after which
 # it was broken, with the walks (screen:seed) where it was.
 #
 #   scripts/cti-walk.sh [SEEDS] [STEPS] [build folder]     e.g. scripts/cti-walk.sh 50 100
@@ -23,7 +23,7 @@ fi
 logs="$build/cti-walk"
 rm -rf "$logs"
 mkdir -p "$logs"
-export TOLVA_BINARY_DIR="$PWD/$build" TOLVA_SOURCE_DIR="$PWD" TOLVA_WALK_STEPS="$steps"
+export TOLVA_BINARY_DIR="$PWD/$build" TOLVA_SOURCE_DIR="$PWD" TOLVA_WALK_STEPS="$steps" TOLVA_WALK_KEEP_GOING=1
 # A walk is one test row: Qt Test's own bound (5 minutes) is too short for a long one.
 export QTEST_FUNCTION_TIMEOUT=$(((steps * 90 + 120) * 1000))
 export exe logs
@@ -37,7 +37,7 @@ cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
       if ($i == "seed") seed = $(i + 1)
       if ($i == "screen") screen = $(i + 1)
       if ($i == "steps") done_steps += $(i + 1)
-      if ($i ~ /^R[1-6]=/) {
+      if ($i ~ /^R[1-8]=/) {
         split($i, kv, "=")
         count[kv[1]] += kv[2]
         if (kv[2] > 0) where[kv[1]] = where[kv[1]] " " screen ":" seed
@@ -48,10 +48,10 @@ cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
   END {
     line = sprintf("cti-walk: %d walks (%d seeds x 2 screens), %d finished, %d steps; steps breaking",
       walks, seeds, finished, done_steps)
-    for (r = 1; r <= 6; ++r) {
+    for (r = 1; r <= 8; ++r) {
       k = "R" r
       line = line sprintf(" %s %d%s", k, count[k] + 0, count[k] > 0 ? " (" substr(where[k], 2) ")" : "")
-      line = line (r < 6 ? "," : "")
+      line = line (r < 8 ? "," : "")
     }
     print line
   }'

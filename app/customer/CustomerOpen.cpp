@@ -34,7 +34,12 @@ QWidget *popup(int flag, std::optional<long> custNo, const QString &number)
 
 QWidget *openPopupShow(long custNo)
 {
-    return popup(1, custNo, {});
+    QWidget *w = popup(1, custNo, {});
+    // The keyboard where the record's fields begin: Space or Enter typed on from the pop-up then
+    // opens nothing (the top bar's first button would be the help page).
+    if (auto *cust = qobject_cast<F01_CUST_MAIN *>(w))
+        CtlSetFocus(cust->findChild<QWidget *>(QStringLiteral("txt_CompName_Kanji")));
+    return w;
 }
 
 QWidget *openPopupNew(const QString &number)

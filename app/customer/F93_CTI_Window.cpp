@@ -6,7 +6,6 @@
 #include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
-#include "ui/ShellRoutines.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -18,7 +17,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace tolva::customer {
@@ -63,28 +61,6 @@ QPushButton *button(
     b->setPalette(p);
     return b;
 }
-
-// Calls `seen` at the program's next mouse press, then deletes itself. Keys do not count: one
-// typed as a box closes was meant for the box.
-class UserInputWatch : public QObject
-{
-public:
-    UserInputWatch(QObject *parent, std::function<void()> seen) : QObject(parent), m_seen(std::move(seen))
-    {
-        qApp->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress && m_seen) {
-            std::exchange(m_seen, nullptr)();
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_seen;
-};
 
 } // namespace
 
@@ -141,17 +117,6 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     for (QLabel *l :
         {DetectedLabel, Lbl_Tel, Lbl_Date_T, Lbl_Date, Lbl_Cust_No_T, Lbl_Cust_No, Lbl_Name_T, Lbl_Name})
         l->installEventFilter(this);
-
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
-        if (!m_frontAfterBox || !focus || focus == windowHandle() || QApplication::activeModalWidget())
-            return;
-        // After the events already read, among them the press of a click that activated it.
-        QTimer::singleShot(0, this, [this] {
-            if (std::exchange(m_frontAfterBox, false)
-                && !qobject_cast<F93_CTI_Window *>(QApplication::activeWindow()))
-                ModalWatch::frontNewest();
-        });
-    });
 
     watchModalWindows();
 
@@ -231,22 +196,15 @@ void F93_CTI_Window::watchModalWindows()
 
 void F93_CTI_Window::bringToFront()
 {
+    // In front, the keyboard left where it is: the user is typing or clicking somewhere, and takes
+    // the call by a click on it, the window manager's switch or Esc in a customer window.
     const QList<QWidget *> modals = ModalWatch::openModalWindows();
-    if (modals.isEmpty()) {
-        ForceForeground(this);
-        return;
-    }
-    // Placed clear of the modal windows as it is shown (showEvent), stacked with the others.
-    // A box of the program is open: it keeps the keyboard, so the answer the user gives goes to
-    // the question the user sees, and the pop-up shows beside it (showEvent) over the program's
-    // windows without taking the focus. A window manager puts a window that does not get the
-    // focus beneath the active one: the raise brings it over them.
-    m_frontWhenUnblocked = std::any_of(modals.begin(), modals.end(),
-        [](const QWidget *m) { return m->windowModality() == Qt::ApplicationModal; });
-    // Nor does the window manager give it the focus while the box blocks it: the program would
-    // hand the focus on to the box, and the window manager, raising the box, raises the box's
-    // window with it over the pop-up.
-    if (m_frontWhenUnblocked && !isVisible())
+    // While an application-modal box blocks it, the window manager gives it no focus either: the
+    // program would hand the focus on to the box, and the window manager, raising the box, raises
+    // the box's window with it over the pop-up.
+    if (!isVisible() && std::any_of(modals.begin(), modals.end(), [](const QWidget *m) {
+            return m->windowModality() == Qt::ApplicationModal;
+        }))
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     if (isMinimized())
@@ -254,6 +212,8 @@ void F93_CTI_Window::bringToFront()
     else
         show();
     setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // A window manager puts a window that does not get the focus beneath the active one: the
+    // raise brings it over them. Placed clear of the modal windows as it is shown (showEvent).
     ModalWatch::stack();
     // A busy window manager may take the window on only after this raise and stack it beneath
     // the active window then: the pop-ups are stacked again once the screen shows it.
@@ -261,6 +221,11 @@ void F93_CTI_Window::bringToFront()
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
     QApplication::alert(this);
+}
+
+bool F93_CTI_Window::clicksGuarded() const
+{
+    return m_appeared.isValid() && !m_appeared.hasExpired(kClickGuardMs);
 }
 
 void F93_CTI_Window::showEvent(QShowEvent *event)
@@ -280,37 +245,24 @@ bool F93_CTI_Window::event(QEvent *event)
     case QEvent::WindowActivate:
         m_keyboardTaken = Services::clock().now();
         break;
-    case QEvent::WindowBlocked:
-        // Whatever box blocks it, the newest pop-up takes the keyboard once it is closed.
-        if (isVisible())
-            m_frontWhenUnblocked = true;
-        break;
     case QEvent::Close:
-        // The keyboard goes to the newest pop-up still open, unless a customer window opens.
+        // The keyboard goes back to the window it came from, unless a customer window opens.
         if (isActiveWindow() && !m_opensWindow)
-            QTimer::singleShot(0, qApp, [] {
-                if (!QApplication::activeModalWidget() && !ModalWatch::openPopups().isEmpty())
-                    ModalWatch::frontNewest();
+            QTimer::singleShot(0, qApp, [back = m_cameFrom] {
+                if (back && back->isVisible() && back->isExposed())
+                    back->requestActivate();
             });
         break;
-    default:
-        break;
-    }
-    if (event->type() == QEvent::WindowUnblocked && m_frontWhenUnblocked) {
-        m_frontWhenUnblocked = false;
+    case QEvent::WindowUnblocked:
         if (windowFlags() & Qt::WindowDoesNotAcceptFocus) {
             // Not recreating the window on the screen, as setWindowFlag would.
             overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
             if (QWindow *window = windowHandle())
                 window->setFlags(windowFlags());
         }
-        QTimer::singleShot(0, this, [] { ModalWatch::frontNewest(); });
-        // The window manager hands the focus of the closed box back to the window under it, on a
-        // busy machine only after the raise above: once the program has taken that window's
-        // activation in, the pop-up comes to the front again. Only once, and not when the user
-        // clicked or typed meanwhile (a click on that window first activates it).
-        m_frontAfterBox = true;
-        new UserInputWatch(this, [this] { m_frontAfterBox = false; });
+        break;
+    default:
+        break;
     }
     return QWidget::event(event);
 }
@@ -423,6 +375,9 @@ void F93_CTI_Window::mousePressEvent(QMouseEvent *event)
 
 bool F93_CTI_Window::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()
+        && !m_appeared.isValid())
+        m_appeared.start(); // on the screen from now on
     if (watched == windowHandle() && event->type() == QEvent::Expose && m_raiseWhenExposed) {
         m_raiseWhenExposed = false;
         // Stacked with the boxes only once the window manager has taken it on: told before, it

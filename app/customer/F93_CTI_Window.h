@@ -2,7 +2,10 @@
 #include "customer/CallerLookup.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 class QLabel;
 class QPushButton;
@@ -33,6 +36,13 @@ public:
     // for the window that had it before (a box just closed, an older pop-up).
     static constexpr int kKeyGuardMs = 500;
     bool keysGuarded() const;
+    // For a moment after the pop-up appears, a click on it does nothing: it was aimed at what
+    // stood there before.
+    static constexpr int kClickGuardMs = 500;
+    bool clicksGuarded() const;
+    // The user turned to the pop-up from `before` (nullptr: another program): closing it gives
+    // the keyboard back there.
+    void tookKeyboardFrom(QWindow *before) { m_cameFrom = before; }
     // Where the number and the name (or why the caller is not known) stand on the screen.
     QRect numberPlace() const;
     QRect namePlace() const;
@@ -44,9 +54,9 @@ public:
     // window (docs/customer.md): a window that may get calls starts this as it is made, so the
     // place where a box or dialog opened is known.
     static void watchModalWindows();
-    // Shows the pop-up in front of the program's windows and of the older pop-ups. While a box
-    // of the program is open the box keeps the focus and stays in view: the pop-up appears
-    // beside it, and comes to the front with the keyboard once the box is closed.
+    // Shows the pop-up in front of the program's windows and of the older pop-ups, the keyboard
+    // left where it is. While a box of the program is open the box stays in view: the pop-up
+    // appears beside it.
     void bringToFront();
 
     // The calling number or the word for the kind of call, in a size that shows it whole.
@@ -94,13 +104,13 @@ private:
     int m_blinkCount = 0;
     bool m_callerUnknown = false; // the look-up did not finish
     quint64 m_callOrder = 0;
-    bool m_frontWhenUnblocked = false;
-    bool m_frontAfterBox = false; // the box's window may yet take the focus back
     bool m_placed = false;
     bool m_onTop = false; // the tick's choice
     bool m_withBoxes = false;
     bool m_opensWindow = false; // closed by opening a customer window, which takes the keyboard
     QDateTime m_keyboardTaken; // when it last took the keyboard
+    QPointer<QWindow> m_cameFrom; // the window that had the keyboard before
+    QElapsedTimer m_appeared; // since it first showed on the screen
     bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
 };
 

@@ -52,6 +52,22 @@ qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
     return area;
 }
 
+// A window minimised by the user, or one of the windows it belongs to: the window manager has
+// taken it off the screen.
+bool minimisedWithOwner(const QWidget *w)
+{
+    for (; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->isMinimized())
+            return true;
+    return false;
+}
+
+// The keyboard is with another program.
+bool otherProgramActive()
+{
+    return !QGuiApplication::focusWindow();
+}
+
 // The window the open modal windows belong to: the first window that is not modal up the
 // parents of the active one; nullptr for a modal window without parent.
 QWidget *ownerOf(const QList<QWidget *> &modals)
@@ -128,13 +144,21 @@ ModalWatch *ModalWatch::instance()
 ModalWatch::ModalWatch() : QObject(qApp)
 {
     qApp->installEventFilter(this);
+    m_focus = QGuiApplication::focusWindow();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (auto *p = qobject_cast<F93_CTI_Window *>(focus ? QWidget::find(focus->winId()) : nullptr);
+            p && focus != m_focus)
+            p->tookKeyboardFrom(m_focus);
+        m_focus = focus;
+    });
 }
 
 QList<QWidget *> ModalWatch::openModalWindows()
 {
     QList<QWidget *> out;
+    // A modal window minimised with its window is off the screen: the calls do not go with it.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isModal())
+        if (w->isVisible() && w->isModal() && !minimisedWithOwner(w))
             out << w;
     if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
         out.prepend(top);
@@ -165,13 +189,28 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+        || type == QEvent::MouseButtonDblClick) {
+        // A click on a pop-up that has just appeared was aimed at what stood there before.
+        auto *w = qobject_cast<QWidget *>(watched);
+        auto *p = w ? qobject_cast<F93_CTI_Window *>(w->window()) : nullptr;
+        if (!p || !p->clicksGuarded())
+            return false;
+        event->accept();
+        return true;
+    }
+    if (type == QEvent::Hide)
+        keyboardBackFrom(qobject_cast<QWidget *>(watched));
     const bool placed = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
-    if (!placed && type != QEvent::Hide && type != QEvent::WindowActivate)
+    if (!placed && type != QEvent::Hide && type != QEvent::WindowActivate
+        && type != QEvent::WindowStateChange)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || !w->isWindow())
         return false;
-    if (qobject_cast<const F93_CTI_Window *>(w)) {
+    if (type == QEvent::WindowStateChange) {
+        // A window minimised or restored: the modal windows with it leave the screen or come back.
+    } else if (qobject_cast<const F93_CTI_Window *>(w)) {
         // Where the window manager put a pop-up, while a modal window is open.
         if (type != QEvent::Move || !QApplication::activeModalWidget())
             return false;
@@ -184,19 +223,46 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void ModalWatch::keyboardBackFrom(QWidget *closing)
+{
+    // A modal window closing with the keyboard gives it back to the window it belongs to: the
+    // window manager would hand it to a pop-up shown meanwhile.
+    if (!closing || !closing->isWindow() || !closing->isModal() || !closing->parentWidget()
+        || closing->windowHandle() != QGuiApplication::focusWindow() || openPopups().isEmpty())
+        return;
+    QPointer<QWidget> back = closing->parentWidget()->window();
+    QTimer::singleShot(0, this, [back] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (back && back->isVisible() && !minimisedWithOwner(back) && (!top || top == back))
+            back->activateWindow();
+    });
+}
+
 void ModalWatch::update()
 {
     m_pending = false;
     const QList<QWidget *> modals = openModalWindows();
     const QList<F93_CTI_Window *> popups = openPopups();
     if (modals.isEmpty()) {
-        m_homes.clear();
+        // Modal windows minimised with their window keep where they stand for their return.
+        m_homes.removeIf([](const Home &h) { return !h.window || !h.window->isVisible(); });
+        bool minimised = false;
+        for (const Home &h : std::as_const(m_homes))
+            minimised |= minimisedWithOwner(h.window);
+        if (!minimised)
+            m_homes.clear();
         for (F93_CTI_Window *p : popups) {
             stackWithWindow(p, nullptr);
             p->keepWithBoxes(false);
+            // The window manager took the pop-ups, its transients, off the screen with the window.
+            if (minimised && p->isMinimized()) {
+                p->setAttribute(Qt::WA_ShowWithoutActivating, true);
+                p->showNormal();
+                p->setAttribute(Qt::WA_ShowWithoutActivating, false);
+            }
         }
         // The tick's choice back: the calls in their order, the newest in front.
-        if (std::exchange(m_modalsOpen, false))
+        if (std::exchange(m_modalsOpen, false) || minimised)
             stack();
         return;
     }
@@ -235,7 +301,9 @@ void ModalWatch::update()
     }
     m_homes.removeIf([](const Home &h) { return !h.window || !h.window->isVisible(); });
     // Every pop-up stacks with the modal windows' own window, right under them.
-    QWidget *owner = ownerOf(modals);
+    // While another program has the keyboard only the pop-ups come over it: a transient raised
+    // brings its window with it.
+    QWidget *owner = otherProgramActive() ? nullptr : ownerOf(modals);
     for (F93_CTI_Window *p : popups) {
         if (p->windowHandle() && p->windowHandle()->isExposed())
             stackWithWindow(p, owner);
@@ -404,6 +472,9 @@ void ModalWatch::stack()
 {
     for (F93_CTI_Window *p : openPopups())
         p->raise();
+    // Not over the program that has the keyboard.
+    if (otherProgramActive())
+        return;
     // The modal windows over the pop-ups, the one with the keyboard on top: the window manager
     // raises their own window with them, and the pop-ups stacked with it right under them.
     const QList<QWidget *> modals = openModalWindows();

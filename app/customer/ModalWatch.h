@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QWindow>
 
 class QWidget;
 
@@ -23,10 +24,12 @@ public:
     // The pop-ups raised in the order of their calls, the newest in front; the open modal
     // windows over them.
     static void stack();
-    // The pop-ups to the front in the order of their calls, the newest with the keyboard.
+    // The pop-ups to the front in the order of their calls, the newest with the keyboard (the
+    // user turned to them).
     static void frontNewest();
 
-    // The program's modal windows on the screen, the active one first.
+    // The program's modal windows on the screen, the active one first; not those minimised with
+    // their window.
     static QList<QWidget *> openModalWindows();
     // The open pop-ups in the order of their calls, the oldest first.
     static QList<F93_CTI_Window *> openPopups();
@@ -35,6 +38,7 @@ public:
 
 private:
     ModalWatch();
+    void keyboardBackFrom(QWidget *closing);
     void placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals);
     // A window of the program is waiting for calls.
     static bool callsAwaited();
@@ -52,6 +56,7 @@ private:
         bool appeared = false; // on the screen, framed
     };
     QList<Home> m_homes;
+    QPointer<QWindow> m_focus; // the window with the keyboard
     bool m_pending = false;
     bool m_modalsOpen = false;
 };

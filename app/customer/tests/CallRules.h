@@ -8,9 +8,17 @@
 //     name) wherever the screen has room for it beside the modal windows, by plain geometry;
 //  R3 while a modal window is open, no pop-up stands under another window of the program;
 //  R4 a modal window the user dragged stays where the user left it until it closes;
-//  R5 the window with the keyboard shows whole (its part on the screen);
+//  R5 the window with the keyboard shows whole (its part on the screen; pop-ups in front of it
+//     while no modal window is open aside);
 //  R6 no key closes a pop-up or presses its buttons within 450 ms of the pop-up taking the
-//     keyboard, and Esc never ends wait mode while a pop-up is open.
+//     keyboard, and Esc never ends wait mode while a pop-up is open;
+//  R7 every key the user types reaches the window the user typed in (a box of the program or
+//     another program's window), unless the user turned to a pop-up (clicked it, Alt+Tab, or Esc
+//     in a customer window while a call shows): no key is lost and none presses a pop-up's button;
+//  R8 no window the pointer is over moves while the hand rests, and a click lands where it was
+//     aimed.
+// R2 holds also while a window of the program is minimised. A window the user brought forward
+// after another was shown (a click on it, a restore) may cover that other one.
 // The screen is read back from the X server, the frames and the stacking from the window
 // manager's lists, so a rule never takes the program's own word for a place.
 #include "customer/F01_CUST_MAIN.h"
@@ -23,6 +31,8 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +41,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace tolva::customer::test {
@@ -80,6 +92,142 @@ public:
         m_dragged.push_back({m, m->geometry().topLeft()});
     }
 
+    // The user's hand moved to `at` (the pointer stands there now); `clicked`: it clicked there,
+    // which brings the window under it forward. The window it rests over must not move (R8).
+    void handAt(const QPoint &at, bool clicked)
+    {
+        m_pointer = at;
+        m_handMoved = true;
+        if (const quint32 w = topWindowAt(at); clicked && w)
+            m_raisedAt.insert(w, m_clock.elapsed());
+    }
+
+    // The user brought the window forward by an act of the window manager (a restore).
+    void broughtForward(quint32 window) { m_raisedAt.insert(window, m_clock.elapsed()); }
+
+    // The user is about to type into `what`, whose text (as it holds it now) `holds` reads; the
+    // keys are told with typed(). typingEnds() waits for them and tells what broke R7 to the next
+    // check. `window`: the program's window of the box, null for another program's.
+    void typingInto(const QString &what, QWidget *window, std::function<QString()> holds)
+    {
+        // Ahead of the program's own filters (a pop-up's key guard), which may take the keys.
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
+        m_typing = Typing {};
+        m_typing.active = true;
+        m_typing.what = what;
+        m_typing.window = window;
+        m_typing.holds = std::move(holds);
+        m_typing.before = m_typing.holds();
+    }
+    // A key sent now for the box (a letter or a blank).
+    void typed(QChar c)
+    {
+        if (!m_typing.turned)
+            m_typing.expected += c;
+        m_typing.sent += c;
+    }
+    // The user turned to a pop-up: the keys from now on are the pop-up's.
+    void turnedToPopup(const QString &how)
+    {
+        m_typing.turned = true;
+        m_typing.how = how;
+    }
+    void typingEnds()
+    {
+        const auto arrived = [this] {
+            const QString now = m_typing.holds();
+            const QString want = m_typing.before + m_typing.expected;
+            return m_typing.turned ? now.startsWith(want) : now == want;
+        };
+        const bool whole = QTest::qWaitFor(arrived, kSettleMs);
+        if (!whole) {
+            QStringList where;
+            for (auto it = m_typing.stray.cbegin(); it != m_typing.stray.cend(); ++it)
+                where << QStringLiteral("%1 key(s) reached %2").arg(it.value()).arg(it.key());
+            where += m_typing.pressed;
+            m_events << QStringLiteral("R7 typed \"%1\"%2 into %3, which holds \"%4\" (\"%5\" before)%6")
+                            .arg(m_typing.sent,
+                                m_typing.turned ? QStringLiteral(" (turning to a pop-up by %1 after \"%2\")")
+                                                      .arg(m_typing.how, m_typing.expected)
+                                                : QString(),
+                                m_typing.what, m_typing.holds(), m_typing.before,
+                                where.isEmpty() ? QString()
+                                                : QStringLiteral(": ") + where.join(QStringLiteral(", ")));
+        }
+        m_typing = Typing {};
+    }
+
+    // The user aims a click at `button`: the hand rests on `at` now, the click follows with
+    // clickSent(); clickEnds() waits for it and tells what broke R8 to the next check.
+    void aimedAt(QAbstractButton *button, const QPoint &at)
+    {
+        handAt(at, false);
+        m_aim = Aim {};
+        m_aim.button = button;
+        m_aim.buttonName = QStringLiteral("%1 \"%2\" of %3")
+                               .arg(button->objectName(), QString(button->text()).remove(QLatin1Char('&')),
+                                   name(button->window()));
+        m_aim.at = at;
+        m_aim.under = topWindowAt(at);
+        m_aim.frame = tolva::test::frameOnScreen(m_aim.under);
+    }
+    void clickSent()
+    {
+        // Where the window under the hand stands as the button goes down.
+        if (m_aim.under && tolva::test::windowViewable(m_aim.under)) {
+            const QRect now = tolva::test::frameOnScreen(m_aim.under);
+            if (now.topLeft() != m_aim.frame.topLeft())
+                m_events << QStringLiteral("R8 %1, which the pointer at %2,%3 rested on, moved from %4 to %5 "
+                                           "before the click aimed at %6")
+                                .arg(windowName(m_aim.under))
+                                .arg(m_aim.at.x())
+                                .arg(m_aim.at.y())
+                                .arg(text(m_aim.frame), text(now), m_aim.buttonName);
+        }
+        m_aim.underAtClick = topWindowAt(m_aim.at);
+        m_aim.sent = true;
+    }
+    void clickEnds()
+    {
+        if (!QTest::qWaitFor([this] { return m_aim.landed; }, kSettleMs))
+            m_events << QStringLiteral(
+                "R8 the click aimed at %1 at %2,%3 reached no window of the program (on "
+                "the screen there: %4)")
+                            .arg(m_aim.buttonName)
+                            .arg(m_aim.at.x())
+                            .arg(m_aim.at.y())
+                            .arg(windowName(m_aim.underAtClick));
+        else if (!m_aim.landedOn.isEmpty())
+            m_events << QStringLiteral("R8 the click aimed at %1 at %2,%3 landed on %4")
+                            .arg(m_aim.buttonName)
+                            .arg(m_aim.at.x())
+                            .arg(m_aim.at.y())
+                            .arg(m_aim.landedOn);
+        m_aim = Aim {};
+    }
+
+    // Another program's window: named by its title in the rules' lines.
+    static QString windowName(quint32 window)
+    {
+        if (!window)
+            return QStringLiteral("nothing");
+        for (QWidget *w : programWindows())
+            if (xWindowOf(w) == window)
+                return name(w);
+        return QStringLiteral("another program's window \"%1\"").arg(tolva::test::windowTitle(window));
+    }
+
+    // The topmost window on the screen at `at` (0: the desktop).
+    static quint32 topWindowAt(const QPoint &at)
+    {
+        const QList<quint32> stacking = tolva::test::managedWindowsBottomToTop();
+        for (auto it = stacking.crbegin(); it != stacking.crend(); ++it)
+            if (tolva::test::windowViewable(*it) && tolva::test::frameOnScreen(*it).contains(at))
+                return *it;
+        return 0;
+    }
+
     // Each rule broken now, one line each beginning with its name ("R1 ..."); the keys' misdeeds
     // since the last check are not among them (see check()).
     QStringList violations()
@@ -87,13 +235,17 @@ public:
         Look look;
         QStringList out;
         const QList<QWidget *> modals = modalWindows();
+        const QStringList minimised = minimisedWindows();
         if (!modals.isEmpty()) {
             buttonsCovered(look, modals, out);
-            numberHidden(look, modals, out);
             popupsUnder(look, out);
         }
+        // Also while a window (or the window with the modal ones) is minimised.
+        if (!modals.isEmpty() || !minimised.isEmpty() || modalWindowsMinimised())
+            numberHidden(look, modals, minimised, out);
         draggedMoved(out);
         keyboardHidden(look, !modals.isEmpty(), out);
+        underPointerMoved(out);
         return out;
     }
 
@@ -105,6 +257,10 @@ public:
         (void)QTest::qWaitFor([this] { return violations().isEmpty(); }, kSettleMs);
         QStringList out = violations();
         out += std::exchange(m_events, {});
+        // The window the hand rests over from now on, where it stands.
+        m_handMoved = false;
+        m_under = m_pointer ? topWindowAt(*m_pointer) : 0;
+        m_underFrame = tolva::test::frameOnScreen(m_under);
         return out;
     }
 
@@ -132,14 +288,24 @@ public:
             if (w->isModal())
                 one += QStringLiteral(", modal");
             if (!tolva::test::windowViewable(xWindowOf(w)))
-                one += QStringLiteral(", not mapped");
+                one += w->isMinimized() ? QStringLiteral(", minimised") : QStringLiteral(", not mapped");
             if (w->windowHandle() == QGuiApplication::focusWindow())
                 one += QStringLiteral(", keyboard");
             out << one;
         }
+        for (const quint32 id : stacking)
+            if (windowName(id).startsWith(QStringLiteral("another program")))
+                out << QStringLiteral("%1 at %2, layer %3%4")
+                           .arg(windowName(id), text(tolva::test::frameOnScreen(id)))
+                           .arg(stacking.indexOf(id))
+                           .arg(tolva::test::activeManagedWindow() == id ? QStringLiteral(", keyboard")
+                                                                         : QString());
         const QScreen *s = QGuiApplication::primaryScreen();
-        return QStringLiteral("the screen (%1) shows bottom to top: %2")
-            .arg(s ? text(s->availableGeometry()) : QString(), out.join(QStringLiteral("; ")));
+        QString pointer;
+        if (m_pointer)
+            pointer = QStringLiteral(", the pointer at %1,%2").arg(m_pointer->x()).arg(m_pointer->y());
+        return QStringLiteral("the screen (%1%2) shows bottom to top: %3")
+            .arg(s ? text(s->availableGeometry()) : QString(), pointer, out.join(QStringLiteral("; ")));
     }
 
 protected:
@@ -153,12 +319,27 @@ protected:
         case QEvent::Show:
             if (auto *p = qobject_cast<F93_CTI_Window *>(watched))
                 watchButtons(p);
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
+                m_shownAt.insert(w, m_clock.elapsed());
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            if (auto *w = qobject_cast<QWidget *>(watched))
+            if (auto *w = qobject_cast<QWidget *>(watched)) {
                 keyArrives(w->window(), static_cast<QKeyEvent *>(event));
+                if (event->type() == QEvent::KeyPress)
+                    typedKeyArrives(w, static_cast<QKeyEvent *>(event));
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            if (auto *w = qobject_cast<QWidget *>(watched); w && m_aim.sent && !m_aim.landed
+                && static_cast<QMouseEvent *>(event)->globalPosition().toPoint() == m_aim.at) {
+                m_aim.landed = true;
+                if (w != m_aim.button)
+                    m_aim.landedOn = QStringLiteral("%1 \"%2\" of %3")
+                                         .arg(QString::fromLatin1(w->metaObject()->className()),
+                                             w->objectName(), name(w->window()));
+            }
             break;
         case QEvent::Close:
             if (auto *p = qobject_cast<F93_CTI_Window *>(watched))
@@ -243,6 +424,33 @@ private:
         QPointer<QWidget> window;
         QPoint at;
     };
+    struct Typing
+    {
+        bool active = false;
+        QString what;
+        QPointer<QWidget> window;
+        std::function<QString()> holds;
+        QString before;
+        QString expected; // typed before the user turned to a pop-up
+        QString sent;
+        bool turned = false;
+        QString how;
+        QMap<QString, int> stray; // where the keys went instead
+        QStringList pressed;
+        std::pair<quint64, int> lastPress {0, 0};
+    };
+    struct Aim
+    {
+        QPointer<QAbstractButton> button;
+        QString buttonName;
+        QPoint at;
+        quint32 under = 0;
+        QRect frame;
+        quint32 underAtClick = 0;
+        bool sent = false;
+        bool landed = false;
+        QString landedOn;
+    };
 
     static QString text(const QRect &r)
     {
@@ -283,16 +491,24 @@ private:
         return out;
     }
 
-    // The open modal windows, the one with the keyboard (topmost) first.
+    // The open modal windows on the screen, the one with the keyboard (topmost) first; not those
+    // minimised with their window.
     static QList<QWidget *> modalWindows()
     {
         QList<QWidget *> out;
         for (QWidget *w : programWindows())
-            if (w->isModal())
+            if (w->isModal() && tolva::test::windowViewable(xWindowOf(w)))
                 out << w;
         if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
             out.prepend(top);
         return out;
+    }
+
+    static bool modalWindowsMinimised()
+    {
+        const QList<QWidget *> windows = programWindows();
+        return std::any_of(windows.begin(), windows.end(),
+            [](QWidget *w) { return w->isModal() && !tolva::test::windowViewable(xWindowOf(w)); });
     }
 
     // The open pop-ups in the order of their calls, the newest last.
@@ -331,7 +547,9 @@ private:
                 QStringList now;
                 for (QWidget *w : programWindows()) {
                     const QRect x = tolva::test::windowGeometry(xWindowOf(w));
-                    agrees &= x.topLeft() == w->geometry().topLeft() && w->windowHandle()->isExposed();
+                    // A minimised window is not exposed; it stands where it stood.
+                    if (tolva::test::windowViewable(xWindowOf(w)))
+                        agrees &= x.topLeft() == w->geometry().topLeft() && w->windowHandle()->isExposed();
                     now << text(x) + text(w->geometry());
                 }
                 for (const quint32 id : tolva::test::managedWindowsBottomToTop())
@@ -353,6 +571,9 @@ private:
     void buttonsCovered(Look &look, const QList<QWidget *> &modals, QStringList &out)
     {
         for (QWidget *m : modals) {
+            if (!tolva::test::windowViewable(xWindowOf(m)))
+                continue; // minimised
+            const QList<QRect> inFront = broughtOver(look, m);
             QList<QRect> others;
             for (QWidget *o : modals)
                 if (o != m)
@@ -367,7 +588,8 @@ private:
                     }))
                     continue;
                 // Its part on the screen: the user may drag a box partly off the screen.
-                if (const double s = look.share(b, Share::OnScreen, {iconBand(b)}); s <= kWhole)
+                if (const double s = look.share(b, Share::OnScreen, QList<QRect> {iconBand(b)} + inFront);
+                    s <= kWhole)
                     out << QStringLiteral("R1 the button %1 \"%2\" of %3 at %4 shows %5")
                                .arg(b->objectName(), QString(b->text()).remove(QLatin1Char('&')), name(m),
                                    text(place))
@@ -390,7 +612,10 @@ private:
 
     // R2: room by geometry alone: a strip of the screen above, below, left or right of the modal
     // windows' frames that holds the pop-up's frame (above: down to the bottom of the label).
-    void numberHidden(Look &look, const QList<QWidget *> &modals, QStringList &out)
+    // Modal windows minimised with their window take no room; with none on the screen the whole
+    // screen is room.
+    void numberHidden(
+        Look &look, const QList<QWidget *> &modals, const QStringList &minimised, QStringList &out)
     {
         const QList<F93_CTI_Window *> open = popups();
         if (open.isEmpty())
@@ -402,33 +627,77 @@ private:
         const QRect area = s->availableGeometry();
         QRect all;
         for (QWidget *m : modals)
-            all |= frame(m);
+            if (tolva::test::windowViewable(xWindowOf(m)))
+                all |= frame(m);
         if (all.contains(area))
             return; // a modal window fills the screen
+        const QString also = minimised.isEmpty()
+            ? QString()
+            : QStringLiteral(" while %1 is minimised").arg(minimised.join(QStringLiteral(", ")));
+        if (!tolva::test::windowViewable(xWindowOf(p))) {
+            out << QStringLiteral("R2 the newest pop-up %1 is not on the screen%2").arg(name(p), also);
+            return;
+        }
         const QRect f = frame(p);
         const auto depth
             = [&](QLabel *l) { return p->mapToGlobal(l->geometry().bottomLeft()).y() + 1 - f.top(); };
-        const bool beside = area.bottom() - all.bottom() >= f.height()
+        const bool beside = all.isNull() || area.bottom() - all.bottom() >= f.height()
             || all.left() - area.left() >= f.width() || area.right() - all.right() >= f.width();
         const bool wideEnough = area.width() >= f.width();
         const bool room = beside || (wideEnough && all.top() - area.top() >= depth(p->Lbl_Tel));
         const bool roomForBoth = beside || (wideEnough && all.top() - area.top() >= depth(p->Lbl_Name));
-        const QString where = QStringLiteral("the modal windows' frames %1 leave room on the screen %2")
-                                  .arg(text(all), text(area));
+        const QString where = all.isNull()
+            ? QStringLiteral("no modal window stands on the screen %1").arg(text(area))
+            : QStringLiteral("the modal windows' frames %1 leave room on the screen %2")
+                  .arg(text(all), text(area));
+        const QList<QRect> inFront = broughtOver(look, p);
         if (room) {
-            if (const double t = look.share(p->Lbl_Tel, Share::Whole); t <= kWhole)
-                out << QStringLiteral("R2 the number of the newest pop-up %1 at %2 shows %3, though %4")
+            if (const double t = look.share(p->Lbl_Tel, Share::Whole, inFront); t <= kWhole)
+                out << QStringLiteral("R2 the number of the newest pop-up %1 at %2 shows %3%4, though %5")
                            .arg(name(p), text(f))
                            .arg(t, 0, 'f', 3)
-                           .arg(where);
+                           .arg(also, where);
         }
         if (roomForBoth && p->Lbl_Name->isVisible()) {
-            if (const double n = look.share(p->Lbl_Name, Share::Whole); n <= kWhole)
-                out << QStringLiteral("R2 the name of the newest pop-up %1 at %2 shows %3, though %4")
+            if (const double n = look.share(p->Lbl_Name, Share::Whole, inFront); n <= kWhole)
+                out << QStringLiteral("R2 the name of the newest pop-up %1 at %2 shows %3%4, though %5")
                            .arg(name(p), text(f))
                            .arg(n, 0, 'f', 3)
-                           .arg(where);
+                           .arg(also, where);
         }
+    }
+
+    // The program's windows the user minimised (not pop-ups: they are not the user's to minimise).
+    static QStringList minimisedWindows()
+    {
+        QStringList out;
+        for (QWidget *w : programWindows())
+            if (!qobject_cast<F93_CTI_Window *>(w) && w->isMinimized())
+                out << name(w);
+        return out;
+    }
+
+    // The frames of the windows stacked over `w` that came forward by the user's act, or that the
+    // user opened, after `w` was shown: they may cover it.
+    QList<QRect> broughtOver(Look &look, QWidget *w)
+    {
+        const qint64 shown = m_shownAt.value(w, -1);
+        const int layer = look.layer(w);
+        QList<QRect> out;
+        for (int i = std::max(layer + 1, 0); i < look.stacking.size(); ++i) {
+            const quint32 other = look.stacking.at(i);
+            if (other == xWindowOf(w) || !tolva::test::windowViewable(other))
+                continue;
+            bool later = m_raisedAt.value(other, -1) > shown;
+            // Pop-ups come by themselves: they are never the user's to cover with.
+            for (QWidget *o : programWindows())
+                if (xWindowOf(o) == other && !qobject_cast<F93_CTI_Window *>(o)
+                    && m_shownAt.value(o, -1) > shown)
+                    later = true;
+            if (later)
+                out << tolva::test::frameOnScreen(other);
+        }
+        return out;
     }
 
     // R3
@@ -436,10 +705,12 @@ private:
     {
         const QList<F93_CTI_Window *> open = popups();
         for (QWidget *w : programWindows()) {
-            if (w->isModal() || qobject_cast<F93_CTI_Window *>(w) || look.layer(w) < 0)
+            if (w->isModal() || qobject_cast<F93_CTI_Window *>(w) || look.layer(w) < 0
+                || !tolva::test::windowViewable(xWindowOf(w)))
                 continue;
             for (F93_CTI_Window *p : open)
-                if (look.layer(p) >= 0 && look.layer(p) < look.layer(w) && frame(p).intersects(frame(w)))
+                if (look.layer(p) >= 0 && tolva::test::windowViewable(xWindowOf(p))
+                    && look.layer(p) < look.layer(w) && frame(p).intersects(frame(w)))
                     out << QStringLiteral("R3 the pop-up %1 at %2 stands under %3 at %4 (layers %5 < %6)")
                                .arg(name(p), text(frame(p)), name(w), text(frame(w)))
                                .arg(look.layer(p))
@@ -460,22 +731,57 @@ private:
                            .arg(text(d.window->geometry()));
     }
 
-    // R5. Pop-ups kept above other windows by the tick, with no modal window open, may cover
-    // the window with the keyboard: the user asked for them there.
+    // R8: the window the pointer rests over (at the last check) stands where it stood.
+    void underPointerMoved(QStringList &out)
+    {
+        if (m_handMoved || !m_under || !tolva::test::windowViewable(m_under))
+            return;
+        const QRect now = tolva::test::frameOnScreen(m_under);
+        if (!now.isNull() && now.topLeft() != m_underFrame.topLeft())
+            out << QStringLiteral("R8 %1, which the pointer at %2,%3 rests on, moved from %4 to %5")
+                       .arg(windowName(m_under))
+                       .arg(m_pointer->x())
+                       .arg(m_pointer->y())
+                       .arg(text(m_underFrame), text(now));
+    }
+
+    // R7: a typed key that reaches a window of the program other than the one typed in.
+    void typedKeyArrives(QWidget *w, QKeyEvent *event)
+    {
+        if (!m_typing.active || m_typing.turned || !event->spontaneous())
+            return;
+        const int key = event->key();
+        if (key != Qt::Key_Space && (key < Qt::Key_A || key > Qt::Key_Z))
+            return;
+        const auto press = std::pair {event->timestamp(), key};
+        if (press == m_typing.lastPress)
+            return; // the same key passed on to a parent
+        m_typing.lastPress = press;
+        if (w->window() == m_typing.window)
+            return;
+        QString where = name(w->window());
+        if (w != w->window() && !w->objectName().isEmpty())
+            where += QStringLiteral(" (%1)").arg(w->objectName());
+        ++m_typing.stray[where];
+    }
+
+    // R5. With no modal window open, pop-ups come in front and may cover the window with the
+    // keyboard: they leave the keyboard where it is.
     void keyboardHidden(Look &look, bool modalOpen, QStringList &out)
     {
         QWindow *focus = QGuiApplication::focusWindow();
         if (!focus)
             return;
         for (QWidget *w : programWindows()) {
-            if (w->windowHandle() != focus)
+            // A minimised window takes no keys, whatever Qt last heard.
+            if (w->windowHandle() != focus || !tolva::test::windowViewable(xWindowOf(w)))
                 continue;
-            QList<QRect> onTop;
+            QList<QRect> inFront;
             if (!modalOpen)
                 for (F93_CTI_Window *p : popups())
-                    if (p != w && (p->windowFlags() & Qt::WindowStaysOnTopHint))
-                        onTop << frame(p);
-            if (const double s = look.share(w, Share::OnScreen, onTop); s <= kWhole)
+                    if (p != w)
+                        inFront << frame(p);
+            if (const double s = look.share(w, Share::OnScreen, inFront); s <= kWhole)
                 out << QStringLiteral("R5 %1 at %2 has the keyboard and shows %3")
                            .arg(name(w), text(frame(w)))
                            .arg(s, 0, 'f', 3);
@@ -521,6 +827,9 @@ private:
         for (QAbstractButton *b : {p->Cmd_CustView, p->Cmd_CustNew, p->Cmd_Close})
             connect(b, &QAbstractButton::clicked, this, [this, p, b] {
                 byKey(p, QStringLiteral("pressed its %1 \"%2\"").arg(b->objectName(), b->text()));
+                if (m_typing.active && !m_typing.turned && m_inFlight.sentAt >= 0)
+                    m_typing.pressed << QStringLiteral("%1 pressed %2 of %3")
+                                            .arg(keyName(m_inFlight.key), b->objectName(), name(p));
             });
     }
 
@@ -566,6 +875,14 @@ private:
     QList<QPointer<F93_CTI_Window>> m_watched;
     QList<Dragged> m_dragged;
     QStringList m_events;
+    QHash<const QWidget *, qint64> m_shownAt;
+    QHash<quint32, qint64> m_raisedAt; // by the user's act
+    std::optional<QPoint> m_pointer;
+    bool m_handMoved = false;
+    quint32 m_under = 0;
+    QRect m_underFrame;
+    Typing m_typing;
+    Aim m_aim;
 };
 
 } // namespace tolva::customer::test

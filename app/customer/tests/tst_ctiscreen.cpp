@@ -24,14 +24,98 @@
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTextEdit>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <unistd.h>
 #include <utility>
+
+namespace {
+
+// Another program on the display: a plain X window of a process of its own, this test program
+// started again with TOLVA_CTISCREEN_TYPIST="x,y,width,height". It prints its window's id on the
+// first line, then every key typed into it as its character, and runs until it is killed.
+[[noreturn]] void runTypist(const char *place)
+{
+    int x = 100, y = 100, width = 600, height = 360;
+    std::sscanf(place, "%d,%d,%d,%d", &x, &y, &width, &height);
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        _exit(2);
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y), uint16_t(width),
+        uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const char title[] = "other program";
+    xcb_change_property(
+        c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, strlen(title), title);
+    const xcb_intern_atom_cookie_t nameCookie = xcb_intern_atom(c, 0, 12, "_NET_WM_NAME");
+    const xcb_intern_atom_cookie_t utf8Cookie = xcb_intern_atom(c, 0, 11, "UTF8_STRING");
+    xcb_intern_atom_reply_t *name = xcb_intern_atom_reply(c, nameCookie, nullptr);
+    xcb_intern_atom_reply_t *utf8 = xcb_intern_atom_reply(c, utf8Cookie, nullptr);
+    if (name && utf8)
+        xcb_change_property(
+            c, XCB_PROP_MODE_REPLACE, window, name->atom, utf8->atom, 8, strlen(title), title);
+    // Takes the keyboard when clicked (WM_HINTS input), stands where it asked (USPosition, USSize).
+    const uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    uint32_t sizeHints[18] = {};
+    sizeHints[0] = 1 | 2;
+    sizeHints[1] = uint32_t(x);
+    sizeHints[2] = uint32_t(y);
+    sizeHints[3] = uint32_t(width);
+    sizeHints[4] = uint32_t(height);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+        32, 18, sizeHints);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(c,
+        xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    if (!map)
+        _exit(3);
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+    std::printf("%u\n", unsigned(window));
+    std::fflush(stdout);
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            const xcb_keysym_t sym = syms[(key->detail - setup->min_keycode) * map->keysyms_per_keycode];
+            if (sym >= 0x20 && sym < 0x7f)
+                std::putchar(int(sym));
+            else
+                std::printf("<%x>", unsigned(sym));
+            std::fflush(stdout);
+        }
+        std::free(event);
+    }
+    _exit(0);
+}
+
+// Before the test program proper: the copy started as the other program is that program only.
+[[maybe_unused]] const bool typistStarted = [] {
+    if (const char *place = std::getenv("TOLVA_CTISCREEN_TYPIST"))
+        runTypist(place);
+    return false;
+}();
+
+} // namespace
 
 using namespace tolva;
 using namespace tolva::customer;
@@ -282,6 +366,121 @@ bool roomForName(F93_CTI_Window *p, QWidget *dialog)
 
 enum class Dialog { Search, DeleteQuestion };
 
+// Where the user types as a call comes: the customer window's 備考 in edit mode, the search
+// dialog's name box, another program's window (with nothing of this program open but the waiting
+// customer window, or with its search dialog open too).
+enum class Typing { Remarks, SearchName, OtherProgram, OtherProgramOverDialog };
+
+// Another program's window on the display (runTypist), a process of its own.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QRect &place)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOLVA_CTISCREEN_TYPIST"),
+            QStringLiteral("%1,%2,%3,%4")
+                .arg(place.x())
+                .arg(place.y())
+                .arg(place.width())
+                .arg(place.height()));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(), QStringList());
+    }
+    ~OtherProgram()
+    {
+        m_process.kill();
+        m_process.waitForFinished(kHung);
+    }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    // Its window once the window manager manages it; 0 when it did not come.
+    quint32 window()
+    {
+        (void)QTest::qWaitFor(
+            [this] {
+                read();
+                return m_window && tolva::test::managedWindowsBottomToTop().contains(m_window)
+                    && tolva::test::windowViewable(m_window);
+            },
+            kHung);
+        return m_window;
+    }
+    // What was typed into it.
+    QString typed()
+    {
+        read();
+        return m_typed;
+    }
+
+private:
+    void read()
+    {
+        m_out += m_process.readAllStandardOutput();
+        if (!m_window) {
+            const qsizetype end = m_out.indexOf('\n');
+            if (end < 0)
+                return;
+            m_window = m_out.left(end).toUInt();
+            m_out.remove(0, end + 1);
+        }
+        m_typed = QString::fromLatin1(m_out);
+    }
+
+    QProcess m_process;
+    QByteArray m_out;
+    quint32 m_window = 0;
+    QString m_typed;
+};
+
+// The keysym of a character the test types (letters and blanks).
+quint32 keysymOf(QChar c)
+{
+    return c.unicode();
+}
+
+// Whether a mouse button's release has reached a window (before its widgets handle it).
+class ReleaseSeen : public QObject
+{
+public:
+    bool seen = false;
+    void watch(QWindow *window)
+    {
+        seen = false;
+        if (window)
+            window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        seen |= event->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+};
+
+// Once nothing on the screen changes for a moment: the stacking, the window the window manager
+// made active and the program's keyboard (a window manager taking a window on late included).
+void calm()
+{
+    QElapsedTimer still;
+    still.start();
+    QString last;
+    (void)QTest::qWaitFor(
+        [&] {
+            QStringList now;
+            for (const quint32 id : tolva::test::managedWindowsBottomToTop())
+                now << QString::number(id);
+            now << QString::number(tolva::test::activeManagedWindow())
+                << QString::number(quintptr(QGuiApplication::focusWindow()));
+            if (const QString joined = now.join(QLatin1Char(' ')); joined != last) {
+                last = joined;
+                still.restart();
+            }
+            return still.elapsed() >= 250;
+        },
+        kHung);
+}
+
 } // namespace
 
 class TestCtiScreen : public QObject
@@ -468,7 +667,8 @@ private slots:
         QVERIFY(noRoom || w->frameGeometry().intersects(p->frameGeometry()));
         QTRY_VERIFY2_WITH_TIMEOUT(shownShare(p) > 0.97,
             qPrintable(QStringLiteral("the screen shows %1 of the pop-up").arg(shownShare(p))), kHung);
-        QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
+        // The pop-up leaves the keyboard with the window it was in.
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && !p->isActiveWindow(), kHung);
         Services::setMessages(nullptr);
     }
 
@@ -717,9 +917,9 @@ private slots:
             QCOMPARE(count(QStringLiteral("T_CUST_MAIN")), 1); // いいえ: nothing deleted
         }
         QVERIFY(answered);
-        QTRY_VERIFY2_WITH_TIMEOUT(later->isActiveWindow() && shownShare(later) > 0.97,
-            qPrintable(QStringLiteral("the later pop-up %1active, %2")
-                           .arg(later->isActiveWindow() ? "" : "not ")
+        QTRY_VERIFY2_WITH_TIMEOUT(w->isActiveWindow() && shownShare(later) > 0.97,
+            qPrintable(QStringLiteral("the customer window %1active, %2")
+                           .arg(w->isActiveWindow() ? "" : "not ")
                            .arg(shown({later, first}))),
             kHung);
         CALL_RULES_HOLD(rules);
@@ -789,9 +989,9 @@ private slots:
         });
         click(w.get(), "Cmd_SR");
         QVERIFY(closed);
-        QTRY_VERIFY2_WITH_TIMEOUT(later->isActiveWindow() && shownShare(later) > 0.97,
-            qPrintable(QStringLiteral("the later pop-up %1active, %2")
-                           .arg(later->isActiveWindow() ? "" : "not ")
+        QTRY_VERIFY2_WITH_TIMEOUT(w->isActiveWindow() && shownShare(later) > 0.97,
+            qPrintable(QStringLiteral("the customer window %1active, %2")
+                           .arg(w->isActiveWindow() ? "" : "not ")
                            .arg(shown({later, first}))),
             kHung);
         CALL_RULES_HOLD(rules);
@@ -933,7 +1133,7 @@ private slots:
     }
     // A call while the search dialog is open; the user leaves the dialog by habit with Esc and a
     // second key 120 ms later: the second key neither closes nor answers the call, nor ends
-    // waiting; the pop-up then shows whole with the keyboard.
+    // waiting; the pop-up then shows whole, with the keyboard only after the second Esc.
     void keysAfterADialog()
     {
         QFETCH(bool, onTop);
@@ -948,6 +1148,8 @@ private slots:
             ring(w.get());
             p = popup();
             QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            // Where the keyboard goes back to in the customer window: its empty result list.
+            child(w.get(), "Lsv_SRList")->setFocus();
             QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
         });
         click(w.get(), "Cmd_SR");
@@ -959,12 +1161,17 @@ private slots:
         QVERIFY2(p && p->isVisible(), "the key closed the call");
         QVERIFY(fx.opener.opened.isEmpty()); // nor opened its customer
         QVERIFY(w->isVisible());
-        QTRY_VERIFY2_WITH_TIMEOUT(p->isActiveWindow() && shownShare(p) > 0.97, qPrintable(shown({p})), kHung);
+        // Esc in the customer window while the call shows brings the call forward with the keyboard;
+        // Space and Enter stay with the customer window.
+        QWidget *withKeys = second == Qt::Key_Escape ? static_cast<QWidget *>(p) : w.get();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            withKeys->isActiveWindow() && shownShare(p) > 0.97, qPrintable(shown({p, w.get()})), kHung);
     }
 
     void escEscAfterTwoCalls_data() { onTopRows(); }
-    // Two calls, the older under the newer at one place: Esc closes the newer, and a second Esc
-    // 120 ms later leaves the older open and waiting on; the older then has the keyboard.
+    // Two calls, the older under the newer at one place, the user turned to the newer: Esc closes
+    // it, the keyboard goes back to the customer window, and a second Esc 120 ms later leaves the
+    // older open and waiting on, bringing the older forward with the keyboard.
     void escEscAfterTwoCalls()
     {
         QFETCH(bool, onTop);
@@ -977,6 +1184,9 @@ private slots:
         ring(w.get());
         QPointer<F93_CTI_Window> newer = popupOtherThan(older);
         QVERIFY(newer && QTest::qWaitForWindowExposed(newer, kHung));
+        // The user turns to the newer call with a click.
+        QTRY_VERIFY_WITH_TIMEOUT(!newer->clicksGuarded() && shownShare(newer) > 0.97, kHung);
+        QVERIFY(tolva::test::clickOnScreen(centreOf(newer->Lbl_Date)));
         QTRY_VERIFY_WITH_TIMEOUT(newer->isActiveWindow() && !newer->keysGuarded(), kHung);
         QTest::keyClick(newer->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!newer, kHung);
@@ -991,8 +1201,8 @@ private slots:
     }
 
     void exitQuestionClosedWithEsc_data() { onTopRows(); }
-    // Pop-ups open, then the main menu's exit question, closed with Esc: the window with the
-    // keyboard shows whole.
+    // Pop-ups open, then the main menu's exit question, closed with Esc: the keyboard goes back to
+    // the menu, the newest call shows whole in front.
     void exitQuestionClosedWithEsc()
     {
         QFETCH(bool, onTop);
@@ -1023,7 +1233,8 @@ private slots:
                      [&] {
                          QWindow *focus = QGuiApplication::focusWindow();
                          withKeys = focus ? QWidget::find(focus->winId()) : nullptr;
-                         return withKeys && shownShare(withKeys) > 0.97;
+                         F93_CTI_Window *newest = popupOtherThan(popup());
+                         return withKeys == &menu && newest && shownShare(newest) > 0.97;
                      },
                      kHung),
             qPrintable(shown(shownWindows())));
@@ -1063,6 +1274,262 @@ private slots:
         click(w.get(), "Cmd_SR");
         QVERIFY(later);
         QTRY_VERIFY_WITH_TIMEOUT(!(p->windowFlags() & Qt::WindowStaysOnTopHint), kHung);
+    }
+
+    void keysStayWhereTyped_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Typing>("typing");
+        const std::pair<Typing, const char *> places[] = {{Typing::Remarks, "remarks in edit mode"},
+            {Typing::SearchName, "search dialog's name box"}, {Typing::OtherProgram, "another program"},
+            {Typing::OtherProgramOverDialog, "another program over the search dialog"}};
+        for (const bool onTop : {false, true})
+            for (const auto &[typing, name] : places)
+                QTest::addRow("%s, %s", onTop ? "on top" : "not on top", name) << onTop << typing;
+    }
+    // The user types a line where the keyboard is, a call coming after the first word: every key
+    // reaches that box or program in order, none reaches the pop-up nor presses its buttons, and
+    // the pop-up shows whole in front. Over another program only the pop-up comes, not the
+    // customer window nor its dialog.
+    void keysStayWhereTyped()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Typing, typing);
+        const QString line = QStringLiteral("abcdefgh ijklm nopqr stuvw");
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        std::unique_ptr<OtherProgram> other;
+        quint32 otherWindow = 0;
+        QWidget *dialog = nullptr;
+        bool typed = false;
+        QStringList pressed; // the pop-up's buttons pressed
+        // `keyboard`: the box the user types in, nullptr for the other program.
+        const auto typeAndCall = [&](const std::function<QString()> &text, QWidget *keyboard) {
+            for (const QChar c : line.left(8))
+                QVERIFY(tolva::test::keyOnScreen(keysymOf(c)));
+            QTRY_COMPARE_WITH_TIMEOUT(text(), line.left(8), kHung);
+            ring(w.get());
+            QPointer<F93_CTI_Window> p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            for (QPushButton *b : {p->Cmd_CustView, p->Cmd_CustNew, p->Cmd_Retry, p->Cmd_Close})
+                QObject::connect(b, &QPushButton::clicked, b, [&pressed, b] { pressed << b->objectName(); });
+            QTRY_VERIFY2_WITH_TIMEOUT(shownShare(p) > 0.97, qPrintable(shown(shownWindows())), kHung);
+            calm();
+            if (!otherWindow)
+                CALL_RULES_HOLD(rules);
+            for (const QChar c : line.mid(8))
+                QVERIFY(tolva::test::keyOnScreen(keysymOf(c)));
+            QTRY_COMPARE_WITH_TIMEOUT(text(), line, kHung);
+            QVERIFY2(
+                pressed.isEmpty(), qPrintable(QStringLiteral("pressed ") + pressed.join(QLatin1Char(' '))));
+            QVERIFY(p && p->isVisible());
+            QVERIFY(fx.opener.opened.isEmpty());
+            if (keyboard) {
+                QCOMPARE(QApplication::focusWidget(), keyboard);
+                CALL_RULES_HOLD(rules);
+            } else {
+                QCOMPARE(tolva::test::activeManagedWindow(), otherWindow);
+                QVERIFY2(!QGuiApplication::focusWindow(), qPrintable(shown(shownWindows())));
+                const QList<quint32> stacking = tolva::test::managedWindowsBottomToTop();
+                const qsizetype otherAt = stacking.indexOf(otherWindow);
+                QVERIFY2(stacking.indexOf(xWindowOf(p)) > otherAt, qPrintable(shown(shownWindows())));
+                for (QWidget *mine : {static_cast<QWidget *>(w.get()), dialog})
+                    if (mine)
+                        QVERIFY2(stacking.indexOf(xWindowOf(mine)) < otherAt,
+                            qPrintable(QStringLiteral("%1 over the other program; ")
+                                           .arg(mine->metaObject()->className())
+                                + shown(shownWindows())));
+            }
+            typed = true;
+        };
+        // The user clicks into the other program, which stands over the middle of the screen.
+        const auto intoOtherProgram = [&] {
+            const QRect place(140, 140, 620, 420);
+            other = std::make_unique<OtherProgram>(place);
+            otherWindow = other->window();
+            QVERIFY(otherWindow);
+            QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
+        };
+        switch (typing) {
+        case Typing::Remarks: {
+            w->m_STR_SR_SQL = allCustomers();
+            w->SR_List_View(w->m_STR_SR_SQL);
+            click(w.get(), "cmd_cust_upd");
+            QWidget *remarks = child(w.get(), "txt_alart");
+            QVERIFY(tolva::test::clickOnScreen(centreOf(remarks)));
+            QTRY_VERIFY_WITH_TIMEOUT(remarks->hasFocus(), kHung);
+            typeAndCall([remarks] { return remarks->property("plainText").toString(); }, remarks);
+            break;
+        }
+        case Typing::SearchName:
+        case Typing::OtherProgramOverDialog:
+            whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+                const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+                QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+                dialog = d;
+                if (typing == Typing::OtherProgramOverDialog) {
+                    intoOtherProgram();
+                    if (!QTest::currentTestFailed())
+                        typeAndCall([&] { return other->typed(); }, nullptr);
+                    return;
+                }
+                QTest::mouseClick(d->Chk_SR[4], Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(d->Txt_SRcomp->isEnabled(), kHung);
+                QVERIFY(tolva::test::clickOnScreen(centreOf(d->Txt_SRcomp)));
+                QTRY_VERIFY_WITH_TIMEOUT(d->Txt_SRcomp->hasFocus(), kHung);
+                typeAndCall([d] { return d->Txt_SRcomp->text(); }, d->Txt_SRcomp);
+            });
+            click(w.get(), "Cmd_SR");
+            break;
+        case Typing::OtherProgram:
+            intoOtherProgram();
+            if (!QTest::currentTestFailed())
+                typeAndCall([&] { return other->typed(); }, nullptr);
+            break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(typed);
+    }
+
+    void minimisedWithADialog_data() { onTopRows(); }
+    // The search dialog open and two calls showing, the user minimises the customer window: the
+    // pop-ups stay on the screen, the newest in front with its number and name whole, kept on top
+    // as the tick says. Restored, the window shows its dialog again with the calls beside it.
+    void minimisedWithADialog()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            ring(w.get());
+            F93_CTI_Window *first = popup();
+            QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+            ring(w.get());
+            F93_CTI_Window *newest = popupOtherThan(first);
+            QVERIFY(newest && QTest::qWaitForWindowExposed(newest, kHung));
+            CALL_RULES_HOLD(rules);
+
+            w->showMinimized(); // as the title bar's button asks the window manager
+            QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(w.get())), kHung);
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return tolva::test::windowViewable(xWindowOf(first))
+                                 && tolva::test::windowViewable(xWindowOf(newest))
+                                 && allShown({newest, newest->Lbl_Tel, newest->Lbl_Name});
+                         },
+                         kHung),
+                qPrintable(QStringLiteral("pop-ups viewable %1 %2; ")
+                               .arg(tolva::test::windowViewable(xWindowOf(first)))
+                               .arg(tolva::test::windowViewable(xWindowOf(newest)))
+                    + shown(shownWindows())));
+            for (F93_CTI_Window *p : {first, newest})
+                QTRY_COMPARE_WITH_TIMEOUT(bool(p->windowFlags() & Qt::WindowStaysOnTopHint), onTop, kHung);
+            CALL_RULES_HOLD(rules);
+
+            w->showNormal();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tolva::test::windowViewable(xWindowOf(w.get())) && tolva::test::windowViewable(xWindowOf(d)),
+                kHung);
+            VERIFY_CALL_IN_SIGHT(newest, d, w.get(), true);
+            CALL_RULES_HOLD(rules);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+    }
+
+    void keysInWindowOpenedFromPopup_data() { onTopRows(); }
+    // The user turns to a call with a click, presses 顧客情報を表示する and types on with Space
+    // and Enter: the customer window opened has the keyboard on its first field, and the keys
+    // open nothing (no help page).
+    void keysInWindowOpenedFromPopup()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        QPointer<QWidget> opened;
+        fx.opener.onShown = [&opened](QWidget *shownWindow) { opened = shownWindow; };
+        const auto closeOpened = qScopeGuard([&opened] {
+            if (opened)
+                opened->close();
+        });
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(!p->clicksGuarded() && shownShare(p) > 0.97, kHung);
+        QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Date)));
+        QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow() && !p->keysGuarded(), kHung);
+        QVERIFY(tolva::test::clickOnScreen(centreOf(p->Cmd_CustView)));
+        QTRY_VERIFY_WITH_TIMEOUT(opened && opened->isActiveWindow(), kHung);
+        QWidget *first = child(opened, "txt_CompName_Kanji");
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), first, kHung);
+        QVERIFY(tolva::test::keyOnScreen(0x20)); // Space
+        QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+        // Enter moves on from the first field (to the next in the tab order).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QApplication::focusWidget() != first || !fx.services.urls.opened.isEmpty(), kHung);
+        QVERIFY2(fx.services.urls.opened.isEmpty(),
+            qPrintable(QStringLiteral("opened ") + fx.services.urls.opened.value(0).toString()));
+        QVERIFY(opened && opened->isVisible() && !QApplication::activeModalWidget());
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY(next && next->window() == opened && !qobject_cast<QAbstractButton *>(next));
+    }
+
+    void clickOnANewPopup_data() { onTopRows(); }
+    // A call's pop-up appears where the user is about to click: a click on its 顧客情報を表示する
+    // less than 450 ms after the call does nothing (a round the machine stretched beyond that is
+    // tried again); a click once the pop-up has stood there a moment acts.
+    void clickOnANewPopup()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        const auto closeOpened = qScopeGuard([&w] {
+            for (QWidget *opened : QApplication::topLevelWidgets())
+                if (opened != w.get() && qobject_cast<F01_CUST_MAIN *>(opened))
+                    opened->close();
+        });
+        QPointer<F93_CTI_Window> p;
+        ReleaseSeen released;
+        bool measured = false;
+        for (int round = 0; round < 20 && !measured; ++round) {
+            delete p.data();
+            QElapsedTimer sinceCall;
+            sinceCall.start();
+            ring(w.get());
+            p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            // Where the X server shows the button (the program may learn its place only later).
+            const QPoint aimed
+                = tolva::test::windowGeometry(xWindowOf(p)).topLeft() + p->Cmd_CustView->geometry().center();
+            if (sinceCall.elapsed() >= 400)
+                continue;
+            released.watch(p->windowHandle());
+            QVERIFY(tolva::test::clickOnScreen(aimed));
+            measured = sinceCall.elapsed() < 450;
+        }
+        QVERIFY2(measured, "the machine never sent a click within 450 ms of a call");
+        // The click has reached the pop-up's window, and the program has handled it.
+        QTRY_VERIFY_WITH_TIMEOUT(released.seen, kHung);
+        QCoreApplication::processEvents();
+        QVERIFY2(
+            p && p->isVisible() && fx.opener.opened.isEmpty(), "the early click pressed 顧客情報を表示する");
+        // Once it has stood there a moment a click acts.
+        QTRY_VERIFY_WITH_TIMEOUT(!p->clicksGuarded(), kHung);
+        QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+        QTRY_COMPARE_WITH_TIMEOUT(p->blinkCount(), 0, kHung);
     }
 
 private:

@@ -1,11 +1,15 @@
 // A seeded random walk through what a user and the telephone do to the customer window in wait
 // mode on a real X server under openbox: dialogs and boxes opened and answered, dragged by their
 // title bars, calls at any moment (as a dialog opens or closes, while the user drags), keys typed
-// through the X server, the on-top tick, pop-ups closed with a click. After every step the rules
-// of CallRules.h must hold once the screen has settled. Each step and each broken rule is logged
-// with its seed and step; a seed replays the same walk:
+// through the X server, the on-top tick, pop-ups closed with a click; words typed into the
+// customer window's 備考 in edit mode, the search dialog's name box and another program's window
+// while calls come; clicks aimed at a dialog's button as a call comes; windows minimised and
+// restored. The walk runs on the real clock, as the user's keys meet the pop-ups' key guard.
+// After every step the rules of CallRules.h must hold once the screen has settled. Each step and
+// each broken rule is logged with its seed and step; a seed replays the same walk:
 //   TOLVA_WALK_SEEDS=7,8 TOLVA_WALK_STEPS=100 TOLVA_XSERVER_SCREEN=1366x768 customer_ctiwalk
-// (scripts/cti-walk.sh runs many seeds on both screen sizes and sums up).
+// A walk ends at its first broken step unless TOLVA_WALK_KEEP_GOING is set (scripts/cti-walk.sh,
+// which runs many seeds on both screen sizes and sums up, sets it).
 #include "CallRules.h"
 #include "FakeNumber.h"
 #include "WindowFixture.h"
@@ -19,14 +23,21 @@
 
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 
 using namespace tolva;
@@ -88,6 +99,177 @@ QList<QPointer<QWidget>> openModals()
     return out;
 }
 
+xcb_connection_t *programConnection()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootOf(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t atomOf(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+// The user's hand moves the pointer to `at` (XTEST), or presses and releases the left button
+// where the pointer stands.
+void pointerTo(const QPoint &at)
+{
+    if (xcb_connection_t *c = programConnection()) {
+        xcb_test_fake_input(
+            c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootOf(c), int16_t(at.x()), int16_t(at.y()), 0);
+        xcb_flush(c);
+    }
+}
+void clickHere()
+{
+    if (xcb_connection_t *c = programConnection()) {
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+    }
+}
+
+// What a task bar asks of the window manager: minimise a window (ICCCM WM_CHANGE_STATE), or
+// bring it back and make it active (_NET_ACTIVE_WINDOW from a pager).
+void askWindowManager(quint32 window, const char *message, quint32 first)
+{
+    xcb_connection_t *c = programConnection();
+    if (!c)
+        return;
+    xcb_client_message_event_t e {};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window;
+    e.type = atomOf(c, message);
+    e.data.data32[0] = first;
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&e));
+    xcb_flush(c);
+}
+void minimise(quint32 window)
+{
+    askWindowManager(window, "WM_CHANGE_STATE", 3); // IconicState
+}
+void restore(quint32 window)
+{
+    askWindowManager(window, "_NET_ACTIVE_WINDOW", 2); // asked by a pager: the user's own act
+}
+
+// A plain window of another X client, standing in for another program the user types in (a
+// notepad): one colour, and the letters and blanks that reach it.
+class OtherProgram
+{
+public:
+    static constexpr quint32 kColour = 0x2f6f9f;
+
+    explicit OtherProgram(const QRect &place)
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        const uint32_t values[] = {kColour, XCB_EVENT_MASK_KEY_PRESS};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(place.x()),
+            int16_t(place.y()), uint16_t(place.width()), uint16_t(place.height()), 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+            values);
+        const QByteArray title = QStringLiteral("メモ - 別のプログラム").toUtf8();
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, atomOf(m_c, "_NET_WM_NAME"),
+            atomOf(m_c, "UTF8_STRING"), 8, uint32_t(title.size()), title.constData());
+        // It takes the keyboard when the window manager gives it (WM_HINTS input), and stands
+        // where it asks (WM_NORMAL_HINTS, user position and size).
+        const uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+        xcb_change_property(
+            m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        uint32_t size[18] = {1 | 2, uint32_t(place.x()), uint32_t(place.y()), uint32_t(place.width()),
+            uint32_t(place.height())};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS,
+            XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
+        xcb_map_window(m_c, m_window);
+        // Its keyboard map, to read the keys that reach it.
+        const xcb_setup_t *setup = xcb_get_setup(m_c);
+        m_firstCode = setup->min_keycode;
+        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(m_c,
+            xcb_get_keyboard_mapping(
+                m_c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        if (map) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+            const int perKey = map->keysyms_per_keycode;
+            const int length = xcb_get_keyboard_mapping_keysyms_length(map);
+            for (int i = 0; perKey > 0 && i * perKey < length; ++i)
+                m_symbols << syms[i * perKey];
+            free(map);
+        }
+        xcb_flush(m_c);
+    }
+    ~OtherProgram() { xcb_disconnect(m_c); }
+
+    quint32 window() const { return m_window; }
+
+    // The keys that reached it since the last clear().
+    QString received()
+    {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+            if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+                const int i = reinterpret_cast<xcb_key_press_event_t *>(e)->detail - m_firstCode;
+                if (i >= 0 && i < m_symbols.size() && m_symbols.at(i) >= 0x20 && m_symbols.at(i) < 0x7f)
+                    m_text += QChar(char16_t(m_symbols.at(i)));
+                else
+                    m_text += QChar(0xfffd);
+            }
+            free(e);
+        }
+        return m_text;
+    }
+    void clear()
+    {
+        received();
+        m_text.clear();
+    }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_window = 0;
+    int m_firstCode = 0;
+    QList<quint32> m_symbols;
+    QString m_text;
+};
+
+// A point of the widget (or of the window `x` when no widget is given, as another program's)
+// that no window stacked over its window covers, nearest its middle; nothing when none is.
+std::optional<QPoint> uncoveredPoint(const QRect &place, quint32 own)
+{
+    const QList<quint32> stacking = tolva::test::managedWindowsBottomToTop();
+    QList<QRect> over;
+    for (int i = int(stacking.indexOf(own)) + 1; i > 0 && i < stacking.size(); ++i)
+        if (tolva::test::windowViewable(stacking.at(i)))
+            over << tolva::test::frameOnScreen(stacking.at(i));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::optional<QPoint> best;
+    for (int y = place.top() + 4; y <= place.bottom() - 4; y += 4)
+        for (int x = place.left() + 4; x <= place.right() - 4; x += 6) {
+            const QPoint p(x, y);
+            if (!screen.contains(p)
+                || std::any_of(over.begin(), over.end(), [&](const QRect &r) { return r.contains(p); }))
+                continue;
+            if (!best || (p - place.center()).manhattanLength() < (*best - place.center()).manhattanLength())
+                best = p;
+        }
+    return best;
+}
+
 // Calls `act` in the turn after the next modal window is shown, or once the next one that closes
 // has closed, then deletes itself.
 class NextModal : public QObject
@@ -117,8 +299,8 @@ private:
 class Walk : public QObject
 {
 public:
-    Walk(quint32 seed, int steps, WindowFixture &fx, QWidget *menu, CallRules &rules)
-        : m_seed(seed), m_steps(steps), m_rng(seed), m_fx(fx), m_menu(menu), m_rules(rules)
+    Walk(quint32 seed, int steps, WindowFixture &fx, QWidget *menu, OtherProgram &other, CallRules &rules)
+        : m_seed(seed), m_steps(steps), m_rng(seed), m_fx(fx), m_menu(menu), m_other(other), m_rules(rules)
     { }
     ~Walk() override { tidyUp(); }
 
@@ -163,7 +345,10 @@ private:
         m_frames.push_back(openModals());
         arm(50); // the next step, which waits for this one
         checkRules();
-        if (m_step >= m_steps) {
+        // The suite's walk ends at its first broken step (a replay shows the rest); the long runs
+        // go on to count every rule.
+        if (m_step >= m_steps
+            || (!m_violations.isEmpty() && !qEnvironmentVariableIsSet("TOLVA_WALK_KEEP_GOING"))) {
             m_finishing = true;
         } else {
             ++m_step;
@@ -203,7 +388,22 @@ private:
             << QStringLiteral("walk seed %1 step %2/%3: %4").arg(m_seed).arg(m_step).arg(m_steps).arg(action);
     }
 
-    enum class Action { Search, Delete, LineError, Exit, SearchBox, Drag, Ring, Keys, Tick, ClosePopup };
+    enum class Action {
+        Search,
+        Delete,
+        LineError,
+        Exit,
+        SearchBox,
+        Drag,
+        Ring,
+        Keys,
+        Tick,
+        ClosePopup,
+        Type,
+        AimedClick,
+        Minimise,
+        Restore
+    };
 
     void act()
     {
@@ -213,16 +413,24 @@ private:
             return;
         }
         std::vector<std::pair<Action, int>> weights;
-        if (!modal) {
+        if (!modal && m_cust->isMinimized()) {
+            // Its buttons are out of the user's reach until it comes back.
+            weights = {{Action::LineError, 1}, {Action::Exit, 1}, {Action::Ring, 3}, {Action::Keys, 2},
+                {Action::Type, 2}, {Action::Minimise, 1}};
+        } else if (!modal) {
             weights = {{Action::Search, 2}, {Action::Delete, 1}, {Action::LineError, 1}, {Action::Exit, 1},
-                {Action::Ring, 3}, {Action::Keys, 2}, {Action::Tick, 1}};
+                {Action::Ring, 3}, {Action::Keys, 2}, {Action::Tick, 1}, {Action::Type, 3},
+                {Action::Minimise, 1}};
         } else {
-            weights = {{Action::Drag, 4}, {Action::Ring, 3}, {Action::Keys, 3}};
+            weights = {{Action::Drag, 4}, {Action::Ring, 3}, {Action::Keys, 3}, {Action::Type, 2},
+                {Action::AimedClick, 2}, {Action::Minimise, 1}};
             if (qobject_cast<F01_CUST_SR *>(modal))
                 weights.push_back({Action::SearchBox, 2});
         }
         if (!openPopups().isEmpty())
             weights.push_back({Action::ClosePopup, modal ? 1 : 2});
+        if (!minimisedWindows().isEmpty())
+            weights.push_back({Action::Restore, 4});
         int total = 0;
         for (const auto &w : weights)
             total += w.second;
@@ -279,6 +487,18 @@ private:
         case Action::ClosePopup:
             closePopup();
             break;
+        case Action::Type:
+            type(modal);
+            break;
+        case Action::AimedClick:
+            aimedClick(modal);
+            break;
+        case Action::Minimise:
+            minimiseOne(modal);
+            break;
+        case Action::Restore:
+            restoreOne();
+            break;
         }
     }
 
@@ -319,6 +539,11 @@ private:
     // The user drags the modal window by its title bar, where no pop-up covers it.
     void drag(QWidget *m)
     {
+        if (!shows(m)) {
+            log(QStringLiteral("no drag: %1 is minimised")
+                    .arg(QString::fromLatin1(m->metaObject()->className())));
+            return;
+        }
         const QRect f = tolva::test::frameOnScreen(xWindowOf(m));
         const QRect area = m->screen()->availableGeometry();
         const int y = f.top() + std::max(2, (m->geometry().top() - f.top()) / 2);
@@ -384,6 +609,7 @@ private:
                 QTest::qWait(100 + random(200));
             }
         });
+        m_rules.handAt(from + by, true);
         if (!dragged) {
             qInfo("walk seed %u step %d: the window did not follow the hand", m_seed, m_step);
             return;
@@ -426,9 +652,10 @@ private:
         auto *chk = child<QCheckBox>(m_cust.get(), "chk_popup");
         log(QStringLiteral("%1 常に前面")
                 .arg(chk->isChecked() ? QStringLiteral("untick") : QStringLiteral("tick")));
-        if (chk->isVisible() && tolva::test::shownShare(chk) > 0.97)
+        if (chk->isVisible() && tolva::test::shownShare(chk) > 0.97) {
             tolva::test::clickOnScreen(chk->mapToGlobal(chk->rect().center()));
-        else
+            m_rules.handAt(chk->mapToGlobal(chk->rect().center()), true);
+        } else
             chk->click();
     }
 
@@ -445,6 +672,307 @@ private:
         F93_CTI_Window *p = shown.at(random(int(shown.size())));
         log(QStringLiteral("click 閉じる of pop-up #%1").arg(p->callOrder()));
         tolva::test::clickOnScreen(p->Cmd_Close->mapToGlobal(p->Cmd_Close->rect().center()));
+        m_rules.handAt(p->Cmd_Close->mapToGlobal(p->Cmd_Close->rect().center()), true);
+    }
+
+    static bool shows(QWidget *w) { return w && tolva::test::windowViewable(xWindowOf(w)); }
+
+    // The program's windows the user minimised (pop-ups go with them on their own).
+    static QList<QWidget *> minimisedWindows()
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isMinimized() && !qobject_cast<F93_CTI_Window *>(w)
+                && w->windowType() == Qt::Window)
+                out << w;
+        return out;
+    }
+
+    // The user minimises a window with its title bar's button: the one the open modal window
+    // belongs to, else a window of the program on the screen.
+    void minimiseOne(QWidget *modal)
+    {
+        QList<QWidget *> can;
+        if (modal) {
+            // A box over a dialog belongs to the dialog's window.
+            QWidget *owner = modal;
+            while (owner && owner->windowType() == Qt::Dialog)
+                owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+            if (shows(owner))
+                can << owner;
+        } else {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if ((w == m_menu || qobject_cast<F01_CUST_MAIN *>(w)) && w->isVisible() && shows(w))
+                    can << w;
+        }
+        if (can.isEmpty()) {
+            log(QStringLiteral("no minimising: the window is not on the screen"));
+            return;
+        }
+        QWidget *w = can.at(random(int(can.size())));
+        log(QStringLiteral("minimise %1 \"%2\"%3")
+                .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(),
+                    modal ? QStringLiteral(" with its modal window open") : QString()));
+        minimise(xWindowOf(w));
+        QPointer<QWidget> guard(w);
+        if (!QTest::qWaitFor([&] { return !guard || !shows(guard); }, kHung))
+            qInfo("walk seed %u step %d: the window was not minimised", m_seed, m_step);
+    }
+
+    // The user brings a minimised window back (from the task bar).
+    void restoreOne()
+    {
+        const QList<QWidget *> down = minimisedWindows();
+        if (down.isEmpty())
+            return;
+        QWidget *w = down.at(random(int(down.size())));
+        log(QStringLiteral("restore %1 \"%2\"")
+                .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
+        m_rules.broughtForward(xWindowOf(w));
+        restore(xWindowOf(w));
+        QPointer<QWidget> guard(w);
+        if (!QTest::qWaitFor([&] { return !guard || shows(guard); }, CallRules::kSettleMs))
+            qInfo("walk seed %u step %d: the window did not come back", m_seed, m_step);
+    }
+
+    // The user aims at a button of the modal window, the phone rings, and the click follows.
+    void aimedClick(QWidget *modal)
+    {
+        QList<QPushButton *> buttons;
+        if (shows(modal))
+            for (QPushButton *b : modal->findChildren<QPushButton *>())
+                if (b->isVisible() && b->isEnabled() && tolva::test::shownShare(b) > 0.97)
+                    buttons << b;
+        if (buttons.isEmpty()) {
+            log(QStringLiteral("no click: no button of %1 shows")
+                    .arg(QString::fromLatin1(modal->metaObject()->className())));
+            return;
+        }
+        QPushButton *b = buttons.at(random(int(buttons.size())));
+        const QPoint at = b->mapToGlobal(b->rect().center());
+        const int rest = 100 + random(200);
+        const int after = random(600);
+        log(QStringLiteral("aim at %1 \"%2\" of %3, a call, the click %4 ms after it")
+                .arg(b->objectName(), QString(b->text()).remove(QLatin1Char('&')),
+                    QString::fromLatin1(modal->metaObject()->className()))
+                .arg(after));
+        pointerTo(at);
+        QTest::qWait(rest); // the hand rests on the button
+        m_rules.aimedAt(b, at);
+        ring();
+        QTest::qWait(after);
+        m_rules.clickSent();
+        clickHere();
+        m_rules.clickEnds();
+    }
+
+    // Where the user types: a box of the program (edit mode for 備考) or the other program.
+    struct TypingTarget
+    {
+        QString what;
+        QPointer<QWidget> window; // null: the other program
+        std::function<QString()> holds;
+        std::function<void()> done; // what the walk undoes after (edit mode, the tick)
+    };
+
+    // The user types words into a box while calls come; now and then the user turns to a pop-up
+    // with a click on it and goes on typing.
+    void type(QWidget *modal)
+    {
+        static const QString kWords = QStringLiteral("abcdefgh ijklm nopqr stuvw");
+        const QStringList all = kWords.split(QLatin1Char(' '));
+        const int from = random(int(all.size()));
+        const QString words = all.mid(from, 1 + random(2)).join(QLatin1Char(' '));
+        int kind = random(2); // 0: the program's box, 1: the other program
+        auto *sr = qobject_cast<F01_CUST_SR *>(modal);
+        if (modal && (!sr || !shows(sr)))
+            kind = 1;
+        if (!modal && !shows(m_cust.get()))
+            kind = 1;
+        QList<int> callsAt;
+        for (int n = random(3) + (chance(4) ? 0 : 1); n > 1; --n)
+            callsAt << random(int(words.size()));
+        if (callsAt.isEmpty() && !chance(4))
+            callsAt << random(int(words.size()));
+        int turnAt = -1;
+        if (!callsAt.isEmpty() && chance(6)) {
+            const int first = *std::min_element(callsAt.begin(), callsAt.end());
+            QList<int> after;
+            for (int i = first + 1; i < words.size(); ++i)
+                if (words.at(i - 1) != QLatin1Char(' '))
+                    after << i;
+            if (!after.isEmpty())
+                turnAt = after.at(random(int(after.size())));
+        }
+        const std::optional<TypingTarget> target = kind == 1 ? intoOtherProgram()
+            : sr                                             ? intoNameBox(sr)
+                                                             : intoRemarks();
+        if (!target)
+            return; // logged
+        QStringList plan;
+        for (const int i : std::as_const(callsAt))
+            plan << QStringLiteral("a call before key %1").arg(i + 1);
+        if (turnAt >= 0)
+            plan << QStringLiteral("a click on the newest pop-up before key %1").arg(turnAt + 1);
+        log(QStringLiteral("type \"%1\" into %2%3")
+                .arg(words, target->what,
+                    plan.isEmpty() ? QString() : QStringLiteral(", ") + plan.join(QStringLiteral(", "))));
+        m_rules.typingInto(target->what, target->window, target->holds);
+        for (int i = 0; i < words.size(); ++i) {
+            for (const int c : std::as_const(callsAt))
+                if (c == i)
+                    ring();
+            if (i == turnAt)
+                turnToPopup();
+            const QChar ch = words.at(i);
+            m_rules.typed(ch);
+            m_rules.keySent(ch == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (ch.unicode() - u'a'));
+            if (!tolva::test::keyOnScreen(ch.unicode()))
+                qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+            QTest::qWait(60 + random(140)); // a typist's pace
+        }
+        m_rules.typingEnds();
+        if (target->done)
+            target->done();
+    }
+
+    void turnToPopup()
+    {
+        const QList<F93_CTI_Window *> open = openPopups();
+        if (open.isEmpty())
+            return;
+        F93_CTI_Window *p = open.last();
+        for (F93_CTI_Window *o : open)
+            if (o->callOrder() > p->callOrder())
+                p = o;
+        const std::optional<QPoint> at = uncoveredPoint(
+            QRect(p->Lbl_Date->mapToGlobal(QPoint(0, 0)), p->Lbl_Date->size()), xWindowOf(p));
+        if (!at)
+            return;
+        tolva::test::clickOnScreen(*at);
+        m_rules.handAt(*at, true);
+        m_rules.turnedToPopup(QStringLiteral("a click on pop-up #%1").arg(p->callOrder()));
+    }
+
+    static QString keyboardNow()
+    {
+        QWidget *f = QApplication::focusWidget();
+        return QStringLiteral("the keyboard on %1 of %2, the active window %3")
+            .arg(f ? f->objectName() : QStringLiteral("nothing"),
+                f ? QString::fromLatin1(f->window()->metaObject()->className()) : QStringLiteral("-"),
+                CallRules::windowName(tolva::test::activeManagedWindow()));
+    }
+
+    // A click where the box shows, and the box empty once it has the keyboard.
+    template <typename Box>
+    bool clickInto(Box *box, QWidget *window)
+    {
+        const std::optional<QPoint> at
+            = uncoveredPoint(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()), xWindowOf(window));
+        if (!at)
+            return false;
+        tolva::test::clickOnScreen(*at);
+        m_rules.handAt(*at, true);
+        QPointer<Box> guard(box);
+        // Where the keyboard went instead is R7's to find: the user types on.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return guard && guard->hasFocus()
+                        && QGuiApplication::focusWindow() == window->windowHandle();
+                },
+                CallRules::kSettleMs))
+            qInfo().noquote() << QStringLiteral(
+                "walk seed %1 step %2: the click did not put the keyboard there (%3)")
+                                     .arg(m_seed)
+                                     .arg(m_step)
+                                     .arg(keyboardNow());
+        if (!guard)
+            return false;
+        box->clear();
+        return true;
+    }
+
+    std::optional<TypingTarget> intoRemarks()
+    {
+        // The customer shown again (a Yes before deleted it), then edited.
+        db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET DelDate = NULL")));
+        m_cust->m_STR_SR_SQL = allCustomers();
+        m_cust->SR_List_View(m_cust->m_STR_SR_SQL);
+        if (!QApplication::activeModalWidget() && m_cust->custMode() == 0)
+            click(m_cust.get(), "cmd_cust_upd");
+        if (QApplication::activeModalWidget() || !m_cust || m_cust->custMode() != 2) {
+            log(QStringLiteral("no typing: the customer window did not enter edit mode"));
+            return std::nullopt;
+        }
+        auto *box = child<QPlainTextEdit>(m_cust.get(), "txt_alart");
+        const auto leave = [this] {
+            if (m_cust && m_cust->custMode() == 2 && !QApplication::activeModalWidget())
+                click(m_cust.get(), "cmd_cust_cancel");
+        };
+        if (!clickInto(box, m_cust.get())) {
+            log(QStringLiteral("no typing: 備考 does not show"));
+            leave();
+            return std::nullopt;
+        }
+        QPointer<QPlainTextEdit> guard(box);
+        return TypingTarget {QStringLiteral("備考 txt_alart of the customer window"), m_cust.get(),
+            [guard] { return guard ? guard->toPlainText() : QStringLiteral("(closed)"); }, leave};
+    }
+
+    std::optional<TypingTarget> intoNameBox(F01_CUST_SR *sr)
+    {
+        QCheckBox *chk = sr->Chk_SR[size_t(CondName)];
+        QPointer<QLineEdit> box(sr->Txt_SRcomp);
+        if (!box->isEnabled()) {
+            // The tick by the user puts the keyboard in the box.
+            const std::optional<QPoint> at
+                = uncoveredPoint(QRect(chk->mapToGlobal(QPoint(0, 0)), chk->size()), xWindowOf(sr));
+            if (at) {
+                tolva::test::clickOnScreen(*at);
+                m_rules.handAt(*at, true);
+                (void)QTest::qWaitFor([&] { return !box || box->isEnabled(); }, CallRules::kSettleMs);
+            }
+        }
+        if (!box || !box->isEnabled() || !clickInto(box.data(), sr)) {
+            log(QStringLiteral("no typing: the search dialog's name box does not show or is not enabled"));
+            return std::nullopt;
+        }
+        QPointer<QCheckBox> tick(chk);
+        return TypingTarget {QStringLiteral("the name box Txt_SRcomp of the search dialog"), sr,
+            [box] { return box ? box->text() : QStringLiteral("(closed)"); },
+            [tick] {
+                if (tick)
+                    tick->setChecked(false); // the box on the dialog stays the one without a condition
+            }};
+    }
+
+    std::optional<TypingTarget> intoOtherProgram()
+    {
+        const quint32 w = m_other.window();
+        std::optional<QPoint> at = uncoveredPoint(tolva::test::windowGeometry(w), w);
+        if (!at) {
+            // Covered: the user brings it forward from the task bar.
+            m_rules.broughtForward(w);
+            restore(w);
+            (void)QTest::qWaitFor(
+                [&] { return (at = uncoveredPoint(tolva::test::windowGeometry(w), w)).has_value(); },
+                CallRules::kSettleMs);
+        }
+        if (!at) {
+            log(QStringLiteral("no typing: the other program's window is covered"));
+            return std::nullopt;
+        }
+        tolva::test::clickOnScreen(*at);
+        m_rules.handAt(*at, true);
+        if (!QTest::qWaitFor([w] { return tolva::test::activeManagedWindow() == w; }, CallRules::kSettleMs))
+            qInfo().noquote() << QStringLiteral(
+                "walk seed %1 step %2: the click did not put the keyboard there (%3)")
+                                     .arg(m_seed)
+                                     .arg(m_step)
+                                     .arg(keyboardNow());
+        m_other.clear();
+        return TypingTarget {
+            QStringLiteral("another program's window"), nullptr, [this] { return m_other.received(); }, {}};
     }
 
     // The walk's end: the modal windows answered one at a time (each step lets the loop of the
@@ -483,6 +1011,7 @@ private:
     std::mt19937 m_rng;
     WindowFixture &m_fx;
     QWidget *m_menu;
+    OtherProgram &m_other;
     CallRules &m_rules;
     std::unique_ptr<F01_CUST_MAIN> m_cust;
     QList<Frame> m_frames;
@@ -526,7 +1055,7 @@ private slots:
         }
         const int steps = qEnvironmentVariableIsSet("TOLVA_WALK_STEPS")
             ? qEnvironmentVariableIntValue("TOLVA_WALK_STEPS")
-            : 40;
+            : 30;
         for (const quint32 seed : seeds)
             QTest::addRow("seed %u", seed) << seed << steps;
     }
@@ -535,6 +1064,7 @@ private slots:
         QFETCH(quint32, seed);
         QFETCH(int, steps);
         WindowFixture fx;
+        Services::setClock(nullptr); // the pop-ups' key guard ends as it does for the user
         insertCustomer(42, QStringLiteral("山田太郎"), {{"tel1_SR", "0312345678"}});
         AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("CTICHECK"), "0");
         Services::setMessages(nullptr); // the program's own boxes, on the screen
@@ -548,6 +1078,12 @@ private slots:
             F01_CUST_MAIN::setRingScoutPath({});
             Services::setMessages(nullptr);
         });
+        // Another program the user types in, over the lower right of the program's windows.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        OtherProgram other(QRect(area.right() - 440, area.bottom() - 300, 400, 240));
+        QTRY_VERIFY_WITH_TIMEOUT(tolva::test::windowViewable(other.window())
+                && tolva::test::managedWindowsBottomToTop().contains(other.window()),
+            kHung);
         QWidget menu; // stands in for the main menu
         menu.setWindowTitle(globals().appTitle);
         menu.resize(720, 560);
@@ -557,17 +1093,17 @@ private slots:
         CallRules rules;
         QElapsedTimer took;
         took.start();
-        Walk walk(seed, steps, fx, &menu, rules);
+        Walk walk(seed, steps, fx, &menu, other, rules);
         walk.start();
         QVERIFY2(QTest::qWaitFor([&] { return walk.done(); }, steps * 90000 + 60000),
             qPrintable(QStringLiteral("the walk hung after %1").arg(walk.lastAction())));
-        QStringList rules6;
+        QStringList byRule;
         int total = 0;
-        for (const char *r : {"R1", "R2", "R3", "R4", "R5", "R6"}) {
+        for (const char *r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"}) {
             const auto it = walk.byRule().find(QString::fromLatin1(r));
             const int n = it == walk.byRule().end() ? 0 : it->second;
             total += n;
-            rules6 << QStringLiteral("%1=%2").arg(QString::fromLatin1(r)).arg(n);
+            byRule << QStringLiteral("%1=%2").arg(QString::fromLatin1(r)).arg(n);
         }
         qInfo().noquote() << QStringLiteral(
             "walk summary: seed %1 screen %2 steps %3 violations %4 %5 seconds %6")
@@ -575,7 +1111,7 @@ private slots:
                                  .arg(screenSize())
                                  .arg(steps)
                                  .arg(total)
-                                 .arg(rules6.join(QLatin1Char(' ')))
+                                 .arg(byRule.join(QLatin1Char(' ')))
                                  .arg(took.elapsed() / 1000);
         QVERIFY2(walk.violations().isEmpty(),
             qPrintable(walk.violations().join(QStringLiteral("\n"))
