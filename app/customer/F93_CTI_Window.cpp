@@ -8,6 +8,7 @@
 #include "ui/Services.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -376,8 +377,12 @@ void F93_CTI_Window::mousePressEvent(QMouseEvent *event)
 bool F93_CTI_Window::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()
-        && !m_appeared.isValid())
-        m_appeared.start(); // on the screen from now on
+        && !m_shownOnScreen) {
+        m_shownOnScreen = true;
+        // Under the user's pointer: a click that follows at once was aimed at what stood there.
+        if (frameGeometry().contains(QCursor::pos()))
+            m_appeared.start();
+    }
     if (watched == windowHandle() && event->type() == QEvent::Expose && m_raiseWhenExposed) {
         m_raiseWhenExposed = false;
         // Stacked with the boxes only once the window manager has taken it on: told before, it

@@ -36,8 +36,8 @@ public:
     // for the window that had it before (a box just closed, an older pop-up).
     static constexpr int kKeyGuardMs = 500;
     bool keysGuarded() const;
-    // For a moment after the pop-up appears, a click on it does nothing: it was aimed at what
-    // stood there before.
+    // For a moment after the pop-up appears under the pointer, a click on it does nothing: it was
+    // aimed at what stood there before.
     static constexpr int kClickGuardMs = 500;
     bool clicksGuarded() const;
     // The user turned to the pop-up from `before` (nullptr: another program): closing it gives
@@ -110,7 +110,8 @@ private:
     bool m_opensWindow = false; // closed by opening a customer window, which takes the keyboard
     QDateTime m_keyboardTaken; // when it last took the keyboard
     QPointer<QWindow> m_cameFrom; // the window that had the keyboard before
-    QElapsedTimer m_appeared; // since it first showed on the screen
+    bool m_shownOnScreen = false;
+    QElapsedTimer m_appeared; // since it first showed on the screen under the pointer
     bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
 };
 

@@ -1487,9 +1487,9 @@ private slots:
     }
 
     void clickOnANewPopup_data() { onTopRows(); }
-    // A call's pop-up appears where the user is about to click: a click on its 顧客情報を表示する
-    // less than 450 ms after the call does nothing (a round the machine stretched beyond that is
-    // tried again); a click once the pop-up has stood there a moment acts.
+    // A call's pop-up appears under the user's pointer, on an earlier call: a click on its
+    // 顧客情報を表示する less than 450 ms after the call does nothing (a round the machine stretched beyond
+    // that is tried again); a click once the pop-up has stood there a moment acts.
     void clickOnANewPopup()
     {
         QFETCH(bool, onTop);
@@ -1501,15 +1501,23 @@ private slots:
                 if (opened != w.get() && qobject_cast<F01_CUST_MAIN *>(opened))
                     opened->close();
         });
-        QPointer<F93_CTI_Window> p;
+        // The user's pointer stands where calls appear: on an earlier call, clicked a moment after.
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(!p->clicksGuarded() && settled(p), kHung);
+        QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+        QTRY_COMPARE_WITH_TIMEOUT(p->blinkCount(), 0, kHung);
+        const QPointer<F93_CTI_Window> first = p;
         ReleaseSeen released;
         bool measured = false;
         for (int round = 0; round < 20 && !measured; ++round) {
-            delete p.data();
+            if (p != first)
+                delete p.data();
             QElapsedTimer sinceCall;
             sinceCall.start();
             ring(w.get());
-            p = popup();
+            p = popupOtherThan(first);
             QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
             // Where the X server shows the button (the program may learn its place only later).
             const QPoint aimed
