@@ -371,14 +371,18 @@ void F80_HC_FAXEDIT::Cmd_MData_Set_Click()
     if (!ok)
         return; // the mode and the input stay
     if (outcome != RowUpdate::Saved) {
-        // Nothing was written: the typed texts stay for the user to keep.
+        // Nothing was written: the typed texts stay for the user to keep. A deleted text cannot
+        // be shown again, only added anew.
+        const QString kept = QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「")
+            + Cmd_MData_Cancel->text();
         box.warning(this, appTitle,
-            (outcome == RowUpdate::Gone
-                    ? QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。")
-                    : QStringLiteral(
-                        "このFAX本文は、表示した後に他のパソコンで更新されたため、更新できませんでした。"))
-                + QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「取　消」で"
-                                 "最新の内容を表示し、編集し直してください。"));
+            outcome == RowUpdate::Gone
+                ? QStringLiteral("このFAX本文は他のパソコンで削除されているため、更新できませんでした。")
+                    + kept + QStringLiteral("」を押し、「") + Cmd_FAX_ADD->text()
+                    + QStringLiteral("」で追加し直してください。")
+                : QStringLiteral(
+                      "このFAX本文は、表示した後に他のパソコンで更新されたため、更新できませんでした。")
+                    + kept + QStringLiteral("」で最新の内容を表示し、編集し直してください。"));
         return;
     }
     box.information(this, appTitle, QStringLiteral("FAX挨拶文、内容文、タイトルを%1しました。").arg(verb));

@@ -377,14 +377,19 @@ void F61_HC_MailEDIT::Cmd_MData_Set_Click()
                 // Nothing was written: the typed text stays for the user to keep. The box sends
                 // the user to 取　消 to see this text as stored, so that is what it selects.
                 m_selMailNo = n;
+                // A deleted text cannot be shown again, only added anew.
+                const QString kept
+                    = QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「取　消」");
                 box.warning(this, title,
-                    (outcome == RowUpdate::Gone
-                            ? QStringLiteral(
-                                "このメール本文は他のパソコンで削除されているため、更新できませんでした。")
-                            : QStringLiteral("このメール本文は、表示した後に他のパソコンで更新されたため、"
-                                             "更新できませんでした。"))
-                        + QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「取　消」で"
-                                         "最新の内容を表示し、編集し直してください。"));
+                    outcome == RowUpdate::Gone
+                        ? QStringLiteral(
+                              "このメール本文は他のパソコンで削除されているため、更新できませんでした。")
+                            + kept + QStringLiteral("を押し、「")
+                            + findChild<QPushButton *>(QStringLiteral("Cmd_Mail_ADD"))->text()
+                            + QStringLiteral("」で追加し直してください。")
+                        : QStringLiteral("このメール本文は、表示した後に他のパソコンで更新されたため、更新で"
+                                         "きませんでした。")
+                            + kept + QStringLiteral("で最新の内容を表示し、編集し直してください。"));
                 return;
             }
             box.information(this, title, QStringLiteral("メール本文、件名を更新しました。"));

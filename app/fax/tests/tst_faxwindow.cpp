@@ -494,10 +494,14 @@ private slots:
             = db().scalar(BoundSql("SELECT FAXTitle FROM M_FAX_SEND_EDIT WHERE FAX_R_No = 2")).toString();
         services.messages.answers.enqueue(QMessageBox::Yes);
         child<QPushButton>(&e, "Cmd_MData_Set")->click();
+        // A deleted text cannot be shown again, only added anew.
+        const bool deleted = box.contains(QStringLiteral("削除"));
         QCOMPARE(services.messages.last().text,
             box + QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「")
                 + child<QPushButton>(&e, "Cmd_MData_Cancel")->text()
-                + QStringLiteral("」で最新の内容を表示し、編集し直してください。"));
+                + (deleted ? QStringLiteral("」を押し、「") + child<QPushButton>(&e, "Cmd_FAX_ADD")->text()
+                            + QStringLiteral("」で追加し直してください。")
+                           : QStringLiteral("」で最新の内容を表示し、編集し直してください。")));
         QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
         QVERIFY(child<QPushButton>(&e, "Cmd_MData_Set")->isVisibleTo(&e));
         QCOMPARE(child<QLineEdit>(&e, "Txt_FAXTitle")->text(), QStringLiteral("A版"));

@@ -709,10 +709,14 @@ private slots:
             = count("SELECT COUNT(*) FROM M_MAIL_SEND_EDIT WHERE MailTitle = 'B版'") ? "B版" : "t2";
         answer(services, {QMessageBox::Yes});
         e.Cmd_MData_Set_Click();
+        // A deleted text cannot be shown again, only added anew.
+        const bool deleted = box.contains(QStringLiteral("削除"));
         QCOMPARE(services.messages.last().text,
             box + QStringLiteral("\r\n入力した内容は画面に残っています。控えを取ってから「")
                 + child<QPushButton>(&e, "Cmd_MData_Cancel")->text()
-                + QStringLiteral("」で最新の内容を表示し、編集し直してください。"));
+                + (deleted ? QStringLiteral("」を押し、「") + child<QPushButton>(&e, "Cmd_Mail_ADD")->text()
+                            + QStringLiteral("」で追加し直してください。")
+                           : QStringLiteral("」で最新の内容を表示し、編集し直してください。")));
         QCOMPARE(services.messages.last().icon, QMessageBox::Warning);
         QVERIFY(child<QPushButton>(&e, "Cmd_MData_Set")->isVisibleTo(&e));
         QCOMPARE(child<QLabel>(&e, "lbl_Mode_Info")->text(), QStringLiteral("編集モード"));
