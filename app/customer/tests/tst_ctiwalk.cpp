@@ -344,17 +344,34 @@ private:
         }
         m_frames.push_back(openModals());
         arm(50); // the next step, which waits for this one
-        checkRules();
-        // The suite's walk ends at its first broken step (a replay shows the rest); the long runs
-        // go on to count every rule.
-        if (m_step >= m_steps
-            || (!m_violations.isEmpty() && !qEnvironmentVariableIsSet("TOLVA_WALK_KEEP_GOING"))) {
-            m_finishing = true;
-        } else {
-            ++m_step;
-            act();
+        // A fault of the walk's own must end it as a failure: thrown on, it would end in the
+        // handler of the dialog the step runs in, and the walk would wait for this step forever.
+        try {
+            checkRules();
+            // The suite's walk ends at its first broken step (a replay shows the rest); the long
+            // runs go on to count every rule.
+            if (m_step >= m_steps
+                || (!m_violations.isEmpty() && !qEnvironmentVariableIsSet("TOLVA_WALK_KEEP_GOING"))) {
+                m_finishing = true;
+            } else {
+                ++m_step;
+                act();
+            }
+        } catch (const std::exception &e) {
+            walkFault(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            walkFault(QStringLiteral("an exception"));
         }
         m_frames.pop_back();
+    }
+
+    void walkFault(const QString &what)
+    {
+        m_violations << QStringLiteral("seed %1 step %2 (%3): the walk itself failed: %4")
+                            .arg(m_seed)
+                            .arg(m_step)
+                            .arg(m_action, what);
+        m_finishing = true;
     }
 
     void checkRules()
@@ -426,6 +443,13 @@ private:
                 {Action::AimedClick, 2}, {Action::Minimise, 1}};
             if (qobject_cast<F01_CUST_SR *>(modal))
                 weights.push_back({Action::SearchBox, 2});
+        }
+        if (m_handBusy > 0) {
+            // A box opened while the user's hand was typing or clicking, and this step runs inside
+            // it: the hand answers it before it types or aims anew (the rules follow one typing and
+            // one aimed click at a time).
+            std::erase_if(weights,
+                [](const auto &w) { return w.first == Action::Type || w.first == Action::AimedClick; });
         }
         if (!openPopups().isEmpty())
             weights.push_back({Action::ClosePopup, modal ? 1 : 2});
@@ -738,6 +762,8 @@ private:
     // The user aims at a button of the modal window, the phone rings, and the click follows.
     void aimedClick(QWidget *modal)
     {
+        ++m_handBusy;
+        const auto free = qScopeGuard([this] { --m_handBusy; });
         QList<QPushButton *> buttons;
         if (shows(modal))
             for (QPushButton *b : modal->findChildren<QPushButton *>())
@@ -779,6 +805,8 @@ private:
     // with a click on it and goes on typing.
     void type(QWidget *modal)
     {
+        ++m_handBusy;
+        const auto free = qScopeGuard([this] { --m_handBusy; });
         static const QString kWords = QStringLiteral("abcdefgh ijklm nopqr stuvw");
         const QStringList all = kWords.split(QLatin1Char(' '));
         const int from = random(int(all.size()));
@@ -1015,6 +1043,7 @@ private:
     CallRules &m_rules;
     std::unique_ptr<F01_CUST_MAIN> m_cust;
     QList<Frame> m_frames;
+    int m_handBusy = 0; // a typing or an aimed click runs (held by a box it opened)
     int m_step = 0;
     bool m_finishing = false;
     bool m_done = false;
