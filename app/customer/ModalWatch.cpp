@@ -6,7 +6,6 @@
 #include "ui/WindowStacking.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -279,8 +278,6 @@ void ModalWatch::update()
     // while the pointer rests on one of them.
     bool appeared = false; // one of them is on the screen for the first time, framed
     bool stay = mouseButtonHeld();
-    const QPoint hand = QCursor::pos();
-    bool openedUnderHand = false; // one that had not shown yet stands over the pointer
     for (QWidget *m : modals) {
         const QPoint at = m->geometry().topLeft();
         auto home
@@ -301,7 +298,6 @@ void ModalWatch::update()
             home->userMoved = true;
         }
         // One that first shows now cannot have been aimed at yet, though it came under the pointer.
-        openedUnderHand |= !home->appeared && framedPlace(m).contains(hand);
         const bool appears = !home->appeared && m->windowHandle() && m->windowHandle()->isExposed() && frame;
         if (appears)
             appeared = home->appeared = true;
@@ -322,19 +318,9 @@ void ModalWatch::update()
     const bool mayMoveModals = appeared && !stay;
     if (mayMoveModals && popups.isEmpty() && callsAwaited())
         clearCallPlace(modals);
-    // A modal window that opens under the pointer hides from the X server which pop-up the hand
-    // rested on: those it rests over stay while it rests there.
-    if (std::exchange(m_handAt, hand) != hand)
-        m_handOn.clear();
-    m_handOn.removeAll(nullptr);
-    for (F93_CTI_Window *p : popups) {
-        if (pointerOver(p) || (openedUnderHand && framedPlace(p).contains(hand)))
-            if (!m_handOn.contains(p))
-                m_handOn << p;
-    }
     for (F93_CTI_Window *p : popups) {
         // Nor is a pop-up the pointer rests on moved: the modal windows make room for it instead.
-        if (!m_handOn.contains(p))
+        if (!pointerOver(p))
             placePopup(p, modals, mayMoveModals);
         else if (mayMoveModals)
             clearPlace(p->geometry().marginsAdded(frameOf(p)), modals);

@@ -59,9 +59,6 @@ private:
     QPointer<QWindow> m_focus; // the window with the keyboard
     bool m_pending = false;
     bool m_modalsOpen = false;
-    // Pop-ups the pointer rested on as a modal window opened over them, kept while it rests there.
-    QPoint m_handAt;
-    QList<QPointer<QWidget>> m_handOn;
 };
 
 } // namespace tolva::customer

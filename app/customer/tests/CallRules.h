@@ -261,6 +261,10 @@ public:
         m_handMoved = false;
         m_under = m_pointer ? topWindowAt(*m_pointer) : 0;
         m_underFrame = tolva::test::frameOnScreen(m_under);
+        m_shownAtCheck.clear();
+        for (const quint32 w : tolva::test::managedWindowsBottomToTop())
+            if (tolva::test::windowViewable(w))
+                m_shownAtCheck << w;
         return out;
     }
 
@@ -736,6 +740,11 @@ private:
     {
         if (m_handMoved || !m_under || !tolva::test::windowViewable(m_under))
             return;
+        // A window that came onto the screen under the hand since is what the hand is over now;
+        // what it covers may go where it shows.
+        if (const quint32 top = topWindowAt(*m_pointer);
+            top && top != m_under && !m_shownAtCheck.contains(top))
+            return;
         const QRect now = tolva::test::frameOnScreen(m_under);
         if (!now.isNull() && now.topLeft() != m_underFrame.topLeft())
             out << QStringLiteral("R8 %1, which the pointer at %2,%3 rests on, moved from %4 to %5")
@@ -879,6 +888,7 @@ private:
     QHash<quint32, qint64> m_raisedAt; // by the user's act
     std::optional<QPoint> m_pointer;
     bool m_handMoved = false;
+    QList<quint32> m_shownAtCheck; // the windows on the screen at the last check
     quint32 m_under = 0;
     QRect m_underFrame;
     Typing m_typing;
