@@ -270,7 +270,12 @@ void ModalWatch::update()
             stack();
         return;
     }
-    m_modalsOpen = true;
+    if (!std::exchange(m_modalsOpen, true)) {
+        m_placed.clear();
+        for (F93_CTI_Window *p : popups)
+            m_placed << p;
+    }
+    m_placed.removeAll(nullptr);
     // A modal window may be moved to make room only as it opens, never as a call comes (the
     // user's hand may be on its way to a button of it), and only while it stands where it
     // opened: never once the user has moved it, while the user's hand holds a button (a drag may
@@ -320,7 +325,11 @@ void ModalWatch::update()
         clearCallPlace(modals);
     for (F93_CTI_Window *p : popups) {
         // Nor is a pop-up the pointer rests on moved: the modal windows make room for it instead.
-        if (!pointerOver(p))
+        // A call that has just come is placed once wherever it came: it cannot have been aimed at.
+        const bool placed = m_placed.contains(p);
+        if (!placed)
+            m_placed << p;
+        if (!placed || !pointerOver(p))
             placePopup(p, modals, mayMoveModals);
         else if (mayMoveModals)
             clearPlace(p->geometry().marginsAdded(frameOf(p)), modals);

@@ -59,6 +59,8 @@ private:
     QPointer<QWindow> m_focus; // the window with the keyboard
     bool m_pending = false;
     bool m_modalsOpen = false;
+    // The pop-ups placed since the modal windows opened (or open as they did).
+    QList<QPointer<QWidget>> m_placed;
 };
 
 } // namespace tolva::customer
