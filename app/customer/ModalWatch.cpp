@@ -201,6 +201,13 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::Hide)
         keyboardBackFrom(qobject_cast<QWidget *>(watched));
+    if (type == QEvent::WindowActivate && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isWindow()) {
+        // The window manager raises the window it gives the keyboard to, and may do so only once
+        // it tells it has: the calls in front of the window handed the keyboard back, once more.
+        if (std::exchange(m_handedBack, nullptr) == watched)
+            stack();
+    }
     const bool placed = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
     if (!placed && type != QEvent::Hide && type != QEvent::WindowActivate
         && type != QEvent::WindowStateChange)
@@ -231,9 +238,10 @@ void ModalWatch::keyboardBackFrom(QWidget *closing)
         || closing->windowHandle() != QGuiApplication::focusWindow() || openPopups().isEmpty())
         return;
     QPointer<QWidget> back = closing->parentWidget()->window();
-    QTimer::singleShot(0, this, [back] {
+    QTimer::singleShot(0, this, [this, back] {
         QWidget *top = QApplication::activeModalWidget();
         if (back && back->isVisible() && !minimisedWithOwner(back) && (!top || top == back)) {
+            m_handedBack = back;
             back->activateWindow();
             // The window manager raises the window it hands the keyboard to: the calls in front
             // again, asked after it so that it raises them last.

@@ -57,6 +57,7 @@ private:
     };
     QList<Home> m_homes;
     QPointer<QWindow> m_focus; // the window with the keyboard
+    QPointer<QWidget> m_handedBack; // the window given the keyboard back, until it reports it has
     bool m_pending = false;
     bool m_modalsOpen = false;
     // The pop-ups placed since the modal windows opened (or open as they did).

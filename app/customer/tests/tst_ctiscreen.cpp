@@ -185,6 +185,17 @@ F93_CTI_Window *popupOtherThan(const QWidget *older)
     return nullptr;
 }
 
+// The pop-up of the latest call.
+F93_CTI_Window *newestPopup()
+{
+    F93_CTI_Window *newest = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<F93_CTI_Window *>(w);
+            p && p->isVisible() && (!newest || p->callOrder() > newest->callOrder()))
+            newest = p;
+    return newest;
+}
+
 QPoint centreOf(QWidget *w)
 {
     return w->mapToGlobal(w->rect().center());
@@ -302,6 +313,25 @@ bool settled(QWidget *w)
         [w] {
             return tolva::test::windowGeometry(quint32(w->windowHandle()->winId())).topLeft()
                 == w->geometry().topLeft();
+        },
+        kHung);
+}
+
+// The window has stood still on the screen long enough for a user to see where it is and aim at
+// it: the program places a dialog as it first shows.
+bool standsStill(QWidget *w)
+{
+    QElapsedTimer still;
+    still.start();
+    QRect last;
+    return QTest::qWaitFor(
+        [&] {
+            const QRect now = tolva::test::windowGeometry(quint32(w->windowHandle()->winId()));
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= 300;
         },
         kHung);
 }
@@ -1233,7 +1263,7 @@ private slots:
                      [&] {
                          QWindow *focus = QGuiApplication::focusWindow();
                          withKeys = focus ? QWidget::find(focus->winId()) : nullptr;
-                         F93_CTI_Window *newest = popupOtherThan(popup());
+                         F93_CTI_Window *newest = newestPopup();
                          return withKeys == &menu && newest && shownShare(newest) > 0.97;
                      },
                      kHung),
@@ -1379,6 +1409,7 @@ private slots:
                 }
                 QTest::mouseClick(d->Chk_SR[4], Qt::LeftButton);
                 QTRY_VERIFY_WITH_TIMEOUT(d->Txt_SRcomp->isEnabled(), kHung);
+                QVERIFY(standsStill(d));
                 QVERIFY(tolva::test::clickOnScreen(centreOf(d->Txt_SRcomp)));
                 QTRY_VERIFY_WITH_TIMEOUT(d->Txt_SRcomp->hasFocus(), kHung);
                 typeAndCall([d] { return d->Txt_SRcomp->text(); }, d->Txt_SRcomp);
