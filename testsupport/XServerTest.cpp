@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -114,10 +115,17 @@ public:
             stop();
             return false;
         }
-        // Whatever openbox says later is read and dropped, so it never waits on a full pipe.
-        m_drain = std::thread([fd = out[0]] {
+        // Whatever openbox says later is read, so it never waits on a full pipe; its last words
+        // are kept for a test that finds it gone.
+        m_drain = std::thread([this, fd = out[0]] {
             char buf[512];
-            while (read(fd, buf, sizeof buf) > 0) { }
+            ssize_t n;
+            while ((n = read(fd, buf, sizeof buf)) > 0) {
+                const std::lock_guard<std::mutex> lock(m_saidLock);
+                m_said.append(buf, size_t(n));
+                if (m_said.size() > 2048)
+                    m_said.erase(0, m_said.size() - 2048);
+            }
             close(fd);
         });
         return true;
@@ -125,9 +133,25 @@ public:
 
     pid_t pid() const { return m_pid; }
 
+    // Empty while openbox runs.
+    std::string gone()
+    {
+        if (m_pid <= 0)
+            return "openbox was stopped";
+        if (m_ended.empty()) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+                return {};
+            m_ended = WIFSIGNALED(status) ? "openbox ended by signal " + std::to_string(WTERMSIG(status))
+                                          : "openbox ended with status " + std::to_string(WEXITSTATUS(status));
+        }
+        const std::lock_guard<std::mutex> lock(m_saidLock);
+        return m_ended + "; it said: " + m_said;
+    }
+
     void stop()
     {
-        if (m_pid > 0) {
+        if (m_pid > 0 && m_ended.empty()) {
             kill(m_pid, SIGTERM);
             int status = 0;
             waitpid(m_pid, &status, 0);
@@ -146,6 +170,9 @@ private:
     pid_t m_pid = -1;
     std::thread m_drain;
     std::string m_home;
+    std::string m_ended; // how openbox ended, once reaped
+    std::mutex m_saidLock;
+    std::string m_said;
 };
 
 std::unique_ptr<OpenboxRun> g_openbox; // ends openbox when the program ends
@@ -253,6 +280,11 @@ bool underWindowManager()
 qint64 windowManagerProcess()
 {
     return underWindowManager() ? qint64(g_openbox->pid()) : 0;
+}
+
+QString windowManagerGone()
+{
+    return underWindowManager() ? QString::fromStdString(g_openbox->gone()) : QString();
 }
 
 namespace {

@@ -31,6 +31,9 @@ bool underWindowManager();
 // The window manager's process (0 without one): a test stops it (SIGSTOP) to be slower than the
 // program, as on a busy PC, and lets it go on (SIGCONT).
 qint64 windowManagerProcess();
+// Empty while the window manager runs; else how it ended and the last it said, so a test that
+// fails for want of it says so.
+QString windowManagerGone();
 
 // Share of the widget's own pixels that the screen shows at its place (1: nothing covers it).
 double shownShare(QWidget *w);

@@ -393,6 +393,8 @@ private:
         for (const QString &r : std::as_const(rules))
             ++m_byRule[r]; // steps that broke the rule, however many windows did
         qInfo().noquote() << "walk screen:" << screen;
+        if (const QString gone = tolva::test::windowManagerGone(); !gone.isEmpty())
+            qInfo().noquote() << "walk: no window manager:" << gone;
     }
 
     int random(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
