@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -480,6 +481,39 @@ QList<quint32> managedWindowsBottomToTop()
     xcb_connection_t *c = xcb();
     return c ? windowList(property(c, rootWindow(c), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW))
              : QList<quint32>();
+}
+
+QList<quint32> serverStackingBottomToTop()
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return {};
+    const xcb_window_t root = rootWindow(c);
+    QList<xcb_window_t> frames; // the root's children, bottom to top
+    if (xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *kids = xcb_query_tree_children(t);
+        for (int i = 0; i < xcb_query_tree_children_length(t); ++i)
+            frames << kids[i];
+        free(t);
+    }
+    QList<std::pair<qsizetype, quint32>> placed;
+    for (const quint32 w : managedWindowsBottomToTop()) {
+        xcb_window_t top = w;
+        for (int depth = 0; depth < 8; ++depth) {
+            xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+            const xcb_window_t parent = t ? t->parent : xcb_window_t(XCB_NONE);
+            free(t);
+            if (parent == XCB_NONE || parent == root)
+                break;
+            top = parent;
+        }
+        placed.append({frames.indexOf(top), w});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<quint32> out;
+    for (const auto &p : std::as_const(placed))
+        out << p.second;
+    return out;
 }
 
 QString windowTitle(quint32 window)

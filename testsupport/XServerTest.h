@@ -67,6 +67,9 @@ bool closeOnScreen(quint32 window);
 // The windows the window manager manages, bottom to top (_NET_CLIENT_LIST_STACKING), of every
 // program on the display; their titles and places on the screen.
 QList<quint32> managedWindowsBottomToTop();
+// The same windows in the order the X server stacks their frames, bottom to top: differs from the
+// window manager's list only when the window manager lost track of what it stacked.
+QList<quint32> serverStackingBottomToTop();
 QString windowTitle(quint32 window);
 // The process that made a window (_NET_WM_PID), 0 when it does not say.
 quint32 windowProcess(quint32 window);

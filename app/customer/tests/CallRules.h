@@ -304,6 +304,12 @@ public:
                            .arg(stacking.indexOf(id))
                            .arg(tolva::test::activeManagedWindow() == id ? QStringLiteral(", keyboard")
                                                                          : QString());
+        if (const QList<quint32> server = tolva::test::serverStackingBottomToTop(); server != stacking) {
+            QStringList names;
+            for (const quint32 id : server)
+                names << windowName(id);
+            out << QStringLiteral("but the X server stacks them bottom to top: ") + names.join(QStringLiteral(" | "));
+        }
         const QScreen *s = QGuiApplication::primaryScreen();
         QString pointer;
         if (m_pointer)
