@@ -19,14 +19,14 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <algorithm>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -143,8 +143,9 @@ public:
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) != m_pid)
                 return {};
-            m_ended = WIFSIGNALED(status) ? "openbox ended by signal " + std::to_string(WTERMSIG(status))
-                                          : "openbox ended with status " + std::to_string(WEXITSTATUS(status));
+            m_ended = WIFSIGNALED(status)
+                ? "openbox ended by signal " + std::to_string(WTERMSIG(status))
+                : "openbox ended with status " + std::to_string(WEXITSTATUS(status));
         }
         const std::lock_guard<std::mutex> lock(m_saidLock);
         return m_ended + "; it said: " + m_said;
@@ -509,7 +510,8 @@ QList<quint32> serverStackingBottomToTop()
         }
         placed.append({frames.indexOf(top), w});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(
+        placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<quint32> out;
     for (const auto &p : std::as_const(placed))
         out << p.second;

@@ -308,7 +308,8 @@ public:
             QStringList names;
             for (const quint32 id : server)
                 names << windowName(id);
-            out << QStringLiteral("but the X server stacks them bottom to top: ") + names.join(QStringLiteral(" | "));
+            out << QStringLiteral("but the X server stacks them bottom to top: ")
+                    + names.join(QStringLiteral(" | "));
         }
         const QScreen *s = QGuiApplication::primaryScreen();
         QString pointer;

@@ -1383,12 +1383,12 @@ private slots:
             QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
             QTRY_VERIFY2_WITH_TIMEOUT(
                 tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(),
-                qPrintable(QStringLiteral("the other program's window %1, active %2, the keyboard in %3; ")
-                               .arg(otherWindow)
-                               .arg(tolva::test::activeManagedWindow())
-                               .arg(QGuiApplication::focusWindow()
-                                       ? QGuiApplication::focusWindow()->title()
-                                       : QStringLiteral("no window of the program"))
+                qPrintable(
+                    QStringLiteral("the other program's window %1, active %2, the keyboard in %3; ")
+                        .arg(otherWindow)
+                        .arg(tolva::test::activeManagedWindow())
+                        .arg(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title()
+                                                            : QStringLiteral("no window of the program"))
                     + shown(shownWindows())),
                 kHung);
         };
