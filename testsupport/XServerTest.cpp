@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -221,6 +223,86 @@ QList<quint32> windowList(const QByteArray &value)
     return out;
 }
 
+// An X authority file that lets whoever holds it reach any display with `cookie`: the server's
+// number is known only once it has started.
+bool writeAuthority(const QString &path, const QByteArray &cookie)
+{
+    QByteArray entry;
+    const auto field = [&entry](const QByteArray &bytes) {
+        entry.append(char(bytes.size() >> 8)).append(char(bytes.size() & 0xff)).append(bytes);
+    };
+    entry.append('\xff').append('\xff'); // any address
+    field({});
+    field({}); // any display
+    field("MIT-MAGIC-COOKIE-1");
+    field(cookie);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size() && file.flush();
+}
+
+// Runs this program once more on an Xvfb of its own and returns its exit code; nothing when no
+// server could start or the run did not begin. The server takes the first display number it can
+// bind (-displayfd), so runs that start at once never share one.
+std::optional<int> runOnOwnXServer(int argc, char *argv[])
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    QTemporaryDir dir;
+    if (xvfb.isEmpty() || !dir.isValid())
+        return std::nullopt;
+    QByteArray cookie(16, 0);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(cookie.data()), cookie.size() / 4);
+    const QString authority = dir.filePath(QStringLiteral("Xauthority"));
+    if (!writeAuthority(authority, cookie))
+        return std::nullopt;
+    // The size of a user's screen where a test asks for it (1366x768), else the smallest one.
+    QString size = qEnvironmentVariable("TOLVA_XSERVER_SCREEN", QStringLiteral("1024x768"));
+    if (!QRegularExpression(QStringLiteral("^[1-9][0-9]{2,4}x[1-9][0-9]{2,4}$")).match(size).hasMatch()) {
+        qWarning("TOLVA_XSERVER_SCREEN=%s is no size such as 1366x768: 1024x768 is used", qPrintable(size));
+        size = QStringLiteral("1024x768");
+    }
+    QProcess server;
+    server.start(xvfb,
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            size + QStringLiteral("x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-auth"), authority});
+    const auto stopServer = qScopeGuard([&server] {
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+        server.waitForFinished(5000);
+    });
+    // The server writes its display number once it accepts connections.
+    QByteArray number;
+    const QDeadlineTimer deadline(30000);
+    while (!number.endsWith('\n') && server.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        server.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        number += server.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int display = number.trimmed().toInt(&ok);
+    if (!ok) {
+        qWarning("Xvfb did not start: %s", server.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    const QString started = dir.filePath(QStringLiteral("started"));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("XAUTHORITY"), authority);
+    env.insert(QStringLiteral("TOLVA_UNDER_XVFB"), started);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    run.start(QString::fromLocal8Bit(argv[0]), args);
+    run.waitForFinished(-1);
+    if (!QFile::exists(started))
+        return std::nullopt;
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
+}
+
 } // namespace
 
 std::optional<int> runUnderXServer(int argc, char *argv[], WindowManager wm)
@@ -236,35 +318,8 @@ std::optional<int> runUnderXServer(int argc, char *argv[], WindowManager wm)
         }
         return std::nullopt;
     }
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (!xvfbRun.isEmpty()) {
-        const QString started
-            = QDir::tempPath() + QStringLiteral("/xserver-test-started-") + QString::number(getpid());
-        QFile::remove(started);
-        // The size of a user's screen where a test asks for it (1366x768), else the smallest one.
-        QString size = qEnvironmentVariable("TOLVA_XSERVER_SCREEN", QStringLiteral("1024x768"));
-        if (!QRegularExpression(QStringLiteral("^[1-9][0-9]{2,4}x[1-9][0-9]{2,4}$")).match(size).hasMatch()) {
-            qWarning(
-                "TOLVA_XSERVER_SCREEN=%s is no size such as 1366x768: 1024x768 is used", qPrintable(size));
-            size = QStringLiteral("1024x768");
-        }
-        QStringList args {QStringLiteral("-a"), QStringLiteral("-s"),
-            QStringLiteral("-screen 0 %1x24").arg(size), QString::fromLocal8Bit(argv[0])};
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOLVA_UNDER_XVFB"), started);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(xvfbRun, args);
-        run.waitForFinished(-1);
-        const bool ran = QFile::exists(started);
-        QFile::remove(started);
-        if (ran)
-            return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
-    }
+    if (const std::optional<int> rc = runOnOwnXServer(argc, argv))
+        return rc;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::nullopt;
 }

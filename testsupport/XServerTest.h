@@ -16,7 +16,7 @@ enum class WindowManager {
     Openbox, // Debian's openbox with its default configuration, as a user's desktop has one
 };
 
-// Runs this test program once more under a fresh X server (xvfb-run, a 1024×768 screen, or the
+// Runs this test program once more under a fresh X server (Xvfb, a 1024×768 screen, or the
 // size TOLVA_XSERVER_SCREEN names, e.g. 1366x768) and returns its exit code. Inside that run it
 // returns nothing, after starting the window manager asked for (stopped when the program ends)
 // and waiting until it manages windows; where no X server can start it returns nothing too and
