@@ -261,6 +261,10 @@ std::optional<int> runOnOwnXServer(int argc, char *argv[])
         size = QStringLiteral("1024x768");
     }
     QProcess server;
+    // Into a file, not a pipe: nobody reads a pipe while the test runs, and a server that has
+    // filled one (its keymap warnings as keys are typed) stops, and the test with it.
+    const QString serverLog = dir.filePath(QStringLiteral("xvfb.log"));
+    server.setStandardErrorFile(serverLog);
     server.start(xvfb,
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
             size + QStringLiteral("x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
@@ -281,7 +285,9 @@ std::optional<int> runOnOwnXServer(int argc, char *argv[])
     bool ok = false;
     const int display = number.trimmed().toInt(&ok);
     if (!ok) {
-        qWarning("Xvfb did not start: %s", server.readAllStandardError().constData());
+        QFile log(serverLog);
+        qWarning("Xvfb did not start: %s",
+            log.open(QIODevice::ReadOnly) ? log.readAll().right(2048).constData() : "");
         return std::nullopt;
     }
     const QString started = dir.filePath(QStringLiteral("started"));
