@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -262,7 +261,7 @@ std::optional<int> runOnOwnXServer(int argc, char *argv[])
     }
     QProcess server;
     // Into a file, not a pipe: nobody reads a pipe while the test runs, and a server that has
-    // filled one (its keymap warnings as keys are typed) stops, and the test with it.
+    // filled one stops, and the test with it.
     const QString serverLog = dir.filePath(QStringLiteral("xvfb.log"));
     server.setStandardErrorFile(serverLog);
     server.start(xvfb,
