@@ -643,4 +643,12 @@ quint32 activeManagedWindow()
     return active.isEmpty() ? 0 : active.first();
 }
 
+bool demandsAttention(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    return c
+        && windowList(property(c, window, "_NET_WM_STATE", XCB_ATOM_ATOM))
+               .contains(atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION"));
+}
+
 } // namespace tolva::test

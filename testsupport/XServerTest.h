@@ -81,6 +81,9 @@ bool windowViewable(quint32 window);
 QRect frameOnScreen(quint32 window);
 // The window the window manager made active (_NET_ACTIVE_WINDOW), 0 when none.
 quint32 activeManagedWindow();
+// Whether the window manager draws attention to the window (its title flashing) as it asked
+// (_NET_WM_STATE_DEMANDS_ATTENTION).
+bool demandsAttention(quint32 window);
 
 } // namespace tolva::test
 

@@ -6,6 +6,7 @@
 #include "ui/EscapeShortcut.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
+#include "ui/WindowStacking.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -321,9 +322,9 @@ void F93_CTI_Window::BlinkTimer_Timer()
     if (m_blinkCount <= 0)
         return;
     --m_blinkCount;
-    if (m_blinkCount > 0)
-        QApplication::alert(this, kBlinkMs); // one flash of the title bar, ending by itself
-    else
+    // The window manager flashes the title from the call on (asked as the pop-up appears) until
+    // the pop-up gets the keyboard; asking again would turn it off and on within its beat.
+    if (m_blinkCount <= 0)
         endBlink();
 }
 
@@ -338,6 +339,7 @@ void F93_CTI_Window::Stop_Blink()
 void F93_CTI_Window::endBlink()
 {
     BlinkTimer->stop();
+    endAttention(this);
     setBackground(DetectedLabel, QColor(204, 204, 204));
     DetectedLabel->setText(kAnswered);
 }

@@ -53,13 +53,52 @@ void stackWithWindow(QWidget *window, QWidget *owner)
     if (!c || !id)
         return;
     const xcb_window_t ownerId = nativeWindow(owner);
+    // Written only when it changes: the window manager re-reads the window's type, layer and
+    // frame at every change, and this is asked at every move of a window.
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const xcb_window_t now = r && r->format == 32 && xcb_get_property_value_length(r) == 4
+        ? *static_cast<const xcb_window_t *>(xcb_get_property_value(r))
+        : xcb_window_t(XCB_NONE);
+    free(r);
+    if (now == ownerId)
+        return;
     if (ownerId) {
         const auto value = uint32_t(ownerId);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(id), XCB_ATOM_WM_TRANSIENT_FOR,
-            XCB_ATOM_WINDOW, 32, 1, &value);
+        xcb_change_property(
+            c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &value);
     } else {
-        xcb_delete_property(c, xcb_window_t(id), XCB_ATOM_WM_TRANSIENT_FOR);
+        xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
     }
+    xcb_flush(c);
+}
+
+void endAttention(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    const xcb_window_t id = nativeWindow(window);
+    if (!c || !id)
+        return;
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t attention = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // A window not mapped yet is not the window manager's: it would drop the message.
+    xcb_get_window_attributes_reply_t *a
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(a);
+    if (!mapped)
+        return;
+    xcb_client_message_event_t m {};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = id;
+    m.type = state;
+    m.data.data32[0] = 0; // _NET_WM_STATE_REMOVE
+    m.data.data32[1] = attention;
+    m.data.data32[3] = 1; // from an application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&m));
     xcb_flush(c);
 }
 

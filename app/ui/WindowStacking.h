@@ -1,8 +1,8 @@
 #pragma once
 // What the program asks of the X window manager beyond Qt: the stacking of a window with
-// another program window's transients, the frame the window manager drew and whether the user's
-// hand holds a mouse button or the pointer rests on a window. On another platform (offscreen) each is a no-op
-// or unknown.
+// another program window's transients, the end of the attention drawn to a window, the frame the
+// window manager drew and whether the user's hand holds a mouse button or the pointer rests on a
+// window. On another platform (offscreen) each is a no-op or unknown.
 #include <QMargins>
 
 #include <optional>
@@ -16,6 +16,11 @@ namespace tolva {
 // over `owner`; nullptr makes it a window of its own again. Qt is not told: its own idea of
 // the window's parent stays as it was.
 void stackWithWindow(QWidget *window, QWidget *owner);
+
+// Asks the window manager to stop drawing attention to the window (the flashing title Qt's
+// alert asked for: _NET_WM_STATE_DEMANDS_ATTENTION). Qt ends an alert only as the window gets
+// the keyboard.
+void endAttention(QWidget *window);
 
 // The frame the window manager put around the window (_NET_FRAME_EXTENTS), read afresh from
 // the X server; nothing when the window is not managed yet or there is no X server.

@@ -1579,6 +1579,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p->blinkCount(), 0, kHung);
     }
 
+    // The flashing of a pop-up's title is asked once, as the call comes. Once the window manager
+    // has stopped it (the pop-up got the keyboard) it is not asked again while the pop-up blinks:
+    // openbox 3.6 leaves a flashing timer behind when it goes off and on again within its 600 ms
+    // beat, and crashes once the window is gone. The blink's end stops it.
+    void titleFlashAskedOnce()
+    {
+        WindowFixture fx;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        const quint32 x = xWindowOf(p);
+        QTRY_VERIFY_WITH_TIMEOUT(tolva::test::demandsAttention(x), kHung);
+        // The keyboard goes to the pop-up and back, as by the window manager's switch.
+        p->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
+        QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::demandsAttention(x), kHung);
+        w->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kHung);
+        // A few ticks of the blink, read as often as the window manager could see them.
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 4 * F93_CTI_Window::kBlinkMs && p && p->blinkCount() > 0) {
+            QVERIFY2(!tolva::test::demandsAttention(x),
+                qPrintable(QStringLiteral("asked again %1 ms after the keyboard left, %2 ticks left")
+                               .arg(watched.elapsed())
+                               .arg(p->blinkCount())));
+            QTest::qWait(5);
+        }
+        QVERIFY2(p && p->blinkCount() > 0, "the blink ended before it could be watched");
+        // A pop-up left alone flashes until the blink ends.
+        ring(w.get());
+        QPointer<F93_CTI_Window> q = popupOtherThan(p);
+        QVERIFY(q && QTest::qWaitForWindowExposed(q, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(tolva::test::demandsAttention(xWindowOf(q)), kHung);
+        QTRY_COMPARE_WITH_TIMEOUT(q->blinkCount(), 0, kHung);
+        QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::demandsAttention(xWindowOf(q)), kHung);
+    }
+
 private:
     static void onTopRows()
     {
