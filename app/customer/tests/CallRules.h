@@ -250,12 +250,19 @@ public:
     }
 
     // Once the screen has settled, waits (10 s at most) for the rules to hold and returns what
-    // still breaks them, with what keys did since the last check.
+    // still breaks them, with what keys did since the last check. What is returned is the look
+    // the wait ended on: a second look could catch the window manager's late restacking halfway
+    // (a window raised, not yet redrawn) after the one that found the rules holding.
     QStringList check()
     {
         settle();
-        (void)QTest::qWaitFor([this] { return violations().isEmpty(); }, kSettleMs);
-        QStringList out = violations();
+        QStringList out;
+        (void)QTest::qWaitFor(
+            [&] {
+                out = violations();
+                return out.isEmpty();
+            },
+            kSettleMs);
         out += std::exchange(m_events, {});
         // The window the hand rests over from now on, where it stands.
         m_handMoved = false;
