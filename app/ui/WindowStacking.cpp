@@ -82,13 +82,7 @@ void endAttention(QWidget *window)
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     const xcb_atom_t attention = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    // A window not mapped yet is not the window manager's: it would drop the message.
-    xcb_get_window_attributes_reply_t *a
-        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-    const bool mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
-    free(a);
-    if (!mapped)
-        return;
+    // A window the window manager does not manage (not mapped yet) is left alone by it.
     xcb_client_message_event_t m {};
     m.response_type = XCB_CLIENT_MESSAGE;
     m.format = 32;
