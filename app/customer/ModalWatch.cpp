@@ -62,6 +62,16 @@ bool minimisedWithOwner(const QWidget *w)
     return false;
 }
 
+// A modal window the screen shows: one minimised, or minimised with its window, is off the screen,
+// but a box that opened while its window was minimised stands on the screen by itself (the window
+// manager maps it), and counts whatever its window's state.
+bool onScreen(const QWidget *w)
+{
+    if (w->isMinimized())
+        return false;
+    return !minimisedWithOwner(w) || viewableOnScreen(w).value_or(false);
+}
+
 // The keyboard is with another program.
 bool otherProgramActive()
 {
@@ -69,13 +79,14 @@ bool otherProgramActive()
 }
 
 // The window the open modal windows belong to: the first window that is not modal up the
-// parents of the active one; nullptr for a modal window without parent.
+// parents of the active one; nullptr for a modal window without parent, and for one whose window
+// is minimised (the pop-ups would leave the screen with it).
 QWidget *ownerOf(const QList<QWidget *> &modals)
 {
     QWidget *w = modals.isEmpty() ? nullptr : modals.first();
     while (w && w->isModal())
         w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-    return w;
+    return w && !minimisedWithOwner(w) ? w : nullptr;
 }
 
 // How well a place of the pop-up (its own place, without frame) keeps it in sight under the
@@ -158,7 +169,7 @@ QList<QWidget *> ModalWatch::openModalWindows()
     QList<QWidget *> out;
     // A modal window minimised with its window is off the screen: the calls do not go with it.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isModal() && !minimisedWithOwner(w))
+        if (w->isVisible() && w->isModal() && onScreen(w))
             out << w;
     if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
         out.prepend(top);
@@ -207,6 +218,23 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         // it tells it has: the calls in front of the window handed the keyboard back, once more.
         if (std::exchange(m_handedBack, nullptr) == watched)
             stack();
+    }
+    if (type == QEvent::Expose) {
+        // A box that opened while its window was minimised counts once the screen shows it.
+        auto *window = qobject_cast<QWindow *>(watched);
+        QWidget *w = window && window->handle() ? QWidget::find(window->winId()) : nullptr;
+        if (w && w->isWindow() && w->isModal() && minimisedWithOwner(w) && !std::exchange(m_pending, true))
+            QTimer::singleShot(0, this, [this] { update(); });
+        return false;
+    }
+    if (type == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isWindow() && static_cast<QWidget *>(watched)->isModal()) {
+        // The pop-up the pointer rests on as a modal window opens, before the screen shows it.
+        m_pointerOnAtOpen = nullptr;
+        const QList<F93_CTI_Window *> popups = openPopups();
+        for (auto it = popups.rbegin(); it != popups.rend() && !m_pointerOnAtOpen; ++it)
+            if (pointerOver(*it))
+                m_pointerOnAtOpen = *it;
     }
     const bool placed = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
     if (!placed && type != QEvent::Hide && type != QEvent::WindowActivate
@@ -333,28 +361,38 @@ void ModalWatch::update()
         clearCallPlace(modals);
     for (F93_CTI_Window *p : popups) {
         // Nor is a pop-up the pointer rests on moved: the modal windows make room for it instead.
+        // So too for the one it rested on as a modal window opened over it, where they can make
+        // room; where they cannot, the pointer rests on the modal window from then on and the
+        // pop-up goes where it shows.
         // A call that has just come is placed once wherever it came: it cannot have been aimed at.
         const bool placed = m_placed.contains(p);
         if (!placed)
             m_placed << p;
-        if (!placed || !pointerOver(p))
+        const QRect framed = p->geometry().marginsAdded(frameOf(p));
+        if (placed && pointerOver(p)) {
+            if (mayMoveModals)
+                clearPlace(framed, modals);
+        } else if (!placed || !appeared || p != m_pointerOnAtOpen || !mayMoveModals
+            || !clearPlace(framed, modals)) {
             placePopup(p, modals, mayMoveModals);
-        else if (mayMoveModals)
-            clearPlace(p->geometry().marginsAdded(frameOf(p)), modals);
+        }
     }
     stack();
 }
 
-// Moves the modal windows together the shortest way clear of `place` where the screen has room.
-void ModalWatch::clearPlace(const QRect &place, const QList<QWidget *> &modals)
+// Moves the modal windows together the shortest way clear of `place` where the screen has room;
+// false where it has none.
+bool ModalWatch::clearPlace(const QRect &place, const QList<QWidget *> &modals)
 {
     QRect all;
     for (const QWidget *m : modals)
         all |= framedPlace(m);
     const QScreen *screen
         = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
-    if (!all.intersects(place) || !screen)
-        return;
+    if (!all.intersects(place))
+        return true;
+    if (!screen)
+        return false;
     const QPoint ways[]
         = {{place.left() - kGap - 1 - all.right(), 0}, {place.right() + 1 + kGap - all.left(), 0},
             {0, place.top() - kGap - 1 - all.bottom()}, {0, place.bottom() + 1 + kGap - all.top()}};
@@ -365,6 +403,7 @@ void ModalWatch::clearPlace(const QRect &place, const QList<QWidget *> &modals)
             way = &w;
     if (way)
         moveModals(modals, *way);
+    return way != nullptr;
 }
 
 bool ModalWatch::callsAwaited()
@@ -482,6 +521,42 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
         if (const auto way = roomAtAnEdge(all, area, size)) {
             moveModals(modals, way->second);
             p->setGeometry(ownAt(way->first));
+            return;
+        }
+    }
+    // A modal window too large for a pop-up beside it, opening over the newest call's number:
+    // the pop-up at the top or bottom edge of the screen and the modal windows moved together the
+    // shortest way that leaves its number (and its name, where the screen leaves room for both)
+    // in sight.
+    if (bestFit.rank == 3 && mayMoveModals && popups.last() == p) {
+        struct Way
+        {
+            QPoint framedAt;
+            QPoint by;
+            int rank;
+        };
+        std::optional<Way> way;
+        const int x = clampX(all.center().x() - size.width() / 2);
+        const int top = area.top();
+        const int bottom = area.bottom() + 1 - size.height();
+        const Way tries[] = {{{x, top}, {0, std::max(0, top + nameBottom + 1 + kGap - all.top())}, 0},
+            {{x, top}, {0, std::max(0, top + numberBottom + 1 + kGap - all.top())}, 0},
+            {{x, bottom}, {0, std::min(0, bottom + numberTop - 1 - kGap - all.bottom())}, 0}};
+        for (Way t : tries) {
+            const QRect moved = all.translated(t.by);
+            const QPoint shift = ownAt(t.framedAt).topLeft() - own.topLeft();
+            const QRect number = p->numberPlace().translated(shift);
+            const QRect name = p->namePlace().translated(shift);
+            if (!area.contains(moved) || moved.intersects(number))
+                continue;
+            t.rank = name.isEmpty() || !moved.intersects(name) ? 1 : 2;
+            if (!way || t.rank < way->rank
+                || (t.rank == way->rank && t.by.manhattanLength() < way->by.manhattanLength()))
+                way = t;
+        }
+        if (way) {
+            moveModals(modals, way->by);
+            p->setGeometry(ownAt(way->framedAt));
             return;
         }
     }

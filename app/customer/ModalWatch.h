@@ -43,7 +43,7 @@ private:
     // A window of the program is waiting for calls.
     static bool callsAwaited();
     void clearCallPlace(const QList<QWidget *> &modals);
-    void clearPlace(const QRect &place, const QList<QWidget *> &modals);
+    bool clearPlace(const QRect &place, const QList<QWidget *> &modals);
     void moveModals(const QList<QWidget *> &modals, const QPoint &by);
 
     // Where a modal window opened or the program last moved it; whether the user moved it since.
@@ -57,6 +57,7 @@ private:
     };
     QList<Home> m_homes;
     QPointer<QWindow> m_focus; // the window with the keyboard
+    QPointer<F93_CTI_Window> m_pointerOnAtOpen; // the pop-up under the pointer as a modal window opened
     QPointer<QWidget> m_handedBack; // the window given the keyboard back, until it reports it has
     bool m_pending = false;
     bool m_modalsOpen = false;

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace tolva {
 
@@ -245,6 +246,12 @@ QRect FittedMessageBox::screenArea() const
 void FittedMessageBox::showEvent(QShowEvent *event)
 {
     QMessageBox::showEvent(event); // Qt's own size and place, made over here
+    // A box shown again as its window is restored keeps its size and stays where it stood (the
+    // user may have dragged it): only its first show places it.
+    if (event->spontaneous()) {
+        layOut(screenArea());
+        return;
+    }
     QRect over;
     if (parentWidget() && parentWidget()->window()->isVisible())
         over = parentWidget()->window()->frameGeometry();

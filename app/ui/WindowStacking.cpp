@@ -114,6 +114,21 @@ std::optional<QMargins> windowManagerFrame(const QWidget *window)
     return frame;
 }
 
+std::optional<bool> viewableOnScreen(const QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    const xcb_window_t id = nativeWindow(window);
+    if (!c)
+        return std::nullopt;
+    if (!id)
+        return false;
+    xcb_get_window_attributes_reply_t *r
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(r);
+    return viewable;
+}
+
 bool mouseButtonHeld()
 {
     xcb_connection_t *c = connection();

@@ -26,6 +26,11 @@ void endAttention(QWidget *window);
 // the X server; nothing when the window is not managed yet or there is no X server.
 std::optional<QMargins> windowManagerFrame(const QWidget *window);
 
+// Whether the X server shows the window (mapped and viewable), read afresh: a window the window
+// manager took off the screen is not, whatever Qt last heard of it. Nothing when there is no X
+// server to ask.
+std::optional<bool> viewableOnScreen(const QWidget *window);
+
 // True while a mouse button is held down anywhere on the screen (a window manager's move of a
 // window by its title bar is the user's hand); false when it cannot be told.
 bool mouseButtonHeld();

@@ -17,6 +17,7 @@
 #include "common/AppSettings.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/F93_CTI_Window.h"
+#include "report/ReportWindow.h"
 #include "testsupport/StrayLine.h"
 #include "testsupport/XServerTest.h"
 #include "ui/FittedMessageBox.h"
@@ -36,6 +37,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +175,28 @@ public:
     }
 
 private:
+    std::function<void()> m_act;
+};
+
+// Runs `act` in the turn after a window of the given kind first gets an event of the given type
+// (shown, given the keyboard).
+template <typename Watched>
+class AfterEvent : public QObject
+{
+public:
+    AfterEvent(QEvent::Type type, std::function<void()> act) : m_type(type), m_act(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type && qobject_cast<Watched *>(watched) && m_act)
+            QTimer::singleShot(0, this, std::exchange(m_act, nullptr));
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
     std::function<void()> m_act;
 };
 
@@ -1480,6 +1504,280 @@ private slots:
                 tolva::test::windowViewable(xWindowOf(w.get())) && tolva::test::windowViewable(xWindowOf(d)),
                 kHung);
             VERIFY_CALL_IN_SIGHT(newest, d, w.get(), true);
+            CALL_RULES_HOLD(rules);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+    }
+
+    void boxWhileWindowMinimised_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("exitQuestion");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, line error box, a call showing", top) << onTop << false;
+            QTest::addRow("%s, exit question, a call as it opens", top) << onTop << true;
+        }
+    }
+    // A box that opens while its window is minimised stands on the screen by itself: the caller-ID
+    // port's line error box on the minimised customer window (a call showing), the exit question
+    // of the minimised main menu (a call as it opens). The calls leave its buttons whole and the
+    // keyboard with it, the newest number shows beside it, and a click on its button lands.
+    void boxWhileWindowMinimised()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, exitQuestion);
+        WindowFixture fx;
+        CallRules rules;
+        QWidget menu;
+        menu.setWindowTitle(globals().appTitle);
+        menu.resize(720, 560);
+        centreOnScreen(&menu);
+        if (exitQuestion)
+            QVERIFY(activate(&menu, kHung));
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *first = popup();
+        QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+        QWidget *owner = exitQuestion ? &menu : static_cast<QWidget *>(w.get());
+        owner->showMinimized();
+        QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(owner)), kHung);
+        CALL_RULES_HOLD(rules);
+        // The hand away from where the box opens: a button under the pointer shows otherwise.
+        const QRect area = w->screen()->availableGeometry();
+        QCursor::setPos(area.bottomRight() - QPoint(4, 4));
+        rules.handAt(QCursor::pos(), false);
+        std::optional<AfterShow<QMessageBox>> ringAsBoxOpens;
+        if (exitQuestion)
+            ringAsBoxOpens.emplace([&] { ring(w.get()); });
+        bool answered = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            F93_CTI_Window *newest = newestPopup();
+            QVERIFY(newest && QTest::qWaitForWindowExposed(newest, kHung));
+            QVERIFY2(QTest::qWaitFor([&] { return allShown({newest->Lbl_Tel}); }, kHung),
+                qPrintable(
+                    shown({newest->Lbl_Tel}) + QStringLiteral("; ") + standing(shownWindows(), rules)));
+            QCOMPARE(QGuiApplication::focusWindow(), m->windowHandle());
+            CALL_RULES_HOLD(rules); // the box's buttons whole (R1) among them
+            // はい of the exit question: the click lands on it (no program to end here).
+            QAbstractButton *answer = m->button(exitQuestion ? QMessageBox::Yes : QMessageBox::Ok);
+            QVERIFY(answer && tolva::test::clickOnScreen(centreOf(answer)));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            answered = true;
+        });
+        if (exitQuestion)
+            QVERIFY(Services::messages().askYesNo(
+                &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")));
+        else
+            w->ringa_OnCommError(8);
+        QVERIFY(answered);
+        CALL_RULES_HOLD(rules);
+        owner->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(owner)), kHung);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void boxDraggedThenRestored_data() { onTopRows(); }
+    // A call showing, the user drags the customer window's box aside, minimises the window and
+    // restores it: the box comes back where the user left it.
+    void boxDraggedThenRestored()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        bool answered = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::Ok);
+            });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            QVERIFY(standsStill(m));
+            CALL_RULES_HOLD(rules);
+            QVERIFY(dragBy(m, QPoint(60, 40)));
+            rules.dragged(m);
+            CALL_RULES_HOLD(rules);
+            const QPoint left = tolva::test::windowGeometry(xWindowOf(m)).topLeft();
+
+            w->showMinimized();
+            QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(m)), kHung);
+            CALL_RULES_HOLD(rules);
+            w->showNormal();
+            QTRY_VERIFY_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(m)), kHung);
+            QVERIFY(standsStill(m));
+            QCOMPARE(tolva::test::windowGeometry(xWindowOf(m)).topLeft(), left);
+            CALL_RULES_HOLD(rules);
+            QVERIFY(tolva::test::clickOnScreen(centreOf(m->button(QMessageBox::Ok))));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            answered = true;
+        });
+        w->ringa_OnCommError(8);
+        QVERIFY(answered);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void printPreviewWithCalls_data() { onTopRows(); }
+    // Two calls showing, the program opens its print preview, too large for a pop-up beside it:
+    // it opens where the newest call's number (and name) stays in sight, and shows whole.
+    void printPreviewWithCalls()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *first = popup();
+        QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+        ring(w.get());
+        F93_CTI_Window *newest = popupOtherThan(first);
+        QVERIFY(newest && QTest::qWaitForWindowExposed(newest, kHung));
+        CALL_RULES_HOLD(rules);
+        report::PageModel pages;
+        pages.pages.push_back({.number = 1, .elements = {}});
+        report::ReportWindow preview(std::move(pages), QStringLiteral("印刷プレビュー"), w.get());
+        preview.setWindowModality(Qt::ApplicationModal); // as the program shows it
+        bool done = false;
+        QTimer::singleShot(0, [&] {
+            const auto closeAnyway = qScopeGuard([&] { preview.reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(&preview, kHung));
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return allShown({&preview, newest->Lbl_Tel});
+                         },
+                         kHung),
+                qPrintable(shown({&preview, newest->Lbl_Tel}) + QStringLiteral("; ")
+                    + standing(shownWindows(), rules)));
+            CALL_RULES_HOLD(rules);
+            done = true;
+        });
+        preview.exec();
+        QVERIFY(done);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void pointerOnPopupAsModalOpens_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("searchDialog");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, a question", top) << onTop << false;
+            QTest::addRow("%s, the search dialog", top) << onTop << true;
+        }
+    }
+    // The user's pointer rests on a call's pop-up where a modal window of the customer window
+    // opens (centred over it), over the pointer. A question leaves the screen room beside the
+    // pop-up: the pop-up stays and the question makes room for it. The search dialog leaves none
+    // on this screen: it stays where it opened, the pointer now on it, and the pop-up goes where
+    // its number and name show.
+    void pointerOnPopupAsModalOpens()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, searchDialog);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        // The pop-up's lower part over the middle of the customer window, the pointer there.
+        const QPoint middle = w->frameGeometry().center();
+        p->move(middle.x() - p->frameGeometry().width() / 2, middle.y() + 40 - p->frameGeometry().height());
+        QVERIFY(settled(p));
+        QCursor::setPos(middle);
+        rules.handAt(middle, false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shownShare(p) > 0.97 && tolva::test::frameOnScreen(xWindowOf(p)).contains(middle), kHung);
+        CALL_RULES_HOLD(rules);
+        const QRect stood = tolva::test::frameOnScreen(xWindowOf(p));
+        bool done = false;
+        if (searchDialog) {
+            whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+                const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+                QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+                VERIFY_CALL_IN_SIGHT(p, d, w.get(), true);
+                QVERIFY(d->frameGeometry().contains(middle));
+                CALL_RULES_HOLD(rules);
+                done = true;
+            });
+            click(w.get(), "Cmd_SR");
+        } else {
+            whenShown<QMessageBox>([&](QMessageBox *m) {
+                const auto closeAnyway = qScopeGuard([m] { m->done(QMessageBox::No); });
+                QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+                VERIFY_SIDE_BY_SIDE(p, m);
+                QCOMPARE(tolva::test::frameOnScreen(xWindowOf(p)), stood);
+                CALL_RULES_HOLD(rules);
+                done = true;
+            });
+            (void)Services::messages().askYesNo(
+                w.get(), QStringLiteral("顧客情報"), QStringLiteral("よろしいですか？"));
+        }
+        QVERIFY(done);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void callInTheDialogsFirstMoment_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<QEvent::Type>("moment");
+        QTest::addColumn<bool>("windowManagerLate");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, as it shows", top) << onTop << QEvent::Show << false;
+            QTest::addRow("%s, as it becomes active", top) << onTop << QEvent::WindowActivate << false;
+            QTest::addRow("%s, as it shows, the window manager late", top) << onTop << QEvent::Show << true;
+        }
+    }
+    // A call in the search dialog's first moment, the turn after it is shown or after it first
+    // gets the keyboard, as a rule before the window manager has framed the dialog or the pop-up
+    // (or, stopped, takes both on only after the call): the pop-up ends clear of the dialog, both
+    // whole, however late the frames come, also with the user's pointer resting where the
+    // pop-up comes.
+    void callInTheDialogsFirstMoment()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(QEvent::Type, moment);
+        QFETCH(bool, windowManagerLate);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        const QRect area = w->screen()->availableGeometry();
+        QCursor::setPos(area.center().x(), area.top() + 100);
+        rules.handAt(QCursor::pos(), false);
+        const auto wm = pid_t(tolva::test::windowManagerProcess());
+        const auto goOn = qScopeGuard([wm] { kill(wm, SIGCONT); });
+        if (windowManagerLate)
+            QVERIFY(wm > 0 && kill(wm, SIGSTOP) == 0);
+        AfterEvent<F01_CUST_SR> ringThen(moment, [&] {
+            ring(w.get());
+            // Let go once the program has sent what the call asked of the screen.
+            if (windowManagerLate)
+                QTimer::singleShot(0, [wm] { kill(wm, SIGCONT); });
+        });
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QTRY_VERIFY_WITH_TIMEOUT(popup(), kHung);
+            F93_CTI_Window *p = popup();
+            QVERIFY(QTest::qWaitForWindowExposed(p, kHung));
+            VERIFY_SIDE_BY_SIDE(p, d);
             CALL_RULES_HOLD(rules);
             done = true;
         });
