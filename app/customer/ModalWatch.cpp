@@ -72,6 +72,12 @@ bool onScreen(const QWidget *w)
     return !minimisedWithOwner(w) || viewableOnScreen(w).value_or(false);
 }
 
+// The screen shows the window: a window manager maps a window only once it has framed it.
+bool framedOnScreen(const QWidget *w)
+{
+    return w->windowHandle() && w->windowHandle()->isExposed();
+}
+
 // The keyboard is with another program.
 bool otherProgramActive()
 {
@@ -220,10 +226,16 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
             stack();
     }
     if (type == QEvent::Expose) {
-        // A box that opened while its window was minimised counts once the screen shows it.
+        // A box that opened while its window was minimised counts once the screen shows it; a
+        // pop-up shown while a modal window is open is placed once more as the screen shows it,
+        // framed.
         auto *window = qobject_cast<QWindow *>(watched);
         QWidget *w = window && window->handle() ? QWidget::find(window->winId()) : nullptr;
-        if (w && w->isWindow() && w->isModal() && minimisedWithOwner(w) && !std::exchange(m_pending, true))
+        const bool look = w && w->isWindow()
+            && ((w->isModal() && minimisedWithOwner(w))
+                || (qobject_cast<F93_CTI_Window *>(w) && QApplication::activeModalWidget()
+                    && !m_placed.contains(w)));
+        if (look && !std::exchange(m_pending, true))
             QTimer::singleShot(0, this, [this] { update(); });
         return false;
     }
@@ -309,7 +321,8 @@ void ModalWatch::update()
     if (!std::exchange(m_modalsOpen, true)) {
         m_placed.clear();
         for (F93_CTI_Window *p : popups)
-            m_placed << p;
+            if (framedOnScreen(p))
+                m_placed << p;
     }
     m_placed.removeAll(nullptr);
     // A modal window may be moved to make room only as it opens, never as a call comes (the
@@ -364,9 +377,10 @@ void ModalWatch::update()
         // So too for the one it rested on as a modal window opened over it, where they can make
         // room; where they cannot, the pointer rests on the modal window from then on and the
         // pop-up goes where it shows.
-        // A call that has just come is placed once wherever it came: it cannot have been aimed at.
+        // A call that has just come is placed wherever it came until the screen shows it framed
+        // (the window manager may frame it elsewhere than asked): it cannot have been aimed at.
         const bool placed = m_placed.contains(p);
-        if (!placed)
+        if (!placed && framedOnScreen(p))
             m_placed << p;
         const QRect framed = p->geometry().marginsAdded(frameOf(p));
         if (placed && pointerOver(p)) {
