@@ -28,8 +28,8 @@ public:
     // user turned to them).
     static void frontNewest();
 
-    // The program's modal windows on the screen, the active one first; not those minimised with
-    // their window.
+    // The program's modal windows on the screen, the active one first: not those minimised with
+    // their window, but a box that opened while its window was minimised and stands on the screen.
     static QList<QWidget *> openModalWindows();
     // The open pop-ups in the order of their calls, the oldest first.
     static QList<F93_CTI_Window *> openPopups();
