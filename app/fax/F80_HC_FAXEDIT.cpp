@@ -462,6 +462,14 @@ void F80_HC_FAXEDIT::Ins_FAXCol(int n)
         // A marker that would not fit the title's 30 characters is not inserted.
         if (Txt_FAXTitle->text().size() - Txt_FAXTitle->selectedText().size() + marker.size() > kTitleMax)
             return;
+        // The box joins an insert to the typing before it unless the caret moved in between:
+        // moved away and back, Ctrl+Z takes back the marker alone. (A selection it replaces
+        // parts the two already.)
+        if (!Txt_FAXTitle->hasSelectedText()) {
+            const int at = Txt_FAXTitle->cursorPosition();
+            Txt_FAXTitle->setCursorPosition(at > 0 ? at - 1 : at + 1);
+            Txt_FAXTitle->setCursorPosition(at);
+        }
         Txt_FAXTitle->insert(marker);
         const int caret = Txt_FAXTitle->cursorPosition();
         Txt_FAXTitle->setFocus();
@@ -475,7 +483,11 @@ void F80_HC_FAXEDIT::Ins_FAXCol(int n)
     if (box->isReadOnly())
         return;
     QTextCursor cursor = box->textCursor();
+    // An edit block of its own: the document would join the marker to the typing before it,
+    // and Ctrl+Z would take both back.
+    cursor.beginEditBlock();
     cursor.insertText(marker);
+    cursor.endEditBlock();
     box->setFocus();
     box->setTextCursor(cursor);
 }

@@ -643,6 +643,44 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ユーザーのコピー"));
     }
 
+    // Typed through the keyboard, then a marker: one Ctrl+Z takes back the marker alone, the
+    // redo brings it back, and a second Ctrl+Z the typing.
+    void undoTakesBackTheMarkerAlone_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char *box : {"Txt_FAXTitle", "Txt_FAX1", "Txt_FAX2"})
+            QTest::newRow(box) << box;
+    }
+
+    void undoTakesBackTheMarkerAlone()
+    {
+        QFETCH(QString, box);
+        F80_HC_FAXEDIT e;
+        e.show();
+        QApplication::setActiveWindow(&e);
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        child<QPushButton>(&e, "Cmd_FAX_ADD")->click();
+        auto *target = child<QWidget>(&e, box.toLatin1().constData());
+        auto *line = qobject_cast<QLineEdit *>(target);
+        auto *plain = qobject_cast<QPlainTextEdit *>(target);
+        const auto text = [&] { return line ? line->text() : plain->toPlainText(); };
+        QTest::mouseClick(line ? target : plain->viewport(), Qt::LeftButton);
+        QVERIFY(target->hasFocus());
+        QTest::keyClicks(target, QStringLiteral("ABC"));
+        QCOMPARE(text(), QStringLiteral("ABC"));
+        QTest::mouseClick(child<QPushButton>(&e, "Cmd_Ins_1"), Qt::LeftButton);
+        const QString marked = QStringLiteral("ABC【@名前・会社名@】");
+        QCOMPARE(text(), marked);
+        QVERIFY(QApplication::focusWidget() == target);
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), QStringLiteral("ABC"));
+        QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(text(), marked);
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), QString());
+    }
+
     void editorPreselectsTheFaxWindowsTemplate()
     {
         F80_HC_FAX *w = openFax();

@@ -856,6 +856,46 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
     }
 
+    // Typed through the keyboard, then a marker: one Ctrl+Z takes back the marker alone, the
+    // redo brings it back, and a second Ctrl+Z the typing.
+    void undoTakesBackTheMarkerAlone_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("subject") << "Txt_MailTitle";
+        QTest::newRow("body") << "Txt_Mail";
+    }
+
+    void undoTakesBackTheMarkerAlone()
+    {
+        QFETCH(QString, box);
+        FixtureDb fx;
+        ScopedServices services;
+        F61_HC_MailEDIT e("");
+        e.show();
+        QApplication::setActiveWindow(&e);
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        e.Cmd_Mail_ADD_Click();
+        auto *target = child<QWidget>(&e, box.toLatin1().constData());
+        auto *line = qobject_cast<QLineEdit *>(target);
+        auto *plain = qobject_cast<QPlainTextEdit *>(target);
+        const auto text = [&] { return line ? line->text() : plain->toPlainText(); };
+        QTest::mouseClick(line ? target : plain->viewport(), Qt::LeftButton);
+        QVERIFY(target->hasFocus());
+        QTest::keyClicks(target, QStringLiteral("ABC"));
+        QCOMPARE(text(), QStringLiteral("ABC"));
+        QTest::mouseClick(child<QPushButton>(&e, "Cmd_Ins_1"), Qt::LeftButton);
+        const QString marked = QStringLiteral("ABC") + mailMarkers().value(0);
+        QCOMPARE(text(), marked);
+        QVERIFY(QApplication::focusWidget() == target);
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), QStringLiteral("ABC"));
+        QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(text(), marked);
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), QString());
+    }
+
     // A marker the subject has no room for is refused; the keyboard goes back to the subject,
     // at the caret and over the selection the user left, so typing goes on there.
     void refusedMarkerGivesTheKeyboardBack_data()
