@@ -619,11 +619,18 @@ void CustRecordPane::cmd_cust_Set_Click()
         } else
             why = QStringLiteral(
                 "このお客様の情報は、表示した後に他のパソコンで更新されたため、更新できませんでした。");
+        // A deleted customer cannot be shown again, only added anew: in the customer window,
+        // as the one-customer window adds none.
+        const QString kept = QStringLiteral("入力した内容は画面に残っています。控えを取ってから「")
+            + ui.cmd_cust_cancel->text();
         msg.warning(w, title,
-            why + kCrLf
-                + QStringLiteral(
-                    "入力した内容は画面に残っています。控えを取ってから「取　消」で最新の内容を表示し、"
-                    "編集し直してください。"));
+            why + kCrLf + kept
+                + (outcome != ReplaceOutcome::Missing
+                        ? QStringLiteral("」で最新の内容を表示し、編集し直してください。")
+                        : m_oneCustomer ? QStringLiteral("」を押してこの画面を閉じ、顧客管理の「")
+                            + ui.cmd_cust_add->text() + QStringLiteral("」で追加し直してください。")
+                                        : QStringLiteral("」を押し、「") + ui.cmd_cust_add->text()
+                            + QStringLiteral("」で追加し直してください。")));
         return;
     }
     if (counterFailed) {

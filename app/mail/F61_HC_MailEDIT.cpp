@@ -330,8 +330,11 @@ void F61_HC_MailEDIT::Cmd_Mail_ADD_Click()
 void F61_HC_MailEDIT::Cmd_Mail_UPD_Click()
 {
     if (Lsv_MailList->topLevelItemCount() > 0 && selectedNumber() == 1) {
-        Services::messages().information(
-            this, globals().appTitle, QStringLiteral("サンプル文章は編集できません。"));
+        // What the user can do instead: the sample's copy is an ordinary text.
+        Services::messages().information(this, globals().appTitle,
+            QStringLiteral("サンプル文章は編集できません。\r\n「")
+                + findChild<QPushButton *>(QStringLiteral("Cmd_Mail_Copy"))->text()
+                + QStringLiteral("」でサンプルのコピーを作り、そのコピーを編集してください。"));
         return;
     }
     m_mode->setMode(FormMode::Edit);

@@ -369,9 +369,15 @@ void F31_CompMst::cmd_up_Click()
             return;
         }
         // A refused write is most often a read-only database file.
+        // At the first registration the start is not done: the login shows its first-start
+        // hint (with the initial password) again until it is.
         boxes.critical(this, kWindow + QStringLiteral("(Cmd_Up_Click)"),
             QStringLiteral("エラーが発生しました。【") + describeException(std::current_exception())
-                + QStringLiteral("】\r\n※データベースファイルへの書き込み権限があるか確認してください。"));
+                + QStringLiteral("】\r\n※データベースファイルへの書き込み権限があるか確認してください。")
+                + (globals().compInitMode == 1
+                        ? QStringLiteral("\r\n自社・店舗情報は登録されていません。登録が済むまでは、次の起"
+                                         "動でもログイン画面に初回の案内を表示します。")
+                        : QString()));
         return;
     }
     guarded(this, kWindow, QStringLiteral("Cmd_Up_Click"), [this] { storeCompInfo(GetCompInfo(this)); });

@@ -404,7 +404,6 @@ void F00_Login::cmd_Login_Click()
         globals().loginChagCD = r.chagCD;
         globals().loginChagName = r.chagName;
         ShippedDatabase::forgetChangedInitialPassword();
-        ShippedDatabase::initialPasswordUsed(globals().dbPath);
 
         {
             WaitCursor wait;
@@ -424,6 +423,9 @@ void F00_Login::cmd_Login_Click()
             // (the own-company registration's), as one box will do.
             SettingsWriteReport notKept;
             notKept.note(AppSettings::write({{kSetup, QStringLiteral("FIRST"), QStringLiteral("1")}}));
+            // The initial password beside the database goes only now as well: a settings file
+            // emptied before would otherwise leave the next start without it.
+            ShippedDatabase::initialPasswordUsed(globals().dbPath);
             if (!m_settingsNotKept && settingsBoxesShown() == boxes)
                 notKept.tell(menu, QStringLiteral("次の起動でも、初回の案内を表示します。"));
         } else {

@@ -434,16 +434,20 @@ private slots:
         QTest::addColumn<QString>("otherPc");
         QTest::addColumn<QString>("box");
         QTest::addColumn<qint64>("rowsLeft");
+        QTest::addColumn<bool>("full"); // the customer window, not the one-customer window
         QTest::newRow("lock taken over")
             << u"UPDATE T_CUST_MAIN SET Lock_Date = '2026/04/01 09:40:00', Lock_ChagCD = 3 WHERE CustNo = 5"_qs
-            << u"編集ロックが解除され、現在鈴木さんが編集中のため、更新できませんでした。"_qs << qint64(1);
+            << u"編集ロックが解除され、現在鈴木さんが編集中のため、更新できませんでした。"_qs << qint64(1)
+            << false;
         QTest::newRow("saved by the other PC")
             << u"UPDATE T_CUST_MAIN SET addr3 = '他', LastUpdate = '2026/04/01 09:40:00' WHERE CustNo = 5"_qs
             << u"このお客様の情報は、表示した後に他のパソコンで更新されたため、更新できませんでした。"_qs
-            << qint64(1);
-        QTest::newRow("deleted by the other PC")
-            << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs
-            << u"このお客様の情報は他のパソコンで削除されたため、更新できませんでした。"_qs << qint64(0);
+            << qint64(1) << false;
+        for (const bool full : {false, true})
+            QTest::addRow("deleted by the other PC%s", full ? ", customer window" : "")
+                << u"DELETE FROM T_CUST_MAIN WHERE CustNo = 5"_qs
+                << u"このお客様の情報は他のパソコンで削除されたため、更新できませんでした。"_qs << qint64(0)
+                << full;
     }
 
     void staleSaveKeepsTypedValues()
@@ -451,10 +455,15 @@ private slots:
         QFETCH(QString, otherPc);
         QFETCH(QString, box);
         QFETCH(qint64, rowsLeft);
+        QFETCH(bool, full);
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
         OtherPc other(fx.db.path());
-        auto w = fx.one(5);
+        auto w = full ? fx.full() : fx.one(5);
+        if (full) {
+            w->m_STR_SR_SQL = allCustomers();
+            w->SR_List_View(w->m_STR_SR_SQL);
+        }
         click(w.get(), "cmd_cust_upd");
         QCOMPARE(w->custMode(), 2);
         edit(w.get(), "txt_Addr3")->setText(QStringLiteral("打ち込み"));
@@ -462,12 +471,16 @@ private slots:
         const QVariant stored = cell("T_CUST_MAIN", "addr3", "CustNo", 5);
         fx.services.messages.answers << QMessageBox::Yes;
         click(w.get(), "cmd_cust_Set");
-        QVERIFY2(
-            fx.services.messages.last().text.startsWith(box), qPrintable(fx.services.messages.last().text));
-        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
-        // The box names the button the user sees.
+        // The box names the buttons the user sees. A deleted customer cannot be shown again,
+        // only added anew: in the customer window, as this window adds none.
         const QString cancel = child<QPushButton>(w.get(), "cmd_cust_cancel")->text();
-        QVERIFY(fx.services.messages.last().text.contains(u"「"_qs + cancel + u"」で最新の内容を表示"_qs));
+        QCOMPARE(fx.services.messages.last().text,
+            box + u"\r\n入力した内容は画面に残っています。控えを取ってから「"_qs + cancel
+                + (rowsLeft != 0 ? u"」で最新の内容を表示し、編集し直してください。"_qs
+                        : full
+                        ? u"」を押し、「顧客を追加」で追加し直してください。"_qs
+                        : u"」を押してこの画面を閉じ、顧客管理の「顧客を追加」で追加し直してください。"_qs));
+        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
         QCOMPARE(w->custMode(), 2);
         QCOMPARE(edit(w.get(), "txt_Addr3")->text(), QStringLiteral("打ち込み"));
         QCOMPARE(count("T_CUST_MAIN"), rowsLeft);

@@ -398,7 +398,11 @@ private slots:
     {
         F80_HC_FAXEDIT e;
         child<QPushButton>(&e, "Cmd_FAX_UPD")->click();
-        QCOMPARE(services.messages.last().text, QStringLiteral("サンプル文章は編集できません。"));
+        // The box says how to start from the sample: a new text with its words.
+        QCOMPARE(services.messages.last().text,
+            QStringLiteral(
+                "サンプル文章は編集できません。\r\nサンプルを元にするときは、表示されている内容をコピーし"
+                "てから「FAX文章を追加する」を押して、新しい文章に貼り付けてください。"));
         QVERIFY(child<QLineEdit>(&e, "Txt_FAXTitle")->isReadOnly());
         child<QPushButton>(&e, "Cmd_FAX_DEL")->click();
         QCOMPARE(services.messages.last().text, QStringLiteral("サンプル文章は削除できません。"));

@@ -634,7 +634,11 @@ private slots:
         F61_HC_MailEDIT e("");
         QCOMPARE(child<QLabel>(&e, "lbl_MailCnt")->text(), QStringLiteral("1件"));
         e.Cmd_Mail_UPD_Click();
-        QCOMPARE(services.messages.last().text, QStringLiteral("サンプル文章は編集できません。"));
+        // The box says how to start from the sample: its copy can be edited.
+        QCOMPARE(services.messages.last().text,
+            QStringLiteral(
+                "サンプル文章は編集できません。\r\n「メール文章をコピーする」でサンプルのコピーを作"
+                "り、そのコピーを編集してください。"));
         e.Cmd_Mail_DEL_Click();
         QCOMPARE(services.messages.last().text, QStringLiteral("サンプル文章は削除できません。"));
         e.Cmd_Mail_Copy_Click();

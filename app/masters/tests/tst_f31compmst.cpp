@@ -321,6 +321,54 @@ private slots:
             1);
     }
 
+    // A save the database refuses: the box says what to check, and at the first registration
+    // also that the first-start hint keeps showing until the registration is done.
+    void refusedSave_data()
+    {
+        QTest::addColumn<int>("initMode");
+        QTest::addColumn<QString>("tail");
+        const QString check
+            = QStringLiteral("】\r\n※データベースファイルへの書き込み権限があるか確認してください。");
+        QTest::newRow("from the settings menu") << 0 << check;
+        QTest::newRow("first registration") << 1
+                                            << check
+                + QStringLiteral("\r\n自社・店舗情報は登録されていません。登録が済むまでは、次の起動でもログ"
+                                 "イン画面に初回の案内を表示します。");
+    }
+    void refusedSave()
+    {
+        QFETCH(int, initMode);
+        QFETCH(QString, tail);
+        test::FixtureDb fx;
+        loadMasters();
+        for (const char *when : {"UPDATE", "INSERT"})
+            db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON M_Comp "
+                                              "BEGIN SELECT RAISE(ABORT, '書き込めません'); END")
+                                   .arg(QLatin1String(when))));
+        globals().compInitMode = initMode;
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        if (initMode == 1)
+            QVERIFY(h.expectBox(globals().appTitle
+                + QStringLiteral("のご利用には、先に自社・店舗情報の登録が必要です。\r\n"
+                                 "自社・自店舗情報を登録してください。")));
+        QVERIFY(fillRequired(h));
+        h.answerNext(QMessageBox::Yes);
+        QVERIFY(h.click("Cmd_Up"));
+        QVERIFY(h.expectBox(QStringLiteral("自社・自店舗情報を更新します。\r\nよろしいですか？")));
+        const QString text = h.services.messages.last().text;
+        QVERIFY2(h.services.messages.shown.size() == (initMode == 1 ? 3 : 2), qPrintable(text));
+        QCOMPARE(h.services.messages.last().icon, QMessageBox::Critical);
+        const QString start = QStringLiteral("エラーが発生しました。【");
+        QVERIFY2(text.startsWith(start) && text.endsWith(tail), qPrintable(text));
+        QVERIFY2(text.mid(start.size(), text.size() - start.size() - tail.size())
+                     .contains(QStringLiteral("書き込めません")),
+            qPrintable(text));
+        QVERIFY(w.isVisible());
+        QCOMPARE(globals().compInitMode, initMode);
+    }
+
     void firstStartLeftWithYes()
     {
         test::FixtureDb fx;

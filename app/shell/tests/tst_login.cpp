@@ -1138,6 +1138,65 @@ private slots:
             QStringList {QStringLiteral("CORA-CustData.mdb")});
     }
 
+    // The set-up PC whose settings file was emptied while the program ran, before any login
+    // opened the menu: the next start still shows the initial password, kept beside the
+    // database until then.
+    void emptiedSettingsKeepTheInitialPassword_data()
+    {
+        QTest::addColumn<bool>("login"); // a login that ended in the first registration
+        QTest::newRow("no login") << false;
+        QTest::newRow("first registration left") << true;
+    }
+    void emptiedSettingsKeepTheInitialPassword()
+    {
+        QFETCH(bool, login);
+        test::ScopedServices services;
+        test::TestWindows windows;
+        windows.registerCompany = false;
+        QString initial;
+        QVERIFY(installShipped(initial));
+        masterCache() = MasterCache();
+        const QString file = AppSettings::filePath();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        f.close();
+        const auto mend = qScopeGuard([&] {
+            QFile back(file);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(whole);
+            back.close();
+            SettingsFile::forget();
+        });
+        {
+            F00_Login first;
+            first.load();
+            QVERIFY(labelText(&first, "lbl_Info_F").contains(initial));
+            if (login) {
+                first.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+                first.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(initial);
+                first.show();
+                first.cmd_Login_Click();
+                QCOMPARE(windows.created.last(), QStringLiteral("F31_CompMst"));
+                QCOMPARE(windows.quits, QList<int> {0});
+            }
+        }
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        db().close();
+        SettingsFile::forget(); // a new start
+        windows.created.clear();
+        F00_Login again;
+        again.load();
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
+        const QString text = F91_Login_Info::instructions();
+        QVERIFY2(
+            text.contains(QStringLiteral("パスワード「") + initial + QStringLiteral("」")), qPrintable(text));
+        QCOMPARE(labelText(&again, "lbl_Info_F"),
+            QStringLiteral("初めてご利用の場合は、ログインID「1」、パスワード「") + initial
+                + QStringLiteral("」でログインしてください。（このメッセージは初回のみ表示されます）"));
+    }
+
     // Ending inside the first registration: no menu, and the first-start hint stays.
     void firstRegistrationRefused()
     {
