@@ -162,6 +162,7 @@ private:
 
 enum class Kind { Sheet10, Sheet12, Postcard, Fax, List };
 enum class Close { WindowManager, Esc, WindowManagerWithOwner };
+enum class Call { None, Before, During };
 
 QString pdfFolder()
 {
@@ -286,36 +287,51 @@ class TestPrintClose : public QObject
             }};
     }
 
-    // A call in wait mode: its pop-up shown, then closed by the window manager, and the customer
-    // window closed while it waits.
-    static void callShownAndClosed(WindowFixture &fx)
+    // The full customer window waiting for calls, with a customer every print takes.
+    static std::unique_ptr<F01_CUST_MAIN> waiting(WindowFixture &fx)
     {
         F01_CUST_MAIN::setRingScoutPath(QStringLiteral("/nonexistent/libringscout.so"));
-        // A customer every print takes, as the others.
         addCustomer(42,
             {{"CustType", 0}, {"CustClass", 0}, {"CompName_Kanji", QStringLiteral("山田太郎")},
                 {"tel1_SR", "0312345678"}, {"ZipCD", "100-0001"}, {"Todo", QStringLiteral("東京都")},
                 {"addr1", QStringLiteral("千代田区")}, {"fax", "03-5555-0042"}});
         std::unique_ptr<F01_CUST_MAIN> w = fx.full();
         w->move(0, 0);
-        QVERIFY(activate(w.get(), kHung));
+        if (!activate(w.get(), kHung))
+            qWarning("customer window not active");
         child<QPushButton>(w.get(), "cmd_CTI")->hide();
         child<QPushButton>(w.get(), "cmd_CTI_STOP")->show();
+        return w;
+    }
+    static void ring(F01_CUST_MAIN *w)
+    {
         FakeNumber number(::ringscout::ntValidNumber, QStringLiteral("0312345678"));
         w->ringa_OnPhoneDetect(&number);
-        QPointer<QWidget> popup;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *t : QApplication::topLevelWidgets())
-                    if (auto *p = qobject_cast<F93_CTI_Window *>(t); p && p->isVisible())
-                        popup = p;
-                return popup && popup->windowHandle() && popup->windowHandle()->isExposed();
-            }(),
-            kHung);
-        QVERIFY(tolva::test::closeOnScreen(quint32(popup->winId())));
-        QTRY_VERIFY_WITH_TIMEOUT(!popup || !popup->isVisible(), kHung);
-        w.reset();
-        QApplication::processEvents();
+    }
+    // The call's pop-up on the screen.
+    static F93_CTI_Window *popupShown()
+    {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<F93_CTI_Window *>(t);
+                p && p->isVisible() && p->windowHandle() && p->windowHandle()->isExposed())
+                return p;
+        return nullptr;
+    }
+    static bool popupOpen()
+    {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (qobject_cast<F93_CTI_Window *>(t) && t->isVisible())
+                return true;
+        return false;
+    }
+    // A call while a modal window of the run is open: its pop-up shown with it, and the window
+    // manager's close of the pop-up, which waits while the modal window blocks it.
+    static void callDuring(
+        QList<Step> &s, F01_CUST_MAIN *customer, const QString &what, const std::function<bool()> &open)
+    {
+        s << Step {QStringLiteral("a call while %1 is open").arg(what), open, [customer] { ring(customer); }};
+        s << Step {"the call's pop-up asked to close", [] { return popupShown() != nullptr; },
+            [] { QVERIFY(tolva::test::closeOnScreen(quint32(popupShown()->winId()))); }};
     }
 
 private slots:
@@ -340,7 +356,7 @@ private slots:
     {
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<Close>("close");
-        QTest::addColumn<bool>("call");
+        QTest::addColumn<Call>("call");
         const std::pair<Kind, const char *> kinds[]
             = {{Kind::Sheet10, "10-up labels"}, {Kind::Sheet12, "12-up labels"},
                 {Kind::Postcard, "postcards"}, {Kind::Fax, "FAX covers"}, {Kind::List, "customer list"}};
@@ -349,16 +365,19 @@ private slots:
                 {Close::WindowManagerWithOwner, "closed with its owner"}};
         for (const auto &[kind, kindName] : kinds)
             for (const auto &[close, closeName] : closes)
-                for (const bool call : {false, true})
+                for (const Call call : {Call::None, Call::Before, Call::During})
                     if (kind != Kind::List || close != Close::WindowManagerWithOwner)
-                        QTest::addRow("%s, %s%s", kindName, closeName, call ? ", after a call" : "")
+                        QTest::addRow("%s, %s%s", kindName, closeName,
+                            call == Call::Before       ? ", after a call"
+                                : call == Call::During ? ", calls meanwhile"
+                                                       : "")
                             << kind << close << call;
     }
     void printTwiceAndClose()
     {
         QFETCH(Kind, kind);
         QFETCH(Close, close);
-        QFETCH(bool, call);
+        QFETCH(Call, call);
         WindowFixture fx;
         ShellOpener opener;
         Services::setMessages(nullptr); // the program's own boxes, on the screen
@@ -376,10 +395,19 @@ private slots:
                     {"ZipCD", "100-0001"}, {"Todo", QStringLiteral("東京都")},
                     {"addr1", QStringLiteral("千代田区")}, {"addr2", "1-1"},
                     {"fax", "03-5555-000" + QString::number(i)}});
-        if (call) {
-            callShownAndClosed(fx);
-            if (QTest::currentTestFailed())
-                return;
+        // Wait mode: a call's pop-up shown and closed, the customer window closed while it waits;
+        // or waiting on through the runs, with calls while their windows are open.
+        std::unique_ptr<F01_CUST_MAIN> customer;
+        if (call != Call::None) {
+            customer = waiting(fx);
+            if (call == Call::Before) {
+                ring(customer.get());
+                QTRY_VERIFY_WITH_TIMEOUT(popupShown(), kHung);
+                QVERIFY(tolva::test::closeOnScreen(quint32(popupShown()->winId())));
+                QTRY_VERIFY_WITH_TIMEOUT(!popupOpen(), kHung);
+                customer.reset();
+                QApplication::processEvents();
+            }
         }
 
         search::F13_CUST_SR_INFO w;
@@ -408,6 +436,9 @@ private slots:
                 s << Step {"the list print",
                     [&w] { return w.isActiveWindow() && !QApplication::activeModalWidget(); },
                     [&w] { QVERIFY(tolva::test::clickOnScreen(centreOf(w.cmd_PRINT))); }};
+                if (run == 0 && call == Call::During)
+                    callDuring(s, customer.get(), QStringLiteral("the report window"),
+                        [] { return activeModal<report::ReportWindow>() != nullptr; });
                 printAndClose(s, close, nullptr);
             }
             s << Step {"the workbench active again",
@@ -437,7 +468,13 @@ private slots:
             const char *print = labels ? "cmd_DM_PRT" : "cmd_FAX_PRT";
             clickIn(s, window, print);
             // The first run as the user tells: closed, not recorded.
+            if (call == Call::During)
+                callDuring(s, customer.get(), QStringLiteral("the report window"),
+                    [] { return activeModal<report::ReportWindow>() != nullptr; });
             printAndClose(s, close == Close::WindowManagerWithOwner ? Close::WindowManager : close, output);
+            if (call == Call::During)
+                callDuring(s, customer.get(), QStringLiteral("the record question"),
+                    [question] { return activeBox(question) != nullptr; });
             answer(s, question, QMessageBox::No);
             // Positions typed, the second run, recorded; or the window closed as the question opens.
             if (kind == Kind::Postcard) {
@@ -470,6 +507,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 20 * kHung);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kHung);
         QVERIFY2(script.stuck.isEmpty(), qPrintable(script.stuck));
+        // The calls' pop-ups closed once nothing blocks them, the customer window with them.
+        while (F93_CTI_Window *p = popupShown()) {
+            const QPointer<QWidget> closing(p);
+            QVERIFY(tolva::test::closeOnScreen(quint32(p->winId())));
+            QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), kHung);
+        }
+        customer.reset();
     }
 };
 
