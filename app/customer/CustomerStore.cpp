@@ -182,6 +182,7 @@ struct OwnLock
 {
     QVariant holder;
     QString lockDate;
+    bool deleteHold = false; // held for a delete, not an edit: nothing holds it in turn
 };
 QHash<QPair<QString, qint64>, OwnLock> &ownLocks()
 {
@@ -210,14 +211,61 @@ bool holdsOwnLock(qint64 custNo, qint64 holder, const QString &lockDate, const Q
         && lockDate == it->lockDate;
 }
 
-// The time a takeover writes: now, unless the lock it replaces has the same holder and time
-// (taken within the same second), which the program that took that lock would take for its own.
+// A lock time one second on; empty for a time not written as this program writes it.
+QString stampAfter(const QString &lockDate)
+{
+    const QDateTime t = QDateTime::fromString(lockDate, kStamp);
+    return t.isValid() ? t.addSecs(1).toString(kStamp) : QString();
+}
+
+// The time a takeover for an edit writes: now, but never within a second of the replaced lock's
+// time. The same time with the same holder would pass for the replaced lock itself; the same
+// time or one second on is how a delete marks the lock it holds (deleteHoldStamp), which the
+// replaced lock's holder would free at its release.
 QString takeoverStamp(const QDateTime &now, const CustLock &replaced, const QVariant &me)
 {
     QDateTime t = now;
-    while (replaced.held() && replaced.holder == me.toLongLong() && replaced.lockDate == t.toString(kStamp))
-        t = t.addSecs(1);
+    const QDateTime r = QDateTime::fromString(replaced.lockDate, kStamp);
+    if (replaced.held() && r.isValid()) {
+        while (qAbs(t.secsTo(r)) <= 1)
+            t = t.addSecs(1);
+    } else {
+        while (
+            replaced.held() && replaced.holder == me.toLongLong() && replaced.lockDate == t.toString(kStamp))
+            t = t.addSecs(1);
+    }
     return t.toString(kStamp);
+}
+
+// The time a delete's hold writes: the held lock's own (one second on when the holder is the
+// same staff code, so the holder's save sees its lock gone). The holder's release finds its
+// edit's time there and frees the row: no row is left holding a lock that the delete, not
+// confirmed, would give back to an edit that has ended. A time not written as this program
+// writes it is replaced as by any takeover.
+QString deleteHoldStamp(const QDateTime &now, const CustLock &held, const QVariant &me)
+{
+    if (!QDateTime::fromString(held.lockDate, kStamp).isValid())
+        return takeoverStamp(now, held, me);
+    return held.holder == me.toLongLong() ? stampAfter(held.lockDate) : held.lockDate;
+}
+
+// Frees the row while it holds the lock this program took, or, for an edit's lock, a delete's
+// hold of it (deleteHoldStamp): the lock's time, or one second on, whoever holds it.
+void releaseOwnLock(qint64 custNo, const QVariant &me, const OwnLock &own)
+{
+    const QString &lockDate = own.lockDate;
+    if (own.deleteHold) {
+        db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
+                                          " WHERE CustNo = ? AND Lock_ChagCD = ? AND Lock_Date = ?"),
+            {custNo, me, lockDate}));
+        return;
+    }
+    const QString after = stampAfter(lockDate);
+    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
+                                      " WHERE CustNo = ? AND ((Lock_ChagCD = ? AND Lock_Date = ?)"
+                                      " OR (Lock_ChagCD IS NOT NULL AND Lock_ChagCD <> 0"
+                                      " AND Lock_Date IN (?, ?)))"),
+        {custNo, me, lockDate, lockDate, after.isEmpty() ? lockDate : after}));
 }
 
 } // namespace
@@ -300,11 +348,11 @@ DeleteHold holdLockToDelete(
     const QVariant me = staffValue(loginChagCD);
     db().exec(
         BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ? WHERE CustNo = ?"),
-            {takeoverStamp(now, asked, me), me, custNo}));
+            {deleteHoldStamp(now, asked, me), me, custNo}));
     hold.lock = readCustLock(custNo);
     t.commit();
     hold.taken = true;
-    ownLocks().insert(ownKey(custNo), {QVariant(hold.lock.holder), hold.lock.lockDate});
+    ownLocks().insert(ownKey(custNo), {QVariant(hold.lock.holder), hold.lock.lockDate, true});
     return hold;
 }
 
@@ -330,12 +378,10 @@ void clearCustLock(qint64 custNo, const QString &loginChagCD)
     const auto it = ownLocks().constFind(ownKey(custNo));
     if (it == ownLocks().cend() || it->holder != me)
         return; // nothing of this program's to release
-    const QString lockDate = it->lockDate;
+    const OwnLock own = *it;
     db().connect();
     Transaction t;
-    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
-                                      " WHERE CustNo = ? AND Lock_ChagCD = ? AND Lock_Date = ?"),
-        {custNo, me, lockDate}));
+    releaseOwnLock(custNo, me, own);
     t.commit();
     ownLocks().remove(ownKey(custNo));
 }
@@ -344,18 +390,16 @@ void clearMyCustLocks(const QString &loginChagCD)
 {
     const QString path = globals().dbPath;
     const QVariant me = staffValue(loginChagCD);
-    QList<QPair<qint64, QString>> mine;
+    QList<QPair<qint64, OwnLock>> mine;
     for (auto it = ownLocks().cbegin(); it != ownLocks().cend(); ++it)
         if (it.key().first == path && it.value().holder == me)
-            mine.append({it.key().second, it.value().lockDate});
+            mine.append({it.key().second, it.value()});
     if (mine.isEmpty())
         return;
     db().connect();
     Transaction t;
-    for (const auto &[custNo, lockDate] : mine)
-        db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
-                                          " WHERE CustNo = ? AND Lock_ChagCD = ? AND Lock_Date = ?"),
-            {custNo, me, lockDate}));
+    for (const auto &[custNo, own] : mine)
+        releaseOwnLock(custNo, me, own);
     t.commit();
     for (const auto &entry : mine)
         ownLocks().remove(ownKey(entry.first));

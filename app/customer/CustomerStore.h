@@ -67,12 +67,15 @@ struct LockAttempt
 };
 LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // Takes the lock over whoever holds it (after the lock question was answered Yes); returns the
-// row as stored then, nullopt when the customer is gone. The time written differs from the
-// replaced lock's, also within the same second, so its taker sees that it lost it.
+// row as stored then, nullopt when the customer is gone. The time written is at least two
+// seconds from the replaced lock's, so its taker sees that it lost it, and to an edit, not to a
+// delete's hold.
 std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // The delete's takeover after its lock question was answered Yes: while the lock is still the
 // one asked about, it becomes this program's until the delete ends, so the holder's save is
-// refused meanwhile. Not taken when the lock changed: `lock` is then the one found (exists
+// refused meanwhile. The hold keeps the held lock's time (one second on for the same staff
+// code), by which the holder's release knows its lock held for a delete and frees the row. Not
+// taken when the lock changed: `lock` is then the one found (exists
 // false when the customer is gone), to be asked about in turn.
 struct DeleteHold
 {
@@ -86,8 +89,9 @@ DeleteHold holdLockToDelete(
 void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked);
 // The customer is gone: nothing of this program's to release.
 void forgetCustLock(qint64 custNo);
-// Releases the lock of a customer while it is this program's; any other lock stays, also the
-// staff code's taken over on another PC.
+// Releases the lock of a customer while it is this program's, or a delete's hold of it (its edit
+// has ended: a delete not confirmed then gives nothing back); any other lock stays, also the
+// staff code's taken over on another PC for an edit.
 void clearCustLock(qint64 custNo, const QString &loginChagCD);
 // Releases every lock this program took under the staff code and still holds (a release that
 // failed left it).

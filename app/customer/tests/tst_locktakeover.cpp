@@ -39,11 +39,13 @@ QStringList decodeBoxes(const QByteArray &field)
 // TEXT" types into a box; "click BUTTON ANSWERS" and "close ANSWERS" answer the boxes in order,
 // Y or N, and P stops at that box: it writes "box" and its text and reads the answer (Y or N) from
 // the next line. Each command is answered with "done", the record pane's mode and the boxes shown.
-int otherPc(const QString &dbPath, const QString &now)
+int otherPc(const QString &dbPath, const QString &now, const QString &staff)
 {
     tolva::test::ScopedServices services;
     services.clock.current = QDateTime::fromString(now, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     WindowFixture::useTestSession();
+    if (!staff.isEmpty())
+        globals().loginChagCD = staff;
     globals().dbPath = dbPath;
     DBOpen();
     std::unique_ptr<F01_CUST_MAIN> w;
@@ -93,10 +95,11 @@ int otherPc(const QString &dbPath, const QString &now)
 class OtherPcProcess
 {
 public:
-    OtherPcProcess(const QString &dbPath, const QString &now)
+    OtherPcProcess(const QString &dbPath, const QString &now, const QString &staff = QStringLiteral("1"))
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--other-pc"), dbPath, now});
+        m_process.start(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--other-pc"), dbPath, now, staff});
         started = m_process.waitForStarted();
     }
     ~OtherPcProcess()
@@ -142,8 +145,9 @@ class TestLockTakeover : public QObject
 private slots:
     // After B's はい, to 顧客を編集's lock question or to 削除's, the lock is B's: A's 更新する
     // is refused with A's input kept (the box a takeover by another staff member gives), A's
-    // 取　消 or close leaves B's lock alone, and B's 更新する or 削除 goes through. B's clock may
-    // show the second A took the lock in.
+    // 取　消 or close leaves B's edit lock alone and frees the row B's delete held (A's edit has
+    // ended), and B's 更新する or 削除 goes through. B's clock may show the second A took the
+    // lock in.
     void sameLoginTakeoverHolds_data()
     {
         QTest::addColumn<QString>("aAction");
@@ -213,7 +217,10 @@ private slots:
             fx.services.messages.answers << QMessageBox::Yes; // the close question
             QVERIFY(a->close());
         }
-        QVERIFY2(lockOf(5) == bLock, qPrintable(lockOf(5).date.toString()));
+        if (bDeletes && aAction != u"更新する"_qs)
+            QVERIFY2(lockOf(5).holder.isNull(), qPrintable(lockOf(5).date.toString()));
+        else
+            QVERIFY2(lockOf(5) == bLock, qPrintable(lockOf(5).date.toString()));
 
         QList<QByteArray> r;
         if (bDeletes) {
@@ -236,10 +243,23 @@ private slots:
         }
     }
 
-    // B's はい to 削除's lock question, then いいえ to its confirmation: A's lock is put back, so
-    // A's 更新する, refused while B's question was open, now saves.
+    // B's はい to 削除's lock question, then いいえ to its confirmation. While A still edits
+    // (also after its 更新する was refused meanwhile) A's lock is put back and A's 更新する now
+    // saves; after A's 取　消 or close the row is left free, not holding A's ended lock. B is the
+    // same login as A or another staff member.
+    void deleteNotConfirmedGivesTheLockBack_data()
+    {
+        QTest::addColumn<QString>("aAction");
+        QTest::addColumn<QString>("bStaff");
+        for (const char *staff : {"1", "3"})
+            for (const char *a : {"", "更新する", "取　消", "close"})
+                QTest::addRow("A %s, B staff %s", *a ? a : "editing", staff)
+                    << QString::fromUtf8(a) << QString::fromUtf8(staff);
+    }
     void deleteNotConfirmedGivesTheLockBack()
     {
+        QFETCH(QString, aAction);
+        QFETCH(QString, bStaff);
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
         auto a = fx.one(5);
@@ -249,24 +269,40 @@ private slots:
         child<QLineEdit>(a.get(), "txt_Addr3")->setText(QStringLiteral("Aの入力"));
         const StoredLock aLock = lockOf(5);
 
-        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs);
+        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs, bStaff);
         QVERIFY(b.started);
         QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
         QCOMPARE(b.send("click\tcmd_cust_Del\tYP").value(0), QByteArray("box"));
         QVERIFY(!(lockOf(5) == aLock));
-        fx.services.messages.answers << QMessageBox::Yes;
-        click(a.get(), "cmd_cust_Set");
-        QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
+        QCOMPARE(lockOf(5).holder.toString(), bStaff);
+        const bool aEnds = aAction == u"取　消"_qs || aAction == u"close"_qs;
+        if (aAction == u"更新する"_qs) {
+            fx.services.messages.answers << QMessageBox::Yes;
+            click(a.get(), "cmd_cust_Set");
+            QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
+        } else if (aAction == u"取　消"_qs) {
+            click(a.get(), "cmd_cust_cancel");
+            QCOMPARE(a->custMode(), 0);
+        } else if (aAction == u"close"_qs) {
+            fx.services.messages.answers << QMessageBox::Yes; // the close question
+            QVERIFY(a->close());
+        }
 
         const QList<QByteArray> r = b.send("N");
         QCOMPARE(decodeBoxes(r.value(2)).size(), 2); // the lock question and the confirmation
         QCOMPARE(r.value(1), QByteArray("0"));
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+        if (aEnds) {
+            QVERIFY2(lockOf(5).holder.isNull() && lockOf(5).date.isNull(),
+                qPrintable(lockOf(5).holder.toString() + u' ' + lockOf(5).date.toString()));
+            return;
+        }
         QVERIFY2(lockOf(5) == aLock, qPrintable(lockOf(5).date.toString()));
         fx.services.messages.answers << QMessageBox::Yes;
         click(a.get(), "cmd_cust_Set");
         QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Aの入力"));
-        QCOMPARE(count("T_CUST_MAIN"), 1);
+        QVERIFY(lockOf(5).holder.isNull());
     }
 };
 
@@ -276,8 +312,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tolva::installUiFont();
-    if (argc == 4 && std::strcmp(argv[1], "--other-pc") == 0)
-        return otherPc(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "--other-pc") == 0)
+        return otherPc(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            QString::fromLocal8Bit(argv[4]));
     TestLockTakeover tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
