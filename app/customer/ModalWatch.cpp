@@ -226,13 +226,15 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
             stack();
     }
     if (type == QEvent::Expose) {
-        // A box that opened while its window was minimised counts once the screen shows it; a
-        // pop-up shown while a modal window is open is placed once more as the screen shows it,
-        // framed.
+        // A modal window first shown on the screen (a box that opened while its window was
+        // minimised counts only then; one that opens may make room only then); a pop-up shown
+        // while a modal window is open is placed once more as the screen shows it, framed.
         auto *window = qobject_cast<QWindow *>(watched);
         QWidget *w = window && window->handle() ? QWidget::find(window->winId()) : nullptr;
+        const auto home
+            = std::find_if(m_homes.begin(), m_homes.end(), [w](const Home &h) { return h.window == w; });
         const bool look = w && w->isWindow()
-            && ((w->isModal() && minimisedWithOwner(w))
+            && ((w->isModal() && (minimisedWithOwner(w) || home == m_homes.end() || !home->appeared))
                 || (qobject_cast<F93_CTI_Window *>(w) && QApplication::activeModalWidget()
                     && !m_placed.contains(w)));
         if (look && !std::exchange(m_pending, true))
@@ -331,6 +333,7 @@ void ModalWatch::update()
     // be under way; the window manager tells where the window went only once it is let go), nor
     // while the pointer rests on one of them.
     bool appeared = false; // one of them is on the screen for the first time, framed
+    bool opening = false; // one of them is not yet on the screen, framed
     bool stay = mouseButtonHeld();
     for (QWidget *m : modals) {
         const QPoint at = m->geometry().topLeft();
@@ -355,6 +358,7 @@ void ModalWatch::update()
         const bool appears = !home->appeared && m->windowHandle() && m->windowHandle()->isExposed() && frame;
         if (appears)
             appeared = home->appeared = true;
+        opening |= !home->appeared;
         stay |= home->userMoved || (!appears && pointerOver(m));
     }
     m_homes.removeIf([](const Home &h) { return !h.window || !h.window->isVisible(); });
@@ -383,14 +387,17 @@ void ModalWatch::update()
         if (!placed && framedOnScreen(p))
             m_placed << p;
         const QRect framed = p->geometry().marginsAdded(frameOf(p));
-        if (placed && pointerOver(p)) {
+        // The X server may show a modal window over the pointer before Qt knows it is shown.
+        const bool restedAsItOpened = placed && p == m_pointerOnAtOpen;
+        if (placed && (pointerOver(p) || (restedAsItOpened && opening && !appeared))) {
             if (mayMoveModals)
                 clearPlace(framed, modals);
-        } else if (!placed || !appeared || p != m_pointerOnAtOpen || !mayMoveModals
-            || !clearPlace(framed, modals)) {
+        } else if (!restedAsItOpened || !appeared || !mayMoveModals || !clearPlace(framed, modals)) {
             placePopup(p, modals, mayMoveModals);
         }
     }
+    if (appeared)
+        m_pointerOnAtOpen = nullptr;
     stack();
 }
 
