@@ -37,7 +37,7 @@ cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
       if ($i == "seed") seed = $(i + 1)
       if ($i == "screen") screen = $(i + 1)
       if ($i == "steps") done_steps += $(i + 1)
-      if ($i ~ /^R[1-8]=/) {
+      if ($i ~ /^R[0-9]+=/) {
         split($i, kv, "=")
         count[kv[1]] += kv[2]
         if (kv[2] > 0) where[kv[1]] = where[kv[1]] " " screen ":" seed
@@ -48,10 +48,10 @@ cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
   END {
     line = sprintf("cti-walk: %d walks (%d seeds x 2 screens), %d finished, %d steps; steps breaking",
       walks, seeds, finished, done_steps)
-    for (r = 1; r <= 8; ++r) {
+    for (r = 1; r <= 11; ++r) {
       k = "R" r
       line = line sprintf(" %s %d%s", k, count[k] + 0, count[k] > 0 ? " (" substr(where[k], 2) ")" : "")
-      line = line (r < 8 ? "," : "")
+      line = line (r < 11 ? "," : "")
     }
     print line
   }'

@@ -651,4 +651,12 @@ bool demandsAttention(quint32 window)
                .contains(atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION"));
 }
 
+bool keptAbove(quint32 window)
+{
+    xcb_connection_t *c = xcb();
+    return c
+        && windowList(property(c, window, "_NET_WM_STATE", XCB_ATOM_ATOM))
+               .contains(atom(c, "_NET_WM_STATE_ABOVE"));
+}
+
 } // namespace tolva::test

@@ -84,6 +84,8 @@ quint32 activeManagedWindow();
 // Whether the window manager draws attention to the window (its title flashing) as it asked
 // (_NET_WM_STATE_DEMANDS_ATTENTION).
 bool demandsAttention(quint32 window);
+// Whether the window manager keeps the window above the others (_NET_WM_STATE_ABOVE).
+bool keptAbove(quint32 window);
 
 } // namespace tolva::test
 

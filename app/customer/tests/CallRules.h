@@ -15,9 +15,21 @@
 //  R7 every key the user types reaches the window the user typed in (a box of the program or
 //     another program's window), unless the user turned to a pop-up (clicked it, Alt+Tab, or Esc
 //     in a customer window while a call shows): no key is lost and none presses a pop-up's button;
-//  R8 no window the pointer is over moves while the hand rests, and a click lands where it was
-//     aimed.
-// R2 holds also while a window of the program is minimised. A window the user brought forward
+//  R8 no window the pointer is over moves while the hand rests (but a pop-up where a modal
+//     window opens and the screen leaves no room for both), and a click lands where it was aimed;
+//  R9 no key the user sends after a click on a pop-up answers a question or box (a QMessageBox)
+//     the user has not turned back to: a click on it, or a key 2 s after the click on the pop-up
+//     (the box came forward meanwhile); the box stays open, nothing it asks is done;
+//  R10 a pop-up has the keyboard only by the user's act: a click on it, or Esc in a customer
+//     window while a call shows (no key the user sends reaches another one);
+//  R11 with 常に前面 ticked no pop-up stands under another program's window; unticked, none is
+//     kept above the others while no modal window is open; a later call stands in front of the
+//     older ones it overlaps unless the user brought an older one forward.
+// R2 holds also while a window of the program is minimised, after a pop-up closed (the remaining
+// calls stay in sight, the newest in front), and for a window the program opened while calls show
+// (where the screen leaves a place for that window beside the newest number).
+// R9-R11 and R2 after a pop-up closed need every act of the user's hand told (everyActTold()), as
+// the walk does. A window the user brought forward
 // after another was shown (a click on it, a restore) may cover that other one.
 // The screen is read back from the X server, the frames and the stacking from the window
 // manager's lists, so a rule never takes the program's own word for a place.
@@ -32,6 +44,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -68,7 +81,11 @@ public:
     }
 
     // A key the test sends through the X server now (Qt's code: Key_Escape, Key_Return, Key_Space).
-    void keySent(int key) { m_keys.push_back({key, m_clock.elapsed(), false}); }
+    void keySent(int key)
+    {
+        m_keys.push_back({key, m_clock.elapsed(), false});
+        m_lastSent.insert(key, m_clock.elapsed());
+    }
 
     // The user has dragged the modal window `m`: where it stands once the drag has settled is
     // where it is to stay.
@@ -92,18 +109,35 @@ public:
         m_dragged.push_back({m, m->geometry().topLeft()});
     }
 
+    static constexpr int kTurnBackMs = 2000; // R9: a box that came forward this long is seen
+
+    // The test tells every act of the user's hand (handAt, broughtForward, keySent), as the walk
+    // does: the rules that need them (R9, R10, R11, R2 after a pop-up closed) are checked.
+    void everyActTold() { m_actsTold = true; }
+
     // The user's hand moved to `at` (the pointer stands there now); `clicked`: it clicked there,
     // which brings the window under it forward. The window it rests over must not move (R8).
     void handAt(const QPoint &at, bool clicked)
     {
         m_pointer = at;
         m_handMoved = true;
-        if (const quint32 w = topWindowAt(at); clicked && w)
+        if (const quint32 w = topWindowAt(at); clicked && w) {
             m_raisedAt.insert(w, m_clock.elapsed());
+            userTurnedTo(w);
+        }
     }
 
     // The user brought the window forward by an act of the window manager (a restore).
-    void broughtForward(quint32 window) { m_raisedAt.insert(window, m_clock.elapsed()); }
+    void broughtForward(quint32 window)
+    {
+        m_raisedAt.insert(window, m_clock.elapsed());
+        userTurnedTo(window);
+    }
+
+    // The program opened the window `w` (a large one, the print preview) while calls show: where
+    // the screen leaves a place for it beside the newest pop-up's number, that number shows, unless
+    // the user dragged or brought it there (R2).
+    void programOpened(QWidget *w) { m_opened = w; }
 
     // The user is about to type into `what`, whose text (as it holds it now) `holds` reads; the
     // keys are told with typed(). typingEnds() waits for them and tells what broke R7 to the next
@@ -187,6 +221,8 @@ public:
         }
         m_aim.underAtClick = topWindowAt(m_aim.at);
         m_aim.sent = true;
+        if (m_aim.underAtClick)
+            userTurnedTo(m_aim.underAtClick);
     }
     void clickEnds()
     {
@@ -243,9 +279,18 @@ public:
         // Also while a window (or the window with the modal ones) is minimised.
         if (!modals.isEmpty() || !minimised.isEmpty() || modalWindowsMinimised())
             numberHidden(look, modals, minimised, out);
+        else if (m_actsTold && m_popupClosed)
+            numberHidden(look, modals, minimised, out, QStringLiteral(" after a pop-up closed"));
+        if (popups().isEmpty())
+            m_popupClosed = false;
         draggedMoved(out);
         keyboardHidden(look, !modals.isEmpty(), out);
         underPointerMoved(out);
+        if (m_actsTold) {
+            openedCovers(look, out);
+            keyboardTaken(out);
+            tickKept(look, !modals.isEmpty(), out);
+        }
         return out;
     }
 
@@ -272,6 +317,7 @@ public:
         for (const quint32 w : tolva::test::managedWindowsBottomToTop())
             if (tolva::test::windowViewable(w))
                 m_shownAtCheck << w;
+        m_checkedAt = m_clock.elapsed();
         return out;
     }
 
@@ -347,6 +393,9 @@ protected:
                 keyArrives(w->window(), static_cast<QKeyEvent *>(event));
                 if (event->type() == QEvent::KeyPress)
                     typedKeyArrives(w, static_cast<QKeyEvent *>(event));
+                // A shortcut (Esc in a customer window) takes the key before its press arrives.
+                if (event->type() != QEvent::KeyRelease)
+                    keyForPopup(w, static_cast<QKeyEvent *>(event));
             }
             break;
         case QEvent::MouseButtonPress:
@@ -367,8 +416,12 @@ protected:
                                               : QStringLiteral("the window")));
             break;
         case QEvent::Hide:
-            if (auto *w = qobject_cast<QWidget *>(watched))
+            if (auto *w = qobject_cast<QWidget *>(watched)) {
                 waitEnding(w);
+                boxAnswered(w);
+                if (qobject_cast<F93_CTI_Window *>(w))
+                    m_popupClosed = true;
+            }
             break;
         default:
             break;
@@ -632,8 +685,8 @@ private:
     // windows' frames that holds the pop-up's frame (above: down to the bottom of the label).
     // Modal windows minimised with their window take no room; with none on the screen the whole
     // screen is room.
-    void numberHidden(
-        Look &look, const QList<QWidget *> &modals, const QStringList &minimised, QStringList &out)
+    void numberHidden(Look &look, const QList<QWidget *> &modals, const QStringList &minimised,
+        QStringList &out, const QString &after = {})
     {
         const QList<F93_CTI_Window *> open = popups();
         if (open.isEmpty())
@@ -650,7 +703,7 @@ private:
         if (all.contains(area))
             return; // a modal window fills the screen
         const QString also = minimised.isEmpty()
-            ? QString()
+            ? after
             : QStringLiteral(" while %1 is minimised").arg(minimised.join(QStringLiteral(", ")));
         if (!tolva::test::windowViewable(xWindowOf(p))) {
             out << QStringLiteral("R2 the newest pop-up %1 is not on the screen%2").arg(name(p), also);
@@ -718,6 +771,171 @@ private:
         return out;
     }
 
+    // The user turned to the window `x` with a click (or brought it forward): a pop-up may have
+    // the keyboard from now on (R10); a click on a pop-up while a box is open turns away from the
+    // box, a click on the box turns back to it (R9).
+    void userTurnedTo(quint32 x)
+    {
+        F93_CTI_Window *popup = nullptr;
+        for (F93_CTI_Window *p : popups())
+            if (xWindowOf(p) == x)
+                popup = p;
+        m_keyboardFor = popup;
+        if (popup) {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                m_awayFrom = box;
+                m_awayAt = m_clock.elapsed();
+            }
+        } else if (m_awayFrom && xWindowOf(m_awayFrom) == x) {
+            m_awayFrom = nullptr;
+        }
+    }
+
+    // R10: a key the user sent reaching a pop-up the user did not turn to; Esc in a customer
+    // window while a call shows turns the user to the newest call.
+    void keyForPopup(QWidget *w, QKeyEvent *event)
+    {
+        if (!m_actsTold || !event->spontaneous())
+            return;
+        const auto press = std::pair {event->timestamp(), event->key()};
+        if (press == m_popupKeyPress)
+            return; // the same key passed on to a parent
+        m_popupKeyPress = press;
+        if (qobject_cast<F01_CUST_MAIN *>(w->window()) && event->key() == Qt::Key_Escape
+            && !popups().isEmpty()) {
+            m_keyboardFor = popups().last();
+            return;
+        }
+        auto *p = qobject_cast<F93_CTI_Window *>(w->window());
+        if (!p || p == m_keyboardFor || m_pressedAt.value(event->key(), -1) < 0)
+            return;
+        m_events << QStringLiteral(
+            "R10 %1 the user sent reached the pop-up %2, which the user did not turn to")
+                        .arg(keyName(event->key()), name(p));
+    }
+
+    // R9: the box the user turned away from closed by a key sent within the hold.
+    void boxAnswered(QWidget *w)
+    {
+        if (!m_awayFrom || w != m_awayFrom)
+            return;
+        // The key the user sent last of its kind: an earlier one may have gone elsewhere.
+        const qint64 sentAt = m_lastSent.value(m_inFlight.key, -1);
+        if (m_inFlight.window == w && m_inFlight.sentAt >= 0 && !m_inFlight.told && sentAt >= m_awayAt
+            && sentAt - m_awayAt < kTurnBackMs) {
+            m_inFlight.told = true;
+            auto *box = static_cast<QMessageBox *>(w);
+            m_events << QStringLiteral("R9 %1 sent %2 ms after a click on a pop-up answered %3 \"%4\" (%5), "
+                                       "which the user had not turned back to")
+                            .arg(keyName(m_inFlight.key))
+                            .arg(sentAt - m_awayAt)
+                            .arg(name(w), box->text().simplified(),
+                                box->clickedButton()
+                                    ? QString(box->clickedButton()->text()).remove(QLatin1Char('&'))
+                                    : QStringLiteral("no button"));
+        }
+        m_awayFrom = nullptr;
+    }
+
+    // R10: the keyboard on a pop-up the user did not turn to.
+    void keyboardTaken(QStringList &out)
+    {
+        QWindow *focus = QGuiApplication::focusWindow();
+        for (F93_CTI_Window *p : popups())
+            if (focus && p->windowHandle() == focus && p != m_keyboardFor)
+                out << QStringLiteral(
+                    "R10 the pop-up %1 has the keyboard, though the user did not turn to it")
+                           .arg(name(p));
+    }
+
+    // The tick in force: the one of the customer window waiting for calls.
+    static std::optional<bool> tickInForce()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<F01_CUST_MAIN *>(w); c && c->isWaiting())
+                if (auto *chk = c->findChild<QAbstractButton *>(QStringLiteral("chk_popup")))
+                    return chk->isChecked();
+        return std::nullopt;
+    }
+
+    // R11
+    void tickKept(Look &look, bool modalOpen, QStringList &out)
+    {
+        QList<F93_CTI_Window *> open = popups();
+        open.removeIf([](F93_CTI_Window *p) { return !tolva::test::windowViewable(xWindowOf(p)); });
+        for (int i = 0; i < open.size(); ++i)
+            for (int j = i + 1; j < open.size(); ++j) {
+                F93_CTI_Window *older = open.at(i);
+                F93_CTI_Window *newer = open.at(j);
+                if (look.layer(older) > look.layer(newer) && frame(older).intersects(frame(newer))
+                    && m_raisedAt.value(xWindowOf(older), -1) <= m_shownAt.value(newer, -1))
+                    out << QStringLiteral("R11 the later call %1 at %2 stands under the older %3 at %4")
+                               .arg(name(newer), text(frame(newer)), name(older), text(frame(older)));
+            }
+        const std::optional<bool> tick = tickInForce();
+        if (!tick)
+            return;
+        for (F93_CTI_Window *p : open) {
+            if (*tick) {
+                for (int i = look.layer(p) + 1; i > 0 && i < look.stacking.size(); ++i) {
+                    const quint32 other = look.stacking.at(i);
+                    if (tolva::test::windowViewable(other) && !isProgramWindow(other)
+                        && tolva::test::frameOnScreen(other).intersects(frame(p)))
+                        out << QStringLiteral(
+                            "R11 with 常に前面 ticked the pop-up %1 at %2 stands under %3 at %4")
+                                   .arg(name(p), text(frame(p)), windowName(other),
+                                       text(tolva::test::frameOnScreen(other)));
+                }
+            } else if (!modalOpen && tolva::test::keptAbove(xWindowOf(p))) {
+                out << QStringLiteral("R11 with 常に前面 unticked the pop-up %1 is kept above other programs")
+                           .arg(name(p));
+            }
+        }
+    }
+
+    static bool isProgramWindow(quint32 x)
+    {
+        for (QWidget *w : programWindows())
+            if (xWindowOf(w) == x)
+                return true;
+        return false;
+    }
+
+    // R2 for a window the program opened: where the screen leaves a place for its frame beside
+    // the newest number, the number shows, unless the user brought that window forward since.
+    void openedCovers(Look &look, QStringList &out)
+    {
+        if (!m_opened || !tolva::test::windowViewable(xWindowOf(m_opened)) || popups().isEmpty())
+            return;
+        F93_CTI_Window *p = popups().last();
+        // A call that came after it finds the window where it stands: a call moves no modal window.
+        if (!tolva::test::windowViewable(xWindowOf(p))
+            || m_shownAt.value(p, -1) > m_shownAt.value(m_opened, -1)
+            || std::any_of(m_dragged.begin(), m_dragged.end(),
+                [this](const Dragged &d) { return d.window == m_opened; }))
+            return;
+        const QScreen *s = p->screen() ? p->screen() : QGuiApplication::primaryScreen();
+        const QRect area = s->availableGeometry();
+        const QRect number = globalPlace(p->Lbl_Tel);
+        const QRect opened = frame(m_opened);
+        const QSize size = opened.size();
+        const bool place = number.left() - area.left() >= size.width()
+            || area.right() - number.right() >= size.width() || number.top() - area.top() >= size.height()
+            || area.bottom() - number.bottom() >= size.height();
+        if (!place)
+            return;
+        QList<QRect> inFront = broughtOver(look, p);
+        if (m_raisedAt.value(xWindowOf(m_opened), -1) <= m_shownAt.value(p, -1))
+            inFront.removeAll(opened);
+        if (const double t = look.share(p->Lbl_Tel, Share::Whole, inFront); t <= kWhole)
+            out << QStringLiteral(
+                "R2 the number of the newest pop-up %1 at %2 shows %3 with %4 at %5, which the "
+                "program opened, though the screen %6 leaves a place for it beside the number")
+                       .arg(name(p), text(frame(p)))
+                       .arg(t, 0, 'f', 3)
+                       .arg(name(m_opened), text(opened), text(area));
+    }
+
     // R3
     void popupsUnder(Look &look, QStringList &out)
     {
@@ -759,6 +977,8 @@ private:
         if (const quint32 top = topWindowAt(*m_pointer);
             top && top != m_under && !m_shownAtCheck.contains(top))
             return;
+        if (noRoomBeside(m_under, m_underFrame))
+            return;
         const QRect now = tolva::test::frameOnScreen(m_under);
         if (!now.isNull() && now.topLeft() != m_underFrame.topLeft())
             out << QStringLiteral("R8 %1, which the pointer at %2,%3 rests on, moved from %4 to %5")
@@ -766,6 +986,32 @@ private:
                        .arg(m_pointer->x())
                        .arg(m_pointer->y())
                        .arg(text(m_underFrame), text(now));
+    }
+
+    // A modal window opened since the last check where the screen leaves no room for it beside
+    // the pop-up `x` standing at `place`: the pop-up goes where it shows (docs rule 4).
+    bool noRoomBeside(quint32 x, const QRect &place) const
+    {
+        if (!isPopup(x))
+            return false;
+        QRect all;
+        bool opened = false;
+        for (QWidget *m : modalWindows()) {
+            all |= frame(m);
+            opened |= m_shownAt.value(m, -1) > m_checkedAt;
+        }
+        if (!opened)
+            return false;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        return place.left() - area.left() < all.width() && area.right() - place.right() < all.width()
+            && place.top() - area.top() < all.height() && area.bottom() - place.bottom() < all.height();
+    }
+    static bool isPopup(quint32 x)
+    {
+        for (QWidget *w : programWindows())
+            if (xWindowOf(w) == x && qobject_cast<F93_CTI_Window *>(w))
+                return true;
+        return false;
     }
 
     // R7: a typed key that reaches a window of the program other than the one typed in.
@@ -892,6 +1138,7 @@ private:
     QList<SentKey> m_keys;
     std::pair<quint64, int> m_lastPress {0, 0};
     QHash<int, qint64> m_pressedAt;
+    QHash<int, qint64> m_lastSent;
     KeyInFlight m_inFlight;
     bool m_clearQueued = false;
     QHash<const QObject *, qint64> m_activated;
@@ -903,10 +1150,18 @@ private:
     std::optional<QPoint> m_pointer;
     bool m_handMoved = false;
     QList<quint32> m_shownAtCheck; // the windows on the screen at the last check
+    qint64 m_checkedAt = -1;
     quint32 m_under = 0;
     QRect m_underFrame;
     Typing m_typing;
     Aim m_aim;
+    bool m_actsTold = false;
+    QPointer<F93_CTI_Window> m_keyboardFor; // the pop-up the user turned to (R10)
+    std::pair<quint64, int> m_popupKeyPress {0, 0};
+    QPointer<QWidget> m_awayFrom; // the box the user turned away from with a click on a pop-up (R9)
+    qint64 m_awayAt = -1;
+    bool m_popupClosed = false; // since the pop-ups last were none (R2)
+    QPointer<QWidget> m_opened; // R2
 };
 
 } // namespace tolva::customer::test
