@@ -296,16 +296,19 @@ private slots:
     void widestRecordKeepsItsAddressee_data()
     {
         QTest::addColumn<int>("layout"); // 10, 12 or 0 for the postcard
-        QTest::newRow("10-up") << 10;
-        QTest::newRow("12-up") << 12;
-        QTest::newRow("postcard") << 0;
+        QTest::addColumn<double>("points"); // the company's size as printed (docs/printing.md)
+        QTest::newRow("10-up") << 10 << 7.0;
+        QTest::newRow("12-up") << 12 << 6.0;
+        QTest::newRow("postcard") << 0 << 6.5;
     }
     void widestRecordKeepsItsAddressee()
     {
         QFETCH(int, layout);
+        QFETCH(double, points);
         test::LabelRow widest;
-        widest.todo = QStringLiteral("神奈川県");
-        widest.shiku = QStringLiteral("足柄上郡") + QString(100, QChar(0x753A)); // 町
+        // The longest city of the master (10 characters) and a street of 100.
+        widest.todo = QStringLiteral("山梨県");
+        widest.shiku = QStringLiteral("南都留郡富士河口湖町") + QString(100, QChar(0x753A)); // 町
         widest.building = QString(100, QChar(0x30D3)); // ビ
         widest.company = QString(50, QChar(0x6F22)); // 漢
         widest.post = QString(50, QChar(0x90E8)); // 部
@@ -343,7 +346,14 @@ private slots:
         for (const QString &part : {widest.company, widest.post, contact})
             QVERIFY2(text.contains(part), qPrintable(text));
         // The address keeps its start.
-        QVERIFY2(text.contains(QStringLiteral("神奈川県足柄上郡町")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("山梨県南都留郡富士河口湖町町")), qPrintable(text));
+        // The size it prints at, as the PDF shows it: the full-width characters of the company's
+        // lines stand one em apart.
+        double em = 0;
+        for (const auto &w : pages[0].words)
+            if (w.text.size() >= 5 && w.text.count(QChar(0x6F22)) == w.text.size())
+                em = qMax(em, (w.xMax - w.xMin) / w.text.size());
+        QVERIFY2(qAbs(em - points) < 0.1, qPrintable(QString::number(em)));
     }
 
     void onlyALabelWorkTableIsRead()
