@@ -1,6 +1,7 @@
 #include "app/common/SettingsFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -8,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -284,6 +286,68 @@ void sweepOnce(const QString &file)
         removeLeftovers(target);
 }
 
+SettingsFile::LockWaitListener &lockWaitListener()
+{
+    static SettingsFile::LockWaitListener listener;
+    return listener;
+}
+
+std::atomic<int> g_lockWaitLimitMs {30000};
+
+bool &waitedInVain()
+{
+    thread_local bool inVain = false;
+    return inVain;
+}
+
+enum class LockTaken { Yes, Failed, GivenUp, TimedOut };
+
+// Takes the save's lock, waiting for another program's write in steps that the listener sees
+// (the program's windows keep painting and offer 中止), never in one blocking call. A save
+// started while this thread already waits (from an event the wait let through) does not wait
+// in turn.
+LockTaken takeLock(QLockFile &lock)
+{
+    thread_local bool waiting = false;
+    errno = 0;
+    if (lock.tryLock(0))
+        return LockTaken::Yes;
+    if (lock.error() != QLockFile::LockFailedError)
+        return LockTaken::Failed;
+    if (waiting)
+        return LockTaken::GivenUp;
+    waiting = true;
+    const SettingsFile::LockWaitListener listener = lockWaitListener();
+    QElapsedTimer waited;
+    waited.start();
+    LockTaken result = LockTaken::Yes;
+    bool go = !listener || listener(SettingsFile::LockWaitStage::Started, 0);
+    for (;;) {
+        if (!go) {
+            result = LockTaken::GivenUp;
+            break;
+        }
+        errno = 0;
+        if (lock.tryLock(40))
+            break;
+        if (lock.error() != QLockFile::LockFailedError) {
+            result = LockTaken::Failed;
+            break;
+        }
+        if (waited.elapsed() >= g_lockWaitLimitMs) {
+            result = LockTaken::TimedOut;
+            break;
+        }
+        go = !listener || listener(SettingsFile::LockWaitStage::Waiting, waited.elapsed());
+    }
+    const int error = errno;
+    if (listener)
+        listener(SettingsFile::LockWaitStage::Ended, waited.elapsed());
+    waiting = false;
+    errno = error;
+    return result;
+}
+
 Reading readNow()
 {
     const QString file = SettingsFile::path();
@@ -360,6 +424,28 @@ IniText SettingsFile::current()
     return k.lastWhole;
 }
 
+SettingsFile::LockWaitListener SettingsFile::setLockWaitListener(LockWaitListener listener)
+{
+    LockWaitListener previous = std::move(lockWaitListener());
+    lockWaitListener() = std::move(listener);
+    return previous;
+}
+
+void SettingsFile::setLockWaitLimitMs(int ms)
+{
+    g_lockWaitLimitMs = ms;
+}
+
+int SettingsFile::lockWaitLimitMs()
+{
+    return g_lockWaitLimitMs;
+}
+
+bool SettingsFile::lastEditWaitedInVain()
+{
+    return waitedInVain();
+}
+
 void SettingsFile::forget()
 {
     Known &k = known();
@@ -375,6 +461,7 @@ bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *w
     // takes the lock nor writes.
     QString unread;
     const QString file = path();
+    waitedInVain() = false;
     auto fail = [&](const QString &reason) {
         if (why)
             *why = reason;
@@ -398,9 +485,21 @@ bool SettingsFile::edit(const std::function<bool(IniText &)> &change, QString *w
     if (::stat(QFile::encodeName(file).constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
         return fail(named(file) + QStringLiteral(" は読み取り専用です（書き込みが許可されていません）。"));
     QLockFile lock(file + QStringLiteral(".lock"));
-    errno = 0;
-    if (!lock.lock())
+    switch (takeLock(lock)) {
+    case LockTaken::Yes:
+        break;
+    case LockTaken::Failed:
         return fail(cannotWrite(file, errno ? errno : EACCES));
+    case LockTaken::GivenUp:
+        waitedInVain() = true;
+        return fail(
+            named(file) + QStringLiteral(" に他のプログラムが書き込み中のため、待つのを中止しました。"));
+    case LockTaken::TimedOut:
+        waitedInVain() = true;
+        return fail(named(file) + QStringLiteral(" に他のプログラムが書き込み中で、")
+            + QString::number((g_lockWaitLimitMs + 999) / 1000)
+            + QStringLiteral(" 秒待っても書き込めませんでした。"));
+    }
     removeLeftovers(finalPath(file));
     text = read(&unread); // afresh: another program may have written meanwhile
     if (!unread.isEmpty())

@@ -45,6 +45,17 @@ public:
     // read whole, `change` refuses or the write fails; `why` then says so in Japanese, naming
     // the file (the line it cannot read, or why it cannot be written). A file its owner made
     // read-only is never written (not even by renaming over it).
+    // While another program holds the lock (writes the file), a save waits for it in short steps,
+    // up to lockWaitLimitMs() (30 s; tests shorten it), and tells the listener that the wait
+    // started, how long it has waited (about every 40 ms) and that it ended; the listener may
+    // give the wait up by returning false. A wait given up or run out writes nothing: `edit` is
+    // false, `why` says so, and lastEditWaitedInVain() is true until the next edit.
+    enum class LockWaitStage { Started, Waiting, Ended };
+    using LockWaitListener = std::function<bool(LockWaitStage stage, qint64 waitedMs)>;
+    static LockWaitListener setLockWaitListener(LockWaitListener listener);
+    static void setLockWaitLimitMs(int ms);
+    static int lockWaitLimitMs();
+    static bool lastEditWaitedInVain();
     static bool edit(const std::function<bool(IniText &)> &change, QString *why = nullptr);
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Database.h"
+#include "common/SettingsFile.h"
 #include "ui/Look.h"
 #include "ui/PaintEvents.h"
 
@@ -9,11 +10,17 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace tolva {
 
@@ -21,19 +28,26 @@ namespace {
 
 int g_windowDelayMs = 2000;
 
-// Says that another PC is using the data; 中止 (or Esc, or closing it) gives the wait up.
+// Says what the program waits for; 中止 (or Esc, or closing it) gives the wait up. A wait that
+// keeps the user's input for later (`keepsInput`) does not take the keyboard: what is typed
+// meanwhile belongs to the window it was typed in.
 class LockWaitWindow : public QDialog
 {
 public:
-    explicit LockWaitWindow(bool &abort) : m_abort(abort)
+    LockWaitWindow(bool &abort, const QString &waitText, bool keepsInput, QWidget *over)
+        : QDialog(over), m_abort(abort)
     {
         setObjectName(QStringLiteral("LockWaitWindow"));
         setWindowTitle(globals().appTitle.isEmpty() ? QStringLiteral("お待ちください") : globals().appTitle);
-        setWindowModality(Qt::ApplicationModal);
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | (keepsInput ? Qt::WindowDoesNotAcceptFocus : Qt::WindowFlags()));
+        if (keepsInput)
+            setAttribute(Qt::WA_ShowWithoutActivating);
+        else
+            setWindowModality(Qt::ApplicationModal);
         setFont(uiFont());
         setBackground(this, vbColor(0xE4DCCB));
-        auto *text = new QLabel(lockWaitWindowText(), this);
+        auto *text = new QLabel(waitText, this);
         text->setObjectName(QStringLiteral("lbl_Wait"));
         auto *abortButton = new QPushButton(QStringLiteral("中止"), this);
         abortButton->setObjectName(QStringLiteral("cmd_Abort"));
@@ -71,13 +85,111 @@ public:
     }
 };
 
+// During a wait for the settings file, the user's input to the program's windows is kept, in
+// order, and handed to the same windows once the wait is over and no box stands in front of
+// them: nothing typed or clicked meanwhile is lost, and no handler runs while the save waits.
+// Input to the wait window itself (its 中止) is let through.
+class InputKeeper : public QObject
+{
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::InputMethod:
+            break;
+        default:
+            return false;
+        }
+        if (e->type() == QEvent::ShortcutOverride) {
+            // The key goes on to its window, where it is kept, not to a shortcut that would act now.
+            auto *widget = qobject_cast<QWidget *>(o);
+            if (m_waitWindow && widget && widget->window() == m_waitWindow)
+                return false;
+            e->accept();
+            return true;
+        }
+        auto *window = qobject_cast<QWindow *>(o);
+        if (!window || (m_waitWindow && m_waitWindow->windowHandle() == window))
+            return false;
+        if (e->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton)
+            return false; // hovering changes nothing
+        QObject *target = window;
+        std::unique_ptr<QEvent> copy(forWidget(window, e, target));
+        kept.push_back({QPointer<QObject>(target), std::move(copy)});
+        return true;
+    }
+    void setWaitWindow(QWidget *w) { m_waitWindow = w; }
+
+    struct Kept
+    {
+        QPointer<QObject> target; // the widget clicked, or the window a key went to
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<Kept> kept;
+
+private:
+    // A click is kept for the widget under it (a window hands a posted click on to no widget);
+    // `target` becomes that widget. A key stays with its window, which gives it to its focus.
+    static QEvent *forWidget(QWindow *window, QEvent *e, QObject *&target)
+    {
+        const auto type = e->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+            && type != QEvent::MouseButtonDblClick)
+            return e->clone();
+        const auto *m = static_cast<QMouseEvent *>(e);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() != window)
+                continue;
+            const QPoint at = m->position().toPoint();
+            QWidget *under = top->childAt(at);
+            if (!under)
+                under = top;
+            target = under;
+            return new QMouseEvent(type, under->mapFrom(top, m->position()), m->scenePosition(),
+                m->globalPosition(), m->button(), m->buttons(), m->modifiers());
+        }
+        return e->clone();
+    }
+
+    QPointer<QWidget> m_waitWindow;
+};
+
+// Hands kept input back to its windows once no modal window (the failed save's box) blocks them.
+void handBack(std::shared_ptr<std::vector<InputKeeper::Kept>> kept)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    const bool blocked = modal && std::any_of(kept->cbegin(), kept->cend(), [modal](const auto &k) {
+        if (auto *widget = qobject_cast<QWidget *>(k.target.data()))
+            return widget->window() != modal;
+        return k.target && k.target != modal->windowHandle();
+    });
+    if (blocked) {
+        QTimer::singleShot(50, qApp, [kept] { handBack(kept); });
+        return;
+    }
+    for (InputKeeper::Kept &k : *kept)
+        if (k.target)
+            QCoreApplication::postEvent(k.target, k.event.release());
+    kept->clear();
+}
+
 struct WaitState
 {
     bool active = false;
     bool abort = false;
     bool cursorShown = false;
+    QString text; // what the wait window says
     QPointer<LockWaitWindow> window;
     CloseBlocker *blocker = nullptr;
+    InputKeeper *keeper = nullptr; // a wait that keeps input for later
 };
 
 WaitState &state()
@@ -102,14 +214,19 @@ void repaintWindows()
 // sockets wait until the wait is over, so no second action starts on the connection that waits.
 void pumpWaitPaints()
 {
-    pumpPaintEvents(state().window != nullptr);
+    pumpPaintEvents(state().window != nullptr || state().keeper != nullptr);
 }
 
-void beginWait()
+void beginWait(const QString &text = lockWaitWindowText(), bool keepInput = false)
 {
     WaitState &s = state();
     s.active = true;
     s.abort = false;
+    s.text = text;
+    if (keepInput && !s.keeper) {
+        s.keeper = new InputKeeper;
+        qApp->installEventFilter(s.keeper);
+    }
     if (!s.cursorShown) {
         s.cursorShown = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -128,10 +245,16 @@ bool stepWait(qint64 waitedMs)
     if (!s.active)
         beginWait();
     if (!s.window && !s.abort && waitedMs >= g_windowDelayMs) {
-        s.window = new LockWaitWindow(s.abort);
+        s.window = new LockWaitWindow(s.abort, s.text, s.keeper != nullptr,
+            !s.keeper                               ? nullptr
+                : QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                    : QApplication::activeWindow());
+        if (s.keeper)
+            s.keeper->setWaitWindow(s.window);
         s.window->show();
         s.window->raise();
-        s.window->activateWindow();
+        if (!s.keeper)
+            s.window->activateWindow();
         s.window->repaint();
     }
     pumpWaitPaints();
@@ -150,6 +273,14 @@ void finishWait(bool restoreCursorNow)
         qApp->removeEventFilter(s.blocker);
         delete s.blocker;
         s.blocker = nullptr;
+    }
+    if (s.keeper) {
+        qApp->removeEventFilter(s.keeper);
+        auto kept = std::make_shared<std::vector<InputKeeper::Kept>>(std::move(s.keeper->kept));
+        delete s.keeper;
+        s.keeper = nullptr;
+        if (!kept->empty())
+            QTimer::singleShot(0, qApp, [kept] { handBack(kept); });
     }
     if (s.cursorShown) {
         if (restoreCursorNow) {
@@ -184,11 +315,31 @@ bool lockWaitListener(Database::LockWaitStage stage, qint64 waitedMs)
     return true;
 }
 
+// A save waiting for another program's write of the settings file: shown as a wait for another
+// PC is, with its own words, and the input meanwhile kept for its windows.
+bool settingsLockWaitListener(SettingsFile::LockWaitStage stage, qint64 waitedMs)
+{
+    if (!haveWidgets())
+        return true;
+    switch (stage) {
+    case SettingsFile::LockWaitStage::Started:
+        beginWait(settingsLockWaitWindowText(), true);
+        return !state().abort;
+    case SettingsFile::LockWaitStage::Waiting:
+        return stepWait(waitedMs);
+    case SettingsFile::LockWaitStage::Ended:
+        finishWait(false);
+        return true;
+    }
+    return true;
+}
+
 } // namespace
 
 void installLockWaitFeedback()
 {
     Database::setLockWaitListener(lockWaitListener);
+    SettingsFile::setLockWaitListener(settingsLockWaitListener);
 }
 
 void setLockWaitWindowDelayMs(int ms)
@@ -204,6 +355,12 @@ int lockWaitWindowDelayMs()
 QString lockWaitWindowText()
 {
     return QStringLiteral("他のパソコンがデータを使用中です。\n終わるまでお待ちください。\n"
+                          "待たずにやめるときは［中止］を押してください。");
+}
+
+QString settingsLockWaitWindowText()
+{
+    return QStringLiteral("他のプログラムが設定ファイルに書き込み中です。\n終わるまでお待ちください。\n"
                           "待たずにやめるときは［中止］を押してください。");
 }
 

@@ -3,7 +3,8 @@
 
 namespace tolva {
 
-// While a statement waits for another PC's lock, the program shows that it waits:
+// While a statement waits for another PC's lock (or a save of the settings file for another
+// program's write, below), the program shows that it waits:
 // - at once, every window is painted again and the window system's events that only paint
 //   (exposures, the unmapping of a question just answered) keep being handled during the wait,
 //   so nothing stays drawn on the screen; the wait cursor shows. Input, timers and sockets wait.
@@ -19,6 +20,12 @@ int lockWaitWindowDelayMs();
 
 // The text of the wait window.
 QString lockWaitWindowText();
+
+// A save of the settings file waits the same way while another program writes the file, with
+// the wait window's own text; the wait window does not take the keyboard, and input to the
+// program's windows meanwhile is kept and handed to them after the wait (after the failed save's
+// box, when one shows), so nothing typed or clicked is lost.
+QString settingsLockWaitWindowText();
 
 // The same for a wait the program runs itself (the backup's copy): paints the windows and sets
 // the wait cursor, which the caller restores. lockWaitStep() keeps the windows painted during

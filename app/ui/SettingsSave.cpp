@@ -46,9 +46,12 @@ QString settingsNotSavedText(const QString &why, const QString &done, const QStr
     const SettingsRepair repair = settingsRepair();
     return (done.isEmpty() ? QString() : done + QLatin1Char('\n'))
         + QStringLiteral("設定を保存できませんでした。\n") + why + QLatin1Char('\n')
-        + (next.isEmpty() ? QStringLiteral("設定は変わっていません。") + repair.then
-                    + QStringLiteral("、もう一度保存してください。")
-                          : next)
+        + (!next.isEmpty() ? next
+                : SettingsFile::lastEditWaitedInVain()
+                ? QStringLiteral("設定は変わっていません。"
+                                 "しばらくしてから、もう一度保存してください。")
+                : QStringLiteral("設定は変わっていません。") + repair.then
+                    + QStringLiteral("、もう一度保存してください。"))
         + (repair.restart.isEmpty() ? QString() : QLatin1Char('\n') + repair.restart);
 }
 

@@ -1,0 +1,156 @@
+// A save of the settings file while another program holds its lock (writes it): the windows keep
+// painting, a window says what the save waits for and offers 中止, a wait given up or run out
+// ends in the failed-save box with its reason, and what the user types or clicks meanwhile
+// reaches its window afterwards.
+#include "common/AppSettings.h"
+#include "common/SettingsFile.h"
+#include "testsupport/LockWaitProbe.h"
+#include "testsupport/ScriptedServices.h"
+#include "testsupport/TestMain.h"
+#include "ui/LockWaitFeedback.h"
+#include "ui/SettingsSave.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace tolva;
+
+namespace {
+
+// Another writer of the settings file: holds its lock from a thread of its own until let go (or,
+// against a hang, for a minute).
+class HeldLock : public QThread
+{
+public:
+    HeldLock() { start(); }
+    ~HeldLock() override
+    {
+        letGo();
+        wait();
+    }
+    bool held() { return m_held.tryAcquire(1, 20000); }
+    void letGo() { m_release.release(); }
+
+protected:
+    void run() override
+    {
+        QLockFile lock(SettingsFile::path() + QStringLiteral(".lock"));
+        if (!lock.lock())
+            return;
+        m_held.release();
+        m_release.tryAcquire(1, 60000);
+    }
+
+private:
+    QSemaphore m_held, m_release;
+};
+
+} // namespace
+
+class TestSettingsLockWait : public QObject
+{
+    Q_OBJECT
+private slots:
+    void saveWaitsVisiblyAndKeepsInput_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("中止") << QStringLiteral("中止");
+        QTest::newRow("limit") << QStringLiteral("limit");
+        QTest::newRow("lock let go") << QStringLiteral("let go");
+    }
+    void saveWaitsVisiblyAndKeepsInput()
+    {
+        QFETCH(QString, end);
+        test::ScopedServices services;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(100);
+        SettingsFile::setLockWaitLimitMs(end == u"limit"_qs ? 1500 : 50000);
+        QVERIFY(
+            saveSetting(nullptr, QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
+
+        QWidget w;
+        auto *edit = new QLineEdit(&w);
+        auto *again = new QPushButton(QStringLiteral("保存"), &w);
+        auto *layout = new QVBoxLayout(&w);
+        layout->addWidget(edit);
+        layout->addWidget(again);
+        int clicks = 0;
+        connect(again, &QPushButton::clicked, [&clicks] { ++clicks; });
+        w.resize(240, 120);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        edit->setFocus();
+        QCoreApplication::processEvents();
+        test::PaintLog log(&w);
+
+        HeldLock other;
+        QVERIFY(other.held());
+        bool typed = false;
+        QString waitText;
+        const auto previous = SettingsFile::setLockWaitListener({});
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous(stage, ms);
+            if (stage != SettingsFile::LockWaitStage::Waiting)
+                return go;
+            if (!typed) {
+                // The user goes on typing and clicks 保存 again while the save waits.
+                typed = true;
+                QTest::keyClick(w.windowHandle(), 'a');
+                QTest::keyClick(w.windowHandle(), 'b');
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, again->geometry().center());
+            }
+            if (QWidget *ww = test::WaitWatcher::waitWindow(); ww && waitText.isEmpty()) {
+                if (auto *label = ww->findChild<QLabel *>(QStringLiteral("lbl_Wait")))
+                    waitText = label->text();
+                if (end == u"中止"_qs)
+                    QTest::mouseClick(
+                        ww->findChild<QPushButton *>(QStringLiteral("cmd_Abort")), Qt::LeftButton);
+                else if (end == u"let go"_qs)
+                    other.letGo();
+            }
+            return go;
+        });
+        const bool saved
+            = saveSetting(&w, QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("new"));
+        SettingsFile::setLockWaitListener(previous);
+        other.letGo();
+
+        QVERIFY(log.paintedWaiting());
+        QCOMPARE(waitText, settingsLockWaitWindowText());
+        if (end == u"let go"_qs) {
+            QVERIFY(saved);
+            QVERIFY(services.messages.shown.isEmpty());
+            QCOMPARE(
+                AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("Probe")), QStringLiteral("new"));
+        } else {
+            QVERIFY(!saved);
+            QCOMPARE(services.messages.shown.size(), 1);
+            const QString text = services.messages.last().text;
+            QVERIFY2(
+                text.contains(end == u"中止"_qs ? u"書き込み中のため、待つのを中止しました。"_qs
+                                                : u"書き込み中で、2 秒待っても書き込めませんでした。"_qs),
+                qPrintable(text));
+            QVERIFY2(
+                text.endsWith(u"設定は変わっていません。しばらくしてから、もう一度保存してください。"_qs),
+                qPrintable(text));
+            QCOMPARE(
+                AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("Probe")), QStringLiteral("old"));
+        }
+        QVERIFY(!test::WaitWatcher::waitWindow());
+        // What was typed and clicked during the wait reaches the window now, none of it before.
+        QTRY_COMPARE(edit->text(), QStringLiteral("ab"));
+        QTRY_COMPARE(clicks, 1);
+        SettingsFile::setLockWaitLimitMs(30000);
+        setLockWaitWindowDelayMs(2000);
+    }
+};
+
+TOLVA_TEST_MAIN(TestSettingsLockWait)
+#include "tst_settingslockwait.moc"
