@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 namespace tolva::test {
@@ -16,9 +17,14 @@ QWidget *topLevel(const QString &name)
 
 void closeTopLevelWindows()
 {
+    // A window deleted first deletes the windows it owns, which the list still names.
+    QList<QPointer<QWidget>> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName().startsWith(QLatin1Char('F')) || w->objectName().startsWith(QLatin1Char('P')))
-            delete w;
+        windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        if (w
+            && (w->objectName().startsWith(QLatin1Char('F')) || w->objectName().startsWith(QLatin1Char('P'))))
+            delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/WindowRegistry.h"
 
+#include "ui/OpeningFocus.h"
+
 #include <QHash>
 
 namespace tolva {
@@ -20,9 +22,11 @@ void WindowRegistry::add(const QString &name, WindowFactory factory)
 QWidget *WindowRegistry::create(const QString &name, QWidget *parent)
 {
     const auto it = factories().constFind(name);
-    if (it != factories().constEnd() && *it)
-        return (*it)(parent);
-    return nullptr;
+    if (it == factories().constEnd() || !*it)
+        return nullptr;
+    QWidget *window = (*it)(parent);
+    OpeningFocus::watch(window);
+    return window;
 }
 
 bool WindowRegistry::has(const QString &name)

@@ -5,10 +5,12 @@
 #include "common/Database.h"
 #include "common/MasterCache.h"
 #include "maintenance/F52_Import.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/XServerTest.h"
 #include "ui/FittedMessageBox.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -215,9 +218,19 @@ private slots:
         file.write(Cp932Codec::fromUnicode(text));
         file.close();
 
-        F52_Import w;
+        // Opened by name from the settings menu, as the program does; the menu has the keyboard.
+        QWidget menu;
+        menu.setWindowTitle(QStringLiteral("menu"));
+        menu.resize(300, 200);
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu, 10000));
+        maintenance::registerWindows();
+        std::unique_ptr<QWidget> opened(WindowRegistry::create(QStringLiteral("F52_Import"), &menu));
+        auto &w = *qobject_cast<F52_Import *>(opened.get());
+        w.setWindowModality(Qt::ApplicationModal);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, 10000));
         services.files.answers << path;
         w.cmd_view_Click();
         auto *add = w.findChild<QPushButton *>(QStringLiteral("Cmd_ADD"));
@@ -260,9 +273,19 @@ private slots:
         file.write(Cp932Codec::fromUnicode(text));
         file.close();
 
-        F52_Import w;
+        // Opened by name from the settings menu, as the program does; the menu has the keyboard.
+        QWidget menu;
+        menu.setWindowTitle(QStringLiteral("menu"));
+        menu.resize(300, 200);
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu, 10000));
+        maintenance::registerWindows();
+        std::unique_ptr<QWidget> opened(WindowRegistry::create(QStringLiteral("F52_Import"), &menu));
+        auto &w = *qobject_cast<F52_Import *>(opened.get());
+        w.setWindowModality(Qt::ApplicationModal);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, 10000));
         services.files.answers << path;
         w.cmd_view_Click();
         QVERIFY(w.findChild<QPushButton *>(QStringLiteral("Cmd_ADD"))->isEnabled());
@@ -283,6 +306,9 @@ private slots:
         QCOMPARE(boxes.texts.value(boxes.texts.size() - 1), QStringLiteral("顧客情報を追加しました。"));
         QCOMPARE(db().scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN"))).toInt(), kRows);
         QVERIFY2(!w.isVisible(), "the window stayed open after the box was answered");
+        // The closed window hands the keyboard back to the window it came from.
+        QVERIFY2(QTest::qWaitFor([&] { return menu.isActiveWindow(); }, 10000),
+            "no window has the keyboard after the close");
     }
 };
 

@@ -7,7 +7,13 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/WindowHelpers.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
 
 using namespace tolva;
 using namespace tolva::customer::test;
@@ -73,6 +79,98 @@ private slots:
         QTest::keyClick(focused, Qt::Key_Escape);
         QTRY_VERIFY(!w || !w->isVisible());
         QVERIFY(fx.services.messages.shown.isEmpty());
+    }
+
+    // Every window opened by name starts with the keyboard in its first box (the window's own
+    // choice where it makes one), never on the top bar's buttons, so that typing and Enter work
+    // at once and a Space opens no help page.
+    void opensWithTheKeyboardInItsFirstBox_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("expected"); // the focused control's name; empty: any input box
+        QTest::newRow("customer window") << "F01_CUST_MAIN"
+                                         << "";
+        QTest::newRow("one customer") << "F01_CUST_MAIN/5"
+                                      << "txt_CompName_Kanji";
+        QTest::newRow("customer history") << "F01_Rireki_List"
+                                          << "";
+        QTest::newRow("staff") << "F03_EmpMst"
+                               << "";
+        QTest::newRow("backup") << "F04_DBBack"
+                                << "";
+        QTest::newRow("schedule") << "F06_Schedule"
+                                  << "";
+        QTest::newRow("memo search") << "F12_MEMO_SR"
+                                     << "";
+        QTest::newRow("history") << "F20_RIREKI"
+                                 << "";
+        QTest::newRow("settings menu") << "F30_SYSTEM_MENU"
+                                       << "";
+        QTest::newRow("own company") << "F31_CompMst"
+                                     << "Txt_DBTitle";
+        QTest::newRow("postal codes") << "F32_ZIPMST"
+                                      << "";
+        QTest::newRow("industries") << "F33_GyoMST"
+                                    << "";
+        QTest::newRow("notice board") << "F40_Note"
+                                      << "";
+        QTest::newRow("notice entry") << "F41_Note_IN"
+                                      << "";
+        QTest::newRow("import") << "F52_Import"
+                                << "";
+        QTest::newRow("mail") << "F60_HC_Mail"
+                              << "";
+        QTest::newRow("labels") << "F70_HC_DM"
+                                << "";
+        QTest::newRow("fax") << "F80_HC_FAX"
+                             << "";
+        QTest::newRow("first-start information") << "F91_Login_Info"
+                                                 << "";
+        QTest::newRow("network settings") << "F92_Net_Info"
+                                          << "";
+        QTest::newRow("database path") << "FS01_DBVIEWID"
+                                       << "";
+    }
+    void opensWithTheKeyboardInItsFirstBox()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, expected);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        globals().compInitMode = 0;
+        const QStringList parts = window.split(QLatin1Char('/'));
+        if (parts.size() > 1) {
+            globals().custSubWinFlg = 1;
+            globals().selCustNo = parts.at(1).toLong();
+        }
+        QPointer<QWidget> w = shell::WindowService::instance().create(parts.at(0), nullptr);
+        globals().custSubWinFlg = 0;
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(activate(w));
+        QWidget *focused = QApplication::focusWidget();
+        const QString where = focused ? focused->objectName() + QLatin1Char(' ')
+                + QString::fromLatin1(focused->metaObject()->className())
+                                      : QStringLiteral("nothing");
+        QVERIFY2(focused && w->isAncestorOf(focused), qPrintable(where));
+        if (!expected.isEmpty())
+            QCOMPARE(focused->objectName(), expected);
+        // A box, list or choice where the window has one; a window of buttons alone starts on
+        // its first one, never on the top bar's help or close button.
+        const auto isInput = [](const QWidget *c) {
+            return qobject_cast<const QLineEdit *>(c) || qobject_cast<const QPlainTextEdit *>(c)
+                || qobject_cast<const QTextEdit *>(c) || qobject_cast<const QComboBox *>(c)
+                || qobject_cast<const QAbstractSpinBox *>(c) || qobject_cast<const QAbstractItemView *>(c)
+                || qobject_cast<const QCheckBox *>(c) || qobject_cast<const QRadioButton *>(c);
+        };
+        bool hasInput = false;
+        for (const QWidget *c : w->findChildren<QWidget *>())
+            hasInput = hasInput
+                || (isInput(c) && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus));
+        QVERIFY2(isInput(focused) || !hasInput, qPrintable(where));
+        QVERIFY2(focused->objectName() != QLatin1String("Cmd_HELP")
+                && focused->objectName() != QLatin1String("Cmd_Close"),
+            qPrintable(where));
     }
 
     void questionDefaults_data()
