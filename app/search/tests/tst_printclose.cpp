@@ -366,7 +366,10 @@ private slots:
         for (const auto &[kind, kindName] : kinds)
             for (const auto &[close, closeName] : closes)
                 for (const Call call : {Call::None, Call::Before, Call::During})
-                    if (kind != Kind::List || close != Close::WindowManagerWithOwner)
+                    // The list has no question and no own window to close; its pop-up, free once
+                    // the report window is gone, would stand over the workbench's buttons.
+                    if (kind != Kind::List
+                        || (close != Close::WindowManagerWithOwner && call != Call::During))
                         QTest::addRow("%s, %s%s", kindName, closeName,
                             call == Call::Before       ? ", after a call"
                                 : call == Call::During ? ", calls meanwhile"
@@ -436,9 +439,6 @@ private slots:
                 s << Step {"the list print",
                     [&w] { return w.isActiveWindow() && !QApplication::activeModalWidget(); },
                     [&w] { QVERIFY(tolva::test::clickOnScreen(centreOf(w.cmd_PRINT))); }};
-                if (run == 0 && call == Call::During)
-                    callDuring(s, customer.get(), QStringLiteral("the report window"),
-                        [] { return activeModal<report::ReportWindow>() != nullptr; });
                 printAndClose(s, close, nullptr);
             }
             s << Step {"the workbench active again",
