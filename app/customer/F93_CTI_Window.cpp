@@ -4,6 +4,7 @@
 #include "customer/ModalWatch.h"
 #include "ui/ErrorBox.h"
 #include "ui/EscapeShortcut.h"
+#include "ui/KeyboardOffers.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
 #include "ui/WindowStacking.h"
@@ -121,6 +122,9 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
         l->installEventFilter(this);
 
     watchModalWindows();
+    // Nor does the window manager give it the keyboard as another window goes: keys typed for that
+    // one would press its buttons. While a box blocks it, it gives the box the keyboard instead.
+    takesKeyboardOnlyByUserAct(this);
 
     BlinkTimer = new QTimer(this);
     BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
@@ -200,14 +204,6 @@ void F93_CTI_Window::bringToFront()
 {
     // In front, the keyboard left where it is: the user is typing or clicking somewhere, and takes
     // the call by a click on it, the window manager's switch or Esc in a customer window.
-    const QList<QWidget *> modals = ModalWatch::openModalWindows();
-    // While an application-modal box blocks it, the window manager gives it no focus either: the
-    // program would hand the focus on to the box, and the window manager, raising the box, raises
-    // the box's window with it over the pop-up.
-    if (!isVisible() && std::any_of(modals.begin(), modals.end(), [](const QWidget *m) {
-            return m->windowModality() == Qt::ApplicationModal;
-        }))
-        setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     if (isMinimized())
         showNormal();
@@ -251,17 +247,13 @@ bool F93_CTI_Window::event(QEvent *event)
         // The keyboard goes back to the window it came from, unless a customer window opens.
         if (isActiveWindow() && !m_opensWindow)
             QTimer::singleShot(0, qApp, [back = m_cameFrom] {
-                if (back && back->isVisible() && back->isExposed())
-                    back->requestActivate();
+                if (back && back->isVisible() && back->isExposed()) {
+                    if (QWidget *w = back->handle() ? QWidget::find(back->winId()) : nullptr)
+                        giveKeyboard(w);
+                    else
+                        back->requestActivate();
+                }
             });
-        break;
-    case QEvent::WindowUnblocked:
-        if (windowFlags() & Qt::WindowDoesNotAcceptFocus) {
-            // Not recreating the window on the screen, as setWindowFlag would.
-            overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
-            if (QWindow *window = windowHandle())
-                window->setFlags(windowFlags());
-        }
         break;
     default:
         break;

@@ -3,6 +3,8 @@
 #include "customer/CustWaitMode.h"
 #include "customer/F93_CTI_Window.h"
 #include "ui/FittedMessageBox.h"
+#include "ui/KeyboardOffers.h"
+#include "ui/ModalRefusal.h"
 #include "ui/WindowStacking.h"
 
 #include <QApplication>
@@ -161,6 +163,10 @@ ModalWatch *ModalWatch::instance()
 ModalWatch::ModalWatch() : QObject(qApp)
 {
     qApp->installEventFilter(this);
+    // A click on a pop-up that a box blocks is refused plainly, and the keys after it answer no box.
+    ModalRefusal::install();
+    // Where the keyboard is before the first call, for the window manager's hand-over.
+    watchKeyboardOffers();
     m_focus = QGuiApplication::focusWindow();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
         if (auto *p = qobject_cast<F93_CTI_Window *>(focus ? QWidget::find(focus->winId()) : nullptr);
@@ -605,7 +611,7 @@ void ModalWatch::frontNewest()
     const QList<F93_CTI_Window *> popups = openPopups();
     if (!popups.isEmpty() && !QApplication::activeModalWidget()) {
         popups.last()->raise();
-        popups.last()->activateWindow();
+        giveKeyboard(popups.last());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/JapaneseLocale.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
+#include "ui/ModalRefusal.h"
 #include "ui/PrevInstance.h"
 #include "ui/Services.h"
 
@@ -36,6 +37,8 @@ int runMain(int argc, char **argv)
     const QString commandLine = commandLineText(argc, argv);
     QApplication app(argc, argv);
     applyApplicationSettings();
+    // A click on a window a box blocks is refused plainly: the keys after it answer no box.
+    ModalRefusal::install();
     // Windows are hidden and shown again between the menus: only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
     installMessageLogFromEnvironment();

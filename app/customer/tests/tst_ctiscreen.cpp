@@ -21,6 +21,7 @@
 #include "testsupport/StrayLine.h"
 #include "testsupport/XServerTest.h"
 #include "ui/FittedMessageBox.h"
+#include "ui/KeyboardOffers.h"
 #include "ui/Look.h"
 
 #include <QCheckBox>
@@ -508,6 +509,20 @@ public:
     bool eventFilter(QObject *, QEvent *event) override
     {
         seen |= event->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+};
+
+// Counts the key releases that reach the program's windows, before any filter of it sees them.
+class KeysSeen : public QObject
+{
+public:
+    int released = 0;
+    KeysSeen() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && watched->isWindowType())
+            ++released;
         return false;
     }
 };
@@ -1877,6 +1892,153 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p->blinkCount(), 0, kHung);
     }
 
+    void clickOnACallHoldsKeysFromABox_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("deleteQuestion");
+        QTest::addColumn<quint32>("key");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, delete question, Space", top) << onTop << true << quint32(0x20);
+            QTest::addRow("%s, delete question, Enter", top) << onTop << true << quint32(0xff0d);
+            QTest::addRow("%s, no search condition box, Space", top) << onTop << false << quint32(0x20);
+        }
+    }
+    // A customer shown, 削除, and a call while the delete question is open (はい its default); the
+    // user clicks the call's number to turn to it and presses Space or Enter as for its button.
+    // The box blocks the pop-up: the click is refused plainly (the box comes forward and beeps),
+    // and the key answers nothing: the question stays open and nothing is deleted. A click on the
+    // box ends the hold: its いいえ answers it. Likewise OK of the box refusing a search.
+    void clickOnACallHoldsKeysFromABox()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, deleteQuestion);
+        QFETCH(quint32, key);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        const auto live = [] {
+            return db()
+                .scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN WHERE DelDate IS NULL")))
+                .toLongLong();
+        };
+        QCOMPARE(live(), 1);
+        // The time stands still: the keys are held until the user clicks the box.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        KeysSeen keys;
+        bool done = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            ring(w.get());
+            QPointer<F93_CTI_Window> p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !p->clicksGuarded() && allShown({m, p->Lbl_Tel}), qPrintable(standing({m, p}, rules)), kHung);
+            CALL_RULES_HOLD(rules);
+            QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+            QVERIFY(tolva::test::keyOnScreen(key));
+            // The key has reached the program and was handled.
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible()) // answered: the boxes that follow are answered off the screen
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the key answered the box");
+            QVERIFY(m->isActiveWindow() && !p->isActiveWindow());
+            QCOMPARE(live(), 1);
+            // Once the user clicks the box its buttons act again.
+            QAbstractButton *no = m->button(deleteQuestion ? QMessageBox::No : QMessageBox::Ok);
+            QVERIFY(no);
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({no}), kHung);
+            QVERIFY(tolva::test::clickOnScreen(centreOf(no)));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            done = true;
+        });
+        if (deleteQuestion) {
+            click(w.get(), "cmd_cust_Del");
+        } else {
+            whenShown<F01_CUST_SR>([](F01_CUST_SR *d) {
+                const auto closeAnyway = qScopeGuard([d] {
+                    if (d->isVisible())
+                        d->reject();
+                });
+                QTest::mouseClick(d->Cmd_SR, Qt::LeftButton); // nothing ticked: refused
+                QTest::mouseClick(d->Cmd_Cancel, Qt::LeftButton);
+            });
+            click(w.get(), "Cmd_SR");
+        }
+        QVERIFY(done);
+        QCOMPARE(live(), 1);
+    }
+
+    void windowGoneLeavesTheCallsAlone_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("minimise");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, a second customer window closed", top) << onTop << false;
+            QTest::addRow("%s, the customer window minimised", top) << onTop << true;
+        }
+    }
+    // A call shows, the keyboard in a window of the program, and that window goes: a second
+    // customer window closed with its title bar's ×, or the waiting customer window minimised. The
+    // window manager hands the keyboard on as the window goes, but no pop-up takes it: it goes back
+    // to the first customer window, or stays away from the calls; Enter typed next presses nothing.
+    void windowGoneLeavesTheCallsAlone()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, minimise);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        std::unique_ptr<F01_CUST_MAIN> second;
+        if (!minimise) {
+            second = fx.one(42);
+            second->move(40, 40);
+            QVERIFY(activate(second.get(), kHung));
+        }
+        QWidget *typing = minimise ? w.get() : second.get();
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        calm();
+        QVERIFY(typing->isActiveWindow());
+        QStringList withKeys; // every window of the program that had the keyboard from now on
+        const QMetaObject::Connection watched
+            = connect(qApp, &QGuiApplication::focusWindowChanged, this, [&withKeys](QWindow *focus) {
+                  QWidget *window = focus ? QWidget::find(focus->winId()) : nullptr;
+                  withKeys << (window ? QString::fromLatin1(window->metaObject()->className())
+                                      : QStringLiteral("none"));
+              });
+        const auto unwatch = qScopeGuard([watched] { disconnect(watched); });
+        if (minimise) {
+            w->showMinimized(); // as the title bar's button asks the window manager
+            QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(w.get())), kHung);
+        } else {
+            QVERIFY(tolva::test::closeOnScreen(xWindowOf(second.get())));
+            QTRY_VERIFY_WITH_TIMEOUT(!second->isVisible(), kHung);
+        }
+        calm();
+        if (!minimise)
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                w->isActiveWindow(), qPrintable(withKeys.join(QLatin1Char(' '))), kHung);
+        QVERIFY2(!withKeys.contains(QStringLiteral("tolva::customer::F93_CTI_Window")),
+            qPrintable(QStringLiteral("the keyboard went to ") + withKeys.join(QStringLiteral(", then "))));
+        QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+        calm();
+        QVERIFY2(p && p->isVisible() && fx.opener.opened.isEmpty(), "Enter pressed the call's button");
+        if (minimise)
+            w->showNormal();
+    }
+
     // The flashing of a pop-up's title is asked once, as the call comes. Once the window manager
     // has stopped it (the pop-up got the keyboard) it is not asked again while the pop-up blinks:
     // openbox 3.6 leaves a flashing timer behind when it goes off and on again within its 600 ms
@@ -1892,7 +2054,7 @@ private slots:
         const quint32 x = xWindowOf(p);
         QTRY_VERIFY_WITH_TIMEOUT(tolva::test::demandsAttention(x), kHung);
         // The keyboard goes to the pop-up and back, as by the window manager's switch.
-        p->activateWindow();
+        giveKeyboard(p);
         QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
         QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::demandsAttention(x), kHung);
         w->activateWindow();

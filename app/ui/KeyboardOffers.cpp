@@ -1,0 +1,253 @@
+#include "ui/KeyboardOffers.h"
+
+#include "ui/ModalRefusal.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace tolva {
+
+namespace {
+
+constexpr quint16 kXiKeyPress = 2; // XI_KeyPress
+constexpr quint16 kXiButtonPress = 4; // XI_ButtonPress
+
+xcb_connection_t *connection()
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t existingAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+// Without re-creating the window on the screen, as setWindowFlag would.
+void acceptFocus(QWidget *w, bool accept)
+{
+    if (bool(w->windowFlags() & Qt::WindowDoesNotAcceptFocus) == !accept)
+        return;
+    w->overrideWindowFlags(accept ? w->windowFlags() & ~Qt::WindowDoesNotAcceptFocus
+                                  : w->windowFlags() | Qt::WindowDoesNotAcceptFocus);
+    if (QWindow *window = w->windowHandle())
+        window->setFlags(w->windowFlags());
+}
+
+class Offers : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    static Offers *instance()
+    {
+        static QPointer<Offers> offers;
+        if (!offers)
+            offers = new Offers;
+        return offers;
+    }
+
+    void mark(QWidget *w)
+    {
+        w->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+        w->installEventFilter(this);
+        m_marked.removeAll(nullptr);
+        m_marked << w;
+    }
+
+    bool marked(const QWidget *w) const { return w && m_marked.contains(w); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once it has lost the keyboard the window manager may not hand it back unasked.
+        if (event->type() == QEvent::WindowDeactivate)
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
+                acceptFocus(w, false);
+        return false;
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & ~0x80) {
+        case XCB_KEY_PRESS:
+        case XCB_BUTTON_PRESS:
+            m_windowWent = false; // the user's hand
+            break;
+        case XCB_GE_GENERIC: {
+            const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+            if (m_xinput && generic->extension == m_xinput
+                && (generic->event_type == kXiKeyPress || generic->event_type == kXiButtonPress))
+                m_windowWent = false;
+            break;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            // The window with the keyboard goes off the screen: the window manager hands the
+            // keyboard on at once.
+            const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+            if (unmap->window == m_focus && m_focus) {
+                m_windowWent = true;
+                m_wentMarked = marked(QWidget::find(WId(unmap->window)));
+                m_focus = 0;
+            }
+            break;
+        }
+        case XCB_FOCUS_IN: {
+            const auto *in = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+            if (in->mode == XCB_NOTIFY_MODE_GRAB || in->detail == XCB_NOTIFY_DETAIL_INFERIOR
+                || in->detail >= XCB_NOTIFY_DETAIL_POINTER)
+                break;
+            QWidget *w = QWidget::find(WId(in->event));
+            if (!w || !w->isWindow())
+                break;
+            m_focus = in->event;
+            // The window manager handed the keyboard to another window of the program.
+            if (!marked(w))
+                m_windowWent = false;
+            break;
+        }
+        case XCB_FOCUS_OUT: {
+            const auto *out = reinterpret_cast<const xcb_focus_out_event_t *>(event);
+            if (out->event == m_focus && out->mode != XCB_NOTIFY_MODE_GRAB
+                && out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail < XCB_NOTIFY_DETAIL_POINTER)
+                m_focus = 0;
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            // The window manager gave the keyboard to a window (of another program): a hand-over
+            // is over.
+            const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (m_windowWent && p->atom == m_activeWindow && activeWindow(p->window) != XCB_NONE)
+                m_windowWent = false;
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (m->format != 32 || m->type != m_protocols || m->data.data32[0] != m_takeFocus)
+                break;
+            QWidget *w = QWidget::find(WId(m->window));
+            if (!marked(w) || blockingModal(w))
+                break; // Qt hands a blocked window's keyboard on to the modal window itself
+            const bool handOver = std::exchange(m_windowWent, false);
+            // A window of the kind that went gives the keyboard back itself as it goes.
+            const bool backToLast = handOver && !m_wentMarked;
+            QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w), handOver, backToLast] {
+                if (!w || !w->isVisible())
+                    return;
+                if (!handOver)
+                    giveKeyboard(w);
+                else if (QWidget *back = backToLast ? lastWithKeyboard() : nullptr)
+                    back->activateWindow();
+            });
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Offers() : QObject(qApp)
+    {
+        if (xcb_connection_t *c = connection()) {
+            m_protocols = existingAtom(c, "WM_PROTOCOLS");
+            m_activeWindow = existingAtom(c, "_NET_ACTIVE_WINDOW");
+            m_takeFocus = existingAtom(c, "WM_TAKE_FOCUS");
+            const char name[] = "XInputExtension";
+            xcb_query_extension_reply_t *r
+                = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+            if (r && r->present)
+                m_xinput = r->major_opcode;
+            free(r);
+            QCoreApplication::instance()->installNativeEventFilter(this);
+            // The keyboard may be in a window of the program already.
+            xcb_get_input_focus_reply_t *focus
+                = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+            if (focus && QWidget::find(WId(focus->focus)))
+                m_focus = focus->focus;
+            free(focus);
+        }
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+            QWidget *w = focus && focus->handle() ? QWidget::find(focus->winId()) : nullptr;
+            if (!w || marked(w))
+                return;
+            m_history.removeAll(focus);
+            m_history.removeAll(nullptr);
+            m_history << focus;
+        });
+    }
+
+    xcb_window_t activeWindow(xcb_window_t root) const
+    {
+        xcb_connection_t *c = connection();
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, m_activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const xcb_window_t active = r && r->format == 32 && xcb_get_property_value_length(r) == 4
+            ? *static_cast<const xcb_window_t *>(xcb_get_property_value(r))
+            : xcb_window_t(XCB_NONE);
+        free(r);
+        return active;
+    }
+
+    // The window of the program that had the keyboard last and still shows (not one that takes it
+    // only by the user's act).
+    QWidget *lastWithKeyboard()
+    {
+        for (auto it = m_history.crbegin(); it != m_history.crend(); ++it) {
+            QWidget *w = *it && (*it)->handle() ? QWidget::find((*it)->winId()) : nullptr;
+            if (w && w->isVisible() && !w->isMinimized() && (*it)->isExposed() && !blockingModal(w))
+                return w;
+        }
+        return nullptr;
+    }
+
+    QList<QPointer<QWidget>> m_marked;
+    QList<QPointer<QWindow>> m_history; // the windows that had the keyboard, the latest last
+    xcb_atom_t m_protocols = XCB_ATOM_NONE;
+    xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
+    xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
+    xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
+    quint8 m_xinput = 0;
+    // A window of the program went off the screen, and no key or button was pressed since.
+    bool m_windowWent = false;
+    bool m_wentMarked = false; // and it was one that takes the keyboard only by the user's act
+};
+
+} // namespace
+
+void watchKeyboardOffers()
+{
+    Offers::instance();
+}
+
+void takesKeyboardOnlyByUserAct(QWidget *window)
+{
+    Offers::instance()->mark(window);
+}
+
+void giveKeyboard(QWidget *window)
+{
+    if (!window)
+        return;
+    acceptFocus(window, true);
+    window->activateWindow();
+}
+
+} // namespace tolva

@@ -1,0 +1,25 @@
+#pragma once
+// Windows that take the keyboard only by the user's own act. A window manager hands the keyboard
+// on as the window that had it goes off the screen (closed, hidden, minimised), to the window next
+// in its own order: a window that appeared on its own (a call's pop-up) would take keys typed for
+// the window that went. Such a window never accepts the keyboard from the window manager itself
+// (X: WM_HINTS input false); the window manager offers it instead (WM_TAKE_FOCUS), and the offer
+// is taken when it follows the user's act (a click on the window, the window manager's switch)
+// and refused when it follows a window of the program going off the screen with no key or
+// button pressed since: the keyboard then goes back to the window of the program that had it last
+// and still shows, or, with none, stays away. On another platform (offscreen) the window just
+// takes no focus from a click.
+class QWidget;
+
+namespace tolva {
+
+// Follows where the keyboard is from now on (done by the first window marked below at the latest).
+void watchKeyboardOffers();
+// Set before the window is first shown.
+void takesKeyboardOnlyByUserAct(QWidget *window);
+// The program gives the window the keyboard for an act of the user's that the window manager
+// did not see (a key in another window of the program); for any other window, the same as
+// activateWindow.
+void giveKeyboard(QWidget *window);
+
+} // namespace tolva
