@@ -167,6 +167,13 @@ ModalWatch::ModalWatch() : QObject(qApp)
     ModalRefusal::install();
     // Where the keyboard is before the first call, for the window manager's hand-over.
     watchKeyboardOffers();
+    // The window given the keyboard back as the window manager's hand-over to a call is refused:
+    // the calls in front of it again, as after a modal window closes.
+    setKeyboardHandBack([this](QWidget *back) {
+        m_handedBack = back;
+        giveKeyboard(back);
+        stack();
+    });
     m_focus = QGuiApplication::focusWindow();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
         if (auto *p = qobject_cast<F93_CTI_Window *>(focus ? QWidget::find(focus->winId()) : nullptr);
@@ -290,7 +297,7 @@ void ModalWatch::keyboardBackFrom(QWidget *closing)
         QWidget *top = QApplication::activeModalWidget();
         if (back && back->isVisible() && !minimisedWithOwner(back) && (!top || top == back)) {
             m_handedBack = back;
-            back->activateWindow();
+            giveKeyboard(back); // also a pop-up whose own box closed
             // The window manager raises the window it hands the keyboard to: the calls in front
             // again, asked after it so that it raises them last.
             stack();

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace tolva {
@@ -53,6 +54,8 @@ void acceptFocus(QWidget *w, bool accept)
 class Offers : public QObject, public QAbstractNativeEventFilter
 {
 public:
+    void setHandBack(std::function<void(QWidget *)> handBack) { m_handBack = std::move(handBack); }
+
     static Offers *instance()
     {
         static QPointer<Offers> offers;
@@ -103,7 +106,9 @@ public:
             const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
             if (unmap->window == m_focus && m_focus) {
                 m_windowWent = true;
-                m_wentMarked = marked(QWidget::find(WId(unmap->window)));
+                // A modal window or a window of the kind marked hands the keyboard back itself.
+                const QWidget *went = QWidget::find(WId(unmap->window));
+                m_wentHandsBack = marked(went) || (went && went->isModal());
                 m_focus = 0;
             }
             break;
@@ -142,18 +147,20 @@ public:
             if (m->format != 32 || m->type != m_protocols || m->data.data32[0] != m_takeFocus)
                 break;
             QWidget *w = QWidget::find(WId(m->window));
-            if (!marked(w) || blockingModal(w))
-                break; // Qt hands a blocked window's keyboard on to the modal window itself
+            // Qt hands a blocked window's keyboard on to the modal window itself. One that accepts
+            // the keyboard already was given it (the window manager offers it once more as it
+            // activates the window).
+            if (!marked(w) || blockingModal(w) || !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+                break;
             const bool handOver = std::exchange(m_windowWent, false);
-            // A window of the kind that went gives the keyboard back itself as it goes.
-            const bool backToLast = handOver && !m_wentMarked;
+            const bool backToLast = handOver && !m_wentHandsBack;
             QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w), handOver, backToLast] {
                 if (!w || !w->isVisible())
                     return;
                 if (!handOver)
                     giveKeyboard(w);
                 else if (QWidget *back = backToLast ? lastWithKeyboard() : nullptr)
-                    back->activateWindow();
+                    m_handBack ? m_handBack(back) : back->activateWindow();
             });
             break;
         }
@@ -218,6 +225,7 @@ private:
         return nullptr;
     }
 
+    std::function<void(QWidget *)> m_handBack;
     QList<QPointer<QWidget>> m_marked;
     QList<QPointer<QWindow>> m_history; // the windows that had the keyboard, the latest last
     xcb_atom_t m_protocols = XCB_ATOM_NONE;
@@ -227,7 +235,7 @@ private:
     quint8 m_xinput = 0;
     // A window of the program went off the screen, and no key or button was pressed since.
     bool m_windowWent = false;
-    bool m_wentMarked = false; // and it was one that takes the keyboard only by the user's act
+    bool m_wentHandsBack = false; // and it was one that hands the keyboard back itself
 };
 
 } // namespace
@@ -235,6 +243,11 @@ private:
 void watchKeyboardOffers()
 {
     Offers::instance();
+}
+
+void setKeyboardHandBack(std::function<void(QWidget *back)> handBack)
+{
+    Offers::instance()->setHandBack(std::move(handBack));
 }
 
 void takesKeyboardOnlyByUserAct(QWidget *window)

@@ -9,12 +9,16 @@
 // button pressed since: the keyboard then goes back to the window of the program that had it last
 // and still shows, or, with none, stays away. On another platform (offscreen) the window just
 // takes no focus from a click.
+#include <functional>
+
 class QWidget;
 
 namespace tolva {
 
 // Follows where the keyboard is from now on (done by the first window marked below at the latest).
 void watchKeyboardOffers();
+// How the keyboard goes back to a window after a refused hand-over (activateWindow unless set).
+void setKeyboardHandBack(std::function<void(QWidget *back)> handBack);
 // Set before the window is first shown.
 void takesKeyboardOnlyByUserAct(QWidget *window);
 // The program gives the window the keyboard for an act of the user's that the window manager
