@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
 #include "customer/F93_CTI_Window.h"
+#include "customer/ModalWatch.h"
 #include "ui/Services.h"
 #include "ui/SettingsSave.h"
 
@@ -92,8 +93,14 @@ CustWaitMode::CustWaitMode(QWidget *window, QPushButton *start, QPushButton *sto
         const bool saved
             = saveSetting(m_window, kSetup, kCtiCheck, ticked ? QStringLiteral("1") : QStringLiteral("0"));
         m_tickBeingSaved = false;
-        if (!saved)
+        if (!saved) {
             chk_popup->setChecked(!ticked);
+            return;
+        }
+        // Every showing call follows the tick at once, in the order of the calls.
+        for (F93_CTI_Window *p : ModalWatch::openPopups())
+            p->setStaysOnTop(ticked);
+        ModalWatch::stack();
     });
     // Where each box or dialog opened is known before the first call comes.
     F93_CTI_Window::watchModalWindows();

@@ -149,16 +149,24 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 void F93_CTI_Window::setStaysOnTop(bool on)
 {
     m_onTop = on;
-    // Not on top while a box is open: a change of the flag between the window's making and its
-    // first showing leaves the window manager stacking it at the bottom.
-    m_withBoxes = !ModalWatch::openModalWindows().isEmpty();
+    if (windowHandle()) {
+        applyLayer();
+        return;
+    }
+    // Not on top while it is to stack with a box: a change of the flag between the window's
+    // making and its first showing leaves the window manager stacking it at the bottom.
+    m_withBoxes = ModalWatch::stackWithBoxes();
     setWindowFlag(Qt::WindowStaysOnTopHint, on && !m_withBoxes);
 }
 
 void F93_CTI_Window::keepWithBoxes(bool withBoxes)
 {
-    if (std::exchange(m_withBoxes, withBoxes) == withBoxes)
-        return;
+    if (std::exchange(m_withBoxes, withBoxes) != withBoxes)
+        applyLayer();
+}
+
+void F93_CTI_Window::applyLayer()
+{
     const bool above = m_onTop && !m_withBoxes;
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == above)
         return;
@@ -244,16 +252,10 @@ bool F93_CTI_Window::event(QEvent *event)
         m_keyboardTaken = Services::clock().now();
         break;
     case QEvent::Close:
-        // The keyboard goes back to the window it came from, unless a customer window opens.
+        // The keyboard goes back to the window it came from, unless a customer window opens; the
+        // other calls stay in front of it.
         if (isActiveWindow() && !m_opensWindow)
-            QTimer::singleShot(0, qApp, [back = m_cameFrom] {
-                if (back && back->isVisible() && back->isExposed()) {
-                    if (QWidget *w = back->handle() ? QWidget::find(back->winId()) : nullptr)
-                        giveKeyboard(w);
-                    else
-                        back->requestActivate();
-                }
-            });
+            ModalWatch::instance()->keyboardBackTo(m_cameFrom);
         break;
     default:
         break;

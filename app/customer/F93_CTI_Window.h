@@ -26,8 +26,10 @@ public:
     static constexpr int kBlinkMs = 700;
     static constexpr int kBlinkTicks = 16;
 
-    // Before the first show: keep the pop-up above other windows.
+    // The tick's choice: keep the pop-up above other windows. Before the first show as the
+    // window is made; on a showing pop-up (the tick changed) the window is not re-created.
     void setStaysOnTop(bool on);
+    bool staysOnTop() const { return m_onTop; }
     // While a box or dialog of the program is open the pop-up stacks with it, right under it,
     // and never on top whatever the tick; false gives back the tick's choice. Does not re-create
     // the window.
@@ -100,6 +102,8 @@ protected:
 
 private:
     void endBlink();
+    // On top by the tick unless it stacks with the boxes; the window's flag changed in place.
+    void applyLayer();
 
     int m_blinkCount = 0;
     bool m_callerUnknown = false; // the look-up did not finish

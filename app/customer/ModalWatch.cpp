@@ -175,12 +175,26 @@ ModalWatch::ModalWatch() : QObject(qApp)
         stack();
     });
     m_focus = QGuiApplication::focusWindow();
+    m_away = !m_focus;
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
         if (auto *p = qobject_cast<F93_CTI_Window *>(focus ? QWidget::find(focus->winId()) : nullptr);
             p && focus != m_focus)
             p->tookKeyboardFrom(m_focus);
         m_focus = focus;
+        // While modal windows are open the pop-ups stack with them only while the program has
+        // the keyboard; with another program they take the tick's choice.
+        if (std::exchange(m_away, !focus) == !focus || openModalWindows().isEmpty())
+            return;
+        if (!focus)
+            keyboardLeft();
+        else if (!std::exchange(m_pending, true))
+            QTimer::singleShot(0, this, [this] { update(); });
     });
+}
+
+bool ModalWatch::stackWithBoxes()
+{
+    return !otherProgramActive() && !openModalWindows().isEmpty();
 }
 
 QList<QWidget *> ModalWatch::openModalWindows()
@@ -295,14 +309,48 @@ void ModalWatch::keyboardBackFrom(QWidget *closing)
     QPointer<QWidget> back = closing->parentWidget()->window();
     QTimer::singleShot(0, this, [this, back] {
         QWidget *top = QApplication::activeModalWidget();
-        if (back && back->isVisible() && !minimisedWithOwner(back) && (!top || top == back)) {
-            m_handedBack = back;
-            giveKeyboard(back); // also a pop-up whose own box closed
-            // The window manager raises the window it hands the keyboard to: the calls in front
-            // again, asked after it so that it raises them last.
-            stack();
-        }
+        if (back && back->isVisible() && !minimisedWithOwner(back) && (!top || top == back))
+            handBack(back); // also a pop-up whose own box closed
     });
+}
+
+void ModalWatch::keyboardBackTo(QWindow *back)
+{
+    QTimer::singleShot(0, this, [this, back = QPointer<QWindow>(back)] {
+        if (!back || !back->isVisible() || !back->isExposed())
+            return;
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        const auto w = std::find_if(
+            windows.begin(), windows.end(), [&](const QWidget *t) { return t->windowHandle() == back; });
+        if (w != windows.end())
+            handBack(*w);
+        else
+            back->requestActivate();
+    });
+}
+
+void ModalWatch::handBack(QWidget *back)
+{
+    m_handedBack = back;
+    giveKeyboard(back);
+    // The window manager raises the window it hands the keyboard to: the calls in front again,
+    // asked after it so that it raises them last.
+    stack();
+}
+
+void ModalWatch::keyboardLeft()
+{
+    // Placed clear of the modal windows, they cover none of their buttons; one that found no
+    // room stays with them.
+    const QList<QWidget *> modals = openModalWindows();
+    for (F93_CTI_Window *p : openPopups()) {
+        if (!p->staysOnTop() || coversAny(framedPlace(p), modals))
+            continue;
+        // Not a transient of the program's window: raising it would bring that window along.
+        stackWithWindow(p, nullptr);
+        p->keepWithBoxes(false);
+        p->raise();
+    }
 }
 
 void ModalWatch::update()
@@ -378,12 +426,11 @@ void ModalWatch::update()
     // Every pop-up stacks with the modal windows' own window, right under them.
     // While another program has the keyboard only the pop-ups come over it: a transient raised
     // brings its window with it.
-    QWidget *owner = otherProgramActive() ? nullptr : ownerOf(modals);
-    for (F93_CTI_Window *p : popups) {
+    const bool away = otherProgramActive();
+    QWidget *owner = away ? nullptr : ownerOf(modals);
+    for (F93_CTI_Window *p : popups)
         if (p->windowHandle() && p->windowHandle()->isExposed())
             stackWithWindow(p, owner);
-        p->keepWithBoxes(true);
-    }
     // Moved only once the window manager has taken them on: Qt may never learn of a move asked
     // for while it maps and frames a window, and would go on placing by the old place.
     const bool mayMoveModals = appeared && !stay;
@@ -408,6 +455,9 @@ void ModalWatch::update()
         } else if (!restedAsItOpened || !appeared || !mayMoveModals || !clearPlace(framed, modals)) {
             placePopup(p, modals, mayMoveModals);
         }
+        // Not on top while the program has the keyboard; with another program one kept on top by
+        // the tick stays over it where it covers no modal window.
+        p->keepWithBoxes(!away || coversAny(framedPlace(p), modals));
     }
     if (appeared)
         m_pointerOnAtOpen = nullptr;

@@ -28,6 +28,13 @@ public:
     // user turned to them).
     static void frontNewest();
 
+    // A pop-up stacks with the program's modal windows, not on top whatever the tick: one is
+    // open and the program has the keyboard.
+    static bool stackWithBoxes();
+    // A pop-up closing with the keyboard gives it back to `back`, the window it came from; the
+    // other calls in front of that window again.
+    void keyboardBackTo(QWindow *back);
+
     // The program's modal windows on the screen, the active one first: not those minimised with
     // their window, but a box that opened while its window was minimised and stands on the screen.
     static QList<QWidget *> openModalWindows();
@@ -39,6 +46,11 @@ public:
 private:
     ModalWatch();
     void keyboardBackFrom(QWidget *closing);
+    // The keyboard went to another program while modal windows are open: the pop-ups kept on top
+    // by the tick stay over it.
+    void keyboardLeft();
+    // Gives `back` the keyboard and raises the calls over it, once more as it reports it has it.
+    void handBack(QWidget *back);
     void placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals);
     // A window of the program is waiting for calls.
     static bool callsAwaited();
@@ -58,6 +70,7 @@ private:
     QList<Home> m_homes;
     QPointer<QWindow> m_focus; // the window with the keyboard
     QPointer<F93_CTI_Window> m_pointerOnAtOpen; // the pop-up under the pointer as a modal window opened
+    bool m_away = false; // another program has the keyboard
     QPointer<QWidget> m_handedBack; // the window given the keyboard back, until it reports it has
     bool m_pending = false;
     bool m_modalsOpen = false;

@@ -2079,6 +2079,205 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::demandsAttention(xWindowOf(q)), kHung);
     }
 
+    void tickChangedWithACall_data() { onTopRows(); }
+    // A call shows, the user changes 常に前面 with a click, a second call comes: every pop-up
+    // follows the tick at once (kept above other programs or not), and the later call shows whole
+    // in front of the older one.
+    void tickChangedWithACall()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        auto *tick = child<QCheckBox>(w.get(), "chk_popup");
+        tick->show();
+        ring(w.get());
+        QPointer<F93_CTI_Window> older = popup();
+        QVERIFY(older && QTest::qWaitForWindowExposed(older, kHung));
+        QTRY_COMPARE_WITH_TIMEOUT(tolva::test::keptAbove(xWindowOf(older)), onTop, kHung);
+        CALL_RULES_HOLD(rules);
+        const QPoint aimed = centreOf(tick);
+        rules.handAt(aimed, true);
+        QVERIFY(tolva::test::clickOnScreen(aimed));
+        QTRY_COMPARE_WITH_TIMEOUT(tick->isChecked(), !onTop, kHung);
+        QTRY_COMPARE_WITH_TIMEOUT(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")),
+            onTop ? QStringLiteral("0") : QStringLiteral("1"), kHung);
+        QTRY_VERIFY2_WITH_TIMEOUT(tolva::test::keptAbove(xWindowOf(older)) == !onTop,
+            qPrintable(QStringLiteral("the showing pop-up still %1; ").arg(onTop ? "on top" : "not on top")
+                + standing(shownWindows(), rules)),
+            kHung);
+        CALL_RULES_HOLD(rules);
+        ring(w.get());
+        QPointer<F93_CTI_Window> later = popupOtherThan(older);
+        QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            shownShare(later) > 0.97, qPrintable(standing(shownWindows(), rules)), kHung);
+        for (F93_CTI_Window *p : {older.data(), later.data()})
+            QCOMPARE(tolva::test::keptAbove(xWindowOf(p)), !onTop);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void newestCallClosed_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("withEsc");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, 閉じる", top) << onTop << false;
+            QTest::addRow("%s, Esc then Esc", top) << onTop << true;
+        }
+    }
+    // Two calls, the keyboard in the customer window: the user deals with the newest (a click on
+    // its 閉じる, or Esc to bring it forward and Esc to close it). The keyboard goes back to the
+    // customer window and the older call stays whole in front of it.
+    void newestCallClosed()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, withEsc);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        QPointer<F93_CTI_Window> older = popup();
+        QVERIFY(older && QTest::qWaitForWindowExposed(older, kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> newer = popupOtherThan(older);
+        QVERIFY(newer && QTest::qWaitForWindowExposed(newer, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !newer->clicksGuarded() && shownShare(newer) > 0.97 && w->isActiveWindow(), kHung);
+        CALL_RULES_HOLD(rules);
+        if (withEsc) {
+            rules.keySent(Qt::Key_Escape);
+            QVERIFY(tolva::test::keyOnScreen(0xff1b));
+            QTRY_VERIFY_WITH_TIMEOUT(newer && newer->isActiveWindow() && !newer->keysGuarded(), kHung);
+            rules.keySent(Qt::Key_Escape);
+            QVERIFY(tolva::test::keyOnScreen(0xff1b));
+        } else {
+            const QPoint aimed = centreOf(newer->Cmd_Close);
+            rules.handAt(aimed, true);
+            QVERIFY(tolva::test::clickOnScreen(aimed));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!newer, kHung);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kHung);
+        calm();
+        QTRY_VERIFY2_WITH_TIMEOUT(older && shownShare(older) > 0.97,
+            qPrintable(
+                QStringLiteral("the older call after the newest closed: ") + standing(shownWindows(), rules)),
+            kHung);
+        QVERIFY(w->isActiveWindow());
+        CALL_RULES_HOLD(rules);
+    }
+
+    void tickedCallsOverAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("callsFirst");
+        QTest::newRow("calls over the other program") << false;
+        QTest::newRow("calls, then the other program") << true;
+    }
+    // 常に前面 ticked, the search dialog open, the user in another program: two calls come over
+    // it (or came before the user went there), and a click on the other program leaves both over
+    // it. Back in the dialog (a click on its title bar) the calls stack with it again, clear of
+    // it, its buttons whole.
+    void tickedCallsOverAnotherProgram()
+    {
+        QFETCH(bool, callsFirst);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, true);
+        QVERIFY(w);
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            CALL_RULES_HOLD(rules);
+            QPointer<F93_CTI_Window> first;
+            QPointer<F93_CTI_Window> newest;
+            const auto twoCalls = [&] {
+                ring(w.get());
+                first = popup();
+                QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+                ring(w.get());
+                newest = popupOtherThan(first);
+                QVERIFY(newest && QTest::qWaitForWindowExposed(newest, kHung));
+                calm();
+            };
+            // A place inside `in` that none of `covered` covers.
+            const auto freeOf = [](const QRect &in, const QList<QRect> &covered) -> std::optional<QPoint> {
+                for (int y = in.top() + 4; y < in.bottom() - 4; y += 10)
+                    for (int x = in.left() + 4; x < in.right() - 4; x += 10)
+                        if (std::none_of(covered.begin(), covered.end(),
+                                [&](const QRect &r) { return r.contains(QPoint(x, y)); }))
+                            return QPoint(x, y);
+                return std::nullopt;
+            };
+            const auto popupFrames = [&] {
+                QList<QRect> out;
+                for (F93_CTI_Window *p : {first.data(), newest.data()})
+                    if (p)
+                        out << tolva::test::frameOnScreen(xWindowOf(p));
+                return out;
+            };
+            if (callsFirst) {
+                twoCalls();
+                if (QTest::currentTestFailed())
+                    return;
+                CALL_RULES_HOLD(rules);
+            }
+            OtherProgram other(QRect(140, 140, 620, 420));
+            const quint32 otherWindow = other.window();
+            QVERIFY(otherWindow);
+            // The user clicks the other program where it shows.
+            const auto clickOther = [&] {
+                const std::optional<QPoint> at
+                    = freeOf(tolva::test::windowGeometry(otherWindow), popupFrames());
+                QVERIFY2(at, qPrintable(shown(shownWindows())));
+                QVERIFY(tolva::test::clickOnScreen(*at));
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(),
+                    kHung);
+                calm();
+            };
+            clickOther();
+            if (!callsFirst)
+                twoCalls();
+            if (QTest::currentTestFailed())
+                return;
+            clickOther();
+            if (QTest::currentTestFailed())
+                return;
+            const auto overOther = [&] {
+                const QList<quint32> stacking = tolva::test::managedWindowsBottomToTop();
+                const qsizetype otherAt = stacking.indexOf(otherWindow);
+                return first && newest && stacking.indexOf(xWindowOf(first)) > otherAt
+                    && stacking.indexOf(xWindowOf(newest)) > otherAt && shownShare(newest) > 0.97;
+            };
+            QVERIFY2(QTest::qWaitFor(overOther, kHung),
+                qPrintable(QStringLiteral("after a click on the other program: ") + shown(shownWindows())));
+            // Back in the dialog by a click on its title bar where it shows.
+            const QRect titleBar(d->frameGeometry().left(), d->frameGeometry().top(),
+                d->frameGeometry().width(), d->geometry().top() - d->frameGeometry().top());
+            const std::optional<QPoint> onTitle
+                = freeOf(titleBar, popupFrames() + QList<QRect> {tolva::test::frameOnScreen(otherWindow)});
+            QVERIFY2(onTitle, qPrintable(shown(shownWindows())));
+            rules.handAt(*onTitle, true);
+            QVERIFY(tolva::test::clickOnScreen(*onTitle));
+            QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), kHung);
+            CALL_RULES_HOLD(rules);
+            for (F93_CTI_Window *p : {first.data(), newest.data()})
+                QTRY_VERIFY_WITH_TIMEOUT(p && !tolva::test::keptAbove(xWindowOf(p)), kHung);
+            QTest::mouseClick(d->Cmd_Cancel, Qt::LeftButton);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+        CALL_RULES_HOLD(rules);
+    }
+
 private:
     static void onTopRows()
     {
