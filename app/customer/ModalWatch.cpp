@@ -86,6 +86,14 @@ bool otherProgramActive()
     return !QGuiApplication::focusWindow();
 }
 
+// The user went to another program: as otherProgramActive, unless the window manager says a
+// window of the program is still the active one (it grabs the keyboard while the user drags a
+// window by its title bar).
+bool userInOtherProgram()
+{
+    return otherProgramActive() && !programWindowActive().value_or(false);
+}
+
 // The window the open modal windows belong to: the first window that is not modal up the
 // parents of the active one; nullptr for a modal window without parent, and for one whose window
 // is minimised (the pop-ups would leave the screen with it).
@@ -194,7 +202,7 @@ ModalWatch::ModalWatch() : QObject(qApp)
 
 bool ModalWatch::stackWithBoxes()
 {
-    return !otherProgramActive() && !openModalWindows().isEmpty();
+    return !userInOtherProgram() && !openModalWindows().isEmpty();
 }
 
 QList<QWidget *> ModalWatch::openModalWindows()
@@ -342,6 +350,8 @@ void ModalWatch::keyboardLeft()
 {
     // Placed clear of the modal windows, they cover none of their buttons; one that found no
     // room stays with them.
+    if (!userInOtherProgram())
+        return;
     const QList<QWidget *> modals = openModalWindows();
     for (F93_CTI_Window *p : openPopups()) {
         if (!p->staysOnTop() || coversAny(framedPlace(p), modals))
@@ -426,8 +436,8 @@ void ModalWatch::update()
     // Every pop-up stacks with the modal windows' own window, right under them.
     // While another program has the keyboard only the pop-ups come over it: a transient raised
     // brings its window with it.
-    const bool away = otherProgramActive();
-    QWidget *owner = away ? nullptr : ownerOf(modals);
+    const bool away = userInOtherProgram();
+    QWidget *owner = otherProgramActive() ? nullptr : ownerOf(modals);
     for (F93_CTI_Window *p : popups)
         if (p->windowHandle() && p->windowHandle()->isExposed())
             stackWithWindow(p, owner);

@@ -1,5 +1,6 @@
 #include "ui/WindowStacking.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QWidget>
@@ -8,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -162,6 +164,26 @@ bool pointerOver(const QWidget *window)
         id = parent == root ? xcb_window_t(XCB_NONE) : parent;
     }
     return id == under;
+}
+
+std::optional<bool> programWindowActive()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    std::optional<xcb_window_t> active;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) == 4)
+        active = *static_cast<const xcb_window_t *>(xcb_get_property_value(r));
+    free(r);
+    if (!active)
+        return std::nullopt;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    return *active != XCB_NONE && std::any_of(windows.begin(), windows.end(), [&](const QWidget *w) {
+        return nativeWindow(w) == *active;
+    });
 }
 
 } // namespace tolva

@@ -40,4 +40,9 @@ bool mouseButtonHeld();
 // when it cannot be told.
 bool pointerOver(const QWidget *window);
 
+// Whether the window the window manager made active (_NET_ACTIVE_WINDOW) is one of the
+// program's: a window manager moving a window grabs the keyboard, which Qt takes for the keyboard
+// gone to another program. Nothing when it cannot be told.
+std::optional<bool> programWindowActive();
+
 } // namespace tolva
