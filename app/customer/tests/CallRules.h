@@ -114,6 +114,8 @@ public:
     // The test tells every act of the user's hand (handAt, broughtForward, keySent), as the walk
     // does: the rules that need them (R9, R10, R11, R2 after a pop-up closed) are checked.
     void everyActTold() { m_actsTold = true; }
+    // R11 as well (the tick's hold on every pop-up).
+    void checkTick() { m_tickRule = true; }
 
     // The user's hand moved to `at` (the pointer stands there now); `clicked`: it clicked there,
     // which brings the window under it forward. The window it rests over must not move (R8).
@@ -289,7 +291,8 @@ public:
         if (m_actsTold) {
             openedCovers(look, out);
             keyboardTaken(out);
-            tickKept(look, !modals.isEmpty(), out);
+            if (m_tickRule)
+                tickKept(look, !modals.isEmpty(), out);
         }
         return out;
     }
@@ -817,7 +820,7 @@ private:
     // R9: the box the user turned away from closed by a key sent within the hold.
     void boxAnswered(QWidget *w)
     {
-        if (!m_awayFrom || w != m_awayFrom)
+        if (!m_actsTold || !m_awayFrom || w != m_awayFrom)
             return;
         // The key the user sent last of its kind: an earlier one may have gone elsewhere.
         const qint64 sentAt = m_lastSent.value(m_inFlight.key, -1);
@@ -1156,6 +1159,7 @@ private:
     Typing m_typing;
     Aim m_aim;
     bool m_actsTold = false;
+    bool m_tickRule = false;
     QPointer<F93_CTI_Window> m_keyboardFor; // the pop-up the user turned to (R10)
     std::pair<quint64, int> m_popupKeyPress {0, 0};
     QPointer<QWidget> m_awayFrom; // the box the user turned away from with a click on a pop-up (R9)

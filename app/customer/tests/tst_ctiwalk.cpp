@@ -4,7 +4,11 @@
 // through the X server, the on-top tick, pop-ups closed with a click; words typed into the
 // customer window's 備考 in edit mode, the search dialog's name box and another program's window
 // while calls come; clicks aimed at a dialog's button as a call comes; windows minimised and
-// restored. The walk runs on the real clock, as the user's keys meet the pop-ups' key guard.
+// restored; a click on a pop-up while a box is open and then Space or Enter; the tick changed
+// while calls show; the newest call closed (閉じる, Esc) from the customer window; a second
+// customer window closed with its close question answered; a click on another program; a box
+// opened while its window is minimised; a large window the program opens while calls show.
+// The walk runs on the real clock, as the user's keys meet the pop-ups' key guard.
 // After every step the rules of CallRules.h must hold once the screen has settled. Each step and
 // each broken rule is logged with its seed and step; a seed replays the same walk:
 //   TOLVA_WALK_SEEDS=7,8 TOLVA_WALK_STEPS=100 TOLVA_XSERVER_SCREEN=1366x768 customer_ctiwalk
@@ -18,8 +22,10 @@
 #include "common/AppSettings.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/F93_CTI_Window.h"
+#include "report/ReportWindow.h"
 #include "testsupport/XServerTest.h"
 #include "ui/Look.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -388,7 +394,7 @@ private:
                 = QStringLiteral("seed %1 step %2 (%3): %4").arg(m_seed).arg(m_step).arg(m_action, v);
             qInfo().noquote() << "walk violation:" << line;
             m_violations << line;
-            rules << v.left(2);
+            rules << v.section(QLatin1Char(' '), 0, 0);
         }
         for (const QString &r : std::as_const(rules))
             ++m_byRule[r]; // steps that broke the rule, however many windows did
@@ -421,7 +427,13 @@ private:
         Type,
         AimedClick,
         Minimise,
-        Restore
+        Restore,
+        TurnAndKey,
+        CloseNewest,
+        ClickOther,
+        SecondWindow,
+        BoxMinimised,
+        LargeWindow
     };
 
     void act()
@@ -431,20 +443,35 @@ private:
             recreate(); // closed by a key: this step opens it again
             return;
         }
+        // What the user opened in the step before is dealt with first: a large window closed, a
+        // second customer window closed and its close question answered.
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && m_answerClose) {
+            answerClose(box);
+            return;
+        }
+        if (!modal && m_second && m_second->isVisible()) {
+            closeSecond();
+            return;
+        }
         std::vector<std::pair<Action, int>> weights;
         if (!modal && m_cust->isMinimized()) {
             // Its buttons are out of the user's reach until it comes back.
             weights = {{Action::LineError, 1}, {Action::Exit, 1}, {Action::Ring, 3}, {Action::Keys, 2},
                 {Action::Type, 2}, {Action::Minimise, 1}};
         } else if (!modal) {
+            const bool calls = !openPopups().isEmpty();
             weights = {{Action::Search, 2}, {Action::Delete, 1}, {Action::LineError, 1}, {Action::Exit, 1},
-                {Action::Ring, 3}, {Action::Keys, 2}, {Action::Tick, 1}, {Action::Type, 3},
-                {Action::Minimise, 1}};
+                {Action::Ring, 3}, {Action::Keys, 2}, {Action::Tick, calls ? 2 : 1}, {Action::Type, 3},
+                {Action::Minimise, calls ? 2 : 1}, {Action::CloseNewest, calls ? 2 : 0},
+                {Action::ClickOther, 1}, {Action::SecondWindow, calls ? 1 : 0}, {Action::BoxMinimised, 1},
+                {Action::LargeWindow, 1}};
         } else {
             weights = {{Action::Drag, 4}, {Action::Ring, 3}, {Action::Keys, 3}, {Action::Type, 2},
-                {Action::AimedClick, 2}, {Action::Minimise, 1}};
+                {Action::AimedClick, 2}, {Action::Minimise, 1}, {Action::ClickOther, 2}};
             if (qobject_cast<F01_CUST_SR *>(modal))
                 weights.push_back({Action::SearchBox, 2});
+            if (!openPopups().isEmpty())
+                weights.push_back({Action::TurnAndKey, qobject_cast<QMessageBox *>(modal) ? 4 : 1});
         }
         if (m_handBusy > 0) {
             // A box opened while the user's hand was typing or clicking, and this step runs inside
@@ -453,6 +480,7 @@ private:
             std::erase_if(weights,
                 [](const auto &w) { return w.first == Action::Type || w.first == Action::AimedClick; });
         }
+        std::erase_if(weights, [](const auto &w) { return w.second == 0; });
         if (!openPopups().isEmpty())
             weights.push_back({Action::ClosePopup, modal ? 1 : 2});
         if (!minimisedWindows().isEmpty())
@@ -525,9 +553,271 @@ private:
         case Action::Restore:
             restoreOne();
             break;
+        case Action::TurnAndKey:
+            turnAndKey(modal);
+            break;
+        case Action::CloseNewest:
+            closeNewest();
+            break;
+        case Action::ClickOther:
+            clickOther(modal);
+            break;
+        case Action::SecondWindow:
+            secondWindow();
+            break;
+        case Action::BoxMinimised:
+            boxMinimised();
+            break;
+        case Action::LargeWindow:
+            largeWindow();
+            break;
         }
     }
 
+    // The newest pop-up, the one in front of the calls.
+    static F93_CTI_Window *newestPopup()
+    {
+        F93_CTI_Window *newest = nullptr;
+        for (F93_CTI_Window *p : openPopups())
+            if (!newest || p->callOrder() > newest->callOrder())
+                newest = p;
+        return newest;
+    }
+
+    // A click where the window shows, on a part that presses nothing (its number, its title bar).
+    bool clickShown(const QRect &place, QWidget *window)
+    {
+        const std::optional<QPoint> at = uncoveredPoint(place, xWindowOf(window));
+        if (!at)
+            return false;
+        tolva::test::clickOnScreen(*at);
+        m_rules.handAt(*at, true);
+        return true;
+    }
+    static QRect titleBar(QWidget *w)
+    {
+        const QRect f = tolva::test::frameOnScreen(xWindowOf(w));
+        const int depth = std::max(4, w->geometry().top() - f.top());
+        return {f.left() + 40, f.top() + 1, std::max(1, f.width() - 130), depth - 2};
+    }
+
+    // A call stands beside the box; the user clicks the pop-up's number to turn to the call and,
+    // a moment later, presses Space or Enter as for its focused button.
+    void turnAndKey(QWidget *modal)
+    {
+        F93_CTI_Window *p = newestPopup();
+        const bool enter = chance(2);
+        const int pause = 200 + random(1300);
+        log(QStringLiteral("click the number of pop-up #%1 while %2 is open, %3 %4 ms later")
+                .arg(p->callOrder())
+                .arg(QString::fromLatin1(modal->metaObject()->className()),
+                    enter ? QStringLiteral("Enter") : QStringLiteral("Space"))
+                .arg(pause));
+        if (!clickShown(QRect(p->Lbl_Tel->mapToGlobal(QPoint(0, 0)), p->Lbl_Tel->size()), p)) {
+            log(QStringLiteral("no click: the pop-up's number does not show"));
+            return;
+        }
+        QTest::qWait(pause);
+        m_rules.keySent(enter ? Qt::Key_Return : Qt::Key_Space);
+        if (!tolva::test::keyOnScreen(enter ? kEnter : kSpace))
+            qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+        QTest::qWait(300);
+    }
+
+    // Two calls; the user works in the customer window (a click on its title bar) and closes the
+    // newest call: with its 閉じる, or Esc to bring it forward and Esc to close it.
+    void closeNewest()
+    {
+        const bool esc = chance(2);
+        log(QStringLiteral("from the customer window, close the newest call with %1")
+                .arg(esc ? QStringLiteral("Esc, Esc") : QStringLiteral("閉じる")));
+        for (int n = int(openPopups().size()); n < 2; ++n)
+            ring();
+        if (!shows(m_cust.get()) || !clickShown(titleBar(m_cust.get()), m_cust.get())) {
+            log(QStringLiteral("no click: the customer window's title bar does not show"));
+            return;
+        }
+        if (!QTest::qWaitFor(
+                [this] { return m_cust && QGuiApplication::focusWindow() == m_cust->windowHandle(); },
+                CallRules::kSettleMs))
+            qInfo("walk seed %u step %d: the customer window did not take the keyboard", m_seed, m_step);
+        F93_CTI_Window *p = newestPopup();
+        if (!p)
+            return;
+        if (esc) {
+            m_rules.keySent(Qt::Key_Escape);
+            tolva::test::keyOnScreen(kEsc);
+            QTest::qWait(600 + random(400)); // past the pop-up's key guard
+            m_rules.keySent(Qt::Key_Escape);
+            tolva::test::keyOnScreen(kEsc);
+        } else if (tolva::test::shownShare(p->Cmd_Close) > 0.97) {
+            const QPoint at = p->Cmd_Close->mapToGlobal(p->Cmd_Close->rect().center());
+            tolva::test::clickOnScreen(at);
+            m_rules.handAt(at, true);
+        } else {
+            log(QStringLiteral("no click: 閉じる of the newest call does not show"));
+        }
+    }
+
+    // The user clicks another program's window (brought forward from the task bar if covered).
+    void clickOther(QWidget *modal)
+    {
+        const quint32 w = m_other.window();
+        auto *chk = m_cust ? child<QCheckBox>(m_cust.get(), "chk_popup") : nullptr;
+        log(QStringLiteral("click another program%1%2")
+                .arg(chk && chk->isChecked() ? QStringLiteral(", 常に前面 ticked") : QString(),
+                    modal ? QStringLiteral(", %1 open")
+                                .arg(QString::fromLatin1(modal->metaObject()->className()))
+                          : QString()));
+        std::optional<QPoint> at = uncoveredPoint(tolva::test::windowGeometry(w), w);
+        if (!at) {
+            m_rules.broughtForward(w);
+            restore(w);
+            (void)QTest::qWaitFor(
+                [&] { return (at = uncoveredPoint(tolva::test::windowGeometry(w), w)).has_value(); },
+                CallRules::kSettleMs);
+        }
+        if (!at) {
+            log(QStringLiteral("no click: the other program's window is covered"));
+            return;
+        }
+        tolva::test::clickOnScreen(*at);
+        m_rules.handAt(*at, true);
+        (void)QTest::qWaitFor([w] { return tolva::test::activeManagedWindow() == w; }, CallRules::kSettleMs);
+    }
+
+    // A second customer window: the user opens the caller's record with 顧客情報を表示する of a
+    // call (another call still showing) and edits it; the next step closes it.
+    void secondWindow()
+    {
+        for (int n = int(openPopups().size()); n < 2; ++n)
+            ring();
+        F93_CTI_Window *p = nullptr;
+        for (F93_CTI_Window *o : openPopups())
+            if (o->Cmd_CustView->isVisible() && o->Cmd_CustView->isEnabled()
+                && tolva::test::shownShare(o->Cmd_CustView) > 0.97)
+                p = o;
+        if (!p) {
+            log(QStringLiteral("no second customer window: no pop-up's 顧客情報を表示する shows"));
+            return;
+        }
+        log(QStringLiteral("click 顧客情報を表示する of pop-up #%1, then edit the customer")
+                .arg(p->callOrder()));
+        QSet<QWidget *> before;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            before << w;
+        const QPoint at = p->Cmd_CustView->mapToGlobal(p->Cmd_CustView->rect().center());
+        tolva::test::clickOnScreen(at);
+        m_rules.handAt(at, true);
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *c = qobject_cast<F01_CUST_MAIN *>(w);
+                        c && !before.contains(w) && c->isVisible())
+                        m_second = c;
+                return !m_second.isNull();
+            },
+            CallRules::kSettleMs);
+        if (!m_second) {
+            log(QStringLiteral("no second customer window opened"));
+            return;
+        }
+        (void)QTest::qWaitFor([this] { return !m_second || shows(m_second); }, CallRules::kSettleMs);
+        if (m_second && !QApplication::activeModalWidget())
+            click(m_second.data(), "cmd_cust_upd");
+    }
+
+    // The user closes the second customer window with its title bar's ×; its close question
+    // comes next and the user answers it (the next step).
+    void closeSecond()
+    {
+        log(QStringLiteral("close the second customer window with its title bar's ×"));
+        m_answerClose = true;
+        if (!tolva::test::closeOnScreen(xWindowOf(m_second)))
+            qInfo("walk seed %u step %d: the close request could not be sent", m_seed, m_step);
+        QPointer<F01_CUST_MAIN> second = m_second;
+        // The question (the walk steps on inside it) or the window gone.
+        (void)QTest::qWaitFor([&] { return !second || !second->isVisible(); }, CallRules::kSettleMs);
+        m_answerClose = false;
+    }
+
+    void answerClose(QMessageBox *box)
+    {
+        m_answerClose = false;
+        QAbstractButton *yes = box->button(QMessageBox::Yes);
+        if (!yes)
+            yes = box->defaultButton();
+        log(QStringLiteral("answer \"%1\" with %2")
+                .arg(box->text().simplified(),
+                    yes ? QString(yes->text()).remove(QLatin1Char('&')) : QString()));
+        if (!yes)
+            return;
+        if (!clickShown(QRect(yes->mapToGlobal(QPoint(0, 0)), yes->size()), box)) {
+            log(QStringLiteral("no click: the button does not show"));
+            return;
+        }
+    }
+
+    // A box opens while the window it belongs to is minimised: the main menu's exit question, or
+    // the caller-ID port's line error box of the customer window.
+    void boxMinimised()
+    {
+        const bool exit = chance(2);
+        QWidget *owner = exit ? m_menu : static_cast<QWidget *>(m_cust.get());
+        log(QStringLiteral("minimise %1, then %2 opens")
+                .arg(exit ? QStringLiteral("the main menu") : QStringLiteral("the customer window"),
+                    exit ? QStringLiteral("the exit question") : QStringLiteral("a line error box")));
+        if (shows(owner)) {
+            minimise(xWindowOf(owner));
+            QPointer<QWidget> guard(owner);
+            if (!QTest::qWaitFor([&] { return !guard || !shows(guard); }, kHung))
+                qInfo("walk seed %u step %d: the window was not minimised", m_seed, m_step);
+        }
+        if (chance(2))
+            ring();
+        if (exit)
+            open(QStringLiteral("the exit question"), [this] {
+                Services::messages().askYesNo(
+                    m_menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？"));
+            });
+        else
+            open(QStringLiteral("a line error box"), [this] { m_cust->ringa_OnCommError(8); });
+    }
+
+    // A large window the program opens while calls show, modal as the program opens it: the
+    // customer window's print preview (the report window), or the main menu's import window (a
+    // stand-in of its size, opened through the window opener as the menu does).
+    void largeWindow()
+    {
+        if (openPopups().isEmpty())
+            ring();
+        new NextModal(this, QEvent::Show, [this] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                m_rules.programOpened(m);
+        });
+        if (chance(2)) {
+            open(QStringLiteral("the print preview"), [this] {
+                report::PageModel pages;
+                pages.pages.push_back({.number = 1, .elements = {}});
+                report::ReportWindow preview(
+                    std::move(pages), QStringLiteral("印刷プレビュー"), m_cust.get());
+                preview.setWindowModality(Qt::ApplicationModal);
+                preview.exec();
+            });
+        } else {
+            open(QStringLiteral("the import window (a stand-in 982×681)"), [this] {
+                WindowRequest request;
+                request.modal = true;
+                request.parent = m_menu;
+                WindowOpener::instance().open(kLargeWindow, request);
+            });
+        }
+    }
+
+public:
+    static inline const QString kLargeWindow = QStringLiteral("walk_import_window");
+
+private:
     // A call as the adapter reports one.
     void ring()
     {
@@ -676,13 +966,20 @@ private:
     void tick()
     {
         auto *chk = child<QCheckBox>(m_cust.get(), "chk_popup");
-        log(QStringLiteral("%1 常に前面")
-                .arg(chk->isChecked() ? QStringLiteral("untick") : QStringLiteral("tick")));
+        const bool ticking = !chk->isChecked();
+        log(QStringLiteral("%1 常に前面").arg(ticking ? QStringLiteral("tick") : QStringLiteral("untick")));
         if (chk->isVisible() && tolva::test::shownShare(chk) > 0.97) {
             tolva::test::clickOnScreen(chk->mapToGlobal(chk->rect().center()));
             m_rules.handAt(chk->mapToGlobal(chk->rect().center()), true);
         } else
             chk->click();
+        if (!openPopups().isEmpty() && chance(2)) {
+            // Then a call: it comes in front of the older ones, with the tick in force.
+            (void)QTest::qWaitFor([&] { return chk->isChecked() == ticking; }, CallRules::kSettleMs);
+            log(QStringLiteral("%1 常に前面, then a call")
+                    .arg(ticking ? QStringLiteral("tick") : QStringLiteral("untick")));
+            ring();
+        }
     }
 
     void closePopup()
@@ -1046,6 +1343,8 @@ private:
     std::unique_ptr<F01_CUST_MAIN> m_cust;
     QList<Frame> m_frames;
     int m_handBusy = 0; // a typing or an aimed click runs (held by a box it opened)
+    QPointer<F01_CUST_MAIN> m_second; // a second customer window the user opened
+    bool m_answerClose = false; // its close question is the user's to answer
     int m_step = 0;
     bool m_finishing = false;
     bool m_done = false;
@@ -1115,6 +1414,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tolva::test::windowViewable(other.window())
                 && tolva::test::managedWindowsBottomToTop().contains(other.window()),
             kHung);
+        // The import window of another library, as the main menu opens it through the window
+        // opener: a dialog of its size.
+        WindowRegistry::add(Walk::kLargeWindow, [](QWidget *parent) {
+            auto *w = new QDialog(parent);
+            w->setWindowTitle(QStringLiteral("顧客データインポート"));
+            w->resize(982, 681);
+            return w;
+        });
         QWidget menu; // stands in for the main menu
         menu.setWindowTitle(globals().appTitle);
         menu.resize(720, 560);
@@ -1122,6 +1429,7 @@ private slots:
         QVERIFY(activate(&menu, kHung));
 
         CallRules rules;
+        rules.everyActTold();
         QElapsedTimer took;
         took.start();
         Walk walk(seed, steps, fx, &menu, other, rules);
@@ -1130,7 +1438,7 @@ private slots:
             qPrintable(QStringLiteral("the walk hung after %1").arg(walk.lastAction())));
         QStringList byRule;
         int total = 0;
-        for (const char *r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"}) {
+        for (const char *r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10", "R11"}) {
             const auto it = walk.byRule().find(QString::fromLatin1(r));
             const int n = it == walk.byRule().end() ? 0 : it->second;
             total += n;
