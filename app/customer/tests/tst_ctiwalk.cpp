@@ -1430,6 +1430,7 @@ private slots:
 
         CallRules rules;
         rules.everyActTold();
+        rules.checkTick();
         QElapsedTimer took;
         took.start();
         Walk walk(seed, steps, fx, &menu, other, rules);
