@@ -436,11 +436,16 @@ void ModalWatch::update()
     // Every pop-up stacks with the modal windows' own window, right under them.
     // While another program has the keyboard only the pop-ups come over it: a transient raised
     // brings its window with it.
+    // One that found no place clear of the modal windows stays with them even then: over them it
+    // would cover their buttons.
     const bool away = userInOtherProgram();
-    QWidget *owner = otherProgramActive() ? nullptr : ownerOf(modals);
-    for (F93_CTI_Window *p : popups)
+    QWidget *owner = ownerOf(modals);
+    const auto stackWithModals = [&](F93_CTI_Window *p) {
         if (p->windowHandle() && p->windowHandle()->isExposed())
-            stackWithWindow(p, owner);
+            stackWithWindow(p, otherProgramActive() && !coversAny(framedPlace(p), modals) ? nullptr : owner);
+    };
+    for (F93_CTI_Window *p : popups)
+        stackWithModals(p);
     // Moved only once the window manager has taken them on: Qt may never learn of a move asked
     // for while it maps and frames a window, and would go on placing by the old place.
     const bool mayMoveModals = appeared && !stay;
@@ -468,6 +473,7 @@ void ModalWatch::update()
         // Not on top while the program has the keyboard; with another program one kept on top by
         // the tick stays over it where it covers no modal window.
         p->keepWithBoxes(!away || coversAny(framedPlace(p), modals));
+        stackWithModals(p);
     }
     if (appeared)
         m_pointerOnAtOpen = nullptr;
@@ -660,14 +666,18 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
 
 void ModalWatch::stack()
 {
+    const QList<QWidget *> modals = openModalWindows();
+    const bool away = otherProgramActive();
+    // With another program in front, a pop-up that covers a modal window stays under it: raised,
+    // it would cover the buttons of a window the user may click back to.
     for (F93_CTI_Window *p : openPopups())
-        p->raise();
+        if (!away || !coversAny(framedPlace(p), modals))
+            p->raise();
     // Not over the program that has the keyboard.
-    if (otherProgramActive())
+    if (away)
         return;
     // The modal windows over the pop-ups, the one with the keyboard on top: the window manager
     // raises their own window with them, and the pop-ups stacked with it right under them.
-    const QList<QWidget *> modals = openModalWindows();
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
         (*it)->raise();
 }
