@@ -121,10 +121,9 @@ public:
             QWidget *w = QWidget::find(WId(in->event));
             if (!w || !w->isWindow())
                 break;
+            // A hand-over stays one until the user's hand acts: the window manager may offer the
+            // keyboard to a pop-up late, after the program has given it back elsewhere.
             m_focus = in->event;
-            // The window manager handed the keyboard to another window of the program.
-            if (!marked(w))
-                m_windowWent = false;
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -135,11 +134,13 @@ public:
             break;
         }
         case XCB_PROPERTY_NOTIFY: {
-            // The window manager gave the keyboard to a window (of another program): a hand-over
+            // The window manager gave the keyboard to a window of another program: a hand-over
             // is over.
             const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            if (m_windowWent && p->atom == m_activeWindow && activeWindow(p->window) != XCB_NONE)
-                m_windowWent = false;
+            if (m_windowWent && p->atom == m_activeWindow)
+                if (const xcb_window_t active = activeWindow(p->window);
+                    active != XCB_NONE && !QWidget::find(WId(active)))
+                    m_windowWent = false;
             break;
         }
         case XCB_CLIENT_MESSAGE: {
