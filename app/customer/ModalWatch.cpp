@@ -158,6 +158,34 @@ std::optional<std::pair<QPoint, QPoint>> roomAtAnEdge(const QRect &all, const QR
     return way ? std::optional(*way) : std::nullopt;
 }
 
+// With another program in front a pop-up that covers a modal window belongs under it, but openbox
+// maps a new one over the highest window of its own (the modal window) and moves a window only to
+// the top or the bottom: the program's windows under the lowest modal window go to the bottom one
+// by one, the covering pop-ups first (the newest on top), the rest in the order they stand.
+void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window *> &popups)
+{
+    const QList<QWidget *> order = programWindowsBottomToTop();
+    qsizetype lowest = order.size();
+    for (QWidget *m : modals)
+        if (const qsizetype i = order.indexOf(m); i >= 0)
+            lowest = std::min(lowest, i);
+    QList<QWidget *> sequence;
+    bool over = false;
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        if (!coversAny(framedPlace(*it), modals))
+            continue;
+        sequence << *it;
+        over |= order.indexOf(*it) > lowest && lowest < order.size();
+    }
+    if (!over)
+        return;
+    for (qsizetype i = lowest - 1; i >= 0; --i)
+        if (!sequence.contains(order.at(i)))
+            sequence << order.at(i);
+    for (QWidget *w : std::as_const(sequence))
+        w->lower();
+}
+
 } // namespace
 
 ModalWatch *ModalWatch::instance()
@@ -674,8 +702,10 @@ void ModalWatch::stack()
         if (!away || !coversAny(framedPlace(p), modals))
             p->raise();
     // Not over the program that has the keyboard.
-    if (away)
+    if (away) {
+        lowerUnderModals(modals, openPopups());
         return;
+    }
     // The modal windows over the pop-ups, the one with the keyboard on top: the window manager
     // raises their own window with them, and the pop-ups stacked with it right under them.
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)

@@ -186,4 +186,30 @@ std::optional<bool> programWindowActive()
     });
 }
 
+QList<QWidget *> programWindowsBottomToTop()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t *r = xcb_get_property_reply(c,
+        xcb_get_property(c, 0, root, atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    QList<xcb_window_t> stacking;
+    if (r && r->format == 32) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(r));
+        stacking = QList<xcb_window_t>(ids, ids + xcb_get_property_value_length(r) / 4);
+    }
+    free(r);
+    QHash<xcb_window_t, QWidget *> ours;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (const xcb_window_t id = nativeWindow(w))
+            ours.insert(id, w);
+    QList<QWidget *> out;
+    for (const xcb_window_t id : std::as_const(stacking))
+        if (QWidget *w = ours.value(id))
+            out << w;
+    return out;
+}
+
 } // namespace tolva

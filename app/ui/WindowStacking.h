@@ -3,6 +3,7 @@
 // another program window's transients, the end of the attention drawn to a window, the frame the
 // window manager drew and whether the user's hand holds a mouse button or the pointer rests on a
 // window. On another platform (offscreen) each is a no-op or unknown.
+#include <QList>
 #include <QMargins>
 
 #include <optional>
@@ -44,5 +45,9 @@ bool pointerOver(const QWidget *window);
 // program's: a window manager moving a window grabs the keyboard, which Qt takes for the keyboard
 // gone to another program. Nothing when it cannot be told.
 std::optional<bool> programWindowActive();
+
+// The program's windows the window manager manages, in its stacking order from the bottom up
+// (_NET_CLIENT_LIST_STACKING); empty when it cannot be told.
+QList<QWidget *> programWindowsBottomToTop();
 
 } // namespace tolva

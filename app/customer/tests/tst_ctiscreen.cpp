@@ -2278,6 +2278,56 @@ private slots:
         CALL_RULES_HOLD(rules);
     }
 
+    void callOverAnotherProgramWithNoRoom_data() { onTopRows(); }
+    // The user drags the search dialog to the middle of the screen, where no pop-up fits beside
+    // it, and goes to another program; a call comes, then a second. Neither covers the dialog's
+    // buttons: the user may click back to it.
+    void callOverAnotherProgramWithNoRoom()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            const QRect area = d->screen()->availableGeometry();
+            const QRect framed = d->geometry().marginsAdded(FittedMessageBox::frameAllowance());
+            QVERIFY(dragBy(d, area.center() - framed.center()));
+            rules.dragged(d);
+            CALL_RULES_HOLD(rules);
+            // The other program low on the screen, clear of the dialog's title bar.
+            OtherProgram other(QRect(area.left() + 20, area.bottom() - 200, 300, 180));
+            const quint32 otherWindow = other.window();
+            QVERIFY(otherWindow);
+            const QRect otherPlace = tolva::test::windowGeometry(otherWindow);
+            rules.handAt(otherPlace.center(), true);
+            QVERIFY(tolva::test::clickOnScreen(otherPlace.center()));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
+            calm();
+            CALL_RULES_HOLD(rules);
+            ring(w.get());
+            F93_CTI_Window *first = popup();
+            QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+            calm();
+            CALL_RULES_HOLD(rules);
+            ring(w.get());
+            F93_CTI_Window *later = popupOtherThan(first);
+            QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung));
+            calm();
+            CALL_RULES_HOLD(rules);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+    }
+
 private:
     static void onTopRows()
     {
