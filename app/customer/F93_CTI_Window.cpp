@@ -124,7 +124,8 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     watchModalWindows();
     // Nor does the window manager give it the keyboard as another window goes: keys typed for that
     // one would press its buttons. While a box blocks it, it gives the box the keyboard instead.
-    takesKeyboardOnlyByUserAct(this);
+    // A click it refuses (it has just appeared under the pointer) does not give it the keyboard.
+    takesKeyboardOnlyByUserAct(this, [this] { return clicksGuarded(); });
 
     BlinkTimer = new QTimer(this);
     BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
@@ -256,6 +257,10 @@ bool F93_CTI_Window::event(QEvent *event)
         // other calls stay in front of it.
         if (isActiveWindow() && !m_opensWindow)
             ModalWatch::instance()->keyboardBackTo(m_cameFrom);
+        // Given the keyboard just now (a click on 閉じる): the window manager may have given it
+        // already though Qt has not told yet; it came from the window Qt still names.
+        else if (keyboardComing(this) && !m_opensWindow)
+            ModalWatch::instance()->keyboardBackTo(QGuiApplication::focusWindow());
         break;
     default:
         break;

@@ -105,6 +105,18 @@ QWidget *ownerOf(const QList<QWidget *> &modals)
     return w && !minimisedWithOwner(w) ? w : nullptr;
 }
 
+// The top-level widget shown in `window` (QWidget::find by its id may name none: Qt can make a new
+// X window for a widget whose flags changed, and the widget's id still names the old one).
+QWidget *widgetOf(const QWindow *window)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+
 // How well a place of the pop-up (its own place, without frame) keeps it in sight under the
 // modal windows; lower is better: clear of them all, the number and the name shown, the number
 // shown, else by the area they cover.
@@ -213,8 +225,7 @@ ModalWatch::ModalWatch() : QObject(qApp)
     m_focus = QGuiApplication::focusWindow();
     m_away = !m_focus;
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
-        if (auto *p = qobject_cast<F93_CTI_Window *>(focus ? QWidget::find(focus->winId()) : nullptr);
-            p && focus != m_focus)
+        if (auto *p = qobject_cast<F93_CTI_Window *>(widgetOf(focus)); p && focus != m_focus)
             p->tookKeyboardFrom(m_focus);
         m_focus = focus;
         // While modal windows are open the pop-ups stack with them only while the program has
@@ -293,7 +304,7 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         // minimised counts only then; one that opens may make room only then); a pop-up shown
         // while a modal window is open is placed once more as the screen shows it, framed.
         auto *window = qobject_cast<QWindow *>(watched);
-        QWidget *w = window && window->handle() ? QWidget::find(window->winId()) : nullptr;
+        QWidget *w = widgetOf(window);
         const auto home
             = std::find_if(m_homes.begin(), m_homes.end(), [w](const Home &h) { return h.window == w; });
         const bool look = w && w->isWindow()

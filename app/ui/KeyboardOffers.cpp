@@ -1,15 +1,16 @@
 #include "ui/KeyboardOffers.h"
 
 #include "ui/ModalRefusal.h"
+#include "ui/XConnection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -24,21 +25,6 @@ namespace {
 
 constexpr quint16 kXiKeyPress = 2; // XI_KeyPress
 constexpr quint16 kXiButtonPress = 4; // XI_ButtonPress
-
-xcb_connection_t *connection()
-{
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t existingAtom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(r);
-    return a;
-}
 
 // Without re-creating the window on the screen, as setWindowFlag would.
 void acceptFocus(QWidget *w, bool accept)
@@ -64,15 +50,20 @@ public:
         return offers;
     }
 
-    void mark(QWidget *w)
+    void mark(QWidget *w, std::function<bool()> clicksRefused)
     {
         w->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
         w->installEventFilter(this);
         m_marked.removeAll(nullptr);
         m_marked << w;
+        if (clicksRefused)
+            m_clicksRefused.insert(w, std::move(clicksRefused));
+        connect(w, &QObject::destroyed, this, [this, w] { m_clicksRefused.remove(w); });
     }
 
     bool marked(const QWidget *w) const { return w && m_marked.contains(w); }
+
+    QPointer<QWidget> coming; // given the keyboard, until Qt tells where it is
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -107,7 +98,7 @@ public:
             if (unmap->window == m_focus && m_focus) {
                 m_windowWent = true;
                 // A modal window or a window of the kind marked hands the keyboard back itself.
-                const QWidget *went = QWidget::find(WId(unmap->window));
+                const QWidget *went = x11::programWindow(unmap->window);
                 m_wentHandsBack = marked(went) || (went && went->isModal());
                 m_focus = 0;
             }
@@ -118,7 +109,7 @@ public:
             if (in->mode == XCB_NOTIFY_MODE_GRAB || in->detail == XCB_NOTIFY_DETAIL_INFERIOR
                 || in->detail >= XCB_NOTIFY_DETAIL_POINTER)
                 break;
-            QWidget *w = QWidget::find(WId(in->event));
+            QWidget *w = x11::programWindow(in->event);
             if (!w || !w->isWindow())
                 break;
             // A hand-over stays one until the user's hand acts: the window manager may offer the
@@ -139,7 +130,7 @@ public:
             const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             if (m_windowWent && p->atom == m_activeWindow)
                 if (const xcb_window_t active = activeWindow(p->window);
-                    active != XCB_NONE && !QWidget::find(WId(active)))
+                    active != XCB_NONE && !x11::programWindow(active))
                     m_windowWent = false;
             break;
         }
@@ -147,11 +138,14 @@ public:
             const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
             if (m->format != 32 || m->type != m_protocols || m->data.data32[0] != m_takeFocus)
                 break;
-            QWidget *w = QWidget::find(WId(m->window));
+            QWidget *w = x11::programWindow(m->window);
             // Qt hands a blocked window's keyboard on to the modal window itself. One that accepts
             // the keyboard already was given it (the window manager offers it once more as it
             // activates the window).
             if (!marked(w) || blockingModal(w) || !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+                break;
+            // The click the window manager offers it for was refused: it is no act on this window.
+            if (const auto refused = m_clicksRefused.value(w); refused && refused())
                 break;
             const bool handOver = std::exchange(m_windowWent, false);
             const bool backToLast = handOver && !m_wentHandsBack;
@@ -174,26 +168,23 @@ public:
 private:
     Offers() : QObject(qApp)
     {
-        if (xcb_connection_t *c = connection()) {
-            m_protocols = existingAtom(c, "WM_PROTOCOLS");
-            m_activeWindow = existingAtom(c, "_NET_ACTIVE_WINDOW");
-            m_takeFocus = existingAtom(c, "WM_TAKE_FOCUS");
-            const char name[] = "XInputExtension";
-            xcb_query_extension_reply_t *r
-                = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
-            if (r && r->present)
-                m_xinput = r->major_opcode;
-            free(r);
+        if (xcb_connection_t *c = x11::connection()) {
+            m_protocols = x11::existingAtom("WM_PROTOCOLS");
+            m_activeWindow = x11::existingAtom("_NET_ACTIVE_WINDOW");
+            m_takeFocus = x11::existingAtom("WM_TAKE_FOCUS");
+            m_xinput = x11::xinputOpcode();
             QCoreApplication::instance()->installNativeEventFilter(this);
             // The keyboard may be in a window of the program already.
             xcb_get_input_focus_reply_t *focus
                 = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-            if (focus && QWidget::find(WId(focus->focus)))
+            if (focus && x11::programWindow(focus->focus))
                 m_focus = focus->focus;
             free(focus);
         }
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
-            QWidget *w = focus && focus->handle() ? QWidget::find(focus->winId()) : nullptr;
+            coming = nullptr;
+            QWidget *w
+                = focus && focus->handle() ? x11::programWindow(xcb_window_t(focus->winId())) : nullptr;
             if (!w || marked(w))
                 return;
             m_history.removeAll(focus);
@@ -204,7 +195,7 @@ private:
 
     xcb_window_t activeWindow(xcb_window_t root) const
     {
-        xcb_connection_t *c = connection();
+        xcb_connection_t *c = x11::connection();
         xcb_get_property_reply_t *r = xcb_get_property_reply(
             c, xcb_get_property(c, 0, root, m_activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
         const xcb_window_t active = r && r->format == 32 && xcb_get_property_value_length(r) == 4
@@ -219,7 +210,7 @@ private:
     QWidget *lastWithKeyboard()
     {
         for (auto it = m_history.crbegin(); it != m_history.crend(); ++it) {
-            QWidget *w = *it && (*it)->handle() ? QWidget::find((*it)->winId()) : nullptr;
+            QWidget *w = *it && (*it)->handle() ? x11::programWindow(xcb_window_t((*it)->winId())) : nullptr;
             if (w && w->isVisible() && !w->isMinimized() && (*it)->isExposed() && !blockingModal(w))
                 return w;
         }
@@ -228,6 +219,7 @@ private:
 
     std::function<void(QWidget *)> m_handBack;
     QList<QPointer<QWidget>> m_marked;
+    QHash<const QObject *, std::function<bool()>> m_clicksRefused;
     QList<QPointer<QWindow>> m_history; // the windows that had the keyboard, the latest last
     xcb_atom_t m_protocols = XCB_ATOM_NONE;
     xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
@@ -251,9 +243,9 @@ void setKeyboardHandBack(std::function<void(QWidget *back)> handBack)
     Offers::instance()->setHandBack(std::move(handBack));
 }
 
-void takesKeyboardOnlyByUserAct(QWidget *window)
+void takesKeyboardOnlyByUserAct(QWidget *window, std::function<bool()> clicksRefused)
 {
-    Offers::instance()->mark(window);
+    Offers::instance()->mark(window, std::move(clicksRefused));
 }
 
 void giveKeyboard(QWidget *window)
@@ -261,7 +253,14 @@ void giveKeyboard(QWidget *window)
     if (!window)
         return;
     acceptFocus(window, true);
+    if (!window->isActiveWindow())
+        Offers::instance()->coming = window;
     window->activateWindow();
+}
+
+bool keyboardComing(const QWidget *window)
+{
+    return window && Offers::instance()->coming == window;
 }
 
 } // namespace tolva

@@ -19,11 +19,15 @@ namespace tolva {
 void watchKeyboardOffers();
 // How the keyboard goes back to a window after a refused hand-over (activateWindow unless set).
 void setKeyboardHandBack(std::function<void(QWidget *back)> handBack);
-// Set before the window is first shown.
-void takesKeyboardOnlyByUserAct(QWidget *window);
+// Set before the window is first shown. `clicksRefused`, where given, tells when the window
+// refuses a click (one aimed at what stood there before): the offer that follows it is refused.
+void takesKeyboardOnlyByUserAct(QWidget *window, std::function<bool()> clicksRefused = {});
 // The program gives the window the keyboard for an act of the user's that the window manager
 // did not see (a key in another window of the program); for any other window, the same as
 // activateWindow.
 void giveKeyboard(QWidget *window);
+// The program has given the window the keyboard and Qt has not yet told that it has it: the
+// window manager may have given it already.
+bool keyboardComing(const QWidget *window);
 
 } // namespace tolva

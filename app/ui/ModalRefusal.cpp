@@ -1,13 +1,13 @@
 #include "ui/ModalRefusal.h"
 
 #include "ui/Services.h"
+#include "ui/XConnection.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -20,12 +20,6 @@ namespace {
 
 constexpr quint16 kXiButtonPress = 4; // XI_ButtonPress
 constexpr quint32 kFirstWheelButton = 4; // buttons 4 to 7 turn a wheel: no click
-
-xcb_connection_t *connection()
-{
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 QWidget *ownerOf(const QWidget *w)
 {
@@ -81,13 +75,8 @@ xcb_window_t pressedWindow(const xcb_generic_event_t *event, quint8 xinput)
 
 ModalRefusal::ModalRefusal() : QObject(qApp)
 {
-    if (xcb_connection_t *c = connection()) {
-        const char name[] = "XInputExtension";
-        xcb_query_extension_reply_t *r
-            = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
-        if (r && r->present)
-            m_xinput = r->major_opcode;
-        free(r);
+    if (x11::connection()) {
+        m_xinput = x11::xinputOpcode();
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     qApp->installEventFilter(this);
@@ -128,7 +117,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     const xcb_window_t pressed = pressedWindow(static_cast<const xcb_generic_event_t *>(message), m_xinput);
     if (!pressed)
         return false;
-    QWidget *w = QWidget::find(WId(pressed));
+    QWidget *w = x11::programWindow(pressed);
     if (QWidget *box = w && w->isWindow() ? blockingModal(w) : nullptr)
         refuse(box);
     return false; // Qt goes on with it as ever (and drops it)

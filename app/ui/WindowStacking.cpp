@@ -1,52 +1,18 @@
 #include "ui/WindowStacking.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QHash>
+#include "ui/XConnection.h"
+
 #include <QWidget>
-#include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace tolva {
 
-namespace {
-
-xcb_connection_t *connection()
-{
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-// The window's own X window as it is now: Qt may make a new one for a widget whose flags changed
-// before its first show, and the widget's id can still name the old one.
-xcb_window_t nativeWindow(const QWidget *w)
-{
-    const QWindow *handle = w ? w->windowHandle() : nullptr;
-    return handle && handle->handle() ? xcb_window_t(handle->winId()) : 0;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    static QHash<QByteArray, xcb_atom_t> known;
-    const QByteArray key(name);
-    if (const auto it = known.constFind(key); it != known.constEnd())
-        return *it;
-    xcb_intern_atom_reply_t *r
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(r);
-    if (a != XCB_ATOM_NONE)
-        known.insert(key, a);
-    return a;
-}
-
-} // namespace
+using x11::atom;
+using x11::connection;
+using x11::nativeWindow;
 
 void stackWithWindow(QWidget *window, QWidget *owner)
 {
@@ -81,8 +47,8 @@ void endAttention(QWidget *window)
     const xcb_window_t id = nativeWindow(window);
     if (!c || !id)
         return;
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t attention = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t attention = atom("_NET_WM_STATE_DEMANDS_ATTENTION");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     // A window the window manager does not manage (not mapped yet) is left alone by it.
     xcb_client_message_event_t m {};
@@ -105,7 +71,7 @@ std::optional<QMargins> windowManagerFrame(const QWidget *window)
     if (!c || !id)
         return std::nullopt;
     xcb_get_property_reply_t *r = xcb_get_property_reply(c,
-        xcb_get_property(c, 0, xcb_window_t(id), atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        xcb_get_property(c, 0, xcb_window_t(id), atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
         nullptr);
     std::optional<QMargins> frame;
     if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
@@ -173,17 +139,14 @@ std::optional<bool> programWindowActive()
         return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_get_property_reply_t *r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        c, xcb_get_property(c, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
     std::optional<xcb_window_t> active;
     if (r && r->format == 32 && xcb_get_property_value_length(r) == 4)
         active = *static_cast<const xcb_window_t *>(xcb_get_property_value(r));
     free(r);
     if (!active)
         return std::nullopt;
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    return *active != XCB_NONE && std::any_of(windows.begin(), windows.end(), [&](const QWidget *w) {
-        return nativeWindow(w) == *active;
-    });
+    return x11::programWindow(*active) != nullptr;
 }
 
 QList<QWidget *> programWindowsBottomToTop()
@@ -193,21 +156,16 @@ QList<QWidget *> programWindowsBottomToTop()
         return {};
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_get_property_reply_t *r = xcb_get_property_reply(c,
-        xcb_get_property(c, 0, root, atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096),
-        nullptr);
+        xcb_get_property(c, 0, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
     QList<xcb_window_t> stacking;
     if (r && r->format == 32) {
         const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(r));
         stacking = QList<xcb_window_t>(ids, ids + xcb_get_property_value_length(r) / 4);
     }
     free(r);
-    QHash<xcb_window_t, QWidget *> ours;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (const xcb_window_t id = nativeWindow(w))
-            ours.insert(id, w);
     QList<QWidget *> out;
     for (const xcb_window_t id : std::as_const(stacking))
-        if (QWidget *w = ours.value(id))
+        if (QWidget *w = x11::programWindow(id))
             out << w;
     return out;
 }

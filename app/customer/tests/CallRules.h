@@ -21,7 +21,8 @@
 //     the user has not turned back to: a click on it, or a key 2 s after the click on the pop-up
 //     (the box came forward meanwhile); the box stays open, nothing it asks is done;
 //  R10 a pop-up has the keyboard only by the user's act: a click on it, or Esc in a customer
-//     window while a call shows (no key the user sends reaches another one);
+//     window while a call shows (no key the user sends reaches another one); one the user turned
+//     to gets it back as a call the user turned to after it closes;
 //  R11 with 常に前面 ticked no pop-up stands under another program's window; unticked, none is
 //     kept above the others while no modal window is open; a later call stands in front of the
 //     older ones it overlaps unless the user brought an older one forward.
@@ -321,6 +322,10 @@ public:
             if (tolva::test::windowViewable(w))
                 m_shownAtCheck << w;
         m_checkedAt = m_clock.elapsed();
+        // A key sent before the screen settled that has not reached the program went elsewhere:
+        // a later one of its kind is not matched with it (R6).
+        for (SentKey &k : m_keys)
+            k.arrived = true;
         return out;
     }
 
@@ -783,7 +788,7 @@ private:
         for (F93_CTI_Window *p : popups())
             if (xWindowOf(p) == x)
                 popup = p;
-        m_keyboardFor = popup;
+        turnTo(popup);
         if (popup) {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 m_awayFrom = box;
@@ -792,6 +797,24 @@ private:
         } else if (m_awayFrom && xWindowOf(m_awayFrom) == x) {
             m_awayFrom = nullptr;
         }
+    }
+
+    // The user turned to the pop-up `p`, or away from the pop-ups (nullptr).
+    void turnTo(F93_CTI_Window *p)
+    {
+        if (!p)
+            m_turnedTo.clear();
+        else
+            m_turnedTo << p;
+    }
+    // The pop-up the user turned to last that is still open: a pop-up that closes with the
+    // keyboard gives it back to the window it came from, an earlier call the user turned to.
+    F93_CTI_Window *turnedTo() const
+    {
+        for (auto it = m_turnedTo.crbegin(); it != m_turnedTo.crend(); ++it)
+            if (*it && (*it)->isVisible())
+                return *it;
+        return nullptr;
     }
 
     // R10: a key the user sent reaching a pop-up the user did not turn to; Esc in a customer
@@ -806,11 +829,11 @@ private:
         m_popupKeyPress = press;
         if (qobject_cast<F01_CUST_MAIN *>(w->window()) && event->key() == Qt::Key_Escape
             && !popups().isEmpty()) {
-            m_keyboardFor = popups().last();
+            turnTo(popups().last());
             return;
         }
         auto *p = qobject_cast<F93_CTI_Window *>(w->window());
-        if (!p || p == m_keyboardFor || m_pressedAt.value(event->key(), -1) < 0)
+        if (!p || p == turnedTo() || m_pressedAt.value(event->key(), -1) < 0)
             return;
         m_events << QStringLiteral(
             "R10 %1 the user sent reached the pop-up %2, which the user did not turn to")
@@ -845,7 +868,7 @@ private:
     {
         QWindow *focus = QGuiApplication::focusWindow();
         for (F93_CTI_Window *p : popups())
-            if (focus && p->windowHandle() == focus && p != m_keyboardFor)
+            if (focus && p->windowHandle() == focus && p != turnedTo())
                 out << QStringLiteral(
                     "R10 the pop-up %1 has the keyboard, though the user did not turn to it")
                            .arg(name(p));
@@ -1160,7 +1183,7 @@ private:
     Aim m_aim;
     bool m_actsTold = false;
     bool m_tickRule = false;
-    QPointer<F93_CTI_Window> m_keyboardFor; // the pop-up the user turned to (R10)
+    QList<QPointer<F93_CTI_Window>> m_turnedTo; // the pop-ups the user turned to, the latest last (R10)
     std::pair<quint64, int> m_popupKeyPress {0, 0};
     QPointer<QWidget> m_awayFrom; // the box the user turned away from with a click on a pop-up (R9)
     qint64 m_awayAt = -1;

@@ -314,6 +314,16 @@ QPoint titleBarOf(QWidget *w)
 
 // The user drags a window by its title bar by `by`, as far as the window manager lets it go; true
 // once the window stands there as the X server reports it (its place then in Qt too).
+// The top-level widget shown in `window`: Qt may make a new X window for a widget whose flags
+// changed, and QWidget::find by the window's id then finds none.
+QWidget *widgetShownIn(const QWindow *window)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (window && w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+
 bool dragBy(QWidget *w, const QPoint &by)
 {
     const QPoint from = titleBarOf(w);
@@ -1301,7 +1311,7 @@ private slots:
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          QWindow *focus = QGuiApplication::focusWindow();
-                         withKeys = focus ? QWidget::find(focus->winId()) : nullptr;
+                         withKeys = widgetShownIn(focus);
                          F93_CTI_Window *newest = newestPopup();
                          return withKeys == &menu && newest && shownShare(newest) > 0.97;
                      },
@@ -1897,12 +1907,18 @@ private slots:
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<bool>("deleteQuestion");
         QTest::addColumn<quint32>("key");
+        QTest::addColumn<bool>("madeAnew");
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
-            QTest::addRow("%s, delete question, Space", top) << onTop << true << quint32(0x20);
-            QTest::addRow("%s, delete question, Enter", top) << onTop << true << quint32(0xff0d);
-            QTest::addRow("%s, no search condition box, Space", top) << onTop << false << quint32(0x20);
+            QTest::addRow("%s, delete question, Space", top) << onTop << true << quint32(0x20) << false;
+            QTest::addRow("%s, delete question, Enter", top) << onTop << true << quint32(0xff0d) << false;
+            QTest::addRow("%s, no search condition box, Space", top)
+                << onTop << false << quint32(0x20) << false;
         }
+        // Qt makes a new X window for a pop-up shown again after its on-top flag changed; the
+        // widget's own id still names the old one.
+        QTest::addRow("on top, delete question, Enter, the pop-up's window made anew")
+            << true << true << quint32(0xff0d) << true;
     }
     // A customer shown, 削除, and a call while the delete question is open (はい its default); the
     // user clicks the call's number to turn to it and presses Space or Enter as for its button.
@@ -1914,6 +1930,7 @@ private slots:
         QFETCH(bool, onTop);
         QFETCH(bool, deleteQuestion);
         QFETCH(quint32, key);
+        QFETCH(bool, madeAnew);
         WindowFixture fx;
         CallRules rules;
         auto w = waitingWindow(fx, onTop);
@@ -1940,6 +1957,14 @@ private slots:
             ring(w.get());
             QPointer<F93_CTI_Window> p = popup();
             QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            if (madeAnew) {
+                p->keepWithBoxes(false);
+                p->keepWithBoxes(true);
+                p->hide();
+                p->show();
+                QVERIFY(QTest::qWaitForWindowExposed(p, kHung));
+                QVERIFY(xWindowOf(p) != quint32(p->winId()));
+            }
             QTRY_VERIFY2_WITH_TIMEOUT(
                 !p->clicksGuarded() && allShown({m, p->Lbl_Tel}), qPrintable(standing({m, p}, rules)), kHung);
             CALL_RULES_HOLD(rules);
@@ -2014,7 +2039,7 @@ private slots:
         QStringList withKeys; // every window of the program that had the keyboard from now on
         const QMetaObject::Connection watched
             = connect(qApp, &QGuiApplication::focusWindowChanged, this, [&withKeys](QWindow *focus) {
-                  QWidget *window = focus ? QWidget::find(focus->winId()) : nullptr;
+                  QWidget *window = widgetShownIn(focus);
                   withKeys << (window ? QString::fromLatin1(window->metaObject()->className())
                                       : QStringLiteral("none"));
               });

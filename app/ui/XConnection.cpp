@@ -1,0 +1,88 @@
+#include "ui/XConnection.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tolva::x11 {
+
+xcb_connection_t *connection()
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow()
+{
+    xcb_connection_t *c = connection();
+    return c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data->root : xcb_window_t(XCB_NONE);
+}
+
+namespace {
+
+xcb_atom_t intern(const char *name, bool onlyIfExists)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, onlyIfExists ? 1 : 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+} // namespace
+
+xcb_atom_t existingAtom(const char *name)
+{
+    return intern(name, true);
+}
+
+xcb_atom_t atom(const char *name)
+{
+    static QHash<QByteArray, xcb_atom_t> known;
+    const QByteArray key(name);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    const xcb_atom_t a = intern(name, false);
+    if (a != XCB_ATOM_NONE)
+        known.insert(key, a);
+    return a;
+}
+
+quint8 xinputOpcode()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return 0;
+    const char name[] = "XInputExtension";
+    xcb_query_extension_reply_t *r
+        = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+    const quint8 opcode = r && r->present ? r->major_opcode : 0;
+    free(r);
+    return opcode;
+}
+
+xcb_window_t nativeWindow(const QWidget *window)
+{
+    const QWindow *handle = window ? window->windowHandle() : nullptr;
+    return handle && handle->handle() ? xcb_window_t(handle->winId()) : 0;
+}
+
+QWidget *programWindow(xcb_window_t id)
+{
+    if (id == XCB_NONE)
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (nativeWindow(w) == id)
+            return w;
+    return nullptr;
+}
+
+} // namespace tolva::x11

@@ -1,0 +1,32 @@
+#pragma once
+// The program's own link to the X server, beside Qt's, for the watches that read the X server's
+// events and the window manager's state: the connection, atoms, the X Input extension and the
+// program's windows by their X ids. Without an X server (offscreen) each gives nothing.
+#include <QtGlobal>
+
+#include <xcb/xcb.h>
+
+class QWidget;
+
+namespace tolva::x11 {
+
+xcb_connection_t *connection();
+xcb_window_t rootWindow();
+
+// An atom the X server knows already; XCB_ATOM_NONE where it does not (no window has it then).
+xcb_atom_t existingAtom(const char *name);
+// An atom, made where the X server does not know it yet; remembered.
+xcb_atom_t atom(const char *name);
+
+// The X Input extension's major opcode (its events come as generic events); 0 without it.
+quint8 xinputOpcode();
+
+// The window's own X window as it is now, 0 before it has one: Qt may make a new one for a
+// widget whose flags changed, and the widget's own id (QWidget::winId, QWidget::find) can still
+// name the old one.
+xcb_window_t nativeWindow(const QWidget *window);
+
+// The program's top-level window whose X window is `id` as it is now; nullptr for none.
+QWidget *programWindow(xcb_window_t id);
+
+} // namespace tolva::x11
