@@ -144,10 +144,10 @@ public:
             // activates the window).
             if (!marked(w) || blockingModal(w) || !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
                 break;
-            // The click the window manager offers it for was refused: it is no act on this window.
-            if (const auto refused = m_clicksRefused.value(w); refused && refused())
-                break;
             const bool handOver = std::exchange(m_windowWent, false);
+            // The click the window manager offers it for was refused: it is no act on this window.
+            if (const auto refused = m_clicksRefused.value(w); !handOver && refused && refused())
+                break;
             const bool backToLast = handOver && !m_wentHandsBack;
             QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w), handOver, backToLast] {
                 if (!w || !w->isVisible())
