@@ -79,6 +79,13 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if (const xcb_window_t pressed = x11::pressedWindow(event, m_xinput)) {
+            // A click the window refuses (aimed at what stood there before) is no act on it: the
+            // window manager's offer that follows it is refused too.
+            QWidget *w = x11::programWindow(pressed);
+            const auto refused = w ? m_clicksRefused.value(w) : std::function<bool()>();
+            m_refusedClick = refused && refused() ? w : nullptr;
+        }
         switch (event->response_type & ~0x80) {
         case XCB_KEY_PRESS:
         case XCB_BUTTON_PRESS:
@@ -145,8 +152,7 @@ public:
             if (!marked(w) || blockingModal(w) || !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
                 break;
             const bool handOver = std::exchange(m_windowWent, false);
-            // The click the window manager offers it for was refused: it is no act on this window.
-            if (const auto refused = m_clicksRefused.value(w); !handOver && refused && refused())
+            if (!handOver && m_refusedClick == w)
                 break;
             const bool backToLast = handOver && !m_wentHandsBack;
             QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w), handOver, backToLast] {
@@ -220,6 +226,7 @@ private:
     std::function<void(QWidget *)> m_handBack;
     QList<QPointer<QWidget>> m_marked;
     QHash<const QObject *, std::function<bool()>> m_clicksRefused;
+    QPointer<QWidget> m_refusedClick; // the window that refused the last click
     QList<QPointer<QWindow>> m_history; // the windows that had the keyboard, the latest last
     xcb_atom_t m_protocols = XCB_ATOM_NONE;
     xcb_atom_t m_takeFocus = XCB_ATOM_NONE;

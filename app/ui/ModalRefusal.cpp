@@ -18,9 +18,6 @@ namespace tolva {
 
 namespace {
 
-constexpr quint16 kXiButtonPress = 4; // XI_ButtonPress
-constexpr quint32 kFirstWheelButton = 4; // buttons 4 to 7 turn a wheel: no click
-
 QWidget *ownerOf(const QWidget *w)
 {
     return w && w->parentWidget() ? w->parentWidget()->window() : nullptr;
@@ -46,32 +43,6 @@ QWidget *blockingModal(QWidget *w)
             return nullptr;
     return modal;
 }
-
-namespace {
-
-// The X window a button went down on, for a press of a button that clicks (core or X Input 2
-// event); 0 for any other event.
-xcb_window_t pressedWindow(const xcb_generic_event_t *event, quint8 xinput)
-{
-    const quint8 type = event->response_type & ~0x80;
-    if (type == XCB_BUTTON_PRESS) {
-        const auto *press = reinterpret_cast<const xcb_button_press_event_t *>(event);
-        return press->detail < kFirstWheelButton ? press->event : 0;
-    }
-    if (type != XCB_GE_GENERIC || !xinput)
-        return 0;
-    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-    if (generic->extension != xinput || generic->event_type != kXiButtonPress)
-        return 0;
-    // The X Input 2 device event: detail at byte 16, the event's window at byte 24.
-    quint32 detail = 0;
-    quint32 window = 0;
-    std::memcpy(&detail, reinterpret_cast<const char *>(event) + 16, 4);
-    std::memcpy(&window, reinterpret_cast<const char *>(event) + 24, 4);
-    return detail < kFirstWheelButton ? window : 0;
-}
-
-} // namespace
 
 ModalRefusal::ModalRefusal() : QObject(qApp)
 {
@@ -114,7 +85,8 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    const xcb_window_t pressed = pressedWindow(static_cast<const xcb_generic_event_t *>(message), m_xinput);
+    const xcb_window_t pressed
+        = x11::pressedWindow(static_cast<const xcb_generic_event_t *>(message), m_xinput);
     if (!pressed)
         return false;
     QWidget *w = x11::programWindow(pressed);

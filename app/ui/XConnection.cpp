@@ -69,6 +69,28 @@ quint8 xinputOpcode()
     return opcode;
 }
 
+xcb_window_t pressedWindow(const xcb_generic_event_t *event, quint8 xinput)
+{
+    constexpr quint16 kXiButtonPress = 4; // XI_ButtonPress
+    constexpr quint32 kFirstWheelButton = 4; // buttons 4 to 7 turn a wheel: no click
+    const quint8 type = event->response_type & ~0x80;
+    if (type == XCB_BUTTON_PRESS) {
+        const auto *press = reinterpret_cast<const xcb_button_press_event_t *>(event);
+        return press->detail < kFirstWheelButton ? press->event : 0;
+    }
+    if (type != XCB_GE_GENERIC || !xinput)
+        return 0;
+    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+    if (generic->extension != xinput || generic->event_type != kXiButtonPress)
+        return 0;
+    // The X Input 2 device event: detail at byte 16, the event's window at byte 24.
+    quint32 detail = 0;
+    quint32 window = 0;
+    std::memcpy(&detail, reinterpret_cast<const char *>(event) + 16, 4);
+    std::memcpy(&window, reinterpret_cast<const char *>(event) + 24, 4);
+    return detail < kFirstWheelButton ? window : 0;
+}
+
 xcb_window_t nativeWindow(const QWidget *window)
 {
     const QWindow *handle = window ? window->windowHandle() : nullptr;

@@ -21,6 +21,10 @@ xcb_atom_t atom(const char *name);
 // The X Input extension's major opcode (its events come as generic events); 0 without it.
 quint8 xinputOpcode();
 
+// The X window a button that clicks went down on, for a press (core or X Input 2 event, `xinput`
+// the extension's opcode); 0 for any other event.
+xcb_window_t pressedWindow(const xcb_generic_event_t *event, quint8 xinput);
+
 // The window's own X window as it is now, 0 before it has one: Qt may make a new one for a
 // widget whose flags changed, and the widget's own id (QWidget::winId, QWidget::find) can still
 // name the old one.
