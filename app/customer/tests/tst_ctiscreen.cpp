@@ -1884,6 +1884,17 @@ private slots:
             // Where the X server shows the button (the program may learn its place only later).
             const QPoint aimed
                 = tolva::test::windowGeometry(xWindowOf(p)).topLeft() + p->Cmd_CustView->geometry().center();
+            // The window manager maps a new window under the one with the keyboard (the earlier
+            // call) and raises it as the program asks, a moment later: the user clicks what shows.
+            const auto inFront = [&] {
+                const QList<quint32> stacking = tolva::test::managedWindowsBottomToTop();
+                for (auto it = stacking.crbegin(); it != stacking.crend(); ++it)
+                    if (tolva::test::windowViewable(*it) && tolva::test::frameOnScreen(*it).contains(aimed))
+                        return *it == xWindowOf(p);
+                return false;
+            };
+            while (!inFront() && sinceCall.elapsed() < 400)
+                QTest::qWait(5);
             if (sinceCall.elapsed() >= 400)
                 continue;
             released.watch(p->windowHandle());
