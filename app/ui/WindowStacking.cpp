@@ -49,7 +49,7 @@ void endAttention(QWidget *window)
         return;
     const xcb_atom_t state = atom("_NET_WM_STATE");
     const xcb_atom_t attention = atom("_NET_WM_STATE_DEMANDS_ATTENTION");
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = x11::rootWindow();
     // A window the window manager does not manage (not mapped yet) is left alone by it.
     xcb_client_message_event_t m {};
     m.response_type = XCB_CLIENT_MESSAGE;
@@ -102,7 +102,7 @@ bool mouseButtonHeld()
     xcb_connection_t *c = connection();
     if (!c)
         return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = x11::rootWindow();
     xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
     const bool held = r && (r->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
     free(r);
@@ -115,7 +115,7 @@ bool pointerOver(const QWidget *window)
     xcb_window_t id = nativeWindow(window);
     if (!c || !id)
         return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = x11::rootWindow();
     xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
     // The child of the root under the pointer: the frame the window manager put around the window
     // shown there (the window itself where it has no frame).
@@ -137,7 +137,7 @@ std::optional<bool> programWindowActive()
     xcb_connection_t *c = connection();
     if (!c)
         return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = x11::rootWindow();
     xcb_get_property_reply_t *r = xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
     std::optional<xcb_window_t> active;
@@ -154,7 +154,7 @@ QList<QWidget *> programWindowsBottomToTop()
     xcb_connection_t *c = connection();
     if (!c)
         return {};
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = x11::rootWindow();
     xcb_get_property_reply_t *r = xcb_get_property_reply(c,
         xcb_get_property(c, 0, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
     QList<xcb_window_t> stacking;
