@@ -6,7 +6,9 @@
 #include "ui/KeyboardOffers.h"
 #include "ui/ModalRefusal.h"
 #include "ui/WindowStacking.h"
+#include "ui/XConnection.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -25,6 +27,8 @@ namespace tolva::customer {
 namespace {
 
 constexpr int kGap = 8;
+// How long after a hand-back a keyboard the window manager dropped is given once more.
+constexpr int kHandBackSettleMs = 1000;
 
 // The frame the window manager puts around a window: as it reports it, else the most one adds
 // (a window not managed yet, no window manager to ask).
@@ -42,6 +46,20 @@ bool coversAny(const QRect &place, const QList<QWidget *> &modals)
 {
     return std::any_of(
         modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).intersects(place); });
+}
+
+// The place covers a button of a modal window: with another program in front a pop-up may stand
+// over the rest of it, as that program does.
+bool coversButtons(const QRect &place, const QList<QWidget *> &modals)
+{
+    for (const QWidget *m : modals) {
+        if (!framedPlace(m).intersects(place))
+            continue;
+        for (const QAbstractButton *b : m->findChildren<QAbstractButton *>())
+            if (b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).intersects(place))
+                return true;
+    }
+    return false;
 }
 
 qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
@@ -170,10 +188,13 @@ std::optional<std::pair<QPoint, QPoint>> roomAtAnEdge(const QRect &all, const QR
     return way ? std::optional(*way) : std::nullopt;
 }
 
-// With another program in front a pop-up that covers a modal window belongs under it, but openbox
-// maps a new one over the highest window of its own (the modal window) and moves a window only to
-// the top or the bottom: the program's windows under the lowest modal window go to the bottom one
-// by one, the covering pop-ups first (the newest on top), the rest in the order they stand.
+// With another program in front a pop-up that covers a modal window's buttons belongs under it.
+// Openbox maps a new window that does not get the keyboard under the window that has it, and
+// raises one only so far, or over the highest window of its own (the modal window); it moves a
+// window only to the top or the bottom. So the covering pop-ups go under the lowest modal window,
+// over the program's other windows there, in the order of their calls: where they stand
+// otherwise, they and then those windows go to the bottom one by one, the newest first. The other
+// pop-ups were raised just before; the window manager's list may not show it yet.
 void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window *> &popups)
 {
     const QList<QWidget *> order = programWindowsBottomToTop();
@@ -181,19 +202,26 @@ void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window
     for (QWidget *m : modals)
         if (const qsizetype i = order.indexOf(m); i >= 0)
             lowest = std::min(lowest, i);
-    QList<QWidget *> sequence;
-    bool over = false;
-    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-        if (!coversAny(framedPlace(*it), modals))
-            continue;
-        sequence << *it;
-        over |= order.indexOf(*it) > lowest && lowest < order.size();
-    }
-    if (!over)
+    if (lowest == order.size())
         return;
-    for (qsizetype i = lowest - 1; i >= 0; --i)
-        if (!sequence.contains(order.at(i)))
-            sequence << order.at(i);
+    QList<QWidget *> under; // the program's other windows under the lowest modal window
+    for (qsizetype i = 0; i < lowest; ++i)
+        if (!qobject_cast<F93_CTI_Window *>(order.at(i)))
+            under << order.at(i);
+    QList<QWidget *> calls; // the pop-ups that cover a button
+    for (F93_CTI_Window *p : popups)
+        if (!(p->windowFlags() & Qt::WindowStaysOnTopHint) && order.contains(p)
+            && coversButtons(framedPlace(p), modals))
+            calls << p;
+    QList<QWidget *> now;
+    for (QWidget *w : order)
+        if (under.contains(w) || calls.contains(w))
+            now << w;
+    if (now == under + calls
+        && std::all_of(calls.begin(), calls.end(), [&](QWidget *p) { return order.indexOf(p) < lowest; }))
+        return;
+    QList<QWidget *> sequence(calls.rbegin(), calls.rend());
+    sequence.append(QList<QWidget *>(under.rbegin(), under.rend()));
     for (QWidget *w : std::as_const(sequence))
         w->lower();
 }
@@ -217,17 +245,23 @@ ModalWatch::ModalWatch() : QObject(qApp)
     watchKeyboardOffers();
     // The window given the keyboard back as the window manager's hand-over to a call is refused:
     // the calls in front of it again, as after a modal window closes.
-    setKeyboardHandBack([this](QWidget *back) {
-        m_handedBack = back;
-        giveKeyboard(back);
-        stack();
-    });
+    setKeyboardHandBack([this](QWidget *back) { handBack(back); });
     m_focus = QGuiApplication::focusWindow();
     m_away = !m_focus;
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
         if (auto *p = qobject_cast<F93_CTI_Window *>(widgetOf(focus)); p && focus != m_focus)
             p->tookKeyboardFrom(m_focus);
         m_focus = focus;
+        // A window manager may drop a keyboard just handed back as the pop-up that had it goes
+        // (it took the pop-up's late request after the program's): given once more, unless another
+        // program has it.
+        if (!focus && m_handBackTo && m_handBackAt.isValid() && !m_handBackAt.hasExpired(kHandBackSettleMs)
+            && x11::keyboardWithNoWindow()) {
+            QTimer::singleShot(0, this, [back = std::exchange(m_handBackTo, nullptr)] {
+                if (back && back->isVisible() && !back->isMinimized() && !QGuiApplication::focusWindow())
+                    giveKeyboard(back);
+            });
+        }
         // While modal windows are open the pop-ups stack with them only while the program has
         // the keyboard; with another program they take the tick's choice.
         if (std::exchange(m_away, !focus) == !focus || openModalWindows().isEmpty())
@@ -379,6 +413,8 @@ void ModalWatch::keyboardBackTo(QWindow *back)
 void ModalWatch::handBack(QWidget *back)
 {
     m_handedBack = back;
+    m_handBackTo = back;
+    m_handBackAt.start();
     giveKeyboard(back);
     // The window manager raises the window it hands the keyboard to: the calls in front again,
     // asked after it so that it raises them last.
@@ -388,12 +424,12 @@ void ModalWatch::handBack(QWidget *back)
 void ModalWatch::keyboardLeft()
 {
     // Placed clear of the modal windows, they cover none of their buttons; one that found no
-    // room stays with them.
+    // room and covers a button stays with them.
     if (!userInOtherProgram())
         return;
     const QList<QWidget *> modals = openModalWindows();
     for (F93_CTI_Window *p : openPopups()) {
-        if (!p->staysOnTop() || coversAny(framedPlace(p), modals))
+        if (!p->staysOnTop() || coversButtons(framedPlace(p), modals))
             continue;
         // Not a transient of the program's window: raising it would bring that window along.
         stackWithWindow(p, nullptr);
@@ -475,13 +511,13 @@ void ModalWatch::update()
     // Every pop-up stacks with the modal windows' own window, right under them.
     // While another program has the keyboard only the pop-ups come over it: a transient raised
     // brings its window with it.
-    // One that found no place clear of the modal windows stays with them even then: over them it
-    // would cover their buttons.
+    // One that found no place clear of the modal windows and covers a button of them stays with
+    // them even then.
     const bool away = userInOtherProgram();
     QWidget *owner = ownerOf(modals);
     const auto stackWithModals = [&](F93_CTI_Window *p) {
         if (p->windowHandle() && p->windowHandle()->isExposed())
-            stackWithWindow(p, otherProgramActive() && !coversAny(framedPlace(p), modals) ? nullptr : owner);
+            stackWithWindow(p, otherProgramActive() && !coversButtons(framedPlace(p), modals) ? nullptr : owner);
     };
     for (F93_CTI_Window *p : popups)
         stackWithModals(p);
@@ -511,7 +547,7 @@ void ModalWatch::update()
         }
         // Not on top while the program has the keyboard; with another program one kept on top by
         // the tick stays over it where it covers no modal window.
-        p->keepWithBoxes(!away || coversAny(framedPlace(p), modals));
+        p->keepWithBoxes(!away || coversButtons(framedPlace(p), modals));
         stackWithModals(p);
     }
     if (appeared)
@@ -707,10 +743,10 @@ void ModalWatch::stack()
 {
     const QList<QWidget *> modals = openModalWindows();
     const bool away = otherProgramActive();
-    // With another program in front, a pop-up that covers a modal window stays under it: raised,
-    // it would cover the buttons of a window the user may click back to.
+    // With another program in front, a pop-up that covers a modal window's buttons stays under it:
+    // raised, it would cover the buttons of a window the user may click back to.
     for (F93_CTI_Window *p : openPopups())
-        if (!away || !coversAny(framedPlace(p), modals))
+        if (!away || !coversButtons(framedPlace(p), modals))
             p->raise();
     // Not over the program that has the keyboard.
     if (away) {

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWindow>
 
@@ -72,6 +73,10 @@ private:
     QPointer<F93_CTI_Window> m_pointerOnAtOpen; // the pop-up under the pointer as a modal window opened
     bool m_away = false; // another program has the keyboard
     QPointer<QWidget> m_handedBack; // the window given the keyboard back, until it reports it has
+    // The window given the keyboard back last, and since when: the window manager may drop it
+    // right after.
+    QPointer<QWidget> m_handBackTo;
+    QElapsedTimer m_handBackAt;
     bool m_pending = false;
     bool m_modalsOpen = false;
     // The pop-ups placed since the modal windows opened (or open as they did).

@@ -13,6 +13,10 @@ namespace tolva::x11 {
 xcb_connection_t *connection();
 xcb_window_t rootWindow();
 
+// The keyboard is with no window: the X server's input focus is none, the pointer's root, the
+// root window or the window manager's own window; false without an X server.
+bool keyboardWithNoWindow();
+
 // An atom the X server knows already; XCB_ATOM_NONE where it does not (no window has it then).
 xcb_atom_t existingAtom(const char *name);
 // An atom, made where the X server does not know it yet; remembered.

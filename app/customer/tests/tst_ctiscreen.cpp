@@ -2202,7 +2202,7 @@ private slots:
             qPrintable(
                 QStringLiteral("the older call after the newest closed: ") + standing(shownWindows(), rules)),
             kHung);
-        QVERIFY(w->isActiveWindow());
+        QVERIFY2(w->isActiveWindow(), QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
         CALL_RULES_HOLD(rules);
     }
 
