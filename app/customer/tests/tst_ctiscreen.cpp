@@ -2314,13 +2314,24 @@ private slots:
         CALL_RULES_HOLD(rules);
     }
 
-    void callOverAnotherProgramWithNoRoom_data() { onTopRows(); }
+    void callOverAnotherProgramWithNoRoom_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("callFirst");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s", top) << onTop << false;
+            QTest::addRow("%s, a call before", top) << onTop << true;
+        }
+    }
     // The user drags the search dialog to the middle of the screen, where no pop-up fits beside
-    // it, and goes to another program; a call comes, then a second. Neither covers the dialog's
-    // buttons: the user may click back to it.
+    // it, and goes to another program (a call may have come before); a call comes, then a
+    // second. None covers the dialog's buttons: the user may click back to it. Each stands over
+    // the customer window and the older calls.
     void callOverAnotherProgramWithNoRoom()
     {
         QFETCH(bool, onTop);
+        QFETCH(bool, callFirst);
         WindowFixture fx;
         CallRules rules;
         auto w = waitingWindow(fx, onTop);
@@ -2337,6 +2348,14 @@ private slots:
             QVERIFY(dragBy(d, area.center() - framed.center()));
             rules.dragged(d);
             CALL_RULES_HOLD(rules);
+            QPointer<F93_CTI_Window> before;
+            if (callFirst) {
+                ring(w.get());
+                before = popup();
+                QVERIFY(before && QTest::qWaitForWindowExposed(before, kHung));
+                calm();
+                CALL_RULES_HOLD(rules);
+            }
             // The other program low on the screen, clear of the dialog's title bar.
             OtherProgram other(QRect(area.left() + 20, area.bottom() - 200, 300, 180));
             const quint32 otherWindow = other.window();
@@ -2349,12 +2368,13 @@ private slots:
             calm();
             CALL_RULES_HOLD(rules);
             ring(w.get());
-            F93_CTI_Window *first = popup();
-            QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+            F93_CTI_Window *first = newestPopup();
+            QVERIFY(first && first != before && QTest::qWaitForWindowExposed(first, kHung));
             calm();
             CALL_RULES_HOLD(rules);
             ring(w.get());
-            F93_CTI_Window *later = popupOtherThan(first);
+            F93_CTI_Window *later = newestPopup();
+            QVERIFY(later && later != first);
             QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung));
             calm();
             CALL_RULES_HOLD(rules);

@@ -919,13 +919,17 @@ private:
                 .arg(callMidway ? QStringLiteral(", a call midway") : QString()));
         QPointer<QWidget> guard(m);
         const QPoint before = tolva::test::windowGeometry(xWindowOf(m)).topLeft();
+        // The user turned to the window the press took, whatever stands where the hand lets go.
+        m_rules.handAt(from, true);
         const bool dragged = tolva::test::dragOnScreen(xWindowOf(m), from, from + by, [&] {
             if (callMidway) {
                 ring();
                 QTest::qWait(100 + random(200));
             }
         });
-        m_rules.handAt(from + by, true);
+        if (guard)
+            m_rules.broughtForward(xWindowOf(guard));
+        m_rules.handAt(from + by, false);
         if (!dragged) {
             qInfo("walk seed %u step %d: the window did not follow the hand", m_seed, m_step);
             return;
