@@ -27,7 +27,7 @@ namespace tolva::customer {
 namespace {
 
 constexpr int kGap = 8;
-// How long after a hand-back a keyboard the window manager dropped is given once more.
+// How long after a hand-back Qt's losing the keyboard is checked against the X server.
 constexpr int kHandBackSettleMs = 1000;
 
 // The frame the window manager puts around a window: as it reports it, else the most one adds
@@ -252,15 +252,12 @@ ModalWatch::ModalWatch() : QObject(qApp)
         if (auto *p = qobject_cast<F93_CTI_Window *>(widgetOf(focus)); p && focus != m_focus)
             p->tookKeyboardFrom(m_focus);
         m_focus = focus;
-        // A window manager may drop a keyboard just handed back as the pop-up that had it goes
-        // (it took the pop-up's late request after the program's): given once more, unless another
-        // program has it.
-        if (!focus && m_handBackTo && m_handBackAt.isValid() && !m_handBackAt.hasExpired(kHandBackSettleMs)
-            && x11::keyboardWithNoWindow()) {
-            QTimer::singleShot(0, this, [back = std::exchange(m_handBackTo, nullptr)] {
-                if (back && back->isVisible() && !back->isMinimized() && !QGuiApplication::focusWindow())
-                    giveKeyboard(back);
-            });
+        // Qt may take the late focus-out of a pop-up that closed as it got the keyboard for the
+        // window handed it back, which the X server says has it: told once more.
+        if (!focus && m_handBackTo && m_handBackAt.isValid() && !m_handBackAt.hasExpired(kHandBackSettleMs)) {
+            const xcb_window_t back = x11::nativeWindow(std::exchange(m_handBackTo, nullptr));
+            if (back && x11::inputFocus() == back)
+                x11::retellFocusIn(back);
         }
         // While modal windows are open the pop-ups stack with them only while the program has
         // the keyboard; with another program they take the tick's choice.

@@ -73,8 +73,7 @@ private:
     QPointer<F93_CTI_Window> m_pointerOnAtOpen; // the pop-up under the pointer as a modal window opened
     bool m_away = false; // another program has the keyboard
     QPointer<QWidget> m_handedBack; // the window given the keyboard back, until it reports it has
-    // The window given the keyboard back last, and since when: the window manager may drop it
-    // right after.
+    // The window given the keyboard back last, and since when: Qt may lose it right after.
     QPointer<QWidget> m_handBackTo;
     QElapsedTimer m_handBackAt;
     bool m_pending = false;

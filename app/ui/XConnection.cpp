@@ -23,30 +23,31 @@ xcb_window_t rootWindow()
     return c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data->root : xcb_window_t(XCB_NONE);
 }
 
-bool keyboardWithNoWindow()
+xcb_window_t inputFocus()
 {
     xcb_connection_t *c = connection();
     if (!c)
-        return false;
+        return XCB_NONE;
     xcb_get_input_focus_reply_t *r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
     const xcb_window_t focus = r ? r->focus : xcb_window_t(XCB_NONE);
-    const bool got = r != nullptr;
     free(r);
-    if (!got)
-        return false;
-    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == rootWindow())
-        return true;
-    // A window manager that focuses nothing may keep the keyboard in a window of its own, the one
-    // it names on the root window.
-    const xcb_atom_t check = existingAtom("_NET_SUPPORTING_WM_CHECK");
-    if (check == XCB_ATOM_NONE)
-        return false;
-    xcb_get_property_reply_t *p = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, rootWindow(), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool wm = p && p->format == 32 && xcb_get_property_value_length(p) == 4
-        && *static_cast<const xcb_window_t *>(xcb_get_property_value(p)) == focus;
-    free(p);
-    return wm;
+    return focus;
+}
+
+void retellFocusIn(xcb_window_t window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    xcb_focus_in_event_t in {};
+    in.response_type = XCB_FOCUS_IN;
+    in.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    in.event = window;
+    in.mode = XCB_NOTIFY_MODE_NORMAL;
+    char event[32] = {}; // the size of every X event sent
+    memcpy(event, &in, sizeof in);
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_FOCUS_CHANGE, event);
+    xcb_flush(c);
 }
 
 namespace {

@@ -13,9 +13,11 @@ namespace tolva::x11 {
 xcb_connection_t *connection();
 xcb_window_t rootWindow();
 
-// The keyboard is with no window: the X server's input focus is none, the pointer's root, the
-// root window or the window manager's own window; false without an X server.
-bool keyboardWithNoWindow();
+// The window with the keyboard, as the X server says; XCB_NONE without an X server.
+xcb_window_t inputFocus();
+// Tells the program's windows once more that `window` has the keyboard, as the X server says it
+// has: Qt takes any window's late focus-out for the one it names now, and loses the keyboard.
+void retellFocusIn(xcb_window_t window);
 
 // An atom the X server knows already; XCB_ATOM_NONE where it does not (no window has it then).
 xcb_atom_t existingAtom(const char *name);
