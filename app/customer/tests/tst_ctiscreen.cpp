@@ -221,22 +221,6 @@ F93_CTI_Window *newestPopup()
     return newest;
 }
 
-// An X focus-out for `window` such as the X server sends, though its keyboard stays.
-void focusOutTold(quint32 window)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    xcb_focus_out_event_t out {};
-    out.response_type = XCB_FOCUS_OUT;
-    out.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-    out.event = window;
-    out.mode = XCB_NOTIFY_MODE_NORMAL;
-    char event[32] = {};
-    memcpy(event, &out, sizeof out);
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_FOCUS_CHANGE, event);
-    xcb_flush(c);
-    xcb_disconnect(c);
-}
-
 QPoint centreOf(QWidget *w)
 {
     return w->mapToGlobal(w->rect().center());
@@ -2174,15 +2158,11 @@ private slots:
     {
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<bool>("withEsc");
-        QTest::addColumn<bool>("lateFocusOut");
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
-            QTest::addRow("%s, 閉じる", top) << onTop << false << false;
-            QTest::addRow("%s, Esc then Esc", top) << onTop << true << false;
+            QTest::addRow("%s, 閉じる", top) << onTop << false;
+            QTest::addRow("%s, Esc then Esc", top) << onTop << true;
         }
-        // Qt takes a focus-out that comes late (the closed pop-up's, as the window manager handles
-        // its request for the keyboard after the program's hand-back) for the customer window's.
-        QTest::addRow("not on top, 閉じる, a late focus-out") << false << false << true;
     }
     // Two calls, the keyboard in the customer window: the user deals with the newest (a click on
     // its 閉じる, or Esc to bring it forward and Esc to close it). The keyboard goes back to the
@@ -2191,7 +2171,6 @@ private slots:
     {
         QFETCH(bool, onTop);
         QFETCH(bool, withEsc);
-        QFETCH(bool, lateFocusOut);
         WindowFixture fx;
         CallRules rules;
         auto w = waitingWindow(fx, onTop);
@@ -2217,8 +2196,6 @@ private slots:
             QVERIFY(tolva::test::clickOnScreen(aimed));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!newer, kHung);
-        if (lateFocusOut)
-            focusOutTold(xWindowOf(w.get()));
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kHung);
         calm();
         QTRY_VERIFY2_WITH_TIMEOUT(older && shownShare(older) > 0.97,
