@@ -174,18 +174,15 @@ public:
 private:
     Offers() : QObject(qApp)
     {
-        if (xcb_connection_t *c = x11::connection()) {
+        if (x11::connection()) {
             m_protocols = x11::existingAtom("WM_PROTOCOLS");
             m_activeWindow = x11::existingAtom("_NET_ACTIVE_WINDOW");
             m_takeFocus = x11::existingAtom("WM_TAKE_FOCUS");
             m_xinput = x11::xinputOpcode();
             QCoreApplication::instance()->installNativeEventFilter(this);
             // The keyboard may be in a window of the program already.
-            xcb_get_input_focus_reply_t *focus
-                = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-            if (focus && x11::programWindow(focus->focus))
-                m_focus = focus->focus;
-            free(focus);
+            if (const xcb_window_t focus = x11::inputFocus(); x11::programWindow(focus))
+                m_focus = focus;
         }
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
             coming = nullptr;

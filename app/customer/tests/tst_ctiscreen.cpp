@@ -2202,7 +2202,8 @@ private slots:
             qPrintable(
                 QStringLiteral("the older call after the newest closed: ") + standing(shownWindows(), rules)),
             kHung);
-        QVERIFY2(w->isActiveWindow(), QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+        const QWidget *active = QApplication::activeWindow();
+        QVERIFY2(w->isActiveWindow(), active ? active->metaObject()->className() : "none");
         CALL_RULES_HOLD(rules);
     }
 
