@@ -137,27 +137,34 @@ QWidget *widgetOf(const QWindow *window)
 
 // How well a place of the pop-up (its own place, without frame) keeps it in sight under the
 // modal windows; lower is better: clear of them all, the number and the name shown, the number
-// shown, else by the area they cover.
+// shown, else by the area they cover. While the user is in another program a place that covers a
+// button of them is worse than one as good that does not: the pop-up there stays under them and
+// under the calls that come over that program.
 struct Fit
 {
     int rank = 0;
+    bool buttons = false;
     qint64 covered = 0;
 
-    bool operator<(const Fit &o) const { return std::tie(rank, covered) < std::tie(o.rank, o.covered); }
+    bool operator<(const Fit &o) const
+    {
+        return std::tie(rank, buttons, covered) < std::tie(o.rank, o.buttons, o.covered);
+    }
 };
 
-Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &modals)
+Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &modals, bool away)
 {
     const QRect framed = own.marginsAdded(frameOf(p));
     const qint64 covered = coveredArea(framed, modals);
     if (covered == 0)
-        return {0, 0};
+        return {};
+    const bool buttons = away && coversButtons(framed, modals);
     const QPoint by = own.topLeft() - p->geometry().topLeft();
     const QRect number = p->numberPlace().translated(by);
     const QRect name = p->namePlace().translated(by);
     if (!coversAny(number, modals))
-        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, 0};
-    return {3, covered};
+        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, buttons, 0};
+    return {3, buttons, covered};
 }
 
 // A pop-up's frame of `size` at an edge of the screen and the modal windows (`all`, their frames)
@@ -638,12 +645,13 @@ void ModalWatch::moveModals(const QList<QWidget *> &modals, const QPoint &by)
 void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals)
 {
     const QRect own = p->geometry();
-    const Fit here = fitAt(p, own, modals);
+    const bool away = userInOtherProgram();
+    const Fit here = fitAt(p, own, modals, away);
     if (here.rank == 0)
         return;
     const QList<F93_CTI_Window *> popups = openPopups();
     for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-        if (*it != p && (*it)->size() == p->size() && fitAt(p, (*it)->geometry(), modals).rank == 0) {
+        if (*it != p && (*it)->size() == p->size() && fitAt(p, (*it)->geometry(), modals, away).rank == 0) {
             p->setGeometry((*it)->geometry());
             return;
         }
@@ -679,16 +687,22 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
         all.bottom() + 1 + kGap - numberTop};
     QRect best = own;
     Fit bestFit = here;
-    for (const int y : ys) {
-        for (const int x : xs) {
-            const QRect at = ownAt({clampX(x), clampY(y)});
-            const Fit fit = fitAt(p, at, modals);
-            if (fit < bestFit) {
-                best = at;
-                bestFit = fit;
-            }
+    const auto tryAt = [&](const QRect &at) {
+        const Fit fit = fitAt(p, at, modals, away);
+        if (fit < bestFit) {
+            best = at;
+            bestFit = fit;
         }
-    }
+    };
+    // While the user is in another program, the older calls' place first where it is as good:
+    // a call there comes over that program in front of them.
+    if (away)
+        for (auto it = popups.rbegin(); it != popups.rend(); ++it)
+            if (*it != p && (*it)->size() == p->size())
+                tryAt((*it)->geometry());
+    for (const int y : ys)
+        for (const int x : xs)
+            tryAt(ownAt({clampX(x), clampY(y)}));
     if (bestFit.rank != 0 && mayMoveModals) {
         if (const auto way = roomAtAnEdge(all, area, size)) {
             moveModals(modals, way->second);
