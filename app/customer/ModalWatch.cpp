@@ -491,14 +491,14 @@ void ModalWatch::update()
             = std::find_if(m_homes.begin(), m_homes.end(), [m](const Home &h) { return h.window == m; });
         if (home == m_homes.end())
             home = m_homes.insert(m_homes.end(), {m, at});
-        // The place it opened at is the one it has as the screen first shows it (a box places
-        // itself as it is shown). A window placed by its frame before it was framed learns its
-        // own place only once framed, a move by just its frame's left and top edges; any other
-        // move is the user's.
+        // The place it opened at is the one it has as the screen first shows it framed (a box
+        // places itself as it is shown; the window manager may tell other places before that).
+        // A window placed by its frame before it was framed learns its own place only once
+        // framed, a move by just its frame's left and top edges; any other move is the user's.
         const QPoint moved = at - home->at;
         const std::optional<QMargins> frame = windowManagerFrame(m);
         const bool framing = !home->framed && frame && moved == QPoint(frame->left(), frame->top());
-        if (!m->windowHandle() || !m->windowHandle()->isExposed() || framing) {
+        if (!m->windowHandle() || !m->windowHandle()->isExposed() || !home->appeared || framing) {
             home->framed |= framing;
             home->at = at;
         } else if (!moved.isNull()) {

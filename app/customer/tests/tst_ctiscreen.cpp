@@ -201,6 +201,36 @@ private:
     std::function<void()> m_act;
 };
 
+// The window manager's word on a box's place before the screen shows it: it tells another
+// place as the box is mapped, then the one it shows the box at.
+class PlaceToldFirst : public QObject
+{
+public:
+    explicit PlaceToldFirst(const QPoint &by) : m_by(by) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_box) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                m_box = box;
+                // Once the box has placed itself.
+                QTimer::singleShot(0, this, [this] {
+                    if (m_box && !(m_box->windowHandle() && m_box->windowHandle()->isExposed()))
+                        m_box->move(m_box->pos() + std::exchange(m_moved, m_by));
+                });
+            }
+        } else if (event->type() == QEvent::Expose && m_box && watched == m_box->windowHandle()
+            && m_box->windowHandle()->isExposed() && !m_moved.isNull()) {
+            m_box->move(m_box->pos() - std::exchange(m_moved, QPoint()));
+        }
+        return false;
+    }
+
+private:
+    QPoint m_by;
+    QPoint m_moved;
+    QPointer<QMessageBox> m_box;
+};
+
 // The open pop-up other than `older` (the later call's).
 F93_CTI_Window *popupOtherThan(const QWidget *older)
 {
@@ -1698,10 +1728,13 @@ private slots:
     {
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<bool>("searchDialog");
+        QTest::addColumn<bool>("placeToldFirst");
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
-            QTest::addRow("%s, a question", top) << onTop << false;
-            QTest::addRow("%s, the search dialog", top) << onTop << true;
+            QTest::addRow("%s, a question", top) << onTop << false << false;
+            QTest::addRow("%s, the search dialog", top) << onTop << true << false;
+            // Seen on a loaded machine: the window manager told another place first.
+            QTest::addRow("%s, a question, another place told first", top) << onTop << false << true;
         }
     }
     // The user's pointer rests on a call's pop-up where a modal window of the customer window
@@ -1713,8 +1746,12 @@ private slots:
     {
         QFETCH(bool, onTop);
         QFETCH(bool, searchDialog);
+        QFETCH(bool, placeToldFirst);
         WindowFixture fx;
         CallRules rules;
+        std::optional<PlaceToldFirst> told;
+        if (placeToldFirst)
+            told.emplace(QPoint(6, 9));
         auto w = waitingWindow(fx, onTop);
         QVERIFY(w);
         ring(w.get());
