@@ -62,6 +62,23 @@ bool coversButtons(const QRect &place, const QList<QWidget *> &modals)
     return false;
 }
 
+// The pop-ups that stay with the modal windows while another program is in front: those that
+// cover a button of them, and the older calls such a one overlaps, so that it stays in front of
+// them.
+QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, const QList<QWidget *> &modals)
+{
+    QList<F93_CTI_Window *> kept;
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        const QRect place = framedPlace(*it);
+        if (coversButtons(place, modals)
+            || std::any_of(kept.begin(), kept.end(), [&](const F93_CTI_Window *newer) {
+                   return framedPlace(newer).intersects(place);
+               }))
+            kept << *it;
+    }
+    return kept;
+}
+
 qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
 {
     qint64 area = 0;
@@ -215,10 +232,10 @@ void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window
     for (qsizetype i = 0; i < lowest; ++i)
         if (!qobject_cast<F93_CTI_Window *>(order.at(i)))
             under << order.at(i);
-    QList<QWidget *> calls; // the pop-ups that cover a button
+    QList<QWidget *> calls; // the pop-ups kept with the modal windows
+    const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
     for (F93_CTI_Window *p : popups)
-        if (!(p->windowFlags() & Qt::WindowStaysOnTopHint) && order.contains(p)
-            && coversButtons(framedPlace(p), modals))
+        if (!(p->windowFlags() & Qt::WindowStaysOnTopHint) && order.contains(p) && kept.contains(p))
             calls << p;
     QList<QWidget *> now;
     for (QWidget *w : order)
@@ -432,8 +449,10 @@ void ModalWatch::keyboardLeft()
     if (!userInOtherProgram())
         return;
     const QList<QWidget *> modals = openModalWindows();
-    for (F93_CTI_Window *p : openPopups()) {
-        if (!p->staysOnTop() || coversButtons(framedPlace(p), modals))
+    const QList<F93_CTI_Window *> popups = openPopups();
+    const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
+    for (F93_CTI_Window *p : popups) {
+        if (!p->staysOnTop() || kept.contains(p))
             continue;
         // Not a transient of the program's window: raising it would bring that window along.
         stackWithWindow(p, nullptr);
@@ -516,15 +535,16 @@ void ModalWatch::update()
     // While another program has the keyboard only the pop-ups come over it: a transient raised
     // brings its window with it.
     // One that found no place clear of the modal windows and covers a button of them stays with
-    // them even then.
+    // them even then, and so do the older calls it overlaps.
     const bool away = userInOtherProgram();
     QWidget *owner = ownerOf(modals);
-    const auto stackWithModals = [&](F93_CTI_Window *p) {
+    const auto stackWithModals = [&](F93_CTI_Window *p, const QList<F93_CTI_Window *> &kept) {
         if (p->windowHandle() && p->windowHandle()->isExposed())
-            stackWithWindow(p, otherProgramActive() && !coversButtons(framedPlace(p), modals) ? nullptr : owner);
+            stackWithWindow(p, otherProgramActive() && !kept.contains(p) ? nullptr : owner);
     };
+    const QList<F93_CTI_Window *> keptBefore = keptWithModals(popups, modals);
     for (F93_CTI_Window *p : popups)
-        stackWithModals(p);
+        stackWithModals(p, keptBefore);
     // Moved only once the window manager has taken them on: Qt may never learn of a move asked
     // for while it maps and frames a window, and would go on placing by the old place.
     const bool mayMoveModals = appeared && !stay;
@@ -549,10 +569,13 @@ void ModalWatch::update()
         } else if (!restedAsItOpened || !appeared || !mayMoveModals || !clearPlace(framed, modals)) {
             placePopup(p, modals, mayMoveModals);
         }
-        // Not on top while the program has the keyboard; with another program one kept on top by
-        // the tick stays over it where it covers no modal window.
-        p->keepWithBoxes(!away || coversButtons(framedPlace(p), modals));
-        stackWithModals(p);
+    }
+    // Not on top while the program has the keyboard; with another program one kept on top by the
+    // tick stays over it unless it stays with the modal windows.
+    const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
+    for (F93_CTI_Window *p : popups) {
+        p->keepWithBoxes(!away || kept.contains(p));
+        stackWithModals(p, kept);
     }
     if (appeared)
         m_pointerOnAtOpen = nullptr;
@@ -755,13 +778,16 @@ void ModalWatch::stack()
     const QList<QWidget *> modals = openModalWindows();
     const bool away = otherProgramActive();
     // With another program in front, a pop-up that covers a modal window's buttons stays under it:
-    // raised, it would cover the buttons of a window the user may click back to.
-    for (F93_CTI_Window *p : openPopups())
-        if (!away || !coversButtons(framedPlace(p), modals))
+    // raised, it would cover the buttons of a window the user may click back to. The older calls
+    // it overlaps stay under it.
+    const QList<F93_CTI_Window *> popups = openPopups();
+    const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
+    for (F93_CTI_Window *p : popups)
+        if (!away || !kept.contains(p))
             p->raise();
     // Not over the program that has the keyboard.
     if (away) {
-        lowerUnderModals(modals, openPopups());
+        lowerUnderModals(modals, popups);
         return;
     }
     // The modal windows over the pop-ups, the one with the keyboard on top: the window manager
