@@ -23,7 +23,8 @@
 //  R10 a pop-up has the keyboard only by the user's act: a click on it, or Esc in a customer
 //     window while a call shows (no key the user sends reaches another one); one the user turned
 //     to gets it back as a call the user turned to after it closes;
-//  R11 with 常に前面 ticked no pop-up stands under another program's window; unticked, none is
+//  R11 with 常に前面 ticked no pop-up stands under another program's window (but one over a
+//     button of a modal window that leaves no room beside it: it stays with it); unticked, none is
 //     kept above the others while no modal window is open; a later call stands in front of the
 //     older ones it overlaps unless the user brought an older one forward.
 // R2 holds also while a window of the program is minimised, after a pop-up closed (the remaining
@@ -293,7 +294,7 @@ public:
             openedCovers(look, out);
             keyboardTaken(out);
             if (m_tickRule)
-                tickKept(look, !modals.isEmpty(), out);
+                tickKept(look, modals, out);
         }
         return out;
     }
@@ -885,8 +886,9 @@ private:
     }
 
     // R11
-    void tickKept(Look &look, bool modalOpen, QStringList &out)
+    void tickKept(Look &look, const QList<QWidget *> &modals, QStringList &out)
     {
+        const bool modalOpen = !modals.isEmpty();
         QList<F93_CTI_Window *> open = popups();
         open.removeIf([](F93_CTI_Window *p) { return !tolva::test::windowViewable(xWindowOf(p)); });
         for (int i = 0; i < open.size(); ++i)
@@ -902,7 +904,7 @@ private:
         if (!tick)
             return;
         for (F93_CTI_Window *p : open) {
-            if (*tick) {
+            if (*tick && !staysWithModals(p, modals)) {
                 for (int i = look.layer(p) + 1; i > 0 && i < look.stacking.size(); ++i) {
                     const quint32 other = look.stacking.at(i);
                     if (tolva::test::windowViewable(other) && !isProgramWindow(other)
@@ -917,6 +919,31 @@ private:
                            .arg(name(p));
             }
         }
+    }
+
+    // A pop-up over a button of a modal window on the screen, where the modal windows leave no
+    // room beside them for it: it stays with them, under another program the user is in (the
+    // user may click back to a button it would cover).
+    static bool staysWithModals(F93_CTI_Window *p, const QList<QWidget *> &modals)
+    {
+        const QScreen *s = p->screen() ? p->screen() : QGuiApplication::primaryScreen();
+        if (!s)
+            return false;
+        const QRect area = s->availableGeometry();
+        const QRect f = frame(p);
+        QRect all;
+        bool button = false;
+        for (QWidget *m : modals) {
+            if (!tolva::test::windowViewable(xWindowOf(m)))
+                continue;
+            all |= frame(m);
+            for (const QAbstractButton *b : m->findChildren<QAbstractButton *>())
+                button |= b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).intersects(f);
+        }
+        const bool beside = all.isNull() || area.bottom() - all.bottom() >= f.height()
+            || all.top() - area.top() >= f.height() || all.left() - area.left() >= f.width()
+            || area.right() - all.right() >= f.width();
+        return button && !beside;
     }
 
     static bool isProgramWindow(quint32 x)

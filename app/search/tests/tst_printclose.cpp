@@ -332,6 +332,23 @@ class TestPrintClose : public QObject
         s << Step {QStringLiteral("a call while %1 is open").arg(what), open, [customer] { ring(customer); }};
         s << Step {"the call's pop-up asked to close", [] { return popupShown() != nullptr; },
             [] { QVERIFY(tolva::test::closeOnScreen(quint32(popupShown()->winId()))); }};
+        // The user's next click comes once the call has settled under the modal window: a click
+        // on a pop-up that has just appeared is taken by its guard, and a loaded machine may show
+        // the pop-up in front for a moment.
+        s << Step {"the call's pop-up settled", [] {
+                      QWidget *top = QApplication::activeModalWidget();
+                      const QList<quint32> order = tolva::test::managedWindowsBottomToTop();
+                      for (QWidget *t : QApplication::topLevelWidgets()) {
+                          auto *p = qobject_cast<F93_CTI_Window *>(t);
+                          if (!p || !p->isVisible())
+                              continue;
+                          if (p->clicksGuarded() || !top
+                              || order.indexOf(quint32(top->winId())) < order.indexOf(quint32(p->winId())))
+                              return false;
+                      }
+                      return true;
+                  },
+            {}};
     }
 
 private slots:
