@@ -26,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -34,6 +35,8 @@
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace tolva;
 using namespace tolva::customer;
@@ -184,8 +187,26 @@ class TestPrintClose : public QObject
     // proposes, the file written; then the window closed as the row asks.
     static void printAndClose(QList<Step> &s, Close close, QPointer<QWidget> owner)
     {
+        // Once the report window stands still on the screen: the program may move it in its first
+        // moment to leave a call's number in sight, before the user can aim at it.
+        struct Still
+        {
+            QRect at;
+            QElapsedTimer since;
+        };
+        auto still = std::make_shared<Still>();
         s << Step {"the report window's print tool",
-            [] { return activeModal<report::ReportWindow>() != nullptr; },
+            [still] {
+                auto *w = activeModal<report::ReportWindow>();
+                if (!w || !w->windowHandle() || !w->windowHandle()->isExposed())
+                    return false;
+                const QRect at = tolva::test::frameOnScreen(quint32(w->winId()));
+                if (at != still->at || !still->since.isValid()) {
+                    still->at = at;
+                    still->since.start();
+                }
+                return still->since.hasExpired(300);
+            },
             [] {
                 auto *w = activeModal<report::ReportWindow>();
                 QAction *print = w->findChild<QAction *>(QStringLiteral("tool_Print"));
