@@ -219,7 +219,8 @@ std::optional<std::pair<QPoint, QPoint>> roomAtAnEdge(const QRect &all, const QR
 // over the program's other windows there, in the order of their calls: where they stand
 // otherwise, they and then those windows go to the bottom one by one, the newest first. The other
 // pop-ups were raised just before; the window manager's list may not show it yet.
-void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window *> &popups)
+void lowerUnderModals(
+    const QList<QWidget *> &modals, const QList<F93_CTI_Window *> &popups, const QList<F93_CTI_Window *> &kept)
 {
     const QList<QWidget *> order = programWindowsBottomToTop();
     qsizetype lowest = order.size();
@@ -233,7 +234,6 @@ void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window
         if (!qobject_cast<F93_CTI_Window *>(order.at(i)))
             under << order.at(i);
     QList<QWidget *> calls; // the pop-ups kept with the modal windows
-    const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
     for (F93_CTI_Window *p : popups)
         if (!(p->windowFlags() & Qt::WindowStaysOnTopHint) && order.contains(p) && kept.contains(p))
             calls << p;
@@ -781,13 +781,13 @@ void ModalWatch::stack()
     // raised, it would cover the buttons of a window the user may click back to. The older calls
     // it overlaps stay under it.
     const QList<F93_CTI_Window *> popups = openPopups();
-    const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
+    const QList<F93_CTI_Window *> kept = away ? keptWithModals(popups, modals) : QList<F93_CTI_Window *>();
     for (F93_CTI_Window *p : popups)
-        if (!away || !kept.contains(p))
+        if (!kept.contains(p))
             p->raise();
     // Not over the program that has the keyboard.
     if (away) {
-        lowerUnderModals(modals, popups);
+        lowerUnderModals(modals, popups, kept);
         return;
     }
     // The modal windows over the pop-ups, the one with the keyboard on top: the window manager
