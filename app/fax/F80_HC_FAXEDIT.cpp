@@ -487,11 +487,7 @@ void F80_HC_FAXEDIT::Ins_FAXCol(int n)
     if (box->isReadOnly())
         return;
     QTextCursor cursor = box->textCursor();
-    // An edit block of its own: the document would join the marker to the typing before it,
-    // and Ctrl+Z would take both back.
-    cursor.beginEditBlock();
-    cursor.insertText(marker);
-    cursor.endEditBlock();
+    insertAsUndoStep(cursor, marker);
     box->setFocus();
     box->setTextCursor(cursor);
 }

@@ -498,11 +498,7 @@ void F61_HC_MailEDIT::Ins_MailCol(int n)
         return;
     // At the kept caret (or over the selection); the clipboard is left as it is.
     QTextCursor cursor = Txt_Mail->textCursor();
-    // An edit block of its own: the document would join the marker to the typing before it,
-    // and Ctrl+Z would take both back.
-    cursor.beginEditBlock();
-    cursor.insertText(marker);
-    cursor.endEditBlock();
+    insertAsUndoStep(cursor, marker);
     Txt_Mail->setFocus(Qt::OtherFocusReason);
     Txt_Mail->setTextCursor(cursor);
 }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QValidator>
@@ -791,6 +792,28 @@ void showTextFromStart(QLineEdit *box)
                 box->setCursorPosition(0);
         },
         Qt::QueuedConnection);
+}
+
+namespace {
+
+// QTextDocument joins typing to an edit block that ends with an insert: a block that ends with
+// this step stands alone.
+class UndoStepEnd : public QAbstractUndoItem
+{
+public:
+    void undo() override { }
+    void redo() override { }
+};
+
+} // namespace
+
+void insertAsUndoStep(QTextCursor &cursor, const QString &text)
+{
+    // The block parts it from the typing before it.
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.document()->appendUndoItem(new UndoStepEnd);
+    cursor.endEditBlock();
 }
 
 } // namespace tolva

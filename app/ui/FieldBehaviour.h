@@ -9,6 +9,7 @@ class QInputMethodEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QTextCursor;
 class QWidget;
 
 // The data-entry behaviour every window gives its fields, configured once per control:
@@ -166,5 +167,9 @@ void showTextFromStart(QLineEdit *box);
 // left such a box (nothing while the user is in it): an insert button that takes the focus puts
 // its text there, over the selection as typing would.
 void restoreCaretWhenLeft(QLineEdit *box);
+// Inserts text at the cursor, over its selection, as an undo step of its own in a multi-line box:
+// Ctrl+Z takes back neither the typing before it nor the typing after it with it (an insert
+// button's marker).
+void insertAsUndoStep(QTextCursor &cursor, const QString &text);
 
 } // namespace tolva

@@ -647,8 +647,9 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ユーザーのコピー"));
     }
 
-    // Typed through the keyboard, then a marker: one Ctrl+Z takes back the marker alone, the
-    // redo brings it back, and a second Ctrl+Z the typing.
+    // Typed through the keyboard, a marker, typed again: each is an undo step of its own. One
+    // Ctrl+Z takes back the typing after the marker, the next the marker, the redo brings it back,
+    // and the last Ctrl+Z the typing before it.
     void undoTakesBackTheMarkerAlone_data()
     {
         QTest::addColumn<QString>("box");
@@ -676,6 +677,10 @@ private slots:
         const QString marked = QStringLiteral("ABC【@名前・会社名@】");
         QCOMPARE(text(), marked);
         QVERIFY(QApplication::focusWidget() == target);
+        QTest::keyClicks(target, QStringLiteral(" xyz"));
+        QCOMPARE(text(), marked + QStringLiteral(" xyz"));
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), marked);
         QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(text(), QStringLiteral("ABC"));
         QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
