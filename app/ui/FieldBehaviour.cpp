@@ -711,38 +711,38 @@ const char kAnchorWhenLeftProperty[] = "tolvaAnchorWhenLeft";
 class StartWhenLeft : public QObject
 {
 public:
-    explicit StartWhenLeft(QLineEdit *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+    explicit StartWhenLeft(QLineEdit *box) : QObject(box) { box->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_box)
+        // A box being destroyed loses the focus in ~QWidget, when it is no QLineEdit any more: its
+        // type says so without touching the part already gone, and there is nothing left to show.
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (!box || watched != parent())
             return false;
         if (event->type() == QEvent::FocusIn)
-            m_box->setProperty(kCaretWhenLeftProperty, QVariant()); // the cursor is the caret again
+            box->setProperty(kCaretWhenLeftProperty, QVariant()); // the cursor is the caret again
         else if (event->type() == QEvent::FocusOut && isFieldChange(static_cast<QFocusEvent *>(event)))
-            left();
-        else if (event->type() == QEvent::WindowActivate && m_box->window()->focusWidget() != m_box
-            && m_box->cursorPosition() != 0)
-            left();
+            left(box);
+        else if (event->type() == QEvent::WindowActivate && box->window()->focusWidget() != box
+            && box->cursorPosition() != 0)
+            left(box);
         return false;
     }
 
 private:
     // Runs before the box's own focus-out, which drops the selection.
-    void left()
+    static void left(QLineEdit *box)
     {
-        const int caret = m_box->cursorPosition();
-        const int anchor = !m_box->hasSelectedText() ? caret
-            : caret == m_box->selectionStart()       ? m_box->selectionEnd()
-                                                     : m_box->selectionStart();
-        m_box->setProperty(kCaretWhenLeftProperty, caret);
-        m_box->setProperty(kAnchorWhenLeftProperty, anchor);
-        m_box->setCursorPosition(0);
+        const int caret = box->cursorPosition();
+        const int anchor = !box->hasSelectedText() ? caret
+            : caret == box->selectionStart()       ? box->selectionEnd()
+                                                   : box->selectionStart();
+        box->setProperty(kCaretWhenLeftProperty, caret);
+        box->setProperty(kAnchorWhenLeftProperty, anchor);
+        box->setCursorPosition(0);
     }
-
-private:
-    QLineEdit *m_box;
 };
 
 const char kStartWhenLeftProperty[] = "tolvaStartWhenLeft";
