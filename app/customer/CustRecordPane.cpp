@@ -611,6 +611,10 @@ void CustRecordPane::cmd_cust_Set_Click()
                 ? QStringLiteral(
                     "このお客様の情報はこのパソコンの別のウィンドウで削除されたため、更新できませんでした。")
                 : QStringLiteral("このお客様の情報は他のパソコンで削除されたため、更新できませんでした。");
+        else if (outcome == ReplaceOutcome::HeldForDelete)
+            why = QStringLiteral("現在") + lockHolderText(lockFound)
+                + QStringLiteral(
+                    "が他のパソコンでこのお客様を削除しようとしているため、更新できませんでした。");
         else if (outcome == ReplaceOutcome::LockLost) {
             why = (lockFound.held() ? QStringLiteral("編集ロックが解除され、現在") + lockBanner(lockFound)
                               + QStringLiteral("のため")
@@ -623,6 +627,14 @@ void CustRecordPane::cmd_cust_Set_Click()
         // as the one-customer window adds none.
         const QString kept = QStringLiteral("入力した内容は画面に残っています。控えを取ってから「")
             + ui.cmd_cust_cancel->text();
+        // A delete not confirmed gives the lock back: the same save then goes through.
+        if (outcome == ReplaceOutcome::HeldForDelete) {
+            msg.warning(w, title,
+                why + kCrLf
+                    + QStringLiteral("入力した内容は画面に残っています。削除が取りやめられると、もう一度「")
+                    + ui.cmd_cust_Set->text() + QStringLiteral("」を押して更新できます。"));
+            return;
+        }
         msg.warning(w, title,
             why + kCrLf + kept
                 + (outcome != ReplaceOutcome::Missing

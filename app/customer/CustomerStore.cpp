@@ -211,23 +211,67 @@ bool holdsOwnLock(qint64 custNo, qint64 holder, const QString &lockDate, const Q
         && lockDate == it->lockDate;
 }
 
-// A lock time one second on; empty for a time not written as this program writes it.
-QString stampAfter(const QString &lockDate)
+// How deep delete holds may stand on one another: a hold writes the time of the lock it holds
+// one second on, so the holds over an edit's lock carry its time plus one to this many seconds.
+constexpr int kHoldDepth = 3;
+
+// A lock time `secs` seconds on; empty for a time not written as this program writes it.
+QString stampAfter(const QString &lockDate, int secs = 1)
 {
     const QDateTime t = QDateTime::fromString(lockDate, kStamp);
-    return t.isValid() ? t.addSecs(1).toString(kStamp) : QString();
+    return t.isValid() ? t.addSecs(secs).toString(kStamp) : QString();
 }
 
-// The time a takeover for an edit writes: now, but never within a second of the replaced lock's
-// time. The same time with the same holder would pass for the replaced lock itself; the same
-// time or one second on is how a delete marks the lock it holds (deleteHoldStamp), which the
-// replaced lock's holder would free at its release.
+// The times of the delete holds that may stand on a lock of time `lockDate`: one to kHoldDepth
+// seconds on. Empty for a time not written as this program writes it.
+QStringList holdStamps(const QString &lockDate)
+{
+    QStringList out;
+    for (int s = 1; s <= kHoldDepth; ++s) {
+        const QString t = stampAfter(lockDate, s);
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+// "Lock_Date IN (?, …)" over the given times; never true for none.
+BoundSql dateIn(const QStringList &stamps)
+{
+    if (stamps.isEmpty())
+        return BoundSql(QStringLiteral("0 = 1"));
+    QStringList marks;
+    QVariantList values;
+    for (const QString &t : stamps) {
+        marks << QStringLiteral("?");
+        values << t;
+    }
+    return BoundSql(
+        QStringLiteral("Lock_Date IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+}
+
+// Whether a lock found in the row is a delete's hold of this program's edit lock (or a hold of
+// that hold): held by anybody, at the lock's time one to kHoldDepth seconds on, or at the lock's
+// own time by another holder, as holds written before holds moved the time on did.
+bool holdOfOwnLock(const OwnLock &own, qint64 holder, const QString &lockDate)
+{
+    if (own.deleteHold || holder == 0)
+        return false;
+    if (lockDate == own.lockDate)
+        return holder != own.holder.toLongLong();
+    return holdStamps(own.lockDate).contains(lockDate);
+}
+
+// The time a takeover for an edit writes: now, but never within kHoldDepth seconds of the
+// replaced lock's time. The same time with the same holder would pass for the replaced lock
+// itself; the times just after it are how delete holds mark the lock they hold
+// (deleteHoldStamp), which the holder of the lock at the bottom would free at its release.
 QString takeoverStamp(const QDateTime &now, const CustLock &replaced, const QVariant &me)
 {
     QDateTime t = now;
     const QDateTime r = QDateTime::fromString(replaced.lockDate, kStamp);
     if (replaced.held() && r.isValid()) {
-        while (qAbs(t.secsTo(r)) <= 1)
+        while (qAbs(t.secsTo(r)) <= kHoldDepth)
             t = t.addSecs(1);
     } else {
         while (
@@ -237,20 +281,21 @@ QString takeoverStamp(const QDateTime &now, const CustLock &replaced, const QVar
     return t.toString(kStamp);
 }
 
-// The time a delete's hold writes: the held lock's own (one second on when the holder is the
-// same staff code, so the holder's save sees its lock gone). The holder's release finds its
-// edit's time there and frees the row: no row is left holding a lock that the delete, not
-// confirmed, would give back to an edit that has ended. A time not written as this program
-// writes it is replaced as by any takeover.
+// The time a delete's hold writes: the held lock's time one second on, whoever holds it. The
+// holder's save sees its lock gone, and its release finds its edit's time a few seconds back
+// and frees the row: no row is left holding a lock that the delete, not confirmed, would give
+// back to an edit that has ended. A hold of a hold goes one second further, so each delete can
+// tell a hold taken over its own from the lock it displaced (giveLockBack). A time not written
+// as this program writes it is replaced as by any takeover.
 QString deleteHoldStamp(const QDateTime &now, const CustLock &held, const QVariant &me)
 {
     if (!QDateTime::fromString(held.lockDate, kStamp).isValid())
         return takeoverStamp(now, held, me);
-    return held.holder == me.toLongLong() ? stampAfter(held.lockDate) : held.lockDate;
+    return stampAfter(held.lockDate);
 }
 
 // Frees the row while it holds the lock this program took, or, for an edit's lock, a delete's
-// hold of it (deleteHoldStamp): the lock's time, or one second on, whoever holds it.
+// hold of it or of such a hold (holdOfOwnLock), whoever holds it.
 void releaseOwnLock(qint64 custNo, const QVariant &me, const OwnLock &own)
 {
     const QString &lockDate = own.lockDate;
@@ -260,12 +305,12 @@ void releaseOwnLock(qint64 custNo, const QVariant &me, const OwnLock &own)
             {custNo, me, lockDate}));
         return;
     }
-    const QString after = stampAfter(lockDate);
     db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
                                       " WHERE CustNo = ? AND ((Lock_ChagCD = ? AND Lock_Date = ?)"
-                                      " OR (Lock_ChagCD IS NOT NULL AND Lock_ChagCD <> 0"
-                                      " AND Lock_Date IN (?, ?)))"),
-        {custNo, me, lockDate, lockDate, after.isEmpty() ? lockDate : after}));
+                                      " OR (Lock_ChagCD IS NOT NULL AND Lock_ChagCD <> 0 AND ("),
+        {custNo, me, lockDate})
+                  .append(dateIn(QStringList {lockDate} + holdStamps(lockDate)))
+                  .append(QStringLiteral(")))")));
 }
 
 } // namespace
@@ -286,7 +331,10 @@ ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const 
     if (!holdsOwnLock(custNo, stored->lockChagCD, stored->lockDate, staffValue(loginChagCD))) {
         if (lockFound)
             *lockFound = readCustLock(custNo);
-        return ReplaceOutcome::LockLost;
+        const auto own = ownLocks().constFind(ownKey(custNo));
+        return own != ownLocks().cend() && holdOfOwnLock(*own, stored->lockChagCD, stored->lockDate)
+            ? ReplaceOutcome::HeldForDelete
+            : ReplaceOutcome::LockLost;
     }
     if (withoutLock(*stored) != withoutLock(loaded))
         return ReplaceOutcome::ChangedElsewhere;
@@ -360,9 +408,16 @@ void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked)
 {
     db().connect();
     Transaction t;
+    // A hold taken over this one stands a second or more after it: the lock asked about goes
+    // back in its place, as this delete is the one that displaced it. That hold's delete then
+    // finds the lock changed and asks again, and its No finds nothing of its own to give back:
+    // never a hold whose delete has ended.
     db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ?"
-                                      " WHERE CustNo = ? AND Lock_ChagCD = ? AND Lock_Date = ?"),
-        {asked.lockDate, asked.holder, custNo, held.holder, held.lockDate}));
+                                      " WHERE CustNo = ? AND ((Lock_ChagCD = ? AND Lock_Date = ?)"
+                                      " OR (Lock_ChagCD IS NOT NULL AND Lock_ChagCD <> 0 AND "),
+        {asked.lockDate, asked.holder, custNo, held.holder, held.lockDate})
+                  .append(dateIn(holdStamps(held.lockDate)))
+                  .append(QStringLiteral("))")));
     t.commit();
     ownLocks().remove(ownKey(custNo));
 }

@@ -42,6 +42,7 @@ enum class ReplaceOutcome {
     Saved,
     Missing, // another PC deleted the customer
     LockLost, // another PC took the edit lock over
+    HeldForDelete, // another PC's delete holds the edit lock while its confirmation is open
     ChangedElsewhere, // another PC saved the customer after it was loaded here
 };
 // Replaces the stored row of a customer under the same number in one transaction, only when
@@ -67,14 +68,14 @@ struct LockAttempt
 };
 LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // Takes the lock over whoever holds it (after the lock question was answered Yes); returns the
-// row as stored then, nullopt when the customer is gone. The time written is at least two
+// row as stored then, nullopt when the customer is gone. The time written is more than three
 // seconds from the replaced lock's, so its taker sees that it lost it, and to an edit, not to a
 // delete's hold.
 std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // The delete's takeover after its lock question was answered Yes: while the lock is still the
 // one asked about, it becomes this program's until the delete ends, so the holder's save is
-// refused meanwhile. The hold keeps the held lock's time (one second on for the same staff
-// code), by which the holder's release knows its lock held for a delete and frees the row. Not
+// refused meanwhile. The hold writes the held lock's time one second on, by which the holder's
+// release knows its lock held for a delete (or a hold of such a hold) and frees the row. Not
 // taken when the lock changed: `lock` is then the one found (exists
 // false when the customer is gone), to be asked about in turn.
 struct DeleteHold
@@ -85,7 +86,7 @@ struct DeleteHold
 DeleteHold holdLockToDelete(
     qint64 custNo, const CustLock &asked, const QDateTime &now, const QString &loginChagCD);
 // The delete was not confirmed: the lock asked about is put back while the row still holds
-// `held`.
+// `held`, or a hold another PC's delete took over it (which that delete then has lost).
 void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked);
 // The customer is gone: nothing of this program's to release.
 void forgetCustLock(qint64 custNo);

@@ -204,8 +204,10 @@ private slots:
             fx.services.messages.answers << QMessageBox::Yes;
             click(a.get(), "cmd_cust_Set");
             QCOMPARE(fx.services.messages.last().icon, QMessageBox::Warning);
-            QVERIFY2(fx.services.messages.last().text.startsWith(
-                         u"編集ロックが解除され、現在管理者さんが編集中のため、更新できませんでした。"_qs),
+            QVERIFY2(
+                fx.services.messages.last().text.startsWith(bDeletes
+                        ? u"現在管理者さんが他のパソコンでこのお客様を削除しようとしているため、"_qs
+                        : u"編集ロックが解除され、現在管理者さんが編集中のため、更新できませんでした。"_qs),
                 qPrintable(fx.services.messages.last().text));
             QCOMPARE(a->custMode(), 2);
             QCOMPARE(child<QLineEdit>(a.get(), "txt_Addr3")->text(), QStringLiteral("Aの入力"));
@@ -303,6 +305,79 @@ private slots:
         QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Aの入力"));
         QVERIFY(lockOf(5).holder.isNull());
+    }
+
+    // Three PCs: B's and C's 削除 over A's edit, each はい to its lock question (C's asks about
+    // B's hold), then いいえ to both confirmations in either order. A's 更新する is refused while a
+    // hold stands, with a box that says a delete is under way; after both いいえ the lock is A's
+    // again, never a hold of a delete that has ended: A's 更新する saves, or A's 取　消 or close
+    // leaves the row free. C is A's staff code or B's.
+    void twoDeletesNotConfirmedGiveTheLockBack_data()
+    {
+        QTest::addColumn<bool>("bFirst");
+        QTest::addColumn<QString>("cStaff");
+        QTest::addColumn<QString>("aAction");
+        for (const char *a : {"更新する", "取　消", "close"})
+            QTest::addRow("B then C, A %s", a) << true << u"1"_qs << QString::fromUtf8(a);
+        QTest::newRow("B then C of B's staff, A 更新する") << true << u"3"_qs << u"更新する"_qs;
+        QTest::newRow("C then B, A 更新する") << false << u"1"_qs << u"更新する"_qs;
+    }
+    void twoDeletesNotConfirmedGiveTheLockBack()
+    {
+        QFETCH(bool, bFirst);
+        QFETCH(QString, cStaff);
+        QFETCH(QString, aAction);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        child<QLineEdit>(a.get(), "txt_Addr3")->setText(QStringLiteral("Aの入力"));
+        const StoredLock aLock = lockOf(5);
+
+        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs, u"3"_qs);
+        OtherPcProcess c(fx.db.path(), u"2026/04/01 09:32:00"_qs, cStaff);
+        QVERIFY(b.started && c.started);
+        QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(c.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(b.send("click\tcmd_cust_Del\tYP").value(0), QByteArray("box"));
+        QCOMPARE(lockOf(5).holder.toLongLong(), 3);
+        const QList<QByteArray> asked = c.send("click\tcmd_cust_Del\tYP");
+        QCOMPARE(asked.value(0), QByteArray("box"));
+        QCOMPARE(lockOf(5).holder.toString(), cStaff);
+
+        const QString holder = cStaff == u"1"_qs ? u"管理者さん"_qs : u"鈴木さん"_qs;
+        fx.services.messages.answers << QMessageBox::Yes;
+        click(a.get(), "cmd_cust_Set");
+        QCOMPARE(fx.services.messages.last().text,
+            u"現在"_qs + holder
+                + u"が他のパソコンでこのお客様を削除しようとしているため、更新できませんでした。\r\n"
+                  "入力した内容は画面に残っています。削除が取りやめられると、もう一度「更新する」を押して更新できます。"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("元"));
+
+        OtherPcProcess &first = bFirst ? b : c;
+        OtherPcProcess &second = bFirst ? c : b;
+        QCOMPARE(first.send("N").value(1), QByteArray("0"));
+        QCOMPARE(second.send("N").value(1), QByteArray("0"));
+        QCOMPARE(count("T_CUST_MAIN"), 1);
+        QVERIFY2(
+            lockOf(5) == aLock, qPrintable(lockOf(5).holder.toString() + u' ' + lockOf(5).date.toString()));
+
+        fx.services.messages.clear();
+        if (aAction == u"更新する"_qs) {
+            fx.services.messages.answers << QMessageBox::Yes;
+            click(a.get(), "cmd_cust_Set");
+            QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
+            QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Aの入力"));
+        } else if (aAction == u"取　消"_qs) {
+            click(a.get(), "cmd_cust_cancel");
+            QCOMPARE(a->custMode(), 0);
+        } else {
+            fx.services.messages.answers << QMessageBox::Yes; // the close question
+            QVERIFY(a->close());
+        }
+        QVERIFY2(lockOf(5).holder.isNull() && lockOf(5).date.isNull(),
+            qPrintable(lockOf(5).holder.toString() + u' ' + lockOf(5).date.toString()));
     }
 };
 
