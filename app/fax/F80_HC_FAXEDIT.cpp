@@ -210,12 +210,10 @@ void F80_HC_FAXEDIT::buildUi()
     connect(Cmd_FAX_ADD, &QPushButton::clicked, this, [this] { startMode(true); });
     connect(Cmd_FAX_UPD, &QPushButton::clicked, this, [this] {
         if (Lsv_FAXList->topLevelItemCount() > 0 && selectedNo() == QLatin1String("1")) {
-            // What the user can do instead: a new text made from the sample's words.
+            // What the user can do instead: the sample's copy is an ordinary text.
             Services::messages().information(this, globals().appTitle,
-                QStringLiteral(
-                    "サンプル文章は編集できません。\r\nサンプルを元にするときは、表示されている内容を"
-                    "コピーしてから「")
-                    + Cmd_FAX_ADD->text() + QStringLiteral("」を押して、新しい文章に貼り付けてください。"));
+                QStringLiteral("サンプル文章は編集できません。\r\n「") + Cmd_FAX_Copy->text()
+                    + QStringLiteral("」でサンプルのコピーを作り、そのコピーを編集してください。"));
             return;
         }
         startMode(false);

@@ -398,11 +398,10 @@ private slots:
     {
         F80_HC_FAXEDIT e;
         child<QPushButton>(&e, "Cmd_FAX_UPD")->click();
-        // The box says how to start from the sample: a new text with its words.
+        // The box says how to start from the sample: its copy, one click away, can be edited.
         QCOMPARE(services.messages.last().text,
-            QStringLiteral(
-                "サンプル文章は編集できません。\r\nサンプルを元にするときは、表示されている内容をコピーし"
-                "てから「FAX文章を追加する」を押して、新しい文章に貼り付けてください。"));
+            QStringLiteral("サンプル文章は編集できません。\r\n「FAX文章をコピーする」でサンプルのコピーを作"
+                           "り、そのコピーを編集してください。"));
         QVERIFY(child<QLineEdit>(&e, "Txt_FAXTitle")->isReadOnly());
         child<QPushButton>(&e, "Cmd_FAX_DEL")->click();
         QCOMPARE(services.messages.last().text, QStringLiteral("サンプル文章は削除できません。"));
