@@ -396,7 +396,9 @@ void F31_CompMst::cmd_up_Click()
         QStringLiteral("自社・店舗情報は更新しました。"),
         QStringLiteral("新規追加時区分・種別は保存されていません。") + settingsRepair().then
             + (globals().compInitMode == 1
-                    ? QStringLiteral("、環境設定の「自社・店舗情報」で選び直してください。")
+                    // The start's own mark of a first start goes to the same file: not kept.
+                    ? QStringLiteral("、環境設定の「自社・店舗情報」で選び直してください。\n"
+                                     "次の起動でも、ログイン画面に初回の案内（初期パスワード）を表示します。")
                     : QStringLiteral("、もう一度「更新する」を押してください。")));
     if (!kept && globals().compInitMode != 1)
         return;
