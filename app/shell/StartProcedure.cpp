@@ -11,6 +11,7 @@
 #include "shell/F00_Login.h"
 #include "shell/MessageLog.h"
 #include "shell/WindowService.h"
+#include "ui/ElidedCellTips.h"
 #include "ui/JapaneseLocale.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
@@ -44,6 +45,7 @@ int runMain(int argc, char **argv)
     installMessageLogFromEnvironment();
     installJapaneseLocale();
     installLook();
+    ElidedCellTips::install();
     // Windows and reports name Windows fonts; map them to the installed Japanese fonts.
     report::installReportFonts();
 
