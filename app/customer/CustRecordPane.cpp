@@ -631,8 +631,9 @@ void CustRecordPane::cmd_cust_Set_Click()
         if (outcome == ReplaceOutcome::HeldForDelete) {
             msg.warning(w, title,
                 why + kCrLf
-                    + QStringLiteral("入力した内容は画面に残っています。削除が取りやめられると、もう一度「")
-                    + ui.cmd_cust_Set->text() + QStringLiteral("」を押して更新できます。"));
+                    + QStringLiteral("入力した内容は画面に残っています。控えを取っておき、削除が取りや"
+                                     "められたら、もう一度「")
+                    + ui.cmd_cust_Set->text() + QStringLiteral("」を押してください。"));
             return;
         }
         msg.warning(w, title,

@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(fx.services.messages.last().text,
             u"現在"_qs + holder
                 + u"が他のパソコンでこのお客様を削除しようとしているため、更新できませんでした。\r\n"
-                  "入力した内容は画面に残っています。削除が取りやめられると、もう一度「更新する」を押して更新できます。"_qs);
+                  "入力した内容は画面に残っています。控えを取っておき、削除が取りやめられたら、もう一度「更新する」を押してください。"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("元"));
 
         OtherPcProcess &first = bFirst ? b : c;
