@@ -46,7 +46,8 @@ public:
     // the file (the line it cannot read, or why it cannot be written). A file its owner made
     // read-only is never written (not even by renaming over it).
     // While another program holds the lock (writes the file), a save waits for it in short steps,
-    // up to lockWaitLimitMs() (30 s; tests shorten it), and tells the listener that the wait
+    // up to lockWaitLimitMs() (30 s; tests shorten it; a lock file left empty by a writer killed
+    // as it made it is not waited on), and tells the listener that the wait
     // started, how long it has waited (about every 40 ms) and that it ended; the listener may
     // give the wait up by returning false. A wait given up or run out writes nothing: `edit` is
     // false, `why` says so, and lastEditWaitedInVain() is true until the next edit.

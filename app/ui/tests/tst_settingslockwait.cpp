@@ -1,7 +1,7 @@
 // A save of the settings file while another program holds its lock (writes it): the windows keep
 // painting, a window says what the save waits for and offers 中止, a wait given up or run out
 // ends in the failed-save box with its reason, and what the user types or clicks meanwhile
-// reaches its window afterwards.
+// reaches its window afterwards. A lock file no live program holds is not waited on.
 #include "common/AppSettings.h"
 #include "common/SettingsFile.h"
 #include "testsupport/LockWaitProbe.h"
@@ -18,6 +18,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace tolva;
 
@@ -149,6 +153,80 @@ private slots:
         QTRY_COMPARE(clicks, 1);
         SettingsFile::setLockWaitLimitMs(30000);
         setLockWaitWindowDelayMs(2000);
+    }
+
+    // A lock file left empty by a writer killed as it made it holds nobody: a save takes it
+    // without waiting (or, made a moment ago, once it stood a moment unwritten), and so does the
+    // start's first reading, which removes a killed save's copy under it. One its writer still
+    // holds open is waited on, and leaves the copy.
+    void emptyLockFile_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<int>("ageS");
+        QTest::addColumn<bool>("heldOpen");
+        QTest::newRow("save, left 20 s ago") << false << 20 << false;
+        QTest::newRow("save, left just now") << false << 0 << false;
+        QTest::newRow("save, held open by its writer") << false << 20 << true;
+        QTest::newRow("start, left 20 s ago") << true << 20 << false;
+        QTest::newRow("start, held open by its writer") << true << 20 << true;
+    }
+    void emptyLockFile()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(int, ageS);
+        QFETCH(bool, heldOpen);
+        test::ScopedServices services;
+        QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
+        const QString lockPath = SettingsFile::path() + QStringLiteral(".lock");
+        const QString copy = SettingsFile::path() + QStringLiteral(".saving-k1ll3d");
+        const auto tidy = qScopeGuard([&] {
+            QFile::remove(lockPath);
+            QFile::remove(copy);
+            SettingsFile::setLockWaitLimitMs(30000);
+        });
+        QFile lockFile(lockPath);
+        QVERIFY(lockFile.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QVERIFY(lockFile.setFileTime(
+            QDateTime::currentDateTime().addSecs(-ageS), QFileDevice::FileModificationTime));
+        lockFile.close();
+        int writer = -1;
+        const auto closeWriter = qScopeGuard([&] {
+            if (writer >= 0)
+                ::close(writer);
+        });
+        if (heldOpen) {
+            writer = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(writer >= 0 && ::flock(writer, LOCK_EX | LOCK_NB) == 0);
+        }
+
+        if (atStart) {
+            QFile killed(copy);
+            QVERIFY(killed.open(QIODevice::WriteOnly));
+            killed.write("[SETUP]\nProbe=killed\n");
+            killed.close();
+            SettingsFile::forget();
+            QCOMPARE(
+                AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("Probe")), QStringLiteral("old"));
+            QCOMPARE(QFileInfo::exists(copy), heldOpen);
+            return;
+        }
+
+        // Long enough for a lock just made to stand a moment, far short of QLockFile's own 30 s.
+        SettingsFile::setLockWaitLimitMs(heldOpen ? 1500 : 10000);
+        int waits = 0;
+        const auto previous
+            = SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64) {
+                  waits += stage == SettingsFile::LockWaitStage::Started;
+                  return true;
+              });
+        const bool saved
+            = AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("new"));
+        SettingsFile::setLockWaitListener(previous);
+        QCOMPARE(saved, !heldOpen);
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("Probe")),
+            heldOpen ? QStringLiteral("old") : QStringLiteral("new"));
+        QCOMPARE(waits, ageS == 0 || heldOpen ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(lockPath), heldOpen); // a lock taken is let go with its file
     }
 };
 
