@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -162,23 +162,79 @@ private:
     QPointer<QWidget> m_waitWindow;
 };
 
-// Hands kept input back to its windows once no modal window (the failed save's box) blocks them.
-void handBack(std::shared_ptr<std::vector<InputKeeper::Kept>> kept)
+// What the window system does before it hands the user's click (or wheel turn) to a widget, and
+// which an event handed back later does not do itself: gives the keyboard to the widget, or the
+// nearest parent under the pointer, that takes it by a click (or the wheel).
+void focusAsTheWindowSystemWould(QWidget *widget, QPoint at, Qt::FocusPolicy policy)
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    const bool blocked = modal && std::any_of(kept->cbegin(), kept->cend(), [modal](const auto &k) {
-        if (auto *widget = qobject_cast<QWidget *>(k.target.data()))
-            return widget->window() != modal;
-        return k.target && k.target != modal->windowHandle();
-    });
-    if (blocked) {
-        QTimer::singleShot(50, qApp, [kept] { handBack(kept); });
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        QWidget *proxy = w;
+        while (proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        if (w->isEnabled() && w->rect().contains(at) && (w->focusPolicy() & policy) == policy
+            && (proxy->focusPolicy() & policy) == policy) {
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        // A click beside the widget that has the keyboard leaves it there.
+        if (w->isWindow() || (w->focusProxy() ? w->focusProxy() : w)->hasFocus())
+            return;
+        at += w->pos();
+    }
+}
+
+void focusForKeptInput(QObject *target, const QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (auto *widget = qobject_cast<QWidget *>(target))
+            focusAsTheWindowSystemWould(
+                widget, static_cast<const QMouseEvent *>(e)->position().toPoint(), Qt::ClickFocus);
+        return;
+    case QEvent::Wheel: { // kept for its window, which finds the widget under it
+        auto *window = qobject_cast<QWindow *>(target);
+        const QPoint at = static_cast<const QWheelEvent *>(e)->position().toPoint();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!window || top->windowHandle() != window)
+                continue;
+            QWidget *under = top->childAt(at);
+            if (!under)
+                under = top;
+            focusAsTheWindowSystemWould(under, under->mapFrom(top, at), Qt::WheelFocus);
+            return;
+        }
         return;
     }
-    for (InputKeeper::Kept &k : *kept)
-        if (k.target)
-            QCoreApplication::postEvent(k.target, k.event.release());
-    kept->clear();
+    default:
+        return;
+    }
+}
+
+// Hands kept input back to its windows, in the order it came, as long as no modal window (the
+// failed save's box, or one the input itself opened) stands in front of the next one's window;
+// the rest waits for it to close. Each event is handed on at once, so a click moves the keyboard
+// before the keys typed after it arrive.
+void handBack(std::shared_ptr<std::vector<InputKeeper::Kept>> kept)
+{
+    while (!kept->empty()) {
+        InputKeeper::Kept &next = kept->front();
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && next.target) {
+            auto *widget = qobject_cast<QWidget *>(next.target.data());
+            if (widget ? widget->window() != modal : next.target != modal->windowHandle()) {
+                QTimer::singleShot(50, qApp, [kept] { handBack(kept); });
+                return;
+            }
+        }
+        const QPointer<QObject> target = next.target;
+        const std::unique_ptr<QEvent> event = std::move(next.event);
+        kept->erase(kept->begin());
+        if (!target)
+            continue;
+        focusForKeptInput(target, event.get());
+        if (target)
+            QCoreApplication::sendEvent(target, event.get());
+    }
 }
 
 struct WaitState

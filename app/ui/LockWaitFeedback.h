@@ -23,8 +23,9 @@ QString lockWaitWindowText();
 
 // A save of the settings file waits the same way while another program writes the file, with
 // the wait window's own text; the wait window does not take the keyboard, and input to the
-// program's windows meanwhile is kept and handed to them after the wait (after the failed save's
-// box, when one shows), so nothing typed or clicked is lost.
+// program's windows meanwhile is kept and handed to them after the wait, in its order (after the
+// failed save's box, when one shows): a click moves the keyboard as it would have without the
+// wait, so nothing typed or clicked is lost or reaches another control.
 QString settingsLockWaitWindowText();
 
 // The same for a wait the program runs itself (the backup's copy): paints the windows and sets

@@ -1,7 +1,8 @@
 // A save of the settings file while another program holds its lock (writes it): the windows keep
 // painting, a window says what the save waits for and offers 中止, a wait given up or run out
 // ends in the failed-save box with its reason, and what the user types or clicks meanwhile
-// reaches its window afterwards. A lock file no live program holds is not waited on.
+// reaches its window afterwards, as if the save had not waited. A lock file no live program holds
+// is not waited on.
 #include "common/AppSettings.h"
 #include "common/SettingsFile.h"
 #include "testsupport/LockWaitProbe.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QThread>
@@ -152,6 +154,72 @@ private slots:
         QTRY_COMPARE(edit->text(), QStringLiteral("ab"));
         QTRY_COMPARE(clicks, 1);
         SettingsFile::setLockWaitLimitMs(30000);
+        setLockWaitWindowDelayMs(2000);
+    }
+
+    // The user presses 保存, and while its save waits clicks into a box and types, a space among
+    // the letters: the click gives the box the keyboard as it would have without the wait, the
+    // letters land in it, and the space presses nothing.
+    void clickIntoBoxDuringWait_data()
+    {
+        QTest::addColumn<bool>("multiLine"); // clicked on its viewport, a child of the box
+        QTest::newRow("one-line box") << false;
+        QTest::newRow("multi-line box") << true;
+    }
+    void clickIntoBoxDuringWait()
+    {
+        QFETCH(bool, multiLine);
+        test::ScopedServices services;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(100);
+        QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
+
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        auto *line = new QLineEdit(&w);
+        auto *text = new QPlainTextEdit(&w);
+        auto *save = new QPushButton(QStringLiteral("保存"), &w);
+        layout->addWidget(line);
+        layout->addWidget(text);
+        layout->addWidget(save);
+        QWidget *box = multiLine ? static_cast<QWidget *>(text) : line;
+        const auto boxText = [&] { return multiLine ? text->toPlainText() : line->text(); };
+        int saves = 0;
+        connect(save, &QPushButton::clicked, [&] {
+            ++saves;
+            saveSetting(&w, QStringLiteral("SETUP"), QStringLiteral("Probe"), QString::number(saves));
+        });
+        w.resize(300, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        save->setFocus();
+
+        HeldLock other;
+        QVERIFY(other.held());
+        bool typed = false;
+        const auto previous = SettingsFile::setLockWaitListener({});
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous(stage, ms);
+            if (stage == SettingsFile::LockWaitStage::Waiting && !typed) {
+                typed = true;
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, box->mapTo(&w, box->rect().center()));
+                for (const char c : {'a', ' ', 'b'})
+                    QTest::keyClick(w.windowHandle(), c);
+                other.letGo();
+            }
+            return go;
+        });
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, save->geometry().center());
+        SettingsFile::setLockWaitListener(previous);
+        QVERIFY(typed);
+
+        QTRY_COMPARE(boxText(), QStringLiteral("a b"));
+        QVERIFY(box->hasFocus());
+        QCOMPARE(saves, 1);
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("Probe")), QStringLiteral("1"));
+        QVERIFY(services.messages.shown.isEmpty());
         setLockWaitWindowDelayMs(2000);
     }
 
