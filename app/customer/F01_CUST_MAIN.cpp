@@ -285,7 +285,8 @@ void F01_CUST_MAIN::Cust_ViewMode()
         if (m_search->rowCount() == 0 || m_search->focusList())
             return;
     }
-    CtlSetFocus(Cmd_Close);
+    // Otherwise the keyboard stays, or, where its button hid, went to the one in its place or
+    // the first box (OpeningFocus): not to 閉じる, where a Space would close the window.
 }
 
 // While a customer is added or edited the memo pane is hidden and the search pane disabled;

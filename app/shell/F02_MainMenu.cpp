@@ -12,6 +12,7 @@
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/Look.h"
+#include "ui/OpeningFocus.h"
 #include "ui/Services.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ F02_MainMenu::F02_MainMenu(QWidget *parent) : QWidget(parent)
     setFont(uiFont(9));
     setBackground(this, vbColor(0xFED8C9));
     buildUi();
+    // 終了 is made first, on the top bar: the menu starts on its first business button.
+    OpeningFocus::watch(this);
 }
 
 QPushButton *F02_MainMenu::menuButton(

@@ -14,27 +14,95 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tolva {
 
 namespace {
 
-bool takesInput(const QWidget *c)
+// A box the user types in now: a read-only box (a form in view mode) is none.
+bool typedIn(const QWidget *c)
+{
+    if (const auto *le = qobject_cast<const QLineEdit *>(c))
+        return !le->isReadOnly();
+    if (const auto *pe = qobject_cast<const QPlainTextEdit *>(c))
+        return !pe->isReadOnly();
+    if (const auto *te = qobject_cast<const QTextEdit *>(c))
+        return !te->isReadOnly();
+    if (const auto *sb = qobject_cast<const QAbstractSpinBox *>(c))
+        return !sb->isReadOnly();
+    return qobject_cast<const QComboBox *>(c);
+}
+
+bool isList(const QWidget *c)
+{
+    return qobject_cast<const QAbstractItemView *>(c);
+}
+
+bool isChoice(const QWidget *c)
+{
+    return qobject_cast<const QCheckBox *>(c) || qobject_cast<const QRadioButton *>(c);
+}
+
+bool isLockedBox(const QWidget *c)
 {
     return qobject_cast<const QLineEdit *>(c) || qobject_cast<const QPlainTextEdit *>(c)
-        || qobject_cast<const QTextEdit *>(c) || qobject_cast<const QComboBox *>(c)
-        || qobject_cast<const QAbstractSpinBox *>(c) || qobject_cast<const QAbstractItemView *>(c)
-        || qobject_cast<const QCheckBox *>(c) || qobject_cast<const QRadioButton *>(c);
+        || qobject_cast<const QTextEdit *>(c) || qobject_cast<const QAbstractSpinBox *>(c);
+}
+
+// Shown and enabled. A panel being disabled disables its controls one by one: a control whose
+// panel is off already counts as off.
+bool live(const QWidget *c, const QWidget *window)
+{
+    if (!c->isVisible())
+        return false;
+    for (const QWidget *p = c; p; p = p->parentWidget()) {
+        if (p->testAttribute(Qt::WA_Disabled))
+            return false;
+        if (p == window)
+            break;
+    }
+    return true;
 }
 
 bool reachable(const QWidget *c, const QWidget *window)
 {
-    return c->window() == window && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus);
+    return c->window() == window && (c->focusPolicy() & Qt::TabFocus) && live(c, window);
 }
 
-// The window's top bar: the first controls made, which the keyboard never starts on.
-bool topBarButton(const QWidget *c)
+// The close and help buttons (the top bar's 閉じる and 「？」, a menu's ヘルプ), which a Space
+// would press: the keyboard never starts on them nor is handed to them.
+bool closeOrHelp(const QWidget *c)
 {
-    return c->objectName() == QLatin1String("Cmd_HELP") || c->objectName() == QLatin1String("Cmd_Close");
+    const QString name = c->objectName();
+    return name.compare(QLatin1String("Cmd_HELP"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("Cmd_Close"), Qt::CaseInsensitive) == 0;
+}
+
+QRect placeIn(const QWidget *c, const QWidget *window)
+{
+    return QRect(c->mapTo(window, QPoint(0, 0)), c->size());
+}
+
+// The control standing where place is: most of the smaller of the two covered.
+QWidget *standingAt(QWidget *window, const QRect &place)
+{
+    QWidget *best = nullptr;
+    qint64 bestArea = 0;
+    for (QWidget *c = window->nextInFocusChain(); c && c != window; c = c->nextInFocusChain()) {
+        if (!reachable(c, window) || closeOrHelp(c))
+            continue;
+        const QRect at = placeIn(c, window);
+        const QRect common = at.intersected(place);
+        const qint64 area = qint64(common.width()) * common.height();
+        const qint64 smaller
+            = std::min(qint64(at.width()) * at.height(), qint64(place.width()) * place.height());
+        if (area * 2 >= smaller && area > bestArea) {
+            best = c;
+            bestArea = area;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -48,29 +116,55 @@ void OpeningFocus::watch(QWidget *window)
 OpeningFocus::OpeningFocus(QWidget *window) : QObject(window), m_window(window)
 {
     window->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &OpeningFocus::focusChanged);
 }
 
 QWidget *OpeningFocus::firstInput(QWidget *window)
 {
-    QWidget *firstButton = nullptr;
+    // By kind first, then in Tab order: a box typed in, a list, a tick or option, a read-only
+    // box, a button.
+    QWidget *firstList = nullptr, *firstChoice = nullptr, *firstLocked = nullptr, *firstButton = nullptr;
     for (QWidget *c = window->nextInFocusChain(); c && c != window; c = c->nextInFocusChain()) {
         if (!reachable(c, window))
             continue;
-        if (takesInput(c))
+        if (typedIn(c))
             return c;
-        if (!firstButton && !topBarButton(c))
-            firstButton = c;
+        QWidget **slot = isList(c) ? &firstList
+            : isChoice(c)          ? &firstChoice
+            : isLockedBox(c)       ? &firstLocked
+            : closeOrHelp(c)       ? nullptr
+                                   : &firstButton;
+        if (slot && !*slot)
+            *slot = c;
     }
-    return firstButton;
+    for (QWidget *found : {firstList, firstChoice, firstLocked, firstButton})
+        if (found)
+            return found;
+    return nullptr;
+}
+
+QWidget *OpeningFocus::successor(QWidget *window, const QRect &place)
+{
+    if (QWidget *there = standingAt(window, place))
+        return there;
+    return firstInput(window);
 }
 
 bool OpeningFocus::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window) {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             placeKeyboard();
-        else if (event->type() == QEvent::Hide)
+        } else if (event->type() == QEvent::Hide) {
             handBack();
+        } else if (event->type() == QEvent::WindowActivate) {
+            // A control that hid or was disabled while a box or another window had the
+            // keyboard is still the window's focus: Qt would give it the keys, or pass them on
+            // along the chain.
+            QWidget *kept = m_window->focusWidget();
+            if (kept && kept != m_window && !live(kept, m_window))
+                handOver(placeIn(kept, m_window));
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -80,10 +174,51 @@ void OpeningFocus::placeKeyboard()
     // A choice of the window's own (made before it shows, or in its showEvent, which comes
     // after this) stands.
     const QWidget *chosen = m_window->focusWidget();
-    if (chosen && chosen != m_window && reachable(chosen, m_window) && !topBarButton(chosen))
+    if (chosen && chosen != m_window && reachable(chosen, m_window) && !closeOrHelp(chosen))
         return;
-    if (QWidget *first = firstInput(m_window))
+    if (QWidget *first = firstInput(m_window)) {
+        // The focus frame of a button, tick or list row shows from the start, not only once the
+        // user has pressed Tab.
+        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
         first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void OpeningFocus::focusChanged(QWidget *old, QWidget *now)
+{
+    // Only a move Qt made because the control left (hidden or disabled) within this window.
+    if (m_handingOver || !old || old == m_window || old->window() != m_window)
+        return;
+    if (now && now->window() != m_window)
+        return;
+    if (!m_window->isVisible() || live(old, m_window))
+        return;
+    const QRect place = placeIn(old, m_window);
+    handOver(place);
+    // A mode change may show the other half of a button pair only after hiding this one (a
+    // wait mode's start and stop), or lock the box first chosen only after: once the change is
+    // done, the choice is made again where nothing else has moved the keyboard meanwhile (nor a
+    // later hand-over).
+    QPointer<QWidget> placed = QApplication::focusWidget();
+    const int handOver = ++m_handOvers;
+    QTimer::singleShot(0, this, [this, place, placed, handOver] {
+        if (handOver != m_handOvers || !placed || QApplication::focusWidget() != placed)
+            return;
+        QWidget *to = successor(m_window, place);
+        if (to && to != placed)
+            to->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void OpeningFocus::handOver(const QRect &place)
+{
+    QWidget *to = successor(m_window, place);
+    if (!to)
+        return;
+    m_handingOver = true;
+    m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+    to->setFocus(Qt::OtherFocusReason);
+    m_handingOver = false;
 }
 
 void OpeningFocus::handBack()

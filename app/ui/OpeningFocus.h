@@ -1,16 +1,20 @@
 #pragma once
 #include <QObject>
+#include <QRect>
 
 class QWidget;
 
 namespace tolva {
 
-// The keyboard of a window opened by name (WindowRegistry::create): where the window has not
-// placed it itself when it shows, it goes to the window's first box, list or choice (the first
-// button for a window of buttons alone), never to the top bar's help or close button, which Qt
-// would pick as the first control of the focus chain; and a window that closes with the
-// keyboard hands it back to the window it came from, which the window manager may otherwise
-// leave without it.
+// The keyboard of a window opened by name (WindowRegistry::create), where it starts and where
+// it stays. Where the window has not placed it itself when it shows, it goes to the window's
+// first box a user types in, else its first list, else its first choice (the first button for a
+// window of buttons alone), never to the top bar's help or close button, which Qt would pick as
+// the first control of the focus chain. A control that hides or is disabled while it has the
+// keyboard hands it to the control that now stands in its place (a mode's button pair), else to
+// the window's first box; Qt would move it on to the next control in the chain, often the help
+// or close button. And a window that closes with the keyboard hands it back to the window it
+// came from, which the window manager may otherwise leave without it.
 class OpeningFocus : public QObject
 {
     Q_OBJECT
@@ -19,9 +23,13 @@ public:
     // Watches window; parented to it.
     static void watch(QWidget *window);
 
-    // The control a window starts on when it chose none: its first input control in Tab order
-    // that is shown and enabled; nullptr for a window without one.
+    // The control a window starts on when it chose none (see above); nullptr for a window
+    // without one that is shown and enabled.
     static QWidget *firstInput(QWidget *window);
+
+    // The control that takes over the keyboard from one that hid or was disabled at place (in
+    // window coordinates): a control now standing there, else the window's first input.
+    static QWidget *successor(QWidget *window, const QRect &place);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,8 +38,12 @@ private:
     explicit OpeningFocus(QWidget *window);
     void placeKeyboard();
     void handBack();
+    void focusChanged(QWidget *old, QWidget *now);
+    void handOver(const QRect &place);
 
     QWidget *m_window;
+    bool m_handingOver = false;
+    int m_handOvers = 0;
 };
 
 } // namespace tolva

@@ -390,6 +390,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 10000);
     }
 
+    // Wait mode's start and stop stand in each other's place, and the keyboard goes with them:
+    // a Space on either never leaves it on 「？」 or 閉じる.
+    void keyboardFollowsTheWaitButtons()
+    {
+        WindowFixture fx;
+        QTemporaryDir dir;
+        unmapAllPorts(dir.path());
+        SimulatedAdapter adapter(dir.path(), QStringLiteral("ttyCID"));
+        QVERIFY(adapter.start());
+        mapPort(QStringLiteral("COM1"), adapter);
+        QPointer<QWidget> w = WindowRegistry::create(QStringLiteral("F01_CUST_MAIN"), nullptr);
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(activate(w));
+        QWidget *start = child(w, "cmd_CTI");
+        QWidget *stop = child(w, "cmd_CTI_STOP");
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Space);
+        QVERIFY(shown(w, "cmd_CTI_STOP"));
+        QTRY_COMPARE(QApplication::focusWidget(), stop);
+        QTest::keyClick(stop, Qt::Key_Space);
+        QVERIFY(shown(w, "cmd_CTI"));
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QVERIFY(fx.services.urls.opened.isEmpty());
+        QVERIFY(fx.services.messages.shown.isEmpty());
+    }
+
     void handlerWithFakeNumber()
     {
         WindowFixture fx;

@@ -265,6 +265,30 @@ private slots:
         QVERIFY(windows.quits.isEmpty());
     }
 
+    // The menu starts on its first business button, never on 終了 (its close): a keyboard
+    // user's first Space opens the customer window and asks nothing; back from it, the
+    // keyboard is where it was.
+    void keyboardStartsOnTheFirstButton()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        F02_MainMenu menu;
+        QVERIFY(menu.load());
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        QWidget *first = menu.findChild<QWidget *>(QStringLiteral("Cmd_Cust"));
+        QCOMPARE(QApplication::focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Space);
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F01_CUST_MAIN")});
+        QVERIFY(services.messages.shown.isEmpty());
+        QVERIFY(windows.quits.isEmpty());
+        QVERIFY(test::topLevel(QStringLiteral("F01_CUST_MAIN"))->close());
+        flushDeletes();
+        QVERIFY(menu.isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+    }
+
     void windowRefusingCloseKeepsMenuHidden()
     {
         test::ScopedServices services;

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 
@@ -95,7 +96,7 @@ private slots:
         QTest::newRow("customer history") << "F01_Rireki_List"
                                           << "";
         QTest::newRow("staff") << "F03_EmpMst"
-                               << "";
+                               << "Lsv_EmpList";
         QTest::newRow("backup") << "F04_DBBack"
                                 << "";
         QTest::newRow("schedule") << "F06_Schedule"
@@ -121,9 +122,9 @@ private slots:
         QTest::newRow("mail") << "F60_HC_Mail"
                               << "";
         QTest::newRow("labels") << "F70_HC_DM"
-                                << "";
+                                << "Txt_Title";
         QTest::newRow("fax") << "F80_HC_FAX"
-                             << "";
+                             << "Txt_Title";
         QTest::newRow("first-start information") << "F91_Login_Info"
                                                  << "";
         QTest::newRow("network settings") << "F92_Net_Info"
@@ -171,6 +172,71 @@ private slots:
         QVERIFY2(focused->objectName() != QLatin1String("Cmd_HELP")
                 && focused->objectName() != QLatin1String("Cmd_Close"),
             qPrintable(where));
+    }
+
+    // A mode's button that hides while it has the keyboard hands it to the button that takes
+    // its place, or to the window's first box or list: never to 閉じる or 「？」, where the
+    // next Space would close the window or open the help page.
+    void keyboardStaysWhenItsButtonHides_data()
+    {
+        QTest::addColumn<QString>("window");
+        // Each pressed with a Space, in turn; a question after one marked "!" is answered はい.
+        QTest::addColumn<QStringList>("pressed");
+        QTest::addColumn<QString>("expected");
+        const auto steps = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(',')); };
+        QTest::newRow("customer window, add and cancel")
+            << "F01_CUST_MAIN" << steps("cmd_cust_add,cmd_cust_cancel") << "Lsv_SRList";
+        QTest::newRow("customer window, delete")
+            << "F01_CUST_MAIN+listed" << steps("cmd_cust_Del!") << "Lsv_SRList";
+        QTest::newRow("one customer, edit and cancel")
+            << "F01_CUST_MAIN/5" << steps("cmd_cust_upd,cmd_cust_cancel") << "cmd_cust_upd";
+        QTest::newRow("one customer, memo add and cancel")
+            << "F01_CUST_MAIN/5" << steps("cmd_MEMO_add,cmd_MEMO_cancel") << "txt_CompName_Kanji";
+        QTest::newRow("staff, new and cancel") << "F03_EmpMst" << steps("Cmd_New,Cmd_Cancel") << "Cmd_Upd";
+        QTest::newRow("staff, edit and cancel") << "F03_EmpMst" << steps("Cmd_Upd,Cmd_Cancel") << "Cmd_Upd";
+    }
+    void keyboardStaysWhenItsButtonHides()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, pressed);
+        QFETCH(QString, expected);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        globals().compInitMode = 0;
+        const QStringList parts = window.section(QLatin1Char('+'), 0, 0).split(QLatin1Char('/'));
+        if (parts.size() > 1) {
+            globals().custSubWinFlg = 1;
+            globals().selCustNo = parts.at(1).toLong();
+        }
+        QPointer<QWidget> w = shell::WindowService::instance().create(parts.at(0), nullptr);
+        globals().custSubWinFlg = 0;
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(activate(w));
+        if (window.endsWith(QLatin1String("+listed"))) {
+            auto *customers = qobject_cast<customer::F01_CUST_MAIN *>(w.data());
+            customers->m_STR_SR_SQL = allCustomers();
+            customers->SR_List_View(customers->m_STR_SR_SQL);
+        }
+        for (QString name : pressed) {
+            const bool yes = name.endsWith(QLatin1Char('!'));
+            name.remove(QLatin1Char('!'));
+            auto *button = w->findChild<QPushButton *>(name);
+            QVERIFY2(button && button->isVisible() && button->isEnabled(), qPrintable(name));
+            button->setFocus();
+            fx.services.messages.answers.enqueue(yes ? QMessageBox::Yes : QMessageBox::No);
+            QTest::keyClick(button, Qt::Key_Space);
+            QCoreApplication::processEvents(); // as between a user's keys
+        }
+        const auto focusedName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        QTRY_COMPARE(focusedName(), expected);
+        // The next Space opens no page and closes nothing.
+        fx.services.messages.answers.enqueue(QMessageBox::No);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(w && w->isVisible());
+        QVERIFY(fx.services.urls.opened.isEmpty());
     }
 
     void questionDefaults_data()
