@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace tolva {
 
@@ -157,16 +158,41 @@ bool OpeningFocus::eventFilter(QObject *watched, QEvent *event)
             placeKeyboard();
         } else if (event->type() == QEvent::Hide) {
             handBack();
+        } else if (event->type() == QEvent::WindowDeactivate) {
+            m_left = m_window->focusWidget();
+            if (m_left)
+                m_leftPlace = placeIn(m_left, m_window);
         } else if (event->type() == QEvent::WindowActivate) {
-            // A control that hid or was disabled while a box or another window had the
-            // keyboard is still the window's focus: Qt would give it the keys, or pass them on
-            // along the chain.
-            QWidget *kept = m_window->focusWidget();
-            if (kept && kept != m_window && !live(kept, m_window))
-                handOver(placeIn(kept, m_window));
+            keepKeyboardOnReturn();
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void OpeningFocus::keepKeyboardOnReturn()
+{
+    // A control that hid or was disabled while a box or another window had the keyboard: Qt
+    // gives it the keys still (hidden), or has passed them on along the chain (disabled), or to
+    // nobody (its panel disabled) and then to the chain's first control.
+    QWidget *kept = m_window->focusWidget();
+    const QPointer<QWidget> left = std::exchange(m_left, nullptr);
+    if (kept && kept != m_window && !live(kept, m_window)) {
+        handOver(placeIn(kept, m_window));
+        return;
+    }
+    if (!left || left == m_window || live(left, m_window))
+        return;
+    // What the window's code put the keyboard on meanwhile stands.
+    if (!kept || kept == m_window || kept == nextAfter(left))
+        handOver(m_leftPlace);
+}
+
+QWidget *OpeningFocus::nextAfter(QWidget *control) const
+{
+    for (QWidget *c = control->nextInFocusChain(); c && c != control; c = c->nextInFocusChain())
+        if (reachable(c, m_window))
+            return c;
+    return nullptr;
 }
 
 void OpeningFocus::placeKeyboard()

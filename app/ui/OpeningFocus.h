@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 class QWidget;
@@ -40,10 +41,14 @@ private:
     void handBack();
     void focusChanged(QWidget *old, QWidget *now);
     void handOver(const QRect &place);
+    void keepKeyboardOnReturn();
+    QWidget *nextAfter(QWidget *control) const;
 
     QWidget *m_window;
     bool m_handingOver = false;
     int m_handOvers = 0;
+    QPointer<QWidget> m_left; // the control that had the keyboard when the window lost it
+    QRect m_leftPlace;
 };
 
 } // namespace tolva
