@@ -1,4 +1,5 @@
 #include "common/InstanceLock.h"
+#include "common/UnwrittenLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,9 @@ InstanceLock::InstanceLock(const QString &path) : m_lock(std::make_unique<QLockF
 bool InstanceLock::acquire()
 {
     if (!m_held) {
-        m_held = m_lock->tryLock(0);
+        // A copy killed as it made the lock file left it empty, which QLockFile would take for a
+        // running copy's for ever (it tells a dead owner only by the process id in the file).
+        m_held = tryLockFile(*m_lock, m_path, 0);
         // Made with the umask's mode: the user's alone, as every file of the programs.
         if (m_held)
             QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

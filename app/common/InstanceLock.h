@@ -7,7 +7,8 @@ namespace tolva {
 
 // One running instance of a program per user: a lock file in the user's runtime folder (or the
 // temp folder with the user name). The lock is held until the object is destroyed; a lock left by
-// a crashed process is taken over (QLockFile tells stale locks by their process id).
+// a crashed process is taken over (QLockFile tells stale locks by their process id), and so is
+// one left empty by a copy killed as it made it (common/UnwrittenLock.h).
 class InstanceLock
 {
 public:

@@ -1,4 +1,5 @@
 #include "app/common/SettingsFile.h"
+#include "app/common/UnwrittenLock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,9 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -269,46 +268,6 @@ Reading vanished(const QString &file)
         SettingsFile::Obstacle::Gone};
 }
 
-// A lock file still empty a moment after it was made was left by a writer killed as it made it:
-// a live writer locks the file (flock) as it makes it and writes its process id at once.
-// QLockFile would take such a file for a live writer's until its stale time (30 s), so it is
-// removed here, while holding its flock and only if the name still leads to it. True when it
-// was.
-bool removeUnwrittenLock(const QString &lockPath)
-{
-    constexpr qint64 kMomentMs = 1000;
-    const int savedErrno = errno;
-    const QByteArray name = QFile::encodeName(lockPath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    bool removed = false;
-    if (fd >= 0) {
-        struct stat held
-        { };
-        struct stat named
-        { };
-        timespec now {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
-            && held.st_size == 0 && ::clock_gettime(CLOCK_REALTIME, &now) == 0) {
-            const qint64 ageMs = (qint64(now.tv_sec) - qint64(held.st_mtim.tv_sec)) * 1000
-                + (now.tv_nsec - held.st_mtim.tv_nsec) / 1000000;
-            removed = ageMs > kMomentMs && ::lstat(name.constData(), &named) == 0
-                && named.st_dev == held.st_dev && named.st_ino == held.st_ino
-                && ::unlink(name.constData()) == 0;
-        }
-        ::close(fd);
-    }
-    errno = savedErrno;
-    return removed;
-}
-
-// QLockFile::tryLock, taking a lock file left unwritten (above) as free.
-bool tryLock(QLockFile &lock, const QString &lockPath, int timeoutMs)
-{
-    if (lock.tryLock(timeoutMs))
-        return true;
-    return lock.error() == QLockFile::LockFailedError && removeUnwrittenLock(lockPath) && lock.tryLock(0);
-}
-
 // At the first reading of a run (the start), copies a killed save left are removed. The lock is
 // taken only when there are any, and not waited for: a save holding it removes them itself.
 void sweepOnce(const QString &file)
@@ -325,7 +284,7 @@ void sweepOnce(const QString &file)
         return;
     const QString lockPath = file + QStringLiteral(".lock");
     QLockFile lock(lockPath);
-    if (tryLock(lock, lockPath, 0))
+    if (tryLockFile(lock, lockPath, 0))
         removeLeftovers(target);
 }
 
@@ -353,7 +312,7 @@ LockTaken takeLock(QLockFile &lock, const QString &lockPath)
 {
     thread_local bool waiting = false;
     errno = 0;
-    if (tryLock(lock, lockPath, 0))
+    if (tryLockFile(lock, lockPath, 0))
         return LockTaken::Yes;
     if (lock.error() != QLockFile::LockFailedError)
         return LockTaken::Failed;
@@ -371,7 +330,7 @@ LockTaken takeLock(QLockFile &lock, const QString &lockPath)
             break;
         }
         errno = 0;
-        if (tryLock(lock, lockPath, 40))
+        if (tryLockFile(lock, lockPath, 40))
             break;
         if (lock.error() != QLockFile::LockFailedError) {
             result = LockTaken::Failed;

@@ -2,6 +2,7 @@
 // refusal boxes, single instance), read through the message log hook.
 #include "ProgramRun.h"
 #include "common/AppSettings.h"
+#include "common/InstanceLock.h"
 #include "common/StartToken.h"
 #include "common/WindowCaption.h"
 #include "shell/CommandLine.h"
@@ -188,22 +189,40 @@ private slots:
         f.write(kept);
     }
 
-    // A lock left by a process that died is taken over.
+    // A lock left by a copy that died is taken over: one killed while it ran, and one killed as
+    // it made the lock file, which it left empty.
+    void staleLockTakenOver_data()
+    {
+        QTest::addColumn<bool>("leftEmpty");
+        QTest::newRow("killed while running") << false;
+        QTest::newRow("killed as it made the lock file") << true;
+    }
     void staleLockTakenOver()
     {
-        const QString log = newLog();
-        QProcess p;
-        start(p, {QString::fromLatin1(kStartToken)}, log);
-        QVERIFY(waitForLine(log, QStringLiteral("window\tF00_Login")));
-        p.kill();
-        p.waitForFinished();
+        QFETCH(bool, leftEmpty);
+        if (leftEmpty) {
+            QFile::remove(InstanceLock::defaultPath()); // the previous row's
+            QFile left(InstanceLock::defaultPath());
+            QVERIFY(left.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+            QVERIFY(left.setFileTime(
+                QDateTime::currentDateTime().addSecs(-20), QFileDevice::FileModificationTime));
+        } else {
+            const QString log = newLog();
+            QProcess p;
+            start(p, {QString::fromLatin1(kStartToken)}, log);
+            QVERIFY(waitForLine(log, QStringLiteral("window\tF00_Login")));
+            p.kill();
+            p.waitForFinished();
+        }
 
         const QString log2 = newLog();
         QProcess again;
         start(again, {QString::fromLatin1(kStartToken)}, log2);
+        const auto stop = qScopeGuard([&again] {
+            again.kill();
+            again.waitForFinished();
+        });
         QVERIFY(waitForLine(log2, QStringLiteral("window\tF00_Login")));
-        again.kill();
-        again.waitForFinished();
     }
 };
 
