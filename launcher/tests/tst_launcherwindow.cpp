@@ -17,9 +17,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -178,15 +180,51 @@ private slots:
         SettingsFile::forget(); // no file, as at a first start
     }
 
-    void secondLauncherRefused()
+    // A running copy refuses a second one; a lock file left empty by a copy killed as it made it
+    // does not: the launcher opens its window (closed here once ready).
+    void secondLauncher_data()
     {
-        InstanceLock first(InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")));
-        QVERIFY(first.acquire());
+        QTest::addColumn<bool>("running");
+        QTest::newRow("a copy runs") << true;
+        QTest::newRow("a copy was killed as it made the lock file") << false;
+    }
+    void secondLauncher()
+    {
+        QFETCH(bool, running);
+        const QString path = InstanceLock::defaultPath(QStringLiteral("PATRONAGATE"));
+        const auto tidy = qScopeGuard([&path] { QFile::remove(path); }); // a file left if refused
+        InstanceLock first(path);
+        if (running) {
+            QVERIFY(first.acquire());
+        } else {
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+            QVERIFY(left.setFileTime(
+                QDateTime::currentDateTime().addSecs(-20), QFileDevice::FileModificationTime));
+        }
+        bool shown = false;
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout, [&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *ok = w->findChild<QPushButton *>(QStringLiteral("cmd_OK"));
+                if (qobject_cast<PATRONAGATE_Main *>(w) && ok && ok->isVisible()) {
+                    shown = true;
+                    w->close();
+                }
+            }
+        });
+        ready.start(20);
         QCOMPARE(runLauncher(), 0);
-        QCOMPARE(m_services->messages.shown.size(), 1);
-        QCOMPARE(m_services->messages.last().title, QStringLiteral("TOLVA 顧客管理システム"));
-        QCOMPARE(
-            m_services->messages.last().text, QStringLiteral("このアプリケーションはすでに開かれています。"));
+        QCOMPARE(shown, !running);
+        if (running) {
+            QCOMPARE(m_services->messages.shown.size(), 1);
+            QCOMPARE(m_services->messages.last().title, QStringLiteral("TOLVA 顧客管理システム"));
+            QCOMPARE(m_services->messages.last().text,
+                QStringLiteral("このアプリケーションはすでに開かれています。"));
+        } else {
+            QVERIFY(m_services->messages.shown.isEmpty());
+            QVERIFY(!QFileInfo::exists(path)); // taken, and let go at the end
+        }
     }
 
     // The launcher speaks Japanese as the main program does: its update question offers
