@@ -4,6 +4,7 @@
 #include "customer/F93_CTI_Window.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
+#include "ui/LockWaitFeedback.h"
 #include "ui/ModalRefusal.h"
 #include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
@@ -35,6 +36,20 @@ constexpr int kHandBackSettleMs = 1000;
 QMargins frameOf(const QWidget *w)
 {
     return windowManagerFrame(w).value_or(FittedMessageBox::frameAllowance());
+}
+
+// A window that stands over the program's windows as a box does: a modal window, or the wait
+// window, under which nothing the user does in the program acts until the wait ends.
+bool boxLike(const QWidget *w)
+{
+    return w->isModal() || w == lockWaitWindow();
+}
+
+// A box, a dialog or the wait window is open.
+bool boxShown()
+{
+    const QWidget *wait = lockWaitWindow();
+    return QApplication::activeModalWidget() || (wait && wait->isVisible());
 }
 
 QRect framedPlace(const QWidget *w)
@@ -71,9 +86,8 @@ QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, co
     for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
         const QRect place = framedPlace(*it);
         if (coversButtons(place, modals)
-            || std::any_of(kept.begin(), kept.end(), [&](const F93_CTI_Window *newer) {
-                   return framedPlace(newer).intersects(place);
-               }))
+            || std::any_of(kept.begin(), kept.end(),
+                [&](const F93_CTI_Window *newer) { return framedPlace(newer).intersects(place); }))
             kept << *it;
     }
     return kept;
@@ -135,7 +149,7 @@ bool userInOtherProgram()
 QWidget *ownerOf(const QList<QWidget *> &modals)
 {
     QWidget *w = modals.isEmpty() ? nullptr : modals.first();
-    while (w && w->isModal())
+    while (w && boxLike(w))
         w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     return w && !minimisedWithOwner(w) ? w : nullptr;
 }
@@ -154,18 +168,20 @@ QWidget *widgetOf(const QWindow *window)
 
 // How well a place of the pop-up (its own place, without frame) keeps it in sight under the
 // modal windows; lower is better: clear of them all, the number and the name shown, the number
-// shown, else by the area they cover. While the user is in another program a place that covers a
-// button of them is worse than one as good that does not: the pop-up there stays under them and
-// under the calls that come over that program.
+// shown, else by the part of the number they cover, then by the area they cover. While the user
+// is in another program a place that covers a button of them is worse than one as good that does
+// not: the pop-up there stays under them and under the calls that come over that program.
 struct Fit
 {
     int rank = 0;
     bool buttons = false;
+    qint64 numberHidden = 0; // where it cannot show whole
     qint64 covered = 0;
 
     bool operator<(const Fit &o) const
     {
-        return std::tie(rank, buttons, covered) < std::tie(o.rank, o.buttons, o.covered);
+        return std::tie(rank, buttons, numberHidden, covered)
+            < std::tie(o.rank, o.buttons, o.numberHidden, o.covered);
     }
 };
 
@@ -180,8 +196,8 @@ Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &mod
     const QRect number = p->numberPlace().translated(by);
     const QRect name = p->namePlace().translated(by);
     if (!coversAny(number, modals))
-        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, buttons, 0};
-    return {3, buttons, covered};
+        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, buttons, 0, 0};
+    return {3, buttons, coveredArea(number, modals), covered};
 }
 
 // A pop-up's frame of `size` at an edge of the screen and the modal windows (`all`, their frames)
@@ -219,8 +235,8 @@ std::optional<std::pair<QPoint, QPoint>> roomAtAnEdge(const QRect &all, const QR
 // over the program's other windows there, in the order of their calls: where they stand
 // otherwise, they and then those windows go to the bottom one by one, the newest first. The other
 // pop-ups were raised just before; the window manager's list may not show it yet.
-void lowerUnderModals(
-    const QList<QWidget *> &modals, const QList<F93_CTI_Window *> &popups, const QList<F93_CTI_Window *> &kept)
+void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window *> &popups,
+    const QList<F93_CTI_Window *> &kept)
 {
     const QList<QWidget *> order = programWindowsBottomToTop();
     qsizetype lowest = order.size();
@@ -304,10 +320,13 @@ QList<QWidget *> ModalWatch::openModalWindows()
     QList<QWidget *> out;
     // A modal window minimised with its window is off the screen: the calls do not go with it.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isModal() && onScreen(w))
+        if (w->isVisible() && boxLike(w) && onScreen(w))
             out << w;
     if (QWidget *top = QApplication::activeModalWidget(); top && out.removeOne(top))
         out.prepend(top);
+    // The wait window stands over the box that waits.
+    if (QWidget *wait = lockWaitWindow(); wait && out.removeOne(wait))
+        out.prepend(wait);
     return out;
 }
 
@@ -353,6 +372,9 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         // it tells it has: the calls in front of the window handed the keyboard back, once more.
         if (std::exchange(m_handedBack, nullptr) == watched)
             stack();
+        // So too for a window shown over the calls.
+        if (std::exchange(m_shownOver, nullptr) == watched)
+            stack();
     }
     if (type == QEvent::Expose) {
         // A modal window first shown on the screen (a box that opened while its window was
@@ -363,15 +385,14 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         const auto home
             = std::find_if(m_homes.begin(), m_homes.end(), [w](const Home &h) { return h.window == w; });
         const bool look = w && w->isWindow()
-            && ((w->isModal() && (minimisedWithOwner(w) || home == m_homes.end() || !home->appeared))
-                || (qobject_cast<F93_CTI_Window *>(w) && QApplication::activeModalWidget()
-                    && !m_placed.contains(w)));
+            && ((boxLike(w) && (minimisedWithOwner(w) || home == m_homes.end() || !home->appeared))
+                || (qobject_cast<F93_CTI_Window *>(w) && boxShown() && !m_placed.contains(w)));
         if (look && !std::exchange(m_pending, true))
             QTimer::singleShot(0, this, [this] { update(); });
         return false;
     }
     if (type == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->isWindow() && static_cast<QWidget *>(watched)->isModal()) {
+        && static_cast<QWidget *>(watched)->isWindow() && boxLike(static_cast<QWidget *>(watched))) {
         // The pop-up the pointer rests on as a modal window opens, before the screen shows it.
         m_pointerOnAtOpen = nullptr;
         const QList<F93_CTI_Window *> popups = openPopups();
@@ -390,9 +411,11 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         // A window minimised or restored: the modal windows with it leave the screen or come back.
     } else if (qobject_cast<const F93_CTI_Window *>(w)) {
         // Where the window manager put a pop-up, while a modal window is open.
-        if (type != QEvent::Move || !QApplication::activeModalWidget())
+        if (type != QEvent::Move || !boxShown())
             return false;
-    } else if (!w->isModal()) {
+    } else if (!boxLike(w)) {
+        if (type == QEvent::Show && !event->spontaneous())
+            callsOver(w);
         return false;
     }
     // Once the window's own handling is done (a box sizes and places itself when shown).
@@ -414,6 +437,18 @@ void ModalWatch::keyboardBackFrom(QWidget *closing)
         if (back && back->isVisible() && !minimisedWithOwner(back) && (!top || top == back))
             handBack(back); // also a pop-up whose own box closed
     });
+}
+
+void ModalWatch::callsOver(QWidget *shown)
+{
+    // Not a menu, a tool tip or a list dropped from a box; nor a window shown without the
+    // keyboard, which the window manager leaves under the calls.
+    const Qt::WindowType type = shown->windowType();
+    if ((type != Qt::Window && type != Qt::Dialog) || shown->testAttribute(Qt::WA_ShowWithoutActivating)
+        || openPopups().isEmpty())
+        return;
+    m_shownOver = shown;
+    QTimer::singleShot(0, this, [] { stack(); });
 }
 
 void ModalWatch::keyboardBackTo(QWindow *back)
@@ -736,7 +771,7 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
     // A modal window too large for a pop-up beside it, opening over the newest call's number:
     // the pop-up at the top or bottom edge of the screen and the modal windows moved together the
     // shortest way that leaves its number (and its name, where the screen leaves room for both)
-    // in sight.
+    // in sight; where none leaves it whole, the way that leaves the most of it.
     if (bestFit.rank == 3 && mayMoveModals && popups.last() == p) {
         struct Way
         {
@@ -766,6 +801,26 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
         if (way) {
             moveModals(modals, way->by);
             p->setGeometry(ownAt(way->framedAt));
+            return;
+        }
+        // No way shows it whole: the one that shows the most of it, the pop-up at one edge and
+        // the modal windows against the other, where it shows more than the best place found.
+        const Way edges[] = {
+            {{x, top}, {0, area.bottom() - all.bottom()}, 3}, {{x, bottom}, {0, area.top() - all.top()}, 3}};
+        std::optional<std::pair<Way, qint64>> most;
+        for (const Way &t : edges) {
+            const QRect moved = all.translated(t.by);
+            if (!area.contains(moved))
+                continue;
+            const QRect hidden
+                = p->numberPlace().translated(ownAt(t.framedAt).topLeft() - own.topLeft()) & moved;
+            const qint64 hiddenArea = hidden.isEmpty() ? 0 : qint64(hidden.width()) * hidden.height();
+            if (!most || hiddenArea < most->second)
+                most = {t, hiddenArea};
+        }
+        if (most && most->second < bestFit.numberHidden) {
+            moveModals(modals, most->first.by);
+            p->setGeometry(ownAt(most->first.framedAt));
             return;
         }
     }

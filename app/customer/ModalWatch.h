@@ -1,8 +1,8 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPoint>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWindow>
 
@@ -38,6 +38,8 @@ public:
 
     // The program's modal windows on the screen, the active one first: not those minimised with
     // their window, but a box that opened while its window was minimised and stands on the screen.
+    // The wait window (ui/LockWaitFeedback.h) counts as one, the first while it shows: nothing
+    // acts under it, though it takes no keyboard.
     static QList<QWidget *> openModalWindows();
     // The open pop-ups in the order of their calls, the oldest first.
     static QList<F93_CTI_Window *> openPopups();
@@ -47,6 +49,10 @@ public:
 private:
     ModalWatch();
     void keyboardBackFrom(QWidget *closing);
+    // A window of the program other than a box shown while calls show (the main menu coming back
+    // as the window it opened closes): the calls in front of it, once more as it gets the
+    // keyboard (the window manager raises it then).
+    void callsOver(QWidget *shown);
     // The keyboard went to another program while modal windows are open: the pop-ups kept on top
     // by the tick stay over it.
     void keyboardLeft();
@@ -73,6 +79,7 @@ private:
     QPointer<F93_CTI_Window> m_pointerOnAtOpen; // the pop-up under the pointer as a modal window opened
     bool m_away = false; // another program has the keyboard
     QPointer<QWidget> m_handedBack; // the window given the keyboard back, until it reports it has
+    QPointer<QWidget> m_shownOver; // the window shown over the calls, until a window reports it has
     // The window given the keyboard back last, and since when: Qt may lose it right after.
     QPointer<QWidget> m_handBackTo;
     QElapsedTimer m_handBackAt;

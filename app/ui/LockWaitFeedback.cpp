@@ -420,6 +420,11 @@ QString settingsLockWaitWindowText()
                           "待たずにやめるときは［中止］を押してください。");
 }
 
+QWidget *lockWaitWindow()
+{
+    return state().window.data();
+}
+
 void showLockWaitStarting()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 namespace tolva {
 
 // While a statement waits for another PC's lock (or a save of the settings file for another
@@ -27,6 +29,11 @@ QString lockWaitWindowText();
 // failed save's box, when one shows): a click moves the keyboard as it would have without the
 // wait, so nothing typed or clicked is lost or reaches another control.
 QString settingsLockWaitWindowText();
+
+// The wait window while a wait shows it, else nullptr. While it shows, nothing the user does in
+// the program acts (a wait for the settings file keeps the input for later): it stands over the
+// program's windows as a box does, though it does not take the keyboard.
+QWidget *lockWaitWindow();
 
 // The same for a wait the program runs itself (the backup's copy): paints the windows and sets
 // the wait cursor, which the caller restores. lockWaitStep() keeps the windows painted during

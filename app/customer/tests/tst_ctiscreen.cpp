@@ -15,6 +15,7 @@
 #include "WindowFixture.h"
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
+#include "common/SettingsFile.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/F93_CTI_Window.h"
 #include "report/ReportWindow.h"
@@ -22,11 +23,14 @@
 #include "testsupport/XServerTest.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
+#include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -2420,6 +2424,187 @@ private slots:
         });
         click(w.get(), "Cmd_SR");
         QVERIFY(done);
+    }
+
+    // Windows of the program that are not boxes, and a box too tall for the number whole, shown
+    // over the calls' place: the newest call's number stays in sight.
+
+    void settingsWaitWithACall_data() { onTopRows(); }
+    // The user changes 常に前面 while another program writes the settings file: the save waits,
+    // a call comes meanwhile, and the wait window shows. While it waits, the wait window (its
+    // 中止) and the newest call's number both show whole.
+    void settingsWaitWithACall()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        auto *tick = child<QCheckBox>(w.get(), "chk_popup");
+        tick->show();
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(300);
+        SettingsFile::setLockWaitLimitMs(3 * kHung);
+        const auto previous = SettingsFile::setLockWaitListener({});
+        const auto restore = qScopeGuard([previous] {
+            SettingsFile::setLockWaitListener(previous);
+            SettingsFile::setLockWaitLimitMs(30000);
+            setLockWaitWindowDelayMs(2000);
+        });
+        // Another program writing the settings file.
+        QLockFile other(SettingsFile::path() + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        QPointer<F93_CTI_Window> call;
+        bool rung = false;
+        bool ended = false;
+        QElapsedTimer waited;
+        QString inSight; // what the screen showed once both were whole, or at the end
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous(stage, ms);
+            if (stage == SettingsFile::LockWaitStage::Ended)
+                ended = true;
+            if (stage != SettingsFile::LockWaitStage::Waiting || !other.isLocked())
+                return go;
+            if (!std::exchange(rung, true)) {
+                ring(w.get());
+                call = newestPopup();
+                waited.start();
+                return go;
+            }
+            QWidget *wait = lockWaitWindow();
+            if (!call || !wait || !wait->windowHandle() || !wait->windowHandle()->isExposed())
+                return go;
+            const bool whole = allShown({call->Lbl_Tel, wait});
+            if (whole || waited.hasExpired(kHung)) {
+                inSight = (whole ? QStringLiteral("whole: ") : QString()) + shown(shownWindows());
+                other.unlock(); // the other program has written
+            }
+            return go;
+        });
+        const QPoint aimed = centreOf(tick);
+        QVERIFY(tolva::test::clickOnScreen(aimed));
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 3 * kHung);
+        QVERIFY2(inSight.startsWith(QStringLiteral("whole: ")),
+            qPrintable(QStringLiteral("while the save waited, ") + inSight));
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("CTICHECK")),
+            onTop ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    // Two calls showing, tick off: the user closes the waiting customer window and
+    // the main menu comes back as the window it opened goes (a stand-in shown, raised and given
+    // the keyboard, as the menu does). The calls stay in front of it, the newest number whole.
+    void menuBackWithCalls()
+    {
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        ring(w.get());
+        QPointer<F93_CTI_Window> older = popup();
+        QVERIFY(older && QTest::qWaitForWindowExposed(older, kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> newest = popupOtherThan(older);
+        QVERIFY(newest && QTest::qWaitForWindowExposed(newest, kHung));
+        QWidget menu; // stands in for the main menu, hidden while its window is open
+        menu.setWindowTitle(globals().appTitle);
+        menu.resize(720, 560);
+        centreOnScreen(&menu);
+        QPointer<F01_CUST_MAIN> waiting = w.release();
+        const auto closeAnyway = qScopeGuard([&waiting] { delete waiting.data(); });
+        waiting->setAttribute(Qt::WA_DeleteOnClose); // as the window opener shows it
+        connect(waiting, &QObject::destroyed, &menu, [&menu] {
+            menu.show();
+            menu.raise();
+            menu.activateWindow();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!newest->clicksGuarded() && waiting->isActiveWindow(), kHung);
+        CALL_RULES_HOLD(rules);
+        // 閉じる in reach on a screen narrower than the window.
+        auto *close = child<QPushButton>(waiting, "Cmd_Close");
+        const int right = close->mapToGlobal(close->rect().topRight()).x();
+        if (const int over = right + 8 - waiting->screen()->availableGeometry().right(); over > 0) {
+            waiting->move(waiting->pos() - QPoint(over, 0));
+            QVERIFY(settled(waiting));
+            calm();
+        }
+        const QPoint aimed = centreOf(close);
+        rules.handAt(aimed, true);
+        QVERIFY(tolva::test::clickOnScreen(aimed));
+        QTRY_VERIFY2_WITH_TIMEOUT(!waiting && menu.isActiveWindow(),
+            qPrintable(QStringLiteral("the waiting window %1, the menu %2 and %3; ")
+                           .arg(waiting ? "open" : "closed", menu.isVisible() ? "shown" : "hidden",
+                               menu.isActiveWindow() ? "active" : "not active")
+                + standing(shownWindows(), rules)),
+            kHung);
+        calm();
+        QTRY_VERIFY2_WITH_TIMEOUT(newest && shownShare(newest->Lbl_Tel) > 0.97,
+            qPrintable(
+                QStringLiteral("the newest call with the menu back: ") + standing(shownWindows(), rules)),
+            kHung);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void tallWindowWithCalls_data() { onTopRows(); }
+    // Two calls showing, the program opens a window too large for a pop-up beside it and too
+    // tall for the number to show whole above or below it (the import window's 982×681 on a
+    // screen 768 high; a stand-in opened through the window opener as the menu does): it opens
+    // where the most of the newest call's number shows, and shows whole.
+    void tallWindowWithCalls()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *first = popup();
+        QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+        ring(w.get());
+        F93_CTI_Window *newest = popupOtherThan(first);
+        QVERIFY(newest && QTest::qWaitForWindowExposed(newest, kHung));
+        CALL_RULES_HOLD(rules);
+        const QString name = QStringLiteral("test_import_window");
+        WindowRegistry::add(name, [](QWidget *parent) {
+            auto *d = new QDialog(parent);
+            d->setWindowTitle(QStringLiteral("顧客データインポート"));
+            d->resize(982, 681);
+            return d;
+        });
+        bool done = false;
+        fx.opener.onShown = [&](QWidget *m) {
+            const auto closeAnyway = qScopeGuard([m] { m->close(); });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            // What the screen leaves of the number at best: the pop-up at one edge, the window
+            // against the other.
+            const QRect area = m->screen()->availableGeometry();
+            const auto best = [&] {
+                const int height = m->frameGeometry().height();
+                const int top = newest->Lbl_Tel->mapTo(newest, QPoint(0, 0)).y() + newest->geometry().top()
+                    - newest->frameGeometry().top();
+                const int rows = newest->Lbl_Tel->height();
+                const int fromTop = std::clamp(area.height() - height - top, 0, rows);
+                const int fromBottom = std::clamp(
+                    area.height() - newest->frameGeometry().height() + top + rows - height, 0, rows);
+                return double(std::max(fromTop, fromBottom)) / rows;
+            };
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return allShown({m}) && settled(m)
+                                 && shownShare(newest->Lbl_Tel) >= std::min(best(), 0.97) - 0.03;
+                         },
+                         kHung),
+                qPrintable(QStringLiteral("the number shows %1 of it, the screen leaves %2; ")
+                               .arg(shownShare(newest->Lbl_Tel), 0, 'f', 3)
+                               .arg(best(), 0, 'f', 3)
+                    + standing(shownWindows(), rules)));
+            CALL_RULES_HOLD(rules);
+            done = true;
+        };
+        WindowRequest request;
+        request.modal = true;
+        request.parent = w.get();
+        WindowOpener::instance().open(name, request);
+        QVERIFY(done);
+        CALL_RULES_HOLD(rules);
     }
 
 private:
