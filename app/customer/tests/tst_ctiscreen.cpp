@@ -27,6 +27,7 @@
 #include "ui/Look.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -132,6 +133,27 @@ using tolva::test::shownShare;
 namespace {
 
 enum class Box { None, SaveQuestion, SearchRefused, LineError };
+// The window closed after its own question: a customer window editing or adding a customer, or a
+// window of another kind.
+enum class Asking { Editing, Adding, OtherWindow };
+
+// A window of another kind that asks before it closes, as the staff window or the schedule do
+// while a record is being edited.
+class AskingWindow : public QWidget
+{
+public:
+    explicit AskingWindow(QString question) : m_question(std::move(question)) { resize(520, 360); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!Services::messages().askYesNo(this, globals().appTitle, m_question))
+            event->ignore();
+    }
+
+private:
+    QString m_question;
+};
 // When the call comes: once the box is on the screen and has the keyboard; in the turn after the
 // box was shown (as a rule before the window manager has framed and placed it); once the box is
 // on the screen, the box then moving onto the pop-up;
@@ -2114,6 +2136,91 @@ private slots:
         QVERIFY2(p && p->isVisible() && fx.opener.opened.isEmpty(), "Enter pressed the call's button");
         if (minimise)
             w->showNormal();
+    }
+
+    void windowGoneAfterItsQuestion_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Asking>("asking");
+        QTest::addColumn<bool>("byEnter");
+        const std::pair<Asking, const char *> kinds[] = {{Asking::Editing, "a customer edited"},
+            {Asking::Adding, "a customer added"}, {Asking::OtherWindow, "another window"}};
+        for (const bool onTop : {false, true})
+            for (const auto &[asking, what] : kinds)
+                for (const bool byEnter : {false, true})
+                    QTest::addRow("%s, %s, はい %s", onTop ? "on top" : "not on top", what,
+                        byEnter ? "by Enter" : "clicked")
+                        << onTop << asking << byEnter;
+    }
+    // As above, but the window asks before it goes (a second customer window with a customer
+    // being edited or added, or a window of another kind, as the staff window) and the user
+    // answers はい with a click or Enter through the X server: the window manager makes the
+    // closing window active for a moment as the question goes. Still no pop-up takes the
+    // keyboard; it goes back to the first customer window, and Enter typed next presses nothing.
+    void windowGoneAfterItsQuestion()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Asking, asking);
+        QFETCH(bool, byEnter);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        QString question;
+        std::unique_ptr<QWidget> second;
+        if (asking == Asking::OtherWindow) {
+            question = QStringLiteral("従業員情報を編集中ですが、終了してもよろしいですか？");
+            second = std::make_unique<AskingWindow>(question);
+        } else {
+            // Opened from a call's pop-up: 新規登録 adds, 顧客情報を表示する shows, 顧客を編集 edits.
+            const bool adding = asking == Asking::Adding;
+            auto customer = adding ? fx.popup(2, 0, QStringLiteral("0312345678")) : fx.popup(1, 42);
+            QVERIFY(activate(customer.get(), kHung));
+            if (!adding)
+                click(customer.get(), "cmd_cust_upd");
+            QCOMPARE(customer->custMode(), adding ? 1 : 2);
+            question = adding ? QStringLiteral("顧客新規追加中ですが、終了してもよろしいですか？")
+                              : QStringLiteral("顧客編集中ですが、終了してもよろしいですか？");
+            second = std::move(customer);
+        }
+        second->move(40, 40);
+        QVERIFY(activate(second.get(), kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        calm();
+        QVERIFY(second->isActiveWindow());
+        QStringList withKeys;
+        const QMetaObject::Connection watched
+            = connect(qApp, &QGuiApplication::focusWindowChanged, this, [&withKeys](QWindow *focus) {
+                  QWidget *window = widgetShownIn(focus);
+                  withKeys << (window ? QString::fromLatin1(window->metaObject()->className())
+                                      : QStringLiteral("none"));
+              });
+        const auto unwatch = qScopeGuard([watched] { disconnect(watched); });
+        QString asked;
+        whenShown<QMessageBox>([&asked, byEnter](QMessageBox *box) {
+            asked = box->text();
+            QAbstractButton *yes = box->button(QMessageBox::Yes);
+            if (!yes || box->defaultButton() != yes)
+                return box->reject();
+            // The box has the keyboard before the user types into it.
+            if (byEnter && !QTest::qWaitFor([box] { return box->isActiveWindow(); }, kHung))
+                return box->reject();
+            const bool sent = byEnter ? tolva::test::keyOnScreen(0xff0d)
+                                      : tolva::test::clickOnScreen(yes->mapToGlobal(yes->rect().center()));
+            if (!sent)
+                box->reject();
+        });
+        QVERIFY(tolva::test::closeOnScreen(xWindowOf(second.get())));
+        QTRY_VERIFY_WITH_TIMEOUT(!second->isVisible(), kHung);
+        QCOMPARE(asked, question);
+        calm();
+        QTRY_VERIFY2_WITH_TIMEOUT(w->isActiveWindow(), qPrintable(withKeys.join(QLatin1Char(' '))), kHung);
+        QVERIFY2(!withKeys.contains(QStringLiteral("tolva::customer::F93_CTI_Window")),
+            qPrintable(QStringLiteral("the keyboard went to ") + withKeys.join(QStringLiteral(", then "))));
+        QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+        calm();
+        QVERIFY2(p && p->isVisible() && fx.opener.opened.isEmpty(), "Enter pressed the call's button");
     }
 
     // The flashing of a pop-up's title is asked once, as the call comes. Once the window manager
