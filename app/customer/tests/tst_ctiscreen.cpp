@@ -154,6 +154,7 @@ protected:
 private:
     QString m_question;
 };
+
 // When the call comes: once the box is on the screen and has the keyboard; in the turn after the
 // box was shown (as a rule before the window manager has framed and placed it); once the box is
 // on the screen, the box then moving onto the pop-up;
