@@ -6,7 +6,9 @@
 
 // Mail server passwords at rest: libsodium secretbox with a key file beside the database
 // (setting SETUP/MAIL_KEY_FILE names another path). The key file gets the database file's
-// access rights, is created exclusively once and never again while encrypted values exist.
+// access rights, is put in place whole and never over a file there, and is not made again while
+// encrypted values exist. A file shorter than a key (left by a writer killed as it made it)
+// counts as none; any other file is never replaced.
 // A stored value in the marked form is encrypted; any other value is an older clear one.
 namespace tolva::mail {
 
@@ -20,8 +22,9 @@ public:
 
     static bool isEncrypted(const QString &stored);
 
-    // The stored form of plain (the marked form). Creates the key file when it is missing
-    // and encryptedValuesExist() is false; throws std::runtime_error when no key can be had.
+    // The stored form of plain (the marked form). Creates the key file when there is none and
+    // encryptedValuesExist() is false (when another process made it first, its key is used);
+    // throws std::runtime_error when no key can be had.
     static QString encrypt(const QString &plain, const std::function<bool()> &encryptedValuesExist);
 
     // The plain text of a stored value: a clear value as it stands; nullopt when an encrypted
