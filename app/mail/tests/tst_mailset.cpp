@@ -7,8 +7,13 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/TestMain.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+
+#include <cstdio>
 
 using namespace tolva;
 using namespace tolva::mail;
@@ -382,6 +387,104 @@ private slots:
         QVERIFY(!MailSecret::decrypt(enc).has_value()); // the default key file does not exist
     }
 
+    // The key file as a save finds it. One shorter than a key, left by a writer killed as it made
+    // it, never held a key and is replaced; a whole key, or a file longer than one, is kept.
+    // Processes that make the key at once all use the one that ends up in the file.
+    void keyFileFound_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("makersAtOnce"); // helper processes making the key
+        QTest::addColumn<bool>("kept");
+        const QByteArray whole("0123456789abcdefghijklmnopqrstuv");
+        QTest::newRow("empty, left") << true << QByteArray() << 0 << false;
+        QTest::newRow("short, left") << true << whole.left(17) << 0 << false;
+        QTest::newRow("whole key") << true << whole << 0 << true;
+        QTest::newRow("longer than a key") << true << whole + "w" << 0 << true;
+        QTest::newRow("none, made at once") << false << QByteArray() << 4 << false;
+        QTest::newRow("empty, replaced at once") << true << QByteArray() << 4 << false;
+    }
+
+    void keyFileFound()
+    {
+        QFETCH(bool, present);
+        QFETCH(QByteArray, contents);
+        QFETCH(int, makersAtOnce);
+        QFETCH(bool, kept);
+        FixtureDb fx;
+        const QString key = MailSecret::keyPath();
+        if (present) {
+            QFile left(key);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            QCOMPARE(left.write(contents), contents.size());
+            QVERIFY(left.setFileTime(
+                QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        const bool wholeKey = contents.size() == 32;
+        // A value stored with a whole key found stays readable.
+        const QString earlier = wholeKey ? MailSecret::encrypt("OldPw1", [] { return true; }) : QString();
+
+        if (makersAtOnce > 0) {
+            const QString go = fx.folder() + "/go";
+            QList<QProcess *> procs;
+            for (int i = 0; i < makersAtOnce; ++i) {
+                auto *p = new QProcess(this);
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert("TOLVA_MAILKEY_DB", fx.path());
+                env.insert("TOLVA_MAILKEY_GO", go);
+                env.insert("TOLVA_MAILKEY_PLAIN", QString("pw%1").arg(i));
+                p->setProcessEnvironment(env);
+                p->start(QCoreApplication::applicationFilePath(), {});
+                procs << p;
+            }
+            for (QProcess *p : procs)
+                QVERIFY(p->waitForStarted());
+            QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+            for (int i = 0; i < makersAtOnce; ++i) {
+                QProcess *p = procs[i];
+                QVERIFY(p->waitForFinished(30000));
+                QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+                QCOMPARE(MailSecret::decrypt(QString::fromLatin1(p->readAllStandardOutput())),
+                    std::optional<QString>(QString("pw%1").arg(i)));
+            }
+        }
+
+        MailSetForm f = validForm();
+        f.smtpCheck = true;
+        f.smtpType = 0;
+        f.popServer = "pop.example.jp";
+        f.popId = "pid";
+        f.popPass = "Pop'Secret1";
+        f.popPort = "110";
+        if (kept && !wholeKey) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, MailSetStore::save(f));
+        } else {
+            try {
+                MailSetStore::save(f);
+            } catch (const std::exception &e) {
+                QFAIL(e.what());
+            }
+            const MailSetInfo loaded = MailSetStore::load();
+            QVERIFY(!loaded.popPassUnreadable);
+            QCOMPARE(loaded.popPass, QString("Pop'Secret1"));
+        }
+        if (wholeKey)
+            QCOMPARE(MailSecret::decrypt(earlier), std::optional<QString>("OldPw1"));
+
+        QFile k(key);
+        QVERIFY(k.open(QIODevice::ReadOnly));
+        const QByteArray now = k.readAll();
+        if (kept) {
+            QCOMPARE(now, contents);
+        } else {
+            QCOMPARE(now.size(), 32);
+            QCOMPARE(QFile::permissions(key), QFile::permissions(fx.path()));
+        }
+        // Nothing else beside it: no copy of the key is left behind.
+        QCOMPARE(QDir(fx.folder()).entryList({QFileInfo(key).fileName() + "*"}, QDir::Files | QDir::Hidden),
+            QStringList {QFileInfo(key).fileName()});
+    }
+
     void firstSavesOfTwoPcsLeaveOneRow()
     {
         FixtureDb fx;
@@ -414,9 +517,27 @@ private slots:
     }
 };
 
-// A helper run of this program: one first save into the named file, as another PC would.
+// Helper runs of this program, as another PC would: one first save into the named file, or one
+// password encrypted (printed) once the go file appears.
 int main(int argc, char *argv[])
 {
+    const QString keyDb = qEnvironmentVariable("TOLVA_MAILKEY_DB");
+    if (!keyDb.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        globals().dbPath = keyDb;
+        // Waiting for the others lets the processes make the key at the same moment.
+        while (!QFile::exists(qEnvironmentVariable("TOLVA_MAILKEY_GO")))
+            QThread::usleep(200);
+        try {
+            const QString stored
+                = MailSecret::encrypt(qEnvironmentVariable("TOLVA_MAILKEY_PLAIN"), [] { return false; });
+            std::fputs(stored.toLatin1().constData(), stdout);
+            return 0;
+        } catch (const std::exception &e) {
+            std::fputs(e.what(), stderr);
+            return 1;
+        }
+    }
     const QString racePath = qEnvironmentVariable("TOLVA_MAILSET_SAVE_DB");
     if (!racePath.isEmpty()) {
         QCoreApplication app(argc, argv);
