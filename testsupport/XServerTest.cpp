@@ -481,19 +481,18 @@ bool dragOnScreen(quint32 window, const QPoint &from, const QPoint &to, const st
     return sent;
 }
 
-bool keyOnScreen(quint32 keysym)
+namespace {
+
+// The key that gives the keysym without a modifier, from the server's own keyboard map; 0 for none.
+int keycodeOf(xcb_connection_t *c, quint32 keysym)
 {
-    xcb_connection_t *c = xcb();
-    if (!c)
-        return false;
-    // The key that gives the keysym without a modifier, from the server's own keyboard map.
     const xcb_setup_t *setup = xcb_get_setup(c);
     const int first = setup->min_keycode;
     const int count = setup->max_keycode - first + 1;
     xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
         c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), uint8_t(count)), nullptr);
     if (!map)
-        return false;
+        return 0;
     const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
     const int perKey = map->keysyms_per_keycode;
     const int length = xcb_get_keyboard_mapping_keysyms_length(map);
@@ -502,16 +501,68 @@ bool keyOnScreen(quint32 keysym)
         if (syms[k * perKey] == keysym)
             code = first + k;
     free(map);
+    return code;
+}
+
+bool fakeKey(xcb_connection_t *c, uint8_t type, int code)
+{
+    xcb_generic_error_t *e = xcb_request_check(
+        c, xcb_test_fake_input_checked(c, type, uint8_t(code), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0));
+    free(e);
+    return !e;
+}
+
+} // namespace
+
+bool keyOnScreen(quint32 keysym)
+{
+    return chordOnScreen({}, keysym);
+}
+
+bool chordOnScreen(const QList<quint32> &held, quint32 keysym, int times)
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return false;
+    QList<int> codes;
+    for (const quint32 h : held) {
+        const int code = keycodeOf(c, h);
+        if (!code)
+            return false;
+        codes << code;
+    }
+    const int code = keycodeOf(c, keysym);
     if (!code)
         return false;
     bool sent = true;
-    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-        if (xcb_generic_error_t *e = xcb_request_check(c,
-                xcb_test_fake_input_checked(c, type, uint8_t(code), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0))) {
-            sent = false;
-            free(e);
-        }
-    }
+    for (const int h : codes)
+        sent &= fakeKey(c, XCB_KEY_PRESS, h);
+    for (int i = 0; i < times; ++i)
+        sent &= fakeKey(c, XCB_KEY_PRESS, code) && fakeKey(c, XCB_KEY_RELEASE, code);
+    for (auto it = codes.crbegin(); it != codes.crend(); ++it)
+        sent &= fakeKey(c, XCB_KEY_RELEASE, *it);
+    return sent;
+}
+
+bool activateOnScreen(quint32 window, quint32 source)
+{
+    xcb_connection_t *c = xcb();
+    if (!c)
+        return false;
+    xcb_client_message_event_t event;
+    memset(&event, 0, sizeof(event));
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = source;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t *e = xcb_request_check(c,
+        xcb_send_event_checked(c, 0, rootWindow(c),
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char *>(&event)));
+    const bool sent = !e;
+    free(e);
     return sent;
 }
 

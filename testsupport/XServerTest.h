@@ -58,6 +58,14 @@ bool dragOnScreen(
 // window with the keyboard. `keysym`: an X keysym of the unshifted level (0xff1b Esc, 0xff0d
 // Enter, 0x20 Space). False when it could not be sent or no key of the keyboard has it.
 bool keyOnScreen(quint32 keysym);
+// `keysym` typed `times` times while the keys `held` are held down, as a user's hand goes through
+// the window manager's switch with Alt+Tab ({0xffe9}, 0xff09). False as keyOnScreen.
+bool chordOnScreen(const QList<quint32> &held, quint32 keysym, int times = 1);
+
+// The request a taskbar or pager sends when the user chooses a window in it (_NET_ACTIVE_WINDOW
+// to the root window, `source` 2: a user's act); the window manager then activates it. False when
+// it could not be sent.
+bool activateOnScreen(quint32 window, quint32 source = 2);
 
 // The request a window manager sends a window when the user clicks the × of its title bar
 // (WM_PROTOCOLS with WM_DELETE_WINDOW), sent through the X server: it reaches the program as that

@@ -4,6 +4,7 @@
 #include "ui/XConnection.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace tolva {
 
@@ -48,6 +50,11 @@ ModalRefusal::ModalRefusal() : QObject(qApp)
 {
     if (x11::connection()) {
         m_xinput = x11::xinputOpcode();
+        m_protocols = x11::atom("WM_PROTOCOLS");
+        m_takeFocus = x11::atom("WM_TAKE_FOCUS");
+        m_activeWindow = x11::atom("_NET_ACTIVE_WINDOW");
+        // A press on a window manager's frame (a box's title bar) reaches the program only so.
+        x11::watchRawPresses(m_xinput);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     qApp->installEventFilter(this);
@@ -85,14 +92,93 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    const xcb_window_t pressed
-        = x11::pressedWindow(static_cast<const xcb_generic_event_t *>(message), m_xinput);
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    // Asked for by this filter alone.
+    if (x11::isRawPress(event, m_xinput)) {
+        pressedAnywhere();
+        return true;
+    }
+    if (x11::isRawKeyPress(event, m_xinput)) {
+        // A key that goes to another program (Alt+Tab from there included).
+        if (!QGuiApplication::focusWindow())
+            m_switched = true;
+        return true;
+    }
+    switch (event->response_type & ~0x80) {
+    case XCB_KEY_PRESS:
+        m_refusedPress = nullptr;
+        m_switched = false; // the keyboard is the program's
+        break;
+    case XCB_FOCUS_OUT:
+        // The window manager grabs the keyboard while the user goes through its switch.
+        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB)
+            m_switched = true;
+        break;
+    case XCB_CLIENT_MESSAGE: {
+        const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (m->format != 32)
+            break;
+        if (m->type == m_protocols && m->data.data32[0] == m_takeFocus)
+            if (QWidget *w = x11::programWindow(m->window))
+                return offered(w);
+        // A taskbar or pager asks the window manager for a window of the program (source 2, or
+        // 0 from older ones; 1 is a program's own request): seen on the root window, not Qt's.
+        if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window))
+            m_switched = true;
+        break;
+    }
+    default:
+        break;
+    }
+    if (x11::isRootTraffic(event))
+        return true;
+    const xcb_window_t pressed = x11::pressedWindow(event, m_xinput);
     if (!pressed)
         return false;
     QWidget *w = x11::programWindow(pressed);
-    if (QWidget *box = w && w->isWindow() ? blockingModal(w) : nullptr)
+    QWidget *box = w && w->isWindow() ? blockingModal(w) : nullptr;
+    m_refusedPress = box ? w : nullptr;
+    if (box)
         refuse(box);
     return false; // Qt goes on with it as ever (and drops it)
+}
+
+bool ModalRefusal::offered(QWidget *w)
+{
+    const bool switched = std::exchange(m_switched, false);
+    if (QWidget *box = blockingModal(w)) {
+        // The offer that follows a refused click on the window is that click's: refused already.
+        if (std::exchange(m_refusedPress, nullptr) == w)
+            return true;
+        // Else one that follows no act of the user's (the window manager handing the keyboard on
+        // as a window goes, the answer to a request of the program's) goes on to the box, as Qt
+        // hands it.
+        if (!switched)
+            return false;
+        refuse(box);
+        return true; // the refusal brings the box forward itself
+    }
+    // The user chose the box in the window manager's switch: turned back to it.
+    if (w == m_box && switched)
+        m_box = nullptr;
+    return false;
+}
+
+void ModalRefusal::pressedAnywhere()
+{
+    const xcb_window_t under = x11::topLevelUnderPointer();
+    if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {
+        m_box = nullptr; // the box, its frame and title bar included: the user turned back to it
+        m_switched = false;
+        return;
+    }
+    // Outside the program (a taskbar, a pager): the window manager's offer that follows is the
+    // user's choice. On a window of the program the press decides by itself.
+    bool program = false;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->isVisible() && under == x11::topLevelOf(x11::nativeWindow(t)))
+            program = true;
+    m_switched = !program;
 }
 
 void ModalRefusal::refuse(QWidget *box)
@@ -100,6 +186,7 @@ void ModalRefusal::refuse(QWidget *box)
     // Held at once: the keys the user typed after the click may already wait behind it.
     m_box = box;
     m_since = Services::clock().now();
+    m_switched = false;
     QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
         if (!box || !box->isVisible())
             return;

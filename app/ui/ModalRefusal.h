@@ -5,17 +5,22 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <xcb/xcb.h>
+
 class QTimer;
 class QWidget;
 
 namespace tolva {
 
-// A click on a window of the program that a box or dialog blocks is refused plainly, as desktops
-// do on their own: the box comes forward, blinks and beeps. The user meant the keys that follow
-// for the window clicked, not for the box (a Space or Enter would press its default button): they
-// do nothing, with a beep, until the user clicks the box or `kHoldMs` have passed since it came
-// forward. Qt drops such a click without a word, so it is seen as the X server sends it; without
-// an X server (offscreen) nothing is refused.
+// An act of the user's on a window of the program that a box or dialog blocks is refused plainly,
+// as desktops do for a click: the box comes forward, blinks and beeps. The act is a click on the
+// window, or choosing it in the window manager's switch (Alt+Tab, a taskbar, a pager: the window
+// manager then offers it the keyboard, WM_TAKE_FOCUS, which Qt would hand on to the box without a
+// word). The user meant the keys that follow for the window, not for the box (a Space or Enter
+// would press its default button): they do nothing, with a beep, until the user turns back to the
+// box (a press on it, its frame and title bar included, or choosing it in the switch) or `kHoldMs`
+// have passed since it came forward. Qt drops such acts without a word, so they are seen as the X
+// server sends them; without an X server (offscreen) nothing is refused.
 // The modal window that keeps the user's input from the top-level window `window`, as Qt decides;
 // nullptr when none does.
 QWidget *blockingModal(QWidget *window);
@@ -39,12 +44,25 @@ public:
 private:
     ModalRefusal();
     void refuse(QWidget *box);
+    // The window manager offers the keyboard to `w`; true where the offer is the user's act on a
+    // blocked window, refused.
+    bool offered(QWidget *w);
+    // A press of the user's hand anywhere on the screen, as the X server saw it.
+    void pressedAnywhere();
     void blink();
     void endBlink();
 
     quint8 m_xinput = 0; // the X Input extension's opcode, 0 when the server has none
     QPointer<QWidget> m_box; // the box keys are held from
     QDateTime m_since; // when it came forward
+    QPointer<QWidget> m_refusedPress; // the window a press was refused on, until the next act
+    // The user acted through the window manager and its offer of the keyboard that follows is
+    // the user's choice (the switch grabbed the keyboard, a key or press went to another program,
+    // a taskbar asked for a window of the program), not the answer to a request of the program's.
+    bool m_switched = false;
+    xcb_atom_t m_protocols = 0;
+    xcb_atom_t m_takeFocus = 0;
+    xcb_atom_t m_activeWindow = 0;
     QTimer *m_blink = nullptr;
     QPointer<QWidget> m_blinking;
     QPalette m_palette; // the blinking box's own

@@ -6,6 +6,10 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -116,6 +120,154 @@ xcb_window_t pressedWindow(const xcb_generic_event_t *event, quint8 xinput)
     std::memcpy(&detail, reinterpret_cast<const char *>(event) + 16, 4);
     std::memcpy(&window, reinterpret_cast<const char *>(event) + 24, 4);
     return detail < kFirstWheelButton ? window : 0;
+}
+
+namespace {
+constexpr quint16 kXiRawKeyPress = 13; // XI_RawKeyPress
+constexpr quint16 kXiRawButtonPress = 15; // XI_RawButtonPress
+constexpr quint16 kXiAllMasterDevices = 1; // Qt asks for its own events for all devices (0)
+} // namespace
+
+// The root window's substructure events were asked for here, not by Qt.
+bool &rootChildrenOurs()
+{
+    static bool ours = false;
+    return ours;
+}
+
+bool watchRawPresses(quint8 xinput)
+{
+    static bool asked = false;
+    static bool watching = false;
+    xcb_connection_t *c = connection();
+    if (asked || !c || !xinput)
+        return watching;
+    asked = true;
+    // XISelectEvents by hand (no xcb-xinput here): the root window, one mask, for the pointers.
+    struct
+    {
+        quint8 major = 0;
+        quint8 minor = 46; // XISelectEvents
+        quint16 length = 0;
+        quint32 window = 0;
+        quint16 masks = 1;
+        quint16 pad = 0;
+        quint16 device = kXiAllMasterDevices;
+        quint16 maskLength = 1; // in 4-byte units
+        quint32 mask = (1u << kXiRawButtonPress) | (1u << kXiRawKeyPress);
+    } request;
+    request.window = rootWindow();
+    static xcb_extension_t xinputExtension = {"XInputExtension", 0};
+    const xcb_protocol_request_t kind = {1, &xinputExtension, 46, 1};
+    iovec parts[3];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    const unsigned sequence = xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &kind);
+    xcb_generic_error_t *e = xcb_request_check(c, xcb_void_cookie_t {sequence});
+    watching = !e;
+    free(e);
+    // The requests to the window manager come as the root window's substructure events; the
+    // mask is this client's own, so it is added to what Qt asked for.
+    if (xcb_get_window_attributes_reply_t *a
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, request.window), nullptr)) {
+        rootChildrenOurs() = !(a->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        const quint32 mask = a->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        free(a);
+        xcb_change_window_attributes(c, request.window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+    return watching;
+}
+
+bool isRawPress(const xcb_generic_event_t *event, quint8 xinput)
+{
+    if ((event->response_type & ~0x80) != XCB_GE_GENERIC || !xinput)
+        return false;
+    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+    if (generic->extension != xinput || generic->event_type != kXiRawButtonPress)
+        return false;
+    // The raw event: the button at byte 16.
+    quint32 detail = 0;
+    std::memcpy(&detail, reinterpret_cast<const char *>(event) + 16, 4);
+    return detail > 0 && detail < 4; // buttons 4 to 7 turn a wheel
+}
+
+bool isRawKeyPress(const xcb_generic_event_t *event, quint8 xinput)
+{
+    if ((event->response_type & ~0x80) != XCB_GE_GENERIC || !xinput)
+        return false;
+    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+    return generic->extension == xinput && generic->event_type == kXiRawKeyPress;
+}
+
+bool isRootTraffic(const xcb_generic_event_t *event)
+{
+    if (!rootChildrenOurs())
+        return false;
+    const xcb_window_t root = rootWindow();
+    // Each of these events names the window it was selected on next, then the window changed.
+    switch (event->response_type & ~0x80) {
+    case XCB_CLIENT_MESSAGE: {
+        // Sent to the root window for the window manager; the program's own (WM_PROTOCOLS, drag
+        // and drop, embedding) have other names.
+        static QHash<xcb_atom_t, bool> toWindowManager;
+        const xcb_atom_t type = reinterpret_cast<const xcb_client_message_event_t *>(event)->type;
+        auto it = toWindowManager.constFind(type);
+        if (it == toWindowManager.constEnd()) {
+            xcb_connection_t *c = connection();
+            xcb_get_atom_name_reply_t *r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, type), nullptr);
+            const QByteArray name
+                = r ? QByteArray(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r)) : QByteArray();
+            free(r);
+            it = toWindowManager.insert(type, name.startsWith("_NET_") || name.endsWith("WM_CHANGE_STATE"));
+        }
+        return *it;
+    }
+    case XCB_CREATE_NOTIFY:
+        return reinterpret_cast<const xcb_create_notify_event_t *>(event)->parent == root;
+    case XCB_DESTROY_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY: {
+        const auto *e = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+        return e->event == root && e->window != root;
+    }
+    default:
+        return false;
+    }
+}
+
+xcb_window_t topLevelOf(xcb_window_t window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return 0;
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!t)
+            return 0;
+        const xcb_window_t parent = t->parent;
+        const xcb_window_t root = t->root;
+        free(t);
+        if (parent == root || parent == XCB_NONE)
+            return window;
+        window = parent;
+    }
+    return window;
+}
+
+xcb_window_t topLevelUnderPointer()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return 0;
+    xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(c, xcb_query_pointer(c, rootWindow()), nullptr);
+    const xcb_window_t child = r && r->same_screen ? r->child : xcb_window_t(0);
+    free(r);
+    return child;
 }
 
 xcb_window_t nativeWindow(const QWidget *window)

@@ -31,6 +31,26 @@ quint8 xinputOpcode();
 // the extension's opcode); 0 for any other event.
 xcb_window_t pressedWindow(const xcb_generic_event_t *event, quint8 xinput);
 
+// Asks the X server for every key and button press of the user's hand, wherever it goes (a
+// window manager's frame, another program, under a grab), as X Input raw events to the root
+// window, and for the requests other programs send the window manager about windows (a
+// taskbar's _NET_ACTIVE_WINDOW, sent to the root window); once, and only where the server has
+// X Input 2. True when they come.
+bool watchRawPresses(quint8 xinput);
+// Whether the event is such a raw button press (of a button that clicks).
+bool isRawPress(const xcb_generic_event_t *event, quint8 xinput);
+// Whether the event is such a raw key press.
+bool isRawKeyPress(const xcb_generic_event_t *event, quint8 xinput);
+// Whether the event comes only for what watchRawPresses asked of the root window: a window on
+// the root window that a client changed, or a request to the window manager (_NET_…,
+// WM_CHANGE_STATE). Nothing for the program's own handling.
+bool isRootTraffic(const xcb_generic_event_t *event);
+// The window a window manager put on the root window around `window` (its frame), or the window
+// itself where none does; 0 when the server does not know it.
+xcb_window_t topLevelOf(xcb_window_t window);
+// The window on the root window under the pointer now (a frame, with all it holds); 0 for none.
+xcb_window_t topLevelUnderPointer();
+
 // The window's own X window as it is now, 0 before it has one: Qt may make a new one for a
 // widget whose flags changed, and the widget's own id (QWidget::winId, QWidget::find) can still
 // name the old one.

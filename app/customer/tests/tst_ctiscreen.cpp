@@ -25,6 +25,7 @@
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
+#include "ui/ModalRefusal.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -487,6 +488,9 @@ bool roomForName(F93_CTI_Window *p, QWidget *dialog)
 }
 
 enum class Dialog { Search, DeleteQuestion };
+
+// How the user chooses a window in the window manager's switch: Alt+Tab, or a taskbar's request.
+enum class Turn { AltTab, Taskbar };
 
 // Where the user types as a call comes: the customer window's 備考 in edit mode, the search
 // dialog's name box, another program's window (with nothing of this program open but the waiting
@@ -2078,6 +2082,87 @@ private slots:
         QCOMPARE(live(), 1);
     }
 
+    void switchToACallHoldsKeysFromABox_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Turn>("turn");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, Alt+Tab", top) << onTop << Turn::AltTab;
+            QTest::addRow("%s, a taskbar's request", top) << onTop << Turn::Taskbar;
+        }
+    }
+    // The delete question open (はい its default) and a call beside it; the user chooses the call
+    // in the window manager's switch (Alt+Tab, or a taskbar's request to make it active) and
+    // presses Enter for its button. Refused as a click on it is: the question comes forward and
+    // holds the key, stays open and deletes nothing.
+    void switchToACallHoldsKeysFromABox()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Turn, turn);
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            KeysSeen keys;
+            if (turn == Turn::AltTab) {
+                // Tab once more each time until the switch lands on the call: the window manager's
+                // list goes by when each window last had the keyboard.
+                for (int tabs = 1; tabs <= 4 && ModalRefusal::holdingKeys() != m; ++tabs) {
+                    QVERIFY(tolva::test::chordOnScreen({0xffe9}, 0xff09, tabs)); // Alt+Tab
+                    calm();
+                }
+            } else {
+                QVERIFY(tolva::test::activateOnScreen(xWindowOf(p)));
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                ModalRefusal::holdingKeys() == m, qPrintable(standing({m, p}, rules)), kHung);
+            calm();
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the key answered the box");
+            QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow(), qPrintable(standing({m, p}, rules)), kHung);
+            QCOMPARE(liveCustomers(), 1);
+            QAbstractButton *no = m->button(QMessageBox::No);
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({no}), kHung);
+            QVERIFY(tolva::test::clickOnScreen(centreOf(no)));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
+    void titleBarTurnsBackToTheBox_data()
+    {
+        QTest::addColumn<bool>("deleteQuestion");
+        QTest::newRow("delete question") << true;
+        QTest::newRow("no search condition box") << false;
+    }
+    // A click on the call is refused and the box comes forward; the user clicks the box's title
+    // bar to turn to it, as one brings a window forward, and presses Esc: the box closes by it
+    // (the question with いいえ).
+    void titleBarTurnsBackToTheBox()
+    {
+        QFETCH(bool, deleteQuestion);
+        WindowFixture fx;
+        CallRules rules;
+        const bool done
+            = withACallOverABox(fx, false, deleteQuestion, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+                  QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+                  QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == m, kHung);
+                  calm();
+                  QTRY_VERIFY_WITH_TIMEOUT(allShown({m}), kHung);
+                  QVERIFY(tolva::test::clickOnScreen(titleBarOf(m)));
+                  QTRY_VERIFY_WITH_TIMEOUT(!ModalRefusal::holdingKeys(), kHung);
+                  QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+                  QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+              });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
     void windowGoneLeavesTheCallsAlone_data()
     {
         QTest::addColumn<bool>("onTop");
@@ -2721,6 +2806,60 @@ private:
         QTest::addColumn<bool>("onTop");
         QTest::newRow("not on top") << false;
         QTest::newRow("on top") << true;
+    }
+
+    // A customer shown in the waiting window and a box open over it, the delete question (はい its
+    // default) or the box refusing a search with no condition; a call comes while it is open and
+    // stands beside it. `act` runs within the box's own loop once both show; the box is closed
+    // afterwards whatever happened. False where `act` did not run to its end.
+    static bool withACallOverABox(WindowFixture &fx, bool onTop, bool deleteQuestion, CallRules &rules,
+        const std::function<void(QMessageBox *, F93_CTI_Window *)> &act)
+    {
+        auto w = waitingWindow(fx, onTop);
+        if (!w)
+            return false;
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        // The time stands still: the keys are held until the user turns back to the box.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        bool done = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            ring(w.get());
+            QPointer<F93_CTI_Window> p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !p->clicksGuarded() && allShown({m, p->Lbl_Tel}), qPrintable(standing({m, p}, rules)), kHung);
+            CALL_RULES_HOLD(rules);
+            act(m, p);
+            done = !QTest::currentTestFailed();
+        });
+        if (deleteQuestion) {
+            click(w.get(), "cmd_cust_Del");
+        } else {
+            whenShown<F01_CUST_SR>([](F01_CUST_SR *d) {
+                const auto closeAnyway = qScopeGuard([d] {
+                    if (d->isVisible())
+                        d->reject();
+                });
+                QTest::mouseClick(d->Cmd_SR, Qt::LeftButton); // nothing ticked: refused
+                QTest::mouseClick(d->Cmd_Cancel, Qt::LeftButton);
+            });
+            click(w.get(), "Cmd_SR");
+        }
+        return done;
+    }
+
+    static qint64 liveCustomers()
+    {
+        return db()
+            .scalar(BoundSql(QStringLiteral("SELECT COUNT(*) FROM T_CUST_MAIN WHERE DelDate IS NULL")))
+            .toLongLong();
     }
 
     // The full customer window in wait mode (as the port answered; or not yet waiting) on the
