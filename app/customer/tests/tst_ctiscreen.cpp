@@ -2137,15 +2137,18 @@ private slots:
     void titleBarTurnsBackToTheBox_data()
     {
         QTest::addColumn<bool>("deleteQuestion");
-        QTest::newRow("delete question") << true;
-        QTest::newRow("no search condition box") << false;
+        QTest::addColumn<bool>("byTaskbar");
+        QTest::newRow("delete question, its title bar") << true << false;
+        QTest::newRow("no search condition box, its title bar") << false << false;
+        QTest::newRow("delete question, chosen in a taskbar") << true << true;
     }
     // A click on the call is refused and the box comes forward; the user clicks the box's title
-    // bar to turn to it, as one brings a window forward, and presses Esc: the box closes by it
-    // (the question with いいえ).
+    // bar to turn to it, as one brings a window forward (or chooses it in a taskbar), and presses
+    // Esc: the box closes by it (the question with いいえ).
     void titleBarTurnsBackToTheBox()
     {
         QFETCH(bool, deleteQuestion);
+        QFETCH(bool, byTaskbar);
         WindowFixture fx;
         CallRules rules;
         const bool done
@@ -2154,7 +2157,10 @@ private slots:
                   QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == m, kHung);
                   calm();
                   QTRY_VERIFY_WITH_TIMEOUT(allShown({m}), kHung);
-                  QVERIFY(tolva::test::clickOnScreen(titleBarOf(m)));
+                  if (byTaskbar)
+                      QVERIFY(tolva::test::activateOnScreen(xWindowOf(m)));
+                  else
+                      QVERIFY(tolva::test::clickOnScreen(titleBarOf(m)));
                   QTRY_VERIFY_WITH_TIMEOUT(!ModalRefusal::holdingKeys(), kHung);
                   QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
                   QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
