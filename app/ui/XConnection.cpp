@@ -126,7 +126,6 @@ namespace {
 constexpr quint16 kXiRawKeyPress = 13; // XI_RawKeyPress
 constexpr quint16 kXiRawButtonPress = 15; // XI_RawButtonPress
 constexpr quint16 kXiAllMasterDevices = 1; // Qt asks for its own events for all devices (0)
-} // namespace
 
 // The root window's substructure events were asked for here, not by Qt.
 bool &rootChildrenOurs()
@@ -134,6 +133,7 @@ bool &rootChildrenOurs()
     static bool ours = false;
     return ours;
 }
+} // namespace
 
 bool watchRawPresses(quint8 xinput)
 {
