@@ -48,10 +48,10 @@ cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
   END {
     line = sprintf("cti-walk: %d walks (%d seeds x 2 screens), %d finished, %d steps; steps breaking",
       walks, seeds, finished, done_steps)
-    for (r = 1; r <= 11; ++r) {
+    for (r = 1; r <= 12; ++r) {
       k = "R" r
       line = line sprintf(" %s %d%s", k, count[k] + 0, count[k] > 0 ? " (" substr(where[k], 2) ")" : "")
-      line = line (r < 11 ? "," : "")
+      line = line (r < 12 ? "," : "")
     }
     print line
   }'

@@ -6,6 +6,8 @@
 //     does not cover them, show whole;
 //  R2 while a modal window is open, the newest pop-up's number shows whole (and its customer's
 //     name) wherever the screen has room for it beside the modal windows, by plain geometry;
+//     with none open, no window of the program covers it but one the user brought forward or
+//     opened after it (not one the program brought back, as the main menu after a window closed);
 //  R3 while a modal window is open, no pop-up stands under another window of the program;
 //  R4 a modal window the user dragged stays where the user left it until it closes;
 //  R5 the window with the keyboard shows whole (its part on the screen; pop-ups in front of it
@@ -17,21 +19,26 @@
 //     in a customer window while a call shows): no key is lost and none presses a pop-up's button;
 //  R8 no window the pointer is over moves while the hand rests (but a pop-up where a modal
 //     window opens and the screen leaves no room for both), and a click lands where it was aimed;
-//  R9 no key the user sends after a click on a pop-up answers a question or box (a QMessageBox)
-//     the user has not turned back to: a click on it, or a key 2 s after the click on the pop-up
-//     (the box came forward meanwhile); the box stays open, nothing it asks is done;
+//  R9 no key the user sends after a click on a pop-up answers a question, box or dialog the user
+//     has not turned back to: a click on it, or a key 2 s after the click on the pop-up (the box
+//     came forward meanwhile); a pop-up chosen in the window manager's switch (Alt+Tab, a task
+//     bar's request) counts as a click on it; the box stays open, nothing it asks is done;
 //  R10 a pop-up has the keyboard only by the user's act: a click on it, or Esc in a customer
 //     window while a call shows (no key the user sends reaches another one); one the user turned
-//     to gets it back as a call the user turned to after it closes;
+//     to gets it back as a call the user turned to after it closes, but not after a window of the
+//     program the user was in since closed (after its close question too);
 //  R11 with 常に前面 ticked no pop-up stands under another program's window (but one over a
 //     button of a modal window that leaves no room beside it: it stays with it); unticked, none is
 //     kept above the others while no modal window is open; a later call stands in front of the
-//     older ones it overlaps unless the user brought an older one forward.
+//     older ones it overlaps unless the user brought an older one forward;
+//  R12 the first key the user sends within 2 s of a click on the modal window with the keyboard
+//     (its body, frame or title bar) acts in that window: it reaches one of its widgets.
 // R2 holds also while a window of the program is minimised, after a pop-up closed (the remaining
 // calls stay in sight, the newest in front), and for a window the program opened while calls show
-// (where the screen leaves a place for that window beside the newest number).
-// R9-R11 and R2 after a pop-up closed need every act of the user's hand told (everyActTold()), as
-// the walk does. A window the user brought forward
+// (where the screen leaves a place for that window beside the newest number; where it leaves
+// none, as much of the number as the best place would leave).
+// R9-R12 and R2 with no modal window open need every act of the user's hand told
+// (everyActTold()), as the walk does. A window the user brought forward
 // after another was shown (a click on it, a restore) may cover that other one.
 // The screen is read back from the X server, the frames and the stacking from the window
 // manager's lists, so a rule never takes the program's own word for a place.
@@ -87,6 +94,7 @@ public:
     {
         m_keys.push_back({key, m_clock.elapsed(), false});
         m_lastSent.insert(key, m_clock.elapsed());
+        boxKeySent(key);
     }
 
     // The user has dragged the modal window `m`: where it stands once the drag has settled is
@@ -129,6 +137,8 @@ public:
             m_raisedAt.insert(w, m_clock.elapsed());
             userTurnedTo(w);
         }
+        if (clicked)
+            boxClicked(topWindowAt(at));
     }
 
     // The user brought the window forward by an act of the window manager (a restore).
@@ -136,12 +146,30 @@ public:
     {
         m_raisedAt.insert(window, m_clock.elapsed());
         userTurnedTo(window);
+        boxClicked(window);
+    }
+
+    // The user chose the window in the window manager's switch (Alt+Tab, a task bar's entry): as a
+    // click on it (R9, R10, R12).
+    void switchedTo(quint32 window)
+    {
+        m_raisedAt.insert(window, m_clock.elapsed());
+        userTurnedTo(window, true);
+        boxClicked(window);
     }
 
     // The program opened the window `w` (a large one, the print preview) while calls show: where
     // the screen leaves a place for it beside the newest pop-up's number, that number shows, unless
     // the user dragged or brought it there (R2).
     void programOpened(QWidget *w) { m_opened = w; }
+
+    // The program brought the window `w` back on its own (the main menu once the window it opened
+    // went): it is not one the user opened or brought forward after the calls (R2).
+    void cameBack(QWidget *w)
+    {
+        m_shownAt.insert(w, -1);
+        m_raisedAt.remove(xWindowOf(w));
+    }
 
     // The user is about to type into `what`, whose text (as it holds it now) `holds` reads; the
     // keys are told with typed(). typingEnds() waits for them and tells what broke R7 to the next
@@ -227,6 +255,7 @@ public:
         m_aim.sent = true;
         if (m_aim.underAtClick)
             userTurnedTo(m_aim.underAtClick);
+        boxClicked(m_aim.underAtClick);
     }
     void clickEnds()
     {
@@ -285,6 +314,8 @@ public:
             numberHidden(look, modals, minimised, out);
         else if (m_actsTold && m_popupClosed)
             numberHidden(look, modals, minimised, out, QStringLiteral(" after a pop-up closed"));
+        else if (m_actsTold)
+            numberHidden(look, modals, minimised, out, QStringLiteral(" with no modal window open"), true);
         if (popups().isEmpty())
             m_popupClosed = false;
         draggedMoved(out);
@@ -313,6 +344,7 @@ public:
                 return out.isEmpty();
             },
             kSettleMs);
+        boxKeyEnds();
         out += std::exchange(m_events, {});
         // The window the hand rests over from now on, where it stands.
         m_handMoved = false;
@@ -402,6 +434,7 @@ protected:
                 keyArrives(w->window(), static_cast<QKeyEvent *>(event));
                 if (event->type() == QEvent::KeyPress)
                     typedKeyArrives(w, static_cast<QKeyEvent *>(event));
+                boxKeyElsewhere(w, static_cast<QKeyEvent *>(event));
                 // A shortcut (Esc in a customer window) takes the key before its press arrives.
                 if (event->type() != QEvent::KeyRelease)
                     keyForPopup(w, static_cast<QKeyEvent *>(event));
@@ -430,6 +463,9 @@ protected:
                 boxAnswered(w);
                 if (qobject_cast<F93_CTI_Window *>(w))
                     m_popupClosed = true;
+                else if (w->isWindow() && w->windowType() == Qt::Window && !w->isModal()
+                    && !event->spontaneous())
+                    windowClosed(w);
             }
             break;
         default:
@@ -694,8 +730,9 @@ private:
     // windows' frames that holds the pop-up's frame (above: down to the bottom of the label).
     // Modal windows minimised with their window take no room; with none on the screen the whole
     // screen is room.
+    // `programOnly`: only the program's own windows count as covering it.
     void numberHidden(Look &look, const QList<QWidget *> &modals, const QStringList &minimised,
-        QStringList &out, const QString &after = {})
+        QStringList &out, const QString &after = {}, bool programOnly = false)
     {
         const QList<F93_CTI_Window *> open = popups();
         if (open.isEmpty())
@@ -730,7 +767,12 @@ private:
             ? QStringLiteral("no modal window stands on the screen %1").arg(text(area))
             : QStringLiteral("the modal windows' frames %1 leave room on the screen %2")
                   .arg(text(all), text(area));
-        const QList<QRect> inFront = broughtOver(look, p);
+        QList<QRect> inFront = broughtOver(look, p);
+        if (programOnly)
+            for (int i = std::max(look.layer(p) + 1, 0); i < look.stacking.size(); ++i)
+                if (const quint32 other = look.stacking.at(i);
+                    !isProgramWindow(other) && tolva::test::windowViewable(other))
+                    inFront << tolva::test::frameOnScreen(other);
         if (room) {
             if (const double t = look.share(p->Lbl_Tel, Share::Whole, inFront); t <= kWhole)
                 out << QStringLiteral("R2 the number of the newest pop-up %1 at %2 shows %3%4, though %5")
@@ -783,7 +825,7 @@ private:
     // The user turned to the window `x` with a click (or brought it forward): a pop-up may have
     // the keyboard from now on (R10); a click on a pop-up while a box is open turns away from the
     // box, a click on the box turns back to it (R9).
-    void userTurnedTo(quint32 x)
+    void userTurnedTo(quint32 x, bool switched = false)
     {
         F93_CTI_Window *popup = nullptr;
         for (F93_CTI_Window *p : popups())
@@ -791,9 +833,10 @@ private:
                 popup = p;
         turnTo(popup);
         if (popup) {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (QWidget *box = QApplication::activeModalWidget()) {
                 m_awayFrom = box;
                 m_awayAt = m_clock.elapsed();
+                m_awaySwitched = switched;
             }
         } else if (m_awayFrom && xWindowOf(m_awayFrom) == x) {
             m_awayFrom = nullptr;
@@ -807,6 +850,94 @@ private:
             m_turnedTo.clear();
         else
             m_turnedTo << p;
+        if (p)
+            m_closedSince.clear();
+    }
+
+    // A window of the program closed (not a box, not a pop-up): the user was in it, or in the
+    // program's window before it; no call the user turned to earlier is owed the keyboard (R10).
+    void windowClosed(QWidget *w)
+    {
+        if (!m_actsTold)
+            return;
+        m_turnedTo.clear();
+        m_closedSince = name(w);
+    }
+    QString closedSince() const
+    {
+        return m_closedSince.isEmpty() ? QString() : QStringLiteral(" (after %1 closed)").arg(m_closedSince);
+    }
+
+    // R12: the user clicked the window `x` (or brought it forward): the modal window with the
+    // keyboard, or another.
+    void boxClicked(quint32 x)
+    {
+        QWidget *m = QApplication::activeModalWidget();
+        if (m && x && xWindowOf(m) == x) {
+            m_boxClicked = m;
+            m_boxClickedAt = m_clock.elapsed();
+        } else {
+            m_boxClicked = nullptr;
+        }
+    }
+    // The first key after a click on the box, within the hold, is to act in the box: its own
+    // widgets are watched for it (past every filter of the program's).
+    void boxKeySent(int key)
+    {
+        if (!m_actsTold || !m_boxClicked)
+            return;
+        QWidget *box = std::exchange(m_boxClicked, nullptr);
+        const qint64 after = m_clock.elapsed() - m_boxClickedAt;
+        if (after >= kTurnBackMs || m_boxKey || box != QApplication::activeModalWidget()
+            || !tolva::test::windowViewable(xWindowOf(box)))
+            return;
+        m_boxKey = BoxKey {box, key, after, false, {}};
+        m_boxWatched.clear();
+        m_boxWatched << box;
+        for (QWidget *c : box->findChildren<QWidget *>())
+            m_boxWatched << c;
+        for (const QPointer<QWidget> &w : std::as_const(m_boxWatched))
+            w->installEventFilter(&m_boxTap);
+    }
+    static bool sameKey(int a, int b)
+    {
+        const auto enter = [](int k) { return k == Qt::Key_Return || k == Qt::Key_Enter; };
+        return a == b || (enter(a) && enter(b));
+    }
+    // The box's widget `w` got a key: the one sent after the click?
+    void boxKeyArrives(QObject *w, QEvent *event)
+    {
+        // The press itself: a shortcut's look at the key comes before any filter could drop it.
+        if (!m_boxKey || event->type() != QEvent::KeyPress)
+            return;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->spontaneous() && sameKey(k->key(), m_boxKey->key) && qobject_cast<QWidget *>(w))
+            m_boxKey->arrived = true;
+    }
+    // The key reached a window other than the box.
+    void boxKeyElsewhere(QWidget *w, QKeyEvent *event)
+    {
+        if (m_boxKey && !m_boxKey->arrived && m_boxKey->elsewhere.isEmpty() && event->spontaneous()
+            && event->type() == QEvent::KeyPress && sameKey(event->key(), m_boxKey->key)
+            && w->window() != m_boxKey->box)
+            m_boxKey->elsewhere = name(w->window());
+    }
+    void boxKeyEnds()
+    {
+        for (const QPointer<QWidget> &w : std::as_const(m_boxWatched))
+            if (w)
+                w->removeEventFilter(&m_boxTap);
+        m_boxWatched.clear();
+        if (!m_boxKey)
+            return;
+        const BoxKey k = *std::exchange(m_boxKey, std::nullopt);
+        if (!k.arrived)
+            m_events << QStringLiteral("R12 %1 sent %2 ms after a click on %3 did not act in it (%4)")
+                            .arg(keyName(k.key))
+                            .arg(k.afterClick)
+                            .arg(k.box ? name(k.box) : QStringLiteral("the modal window"),
+                                k.elsewhere.isEmpty() ? QStringLiteral("no window got it")
+                                                      : QStringLiteral("it reached ") + k.elsewhere);
     }
     // The pop-up the user turned to last that is still open: a pop-up that closes with the
     // keyboard gives it back to the window it came from, an earlier call the user turned to.
@@ -837,8 +968,8 @@ private:
         if (!p || p == turnedTo() || m_pressedAt.value(event->key(), -1) < 0)
             return;
         m_events << QStringLiteral(
-            "R10 %1 the user sent reached the pop-up %2, which the user did not turn to")
-                        .arg(keyName(event->key()), name(p));
+            "R10 %1 the user sent reached the pop-up %2, which the user did not turn to%3")
+                        .arg(keyName(event->key()), name(p), closedSince());
     }
 
     // R9: the box the user turned away from closed by a key sent within the hold.
@@ -851,15 +982,17 @@ private:
         if (m_inFlight.window == w && m_inFlight.sentAt >= 0 && !m_inFlight.told && sentAt >= m_awayAt
             && sentAt - m_awayAt < kTurnBackMs) {
             m_inFlight.told = true;
-            auto *box = static_cast<QMessageBox *>(w);
-            m_events << QStringLiteral("R9 %1 sent %2 ms after a click on a pop-up answered %3 \"%4\" (%5), "
+            auto *box = qobject_cast<QMessageBox *>(w);
+            m_events << QStringLiteral("R9 %1 sent %2 ms after %3 answered %4 \"%5\" (%6), "
                                        "which the user had not turned back to")
                             .arg(keyName(m_inFlight.key))
                             .arg(sentAt - m_awayAt)
-                            .arg(name(w), box->text().simplified(),
-                                box->clickedButton()
+                            .arg(m_awaySwitched ? QStringLiteral("a pop-up was chosen in the switch")
+                                                : QStringLiteral("a click on a pop-up"),
+                                name(w), box ? box->text().simplified() : QStringLiteral("a dialog"),
+                                box && box->clickedButton()
                                     ? QString(box->clickedButton()->text()).remove(QLatin1Char('&'))
-                                    : QStringLiteral("no button"));
+                                    : QStringLiteral("closed"));
         }
         m_awayFrom = nullptr;
     }
@@ -871,8 +1004,8 @@ private:
         for (F93_CTI_Window *p : popups())
             if (focus && p->windowHandle() == focus && p != turnedTo())
                 out << QStringLiteral(
-                    "R10 the pop-up %1 has the keyboard, though the user did not turn to it")
-                           .arg(name(p));
+                    "R10 the pop-up %1 has the keyboard, though the user did not turn to it%2")
+                           .arg(name(p), closedSince());
     }
 
     // The tick in force: the one of the customer window waiting for calls.
@@ -975,18 +1108,40 @@ private:
         const bool place = number.left() - area.left() >= size.width()
             || area.right() - number.right() >= size.width() || number.top() - area.top() >= size.height()
             || area.bottom() - number.bottom() >= size.height();
-        if (!place)
+        // Where no place leaves the number whole, the place that leaves most of it.
+        const double best = place ? 1.0 : bestShare(number, size, area);
+        if (best <= 0)
             return;
         QList<QRect> inFront = broughtOver(look, p);
         if (m_raisedAt.value(xWindowOf(m_opened), -1) <= m_shownAt.value(p, -1))
             inFront.removeAll(opened);
-        if (const double t = look.share(p->Lbl_Tel, Share::Whole, inFront); t <= kWhole)
+        const double t = look.share(p->Lbl_Tel, Share::Whole, inFront);
+        if (place ? t <= kWhole : t < best - kPlaceSlack)
             out << QStringLiteral(
                 "R2 the number of the newest pop-up %1 at %2 shows %3 with %4 at %5, which the "
-                "program opened, though the screen %6 leaves a place for it beside the number")
+                "program opened, though a place for it on the screen %6 leaves %7 of the number")
                        .arg(name(p), text(frame(p)))
                        .arg(t, 0, 'f', 3)
-                       .arg(name(m_opened), text(opened), text(area));
+                       .arg(name(m_opened), text(opened), text(area))
+                       .arg(best, 0, 'f', 3);
+    }
+
+    static constexpr double kPlaceSlack = 0.05; // a frame's edge, the program's own rounding
+
+    // The largest share of `number` a window of `size` anywhere on `area` leaves uncovered; 0
+    // where the window does not fit on it.
+    static double bestShare(const QRect &number, const QSize &size, const QRect &area)
+    {
+        if (size.width() > area.width() || size.height() > area.height() || number.isEmpty())
+            return 0;
+        const double all = double(number.width()) * number.height();
+        double best = 0;
+        for (int y = area.top(); y <= area.bottom() - size.height() + 1; y += 2)
+            for (int x = area.left(); x <= area.right() - size.width() + 1; x += 2) {
+                const QRect over = number & QRect(QPoint(x, y), size);
+                best = std::max(best, 1 - double(over.width()) * over.height() / all);
+            }
+        return best;
     }
 
     // R3
@@ -1214,6 +1369,36 @@ private:
     std::pair<quint64, int> m_popupKeyPress {0, 0};
     QPointer<QWidget> m_awayFrom; // the box the user turned away from with a click on a pop-up (R9)
     qint64 m_awayAt = -1;
+    bool m_awaySwitched = false; // turned away by the window manager's switch, not a click
+    QString m_closedSince; // a window of the program the user was in closed since (R10)
+    // R12: the modal window the user clicked last, when; the first key sent after it, where it went.
+    QPointer<QWidget> m_boxClicked;
+    qint64 m_boxClickedAt = -1;
+    struct BoxKey
+    {
+        QPointer<QWidget> box;
+        int key = 0;
+        qint64 afterClick = 0;
+        bool arrived = false;
+        QString elsewhere;
+    };
+    std::optional<BoxKey> m_boxKey;
+    QList<QPointer<QWidget>> m_boxWatched;
+    // Watches the box's own widgets: an event reaches it only past the application's filters.
+    class Tap : public QObject
+    {
+    public:
+        explicit Tap(std::function<void(QObject *, QEvent *)> seen) : m_seen(std::move(seen)) { }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            m_seen(watched, event);
+            return false;
+        }
+
+    private:
+        std::function<void(QObject *, QEvent *)> m_seen;
+    };
+    Tap m_boxTap {[this](QObject *w, QEvent *e) { boxKeyArrives(w, e); }};
     bool m_popupClosed = false; // since the pop-ups last were none (R2)
     QPointer<QWidget> m_opened; // R2
 };

@@ -4,10 +4,15 @@
 // through the X server, the on-top tick, pop-ups closed with a click; words typed into the
 // customer window's 備考 in edit mode, the search dialog's name box and another program's window
 // while calls come; clicks aimed at a dialog's button as a call comes; windows minimised and
-// restored; a click on a pop-up while a box is open and then Space or Enter; the tick changed
-// while calls show; the newest call closed (閉じる, Esc) from the customer window; a second
-// customer window closed with its close question answered; a click on another program; a box
-// opened while its window is minimised; a large window the program opens while calls show.
+// restored; a click on a pop-up while a box is open and then Space or Enter; a pop-up chosen in
+// the window manager's switch (Alt+Tab, a task bar's request) while a box is open, then Enter,
+// Space or Esc; a refused click on a pop-up, then a click on the box's title bar, frame or text
+// and a key; the tick changed while calls show; the newest call closed (閉じる, Esc) from the
+// customer window; a second customer window in add or edit mode closed with its close question
+// answered (a click or Enter) as a call shows, then Enter; a click on another program; a box
+// opened while its window is minimised; a large window the program opens while calls show; a
+// settings save waiting for another program's write as a call comes; the waiting window closed
+// back to the main menu with calls showing.
 // The walk runs on the real clock, as the user's keys meet the pop-ups' key guard.
 // After every step the rules of CallRules.h must hold once the screen has settled. Each step and
 // each broken rule is logged with its seed and step; a seed replays the same walk:
@@ -20,20 +25,26 @@
 #include "callerid/sim/SimulatedAdapter.h"
 #include "common/AppGlobals.h"
 #include "common/AppSettings.h"
+#include "common/SettingsFile.h"
 #include "customer/F01_CUST_SR.h"
 #include "customer/F93_CTI_Window.h"
 #include "report/ReportWindow.h"
 #include "testsupport/XServerTest.h"
+#include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
 #include "ui/WindowRegistry.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCheckBox>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -57,6 +68,8 @@ constexpr int kHung = 30000; // ms: only a hung step waits this long
 constexpr quint32 kEsc = 0xff1b;
 constexpr quint32 kEnter = 0xff0d;
 constexpr quint32 kSpace = 0x20;
+constexpr quint32 kTab = 0xff09;
+constexpr quint32 kAltLeft = 0xffe9;
 
 QString libraryPath()
 {
@@ -143,6 +156,126 @@ void clickHere()
         xcb_flush(c);
     }
 }
+
+// The key of the keyboard that gives `keysym` without a modifier (0: none).
+xcb_keycode_t keycodeOf(xcb_connection_t *c, quint32 keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), uint8_t(count)), nullptr);
+    if (!map)
+        return 0;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int perKey = map->keysyms_per_keycode;
+    const int length = xcb_get_keyboard_mapping_keysyms_length(map);
+    xcb_keycode_t code = 0;
+    for (int k = 0; k < count && !code && perKey > 0 && k * perKey < length; ++k)
+        if (syms[k * perKey] == keysym)
+            code = xcb_keycode_t(first + k);
+    free(map);
+    return code;
+}
+
+// The user's Alt+Tab (XTEST): Alt held, Tab pressed `tabs` times, Alt let go; the window
+// manager's switch chooses the window highlighted at the release.
+bool altTab(int tabs)
+{
+    xcb_connection_t *c = programConnection();
+    if (!c)
+        return false;
+    const xcb_keycode_t alt = keycodeOf(c, kAltLeft);
+    const xcb_keycode_t tab = keycodeOf(c, kTab);
+    if (!alt || !tab)
+        return false;
+    const auto key = [c](uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+    };
+    key(XCB_KEY_PRESS, alt);
+    QTest::qWait(60);
+    for (int i = 0; i < tabs; ++i) {
+        key(XCB_KEY_PRESS, tab);
+        QTest::qWait(40);
+        key(XCB_KEY_RELEASE, tab);
+        QTest::qWait(120); // the switch's list follows
+    }
+    key(XCB_KEY_RELEASE, alt);
+    return true;
+}
+
+// The windows of the program the window manager gives the keyboard to, as the X server tells the
+// program (a focus change, or the window manager's WM_TAKE_FOCUS), whatever the program does with
+// the offer: which window the switch chose.
+class OffersSeen : public QAbstractNativeEventFilter
+{
+public:
+    OffersSeen()
+    {
+        if (xcb_connection_t *c = programConnection())
+            m_takeFocus = atomOf(c, "WM_TAKE_FOCUS");
+        qApp->installNativeEventFilter(this);
+    }
+    ~OffersSeen() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *e = static_cast<xcb_generic_event_t *>(message);
+        switch (e->response_type & 0x7f) {
+        case XCB_FOCUS_IN: {
+            auto *f = reinterpret_cast<xcb_focus_in_event_t *>(e);
+            if ((f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
+                && f->detail != XCB_NOTIFY_DETAIL_POINTER && f->detail < XCB_NOTIFY_DETAIL_POINTER_ROOT)
+                m_seen << f->event;
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
+            if (m->format == 32 && m->data.data32[0] == m_takeFocus)
+                m_seen << m->window;
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+    const QList<quint32> &seen() const { return m_seen; }
+
+private:
+    xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
+    QList<quint32> m_seen;
+};
+
+// Another program writing the settings file: holds its lock from a thread of its own until let go
+// (or, against a hung walk, for a minute).
+class HeldSettingsLock : public QThread
+{
+public:
+    HeldSettingsLock() { start(); }
+    ~HeldSettingsLock() override
+    {
+        letGo();
+        wait();
+    }
+    bool held() { return m_held.tryAcquire(1, 20000); }
+    void letGo() { m_release.release(); }
+
+protected:
+    void run() override
+    {
+        QLockFile lock(SettingsFile::path() + QStringLiteral(".lock"));
+        if (!lock.lock())
+            return;
+        m_held.release();
+        m_release.tryAcquire(1, 60000);
+    }
+
+private:
+    QSemaphore m_held, m_release;
+};
 
 // What a task bar asks of the window manager: minimise a window (ICCCM WM_CHANGE_STATE), or
 // bring it back and make it active (_NET_ACTIVE_WINDOW from a pager).
@@ -385,6 +518,11 @@ private:
         const QStringList broken = m_rules.check();
         if (qEnvironmentVariableIsSet("TOLVA_WALK_VERBOSE"))
             qInfo().noquote() << "walk screen:" << m_rules.screen();
+        record(broken);
+    }
+
+    void record(const QStringList &broken)
+    {
         if (broken.isEmpty())
             return;
         const QString screen = m_rules.screen();
@@ -433,7 +571,11 @@ private:
         ClickOther,
         SecondWindow,
         BoxMinimised,
-        LargeWindow
+        LargeWindow,
+        SwitchAndKey,
+        TitleBarKey,
+        SaveWaits,
+        CloseWaiting
     };
 
     void act()
@@ -463,15 +605,20 @@ private:
             weights = {{Action::Search, 2}, {Action::Delete, 1}, {Action::LineError, 1}, {Action::Exit, 1},
                 {Action::Ring, 3}, {Action::Keys, 2}, {Action::Tick, calls ? 2 : 1}, {Action::Type, 3},
                 {Action::Minimise, calls ? 2 : 1}, {Action::CloseNewest, calls ? 2 : 0},
-                {Action::ClickOther, 1}, {Action::SecondWindow, calls ? 1 : 0}, {Action::BoxMinimised, 1},
-                {Action::LargeWindow, 1}};
+                {Action::ClickOther, 1}, {Action::SecondWindow, calls ? 2 : 1}, {Action::BoxMinimised, 1},
+                {Action::LargeWindow, 1}, {Action::SaveWaits, 1}, {Action::CloseWaiting, calls ? 1 : 0}};
         } else {
             weights = {{Action::Drag, 4}, {Action::Ring, 3}, {Action::Keys, 3}, {Action::Type, 2},
                 {Action::AimedClick, 2}, {Action::Minimise, 1}, {Action::ClickOther, 2}};
             if (qobject_cast<F01_CUST_SR *>(modal))
                 weights.push_back({Action::SearchBox, 2});
-            if (!openPopups().isEmpty())
-                weights.push_back({Action::TurnAndKey, qobject_cast<QMessageBox *>(modal) ? 4 : 1});
+            if (!openPopups().isEmpty()) {
+                const bool box = qobject_cast<QMessageBox *>(modal);
+                weights.push_back({Action::TurnAndKey, box ? 4 : 1});
+                weights.push_back({Action::SwitchAndKey, box ? 3 : 2});
+                if (box)
+                    weights.push_back({Action::TitleBarKey, 3});
+            }
         }
         if (m_handBusy > 0) {
             // A box opened while the user's hand was typing or clicking, and this step runs inside
@@ -571,6 +718,18 @@ private:
         case Action::LargeWindow:
             largeWindow();
             break;
+        case Action::SwitchAndKey:
+            switchAndKey(modal);
+            break;
+        case Action::TitleBarKey:
+            titleBarKey(modal);
+            break;
+        case Action::SaveWaits:
+            saveWaits();
+            break;
+        case Action::CloseWaiting:
+            closeWaiting();
+            break;
         }
     }
 
@@ -622,6 +781,239 @@ private:
         if (!tolva::test::keyOnScreen(enter ? kEnter : kSpace))
             qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
         QTest::qWait(300);
+    }
+
+    // A call stands beside the box or dialog (now and then one that comes just now); the user
+    // chooses it in the window manager's switch: Alt+Tab through openbox, or its task bar entry (a
+    // pager's _NET_ACTIVE_WINDOW); a moment later Enter, Space or Esc, meant for the call.
+    void switchAndKey(QWidget *modal)
+    {
+        const bool newCall = chance(2);
+        if (newCall)
+            ring();
+        F93_CTI_Window *p = newestPopup();
+        if (!p || !QTest::qWaitFor([p] { return shows(p); }, CallRules::kSettleMs)) {
+            log(QStringLiteral("no switch: no call shows"));
+            return;
+        }
+        const bool taskBar = chance(2);
+        const std::pair<quint32, int> keys[]
+            = {{kEnter, Qt::Key_Return}, {kSpace, Qt::Key_Space}, {kEsc, Qt::Key_Escape}};
+        const char *names[] = {"Enter", "Space", "Esc"};
+        const int k = random(3);
+        const int pause = 200 + random(1300);
+        log(QStringLiteral("%1choose pop-up #%2 with %3 while %4 is open, %5 %6 ms later")
+                .arg(newCall ? QStringLiteral("a call, then ") : QString())
+                .arg(p->callOrder())
+                .arg(taskBar ? QStringLiteral("its task bar entry (_NET_ACTIVE_WINDOW, source 2)")
+                             : QStringLiteral("Alt+Tab"),
+                    QString::fromLatin1(modal->metaObject()->className()), QString::fromLatin1(names[k]))
+                .arg(pause));
+        if (taskBar) {
+            m_rules.switchedTo(xWindowOf(p));
+            restore(xWindowOf(p));
+        } else {
+            // The window the switch chose: the first of the program's the window manager offered
+            // the keyboard to, else the other program's it made active.
+            OffersSeen offers;
+            const quint32 before = tolva::test::activeManagedWindow();
+            if (!altTab(1)) {
+                qInfo("walk seed %u step %d: Alt+Tab could not be sent", m_seed, m_step);
+                return;
+            }
+            (void)QTest::qWaitFor(
+                [&] { return !offers.seen().isEmpty() || tolva::test::activeManagedWindow() != before; },
+                1500);
+            const quint32 chosen
+                = offers.seen().isEmpty() ? tolva::test::activeManagedWindow() : offers.seen().first();
+            log(m_action + QStringLiteral("; Alt+Tab chose %1").arg(CallRules::windowName(chosen)));
+            if (chosen)
+                m_rules.switchedTo(chosen);
+        }
+        QTest::qWait(pause);
+        m_rules.keySent(keys[k].second);
+        if (!tolva::test::keyOnScreen(keys[k].first))
+            qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+        QTest::qWait(300);
+    }
+
+    // A click on a call is refused while the box is open (the box comes forward); the user then
+    // clicks the box where one brings a window forward, its title bar (or its frame's lower edge,
+    // or its text), and presses Esc, Enter or Tab within the box's 2 s: the key acts in the box.
+    void titleBarKey(QWidget *modal)
+    {
+        F93_CTI_Window *p = newestPopup();
+        const int where = random(4);
+        const std::pair<quint32, int> keys[]
+            = {{kEsc, Qt::Key_Escape}, {kEnter, Qt::Key_Return}, {kTab, Qt::Key_Tab}};
+        const char *names[] = {"Esc", "Enter", "Tab"};
+        const int k = random(3);
+        const int first = 150 + random(450);
+        const int then = 100 + random(800);
+        const QString part = where < 2 ? QStringLiteral("title bar")
+            : where == 2               ? QStringLiteral("frame's lower edge")
+                                       : QStringLiteral("text");
+        log(QStringLiteral("click the number of pop-up #%1 while %2 is open, its %3 %4 ms later, %5 %6 ms "
+                           "after that")
+                .arg(p->callOrder())
+                .arg(QString::fromLatin1(modal->metaObject()->className()), part)
+                .arg(first)
+                .arg(QString::fromLatin1(names[k]))
+                .arg(then));
+        if (!clickShown(QRect(p->Lbl_Tel->mapToGlobal(QPoint(0, 0)), p->Lbl_Tel->size()), p)) {
+            log(QStringLiteral("no click: the pop-up's number does not show"));
+            return;
+        }
+        QTest::qWait(first);
+        QPointer<QWidget> box(modal);
+        if (!box || !shows(box)) {
+            log(QStringLiteral("no click: the box is gone"));
+            return;
+        }
+        bool clicked = false;
+        if (where == 2) {
+            // The frame below the window, where no corner grip resizes it.
+            const QRect f = tolva::test::frameOnScreen(xWindowOf(box));
+            const QPoint at(f.center().x(), (box->geometry().bottom() + 1 + f.bottom()) / 2);
+            if (f.bottom() > box->geometry().bottom() && CallRules::topWindowAt(at) == xWindowOf(box)) {
+                tolva::test::clickOnScreen(at);
+                m_rules.handAt(at, true);
+                clicked = true;
+            }
+        } else if (where == 3) {
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                clicked = clickShown(QRect(text->mapToGlobal(QPoint(0, 0)), text->size()), box);
+        }
+        if (!clicked && !clickShown(titleBar(box), box)) {
+            log(QStringLiteral("no click: the box's title bar does not show"));
+            return;
+        }
+        QTest::qWait(then);
+        m_rules.keySent(keys[k].second);
+        if (!tolva::test::keyOnScreen(keys[k].first))
+            qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+        QTest::qWait(300);
+    }
+
+    // The user ticks or unticks 常に前面, which saves the setting, while another program writes the
+    // settings file: the save waits, a call comes during the wait, and the wait window shows. The
+    // walk cannot step during the wait (the program handles only painting), so R2 is checked
+    // from the wait itself once the wait window has shown for a moment; then the lock is let go.
+    void saveWaits()
+    {
+        auto *chk = child<QCheckBox>(m_cust.get(), "chk_popup");
+        log(QStringLiteral(
+            "%1 常に前面 while another program writes the settings file, a call during the wait")
+                .arg(chk->isChecked() ? QStringLiteral("untick") : QStringLiteral("tick")));
+        HeldSettingsLock other;
+        if (!other.held()) {
+            log(QStringLiteral("no wait: the settings file's lock could not be taken"));
+            return;
+        }
+        installLockWaitFeedback();
+        const int delay = lockWaitWindowDelayMs();
+        const int limit = SettingsFile::lockWaitLimitMs();
+        setLockWaitWindowDelayMs(300);
+        SettingsFile::setLockWaitLimitMs(25000);
+        bool rang = false;
+        bool checked = false;
+        bool ended = false;
+        QElapsedTimer shown;
+        QStringList broken;
+        const auto previous = SettingsFile::setLockWaitListener({});
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous ? previous(stage, ms) : true;
+            if (stage == SettingsFile::LockWaitStage::Ended)
+                ended = true;
+            if (stage != SettingsFile::LockWaitStage::Waiting || checked)
+                return go;
+            if (!rang) {
+                rang = true;
+                ring();
+                return go;
+            }
+            QWidget *wait = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("LockWaitWindow"))
+                    wait = w;
+            if (!wait || !shows(wait))
+                return go;
+            if (!shown.isValid()) {
+                shown.start();
+                m_rules.programOpened(wait);
+            }
+            if (shown.elapsed() < 600)
+                return go;
+            broken.clear();
+            for (const QString &v : m_rules.violations())
+                if (v.startsWith(QLatin1String("R2 ")))
+                    broken << v + QStringLiteral(" (the settings wait window showing)");
+            if (broken.isEmpty() || shown.elapsed() > 4000) {
+                checked = true;
+                other.letGo();
+            }
+            return go;
+        });
+        const auto undo = qScopeGuard([&] {
+            SettingsFile::setLockWaitListener(previous);
+            setLockWaitWindowDelayMs(delay);
+            SettingsFile::setLockWaitLimitMs(limit);
+            other.letGo();
+        });
+        if (shows(m_cust.get()) && chk->isVisible() && tolva::test::shownShare(chk) > 0.97) {
+            const QPoint at = chk->mapToGlobal(chk->rect().center());
+            tolva::test::clickOnScreen(at);
+            m_rules.handAt(at, true);
+        } else {
+            chk->click();
+        }
+        if (!QTest::qWaitFor([&] { return ended; }, kHung))
+            qInfo("walk seed %u step %d: the save did not end", m_seed, m_step);
+        if (!checked)
+            log(QStringLiteral("no wait window came during the save"));
+        record(broken);
+    }
+
+    // With calls showing the user closes the waiting customer window with 閉じる (its close
+    // question answered if it asks), and the main menu comes back over the calls' place: the
+    // stand-in does what the menu does when the window it opened goes (shows, raises and
+    // activates itself; minimised by an earlier step, it comes back as the menu hidden meanwhile
+    // would).
+    void closeWaiting()
+    {
+        for (int n = int(openPopups().size()); n < 2; ++n)
+            ring();
+        QPointer<F01_CUST_MAIN> cust(m_cust.get());
+        auto *b = child<QPushButton>(cust.data(), "Cmd_Close");
+        m_answerEnter = chance(2);
+        log(QStringLiteral("close the waiting customer window with 閉じる, %1 call(s) showing%2")
+                .arg(openPopups().size())
+                .arg(child<QCheckBox>(cust.data(), "chk_popup")->isChecked()
+                        ? QStringLiteral(", 常に前面 ticked")
+                        : QString()));
+        m_answerClose = true;
+        if (shows(cust) && b->isVisible() && tolva::test::shownShare(b) > 0.97) {
+            const QPoint at = b->mapToGlobal(b->rect().center());
+            tolva::test::clickOnScreen(at);
+            m_rules.handAt(at, true);
+        } else {
+            log(QStringLiteral("閉じる does not show: pressed as a click would"));
+            QTimer::singleShot(0, b, [b] { b->click(); });
+        }
+        (void)QTest::qWaitFor([&] { return !cust || !cust->isVisible(); }, CallRules::kSettleMs);
+        m_answerClose = false;
+        if (cust && cust->isVisible()) {
+            log(QStringLiteral("the customer window stayed open"));
+            return;
+        }
+        if (m_menu->isMinimized())
+            m_menu->setWindowState(m_menu->windowState() & ~Qt::WindowMinimized);
+        m_menu->show();
+        m_menu->raise();
+        m_menu->activateWindow();
+        (void)QTest::qWaitFor(
+            [this] { return shows(m_menu) && m_menu->windowHandle()->isExposed(); }, CallRules::kSettleMs);
+        m_rules.cameBack(m_menu);
     }
 
     // Two calls; the user works in the customer window (a click on its title bar) and closes the
@@ -686,27 +1078,39 @@ private:
         (void)QTest::qWaitFor([w] { return tolva::test::activeManagedWindow() == w; }, CallRules::kSettleMs);
     }
 
-    // A second customer window: the user opens the caller's record with 顧客情報を表示する of a
-    // call (another call still showing) and edits it; the next step closes it.
+    // A second customer window: the user opens the caller's record with 顧客情報を表示する of a call
+    // and edits it, or a new customer with 顧客情報を新規追加 of a call from an unknown number
+    // (another call still showing); the next step closes it.
     void secondWindow()
     {
+        const bool add = chance(2);
+        if (add)
+            ring(kUnknownNumber);
         for (int n = int(openPopups().size()); n < 2; ++n)
             ring();
         F93_CTI_Window *p = nullptr;
-        for (F93_CTI_Window *o : openPopups())
-            if (o->Cmd_CustView->isVisible() && o->Cmd_CustView->isEnabled()
-                && tolva::test::shownShare(o->Cmd_CustView) > 0.97)
+        QPushButton *b = nullptr;
+        for (F93_CTI_Window *o : openPopups()) {
+            QPushButton *ob = add ? o->Cmd_CustNew : o->Cmd_CustView;
+            if (ob->isVisible() && ob->isEnabled() && tolva::test::shownShare(ob) > 0.97) {
                 p = o;
+                b = ob;
+            }
+        }
+        const QString mode = add ? QStringLiteral("add") : QStringLiteral("edit");
         if (!p) {
-            log(QStringLiteral("no second customer window: no pop-up's 顧客情報を表示する shows"));
+            log(QStringLiteral("no second customer window: no pop-up's %1 shows")
+                    .arg(add ? QStringLiteral("顧客情報を新規追加") : QStringLiteral("顧客情報を表示する")));
             return;
         }
-        log(QStringLiteral("click 顧客情報を表示する of pop-up #%1, then edit the customer")
-                .arg(p->callOrder()));
+        log(QStringLiteral("click %1 of pop-up #%2, a customer window in %3 mode")
+                .arg(b->text())
+                .arg(p->callOrder())
+                .arg(mode));
         QSet<QWidget *> before;
         for (QWidget *w : QApplication::topLevelWidgets())
             before << w;
-        const QPoint at = p->Cmd_CustView->mapToGlobal(p->Cmd_CustView->rect().center());
+        const QPoint at = b->mapToGlobal(b->rect().center());
         tolva::test::clickOnScreen(at);
         m_rules.handAt(at, true);
         (void)QTest::qWaitFor(
@@ -723,15 +1127,44 @@ private:
             return;
         }
         (void)QTest::qWaitFor([this] { return !m_second || shows(m_second); }, CallRules::kSettleMs);
-        if (m_second && !QApplication::activeModalWidget())
-            click(m_second.data(), "cmd_cust_upd");
+        if (!add && m_second && !QApplication::activeModalWidget()) {
+            // 顧客を編集 pressed by the user's hand where it shows.
+            auto *edit = child<QAbstractButton>(m_second.data(), "cmd_cust_upd");
+            if (edit->isVisible() && tolva::test::shownShare(edit) > 0.97) {
+                const QPoint e = edit->mapToGlobal(edit->rect().center());
+                tolva::test::clickOnScreen(e);
+                m_rules.handAt(e, true);
+            } else {
+                click(m_second.data(), "cmd_cust_upd");
+            }
+        }
+        const int want = add ? 1 : 2;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !m_second || QApplication::activeModalWidget() || m_second->custMode() == want;
+                },
+                CallRules::kSettleMs)
+            || !m_second || m_second->custMode() != want)
+            log(QStringLiteral("the second customer window is not in %1 mode (mode %2)")
+                    .arg(mode)
+                    .arg(m_second ? m_second->custMode() : -1));
     }
 
-    // The user closes the second customer window with its title bar's ×; its close question
-    // comes next and the user answers it (the next step).
+    // A call the user never touches comes; the user closes the second customer window with its
+    // title bar's ×; its close question comes (in add or edit mode) and the user answers it the
+    // next step, with a click or with Enter. Then, a moment after the window went, Enter: meant
+    // for nothing, it must press no call's button (R10).
     void closeSecond()
     {
-        log(QStringLiteral("close the second customer window with its title bar's ×"));
+        ring();
+        if (F93_CTI_Window *p = newestPopup())
+            (void)QTest::qWaitFor([p] { return shows(p); }, CallRules::kSettleMs);
+        const int mode = m_second->custMode();
+        m_answerEnter = chance(2);
+        log(QStringLiteral("a call, then close the second customer window (mode %1) with its title bar's ×, "
+                           "its question to be answered with %2")
+                .arg(mode)
+                .arg(m_answerEnter ? QStringLiteral("Enter") : QStringLiteral("a click")));
         m_answerClose = true;
         if (!tolva::test::closeOnScreen(xWindowOf(m_second)))
             qInfo("walk seed %u step %d: the close request could not be sent", m_seed, m_step);
@@ -739,6 +1172,15 @@ private:
         // The question (the walk steps on inside it) or the window gone.
         (void)QTest::qWaitFor([&] { return !second || !second->isVisible(); }, CallRules::kSettleMs);
         m_answerClose = false;
+        if (second && second->isVisible())
+            return;
+        const int pause = 100 + random(1400);
+        log(m_action + QStringLiteral("; Enter %1 ms after the second customer window closed").arg(pause));
+        QTest::qWait(pause);
+        m_rules.keySent(Qt::Key_Return);
+        if (!tolva::test::keyOnScreen(kEnter))
+            qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+        QTest::qWait(300);
     }
 
     void answerClose(QMessageBox *box)
@@ -747,11 +1189,26 @@ private:
         QAbstractButton *yes = box->button(QMessageBox::Yes);
         if (!yes)
             yes = box->defaultButton();
-        log(QStringLiteral("answer \"%1\" with %2")
+        // Enter where it presses はい: the box with the keyboard, はい its default.
+        QPointer<QMessageBox> guard(box);
+        const bool enter = m_answerEnter && yes && box->defaultButton() == yes
+            && QTest::qWaitFor(
+                [&] { return guard && QGuiApplication::focusWindow() == guard->windowHandle(); },
+                CallRules::kSettleMs);
+        if (!guard)
+            return;
+        log(QStringLiteral("answer \"%1\" with %2 %3")
                 .arg(box->text().simplified(),
+                    enter ? QStringLiteral("Enter on") : QStringLiteral("a click on"),
                     yes ? QString(yes->text()).remove(QLatin1Char('&')) : QString()));
         if (!yes)
             return;
+        if (enter) {
+            m_rules.keySent(Qt::Key_Return);
+            if (!tolva::test::keyOnScreen(kEnter))
+                qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+            return;
+        }
         if (!clickShown(QRect(yes->mapToGlobal(QPoint(0, 0)), yes->size()), box)) {
             log(QStringLiteral("no click: the button does not show"));
             return;
@@ -818,12 +1275,13 @@ public:
     static inline const QString kLargeWindow = QStringLiteral("walk_import_window");
 
 private:
-    // A call as the adapter reports one.
-    void ring()
+    // A call as the adapter reports one: the customer's number, or one no customer has.
+    static inline const QString kUnknownNumber = QStringLiteral("0398765432");
+    void ring(const QString &from = QStringLiteral("0312345678"))
     {
         if (!m_cust || !m_cust->isVisible())
             return;
-        FakeNumber number(::ringscout::ntValidNumber, QStringLiteral("0312345678"));
+        FakeNumber number(::ringscout::ntValidNumber, from);
         m_cust->ringa_OnPhoneDetect(&number);
     }
 
@@ -1349,6 +1807,7 @@ private:
     int m_handBusy = 0; // a typing or an aimed click runs (held by a box it opened)
     QPointer<F01_CUST_MAIN> m_second; // a second customer window the user opened
     bool m_answerClose = false; // its close question is the user's to answer
+    bool m_answerEnter = false; // with Enter (else a click)
     int m_step = 0;
     bool m_finishing = false;
     bool m_done = false;
@@ -1443,7 +1902,7 @@ private slots:
             qPrintable(QStringLiteral("the walk hung after %1").arg(walk.lastAction())));
         QStringList byRule;
         int total = 0;
-        for (const char *r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10", "R11"}) {
+        for (const char *r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10", "R11", "R12"}) {
             const auto it = walk.byRule().find(QString::fromLatin1(r));
             const int n = it == walk.byRule().end() ? 0 : it->second;
             total += n;
