@@ -1159,6 +1159,9 @@ private:
         ring();
         if (F93_CTI_Window *p = newestPopup())
             (void)QTest::qWaitFor([p] { return shows(p); }, CallRules::kSettleMs);
+        QTest::qWait(300 + random(1700)); // the call stands a while, untouched
+        if (!m_second || !m_second->isVisible() || QApplication::activeModalWidget())
+            return;
         const int mode = m_second->custMode();
         m_answerEnter = chance(2);
         log(QStringLiteral("a call, then close the second customer window (mode %1) with its title bar's ×, "
@@ -1189,12 +1192,13 @@ private:
         QAbstractButton *yes = box->button(QMessageBox::Yes);
         if (!yes)
             yes = box->defaultButton();
-        // Enter where it presses はい: the box with the keyboard, はい its default.
+        // Enter where it presses はい: the box with the keyboard, はい with the focus.
         QPointer<QMessageBox> guard(box);
-        const bool enter = m_answerEnter && yes && box->defaultButton() == yes
+        const bool enter = m_answerEnter && yes
             && QTest::qWaitFor(
                 [&] { return guard && QGuiApplication::focusWindow() == guard->windowHandle(); },
-                CallRules::kSettleMs);
+                CallRules::kSettleMs)
+            && guard && guard->focusWidget() == yes;
         if (!guard)
             return;
         log(QStringLiteral("answer \"%1\" with %2 %3")
