@@ -70,6 +70,7 @@ constexpr quint32 kEnter = 0xff0d;
 constexpr quint32 kSpace = 0x20;
 constexpr quint32 kTab = 0xff09;
 constexpr quint32 kAltLeft = 0xffe9;
+constexpr quint32 kF4 = 0xffc1;
 
 QString libraryPath()
 {
@@ -179,14 +180,15 @@ xcb_keycode_t keycodeOf(xcb_connection_t *c, quint32 keysym)
 }
 
 // The user's Alt+Tab (XTEST): Alt held, Tab pressed `tabs` times, Alt let go; the window
-// manager's switch chooses the window highlighted at the release.
-bool altTab(int tabs)
+// manager's switch chooses the window highlighted at the release. With `keysym` another key in
+// place of Tab (F4: the window manager closes the window with the keyboard).
+bool altTab(int tabs, quint32 keysym = kTab)
 {
     xcb_connection_t *c = programConnection();
     if (!c)
         return false;
     const xcb_keycode_t alt = keycodeOf(c, kAltLeft);
-    const xcb_keycode_t tab = keycodeOf(c, kTab);
+    const xcb_keycode_t tab = keycodeOf(c, keysym);
     if (!alt || !tab)
         return false;
     const auto key = [c](uint8_t type, xcb_keycode_t code) {
@@ -1164,12 +1166,16 @@ private:
             return;
         const int mode = m_second->custMode();
         m_answerEnter = chance(2);
-        log(QStringLiteral("a call, then close the second customer window (mode %1) with its title bar's ×, "
-                           "its question to be answered with %2")
+        // Alt+F4 where the window has the keyboard, else its title bar's × (the window manager's
+        // request).
+        const bool altF4 = chance(2) && QGuiApplication::focusWindow() == m_second->windowHandle();
+        log(QStringLiteral("a call, then close the second customer window (mode %1) with %2, its question to "
+                           "be answered with %3")
                 .arg(mode)
-                .arg(m_answerEnter ? QStringLiteral("Enter") : QStringLiteral("a click")));
+                .arg(altF4 ? QStringLiteral("Alt+F4") : QStringLiteral("its title bar's ×"),
+                    m_answerEnter ? QStringLiteral("Enter") : QStringLiteral("a click")));
         m_answerClose = true;
-        if (!tolva::test::closeOnScreen(xWindowOf(m_second)))
+        if (!(altF4 ? altTab(1, kF4) : tolva::test::closeOnScreen(xWindowOf(m_second))))
             qInfo("walk seed %u step %d: the close request could not be sent", m_seed, m_step);
         QPointer<F01_CUST_MAIN> second = m_second;
         // The question (the walk steps on inside it) or the window gone.
