@@ -169,6 +169,7 @@ public:
     {
         m_shownAt.insert(w, -1);
         m_raisedAt.remove(xWindowOf(w));
+        m_cameBack << w;
     }
 
     // The user is about to type into `what`, whose text (as it holds it now) `holds` reads; the
@@ -424,7 +425,7 @@ protected:
         case QEvent::Show:
             if (auto *p = qobject_cast<F93_CTI_Window *>(watched))
                 watchButtons(p);
-            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && !m_cameBack.contains(w))
                 m_shownAt.insert(w, m_clock.elapsed());
             break;
         case QEvent::ShortcutOverride:
@@ -466,6 +467,8 @@ protected:
                 else if (w->isWindow() && w->windowType() == Qt::Window && !w->isModal()
                     && !event->spontaneous())
                     windowClosed(w);
+                if (!event->spontaneous())
+                    m_cameBack.removeAll(w);
             }
             break;
         default:
@@ -1401,6 +1404,7 @@ private:
     Tap m_boxTap {[this](QObject *w, QEvent *e) { boxKeyArrives(w, e); }};
     bool m_popupClosed = false; // since the pop-ups last were none (R2)
     QPointer<QWidget> m_opened; // R2
+    QList<QPointer<QWidget>> m_cameBack; // brought back by the program, until hidden again (R2)
 };
 
 } // namespace tolva::customer::test

@@ -979,8 +979,8 @@ private:
     // With calls showing the user closes the waiting customer window with 閉じる (its close
     // question answered if it asks), and the main menu comes back over the calls' place: the
     // stand-in does what the menu does when the window it opened goes (shows, raises and
-    // activates itself; minimised by an earlier step, it comes back as the menu hidden meanwhile
-    // would).
+    // activates itself, hidden while the window was open; minimised by an earlier step, it comes
+    // back as the menu hidden meanwhile would).
     void closeWaiting()
     {
         for (int n = int(openPopups().size()); n < 2; ++n)
@@ -993,6 +993,8 @@ private:
                 .arg(child<QCheckBox>(cust.data(), "chk_popup")->isChecked()
                         ? QStringLiteral(", 常に前面 ticked")
                         : QString()));
+        // The menu stands hidden while the window it opened is open.
+        m_menu->hide();
         m_answerClose = true;
         if (shows(cust) && b->isVisible() && tolva::test::shownShare(b) > 0.97) {
             const QPoint at = b->mapToGlobal(b->rect().center());
@@ -1006,6 +1008,7 @@ private:
         m_answerClose = false;
         if (cust && cust->isVisible()) {
             log(QStringLiteral("the customer window stayed open"));
+            m_menu->show();
             return;
         }
         if (m_menu->isMinimized())
