@@ -996,7 +996,10 @@ private:
         // The menu stands hidden while the window it opened is open.
         m_menu->hide();
         m_answerClose = true;
-        if (shows(cust) && b->isVisible() && tolva::test::shownShare(b) > 0.97) {
+        const auto shown = [&] { return shows(cust) && b->isVisible() && tolva::test::shownShare(b) > 0.97; };
+        if (!shown() && shows(cust) && clickShown(titleBar(cust), cust)) // brought forward first
+            (void)QTest::qWaitFor(shown, 2000);
+        if (shown()) {
             const QPoint at = b->mapToGlobal(b->rect().center());
             tolva::test::clickOnScreen(at);
             m_rules.handAt(at, true);
