@@ -122,7 +122,7 @@ public:
     static constexpr int kTurnBackMs = 2000; // R9: a box that came forward this long is seen
 
     // The test tells every act of the user's hand (handAt, broughtForward, keySent), as the walk
-    // does: the rules that need them (R9, R10, R11, R2 after a pop-up closed) are checked.
+    // does: the rules that need them (R9-R12, R2 with no modal window open) are checked.
     void everyActTold() { m_actsTold = true; }
     // R11 as well (the tick's hold on every pop-up).
     void checkTick() { m_tickRule = true; }
