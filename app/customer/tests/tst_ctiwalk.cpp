@@ -179,9 +179,19 @@ xcb_keycode_t keycodeOf(xcb_connection_t *c, quint32 keysym)
     return code;
 }
 
+// Presses and releases of the user's hand still to come: the next act waits for them.
+int &keysHeld()
+{
+    static int held = 0;
+    return held;
+}
+
 // The user's Alt+Tab (XTEST): Alt held, Tab pressed `tabs` times, Alt let go; the window
 // manager's switch chooses the window highlighted at the release. With `keysym` another key in
-// place of Tab (F4: the window manager closes the window with the keyboard).
+// place of Tab (F4: the window manager closes the window with the keyboard). The hand lets go
+// in its own time: the keys go from timers, which run on inside a box the keys open (Alt+F4's
+// close question), so no key stays down while the walk answers the box (the window manager's
+// grab of a key held would take every key typed into it).
 bool altTab(int tabs, quint32 keysym = kTab)
 {
     xcb_connection_t *c = programConnection();
@@ -191,19 +201,23 @@ bool altTab(int tabs, quint32 keysym = kTab)
     const xcb_keycode_t tab = keycodeOf(c, keysym);
     if (!alt || !tab)
         return false;
-    const auto key = [c](uint8_t type, xcb_keycode_t code) {
-        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(c);
+    int at = 0;
+    const auto key = [c, &at](int after, uint8_t type, xcb_keycode_t code) {
+        at += after;
+        ++keysHeld();
+        QTimer::singleShot(at, qApp, [c, type, code] {
+            xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(c);
+            --keysHeld();
+        });
     };
-    key(XCB_KEY_PRESS, alt);
-    QTest::qWait(60);
+    key(0, XCB_KEY_PRESS, alt);
     for (int i = 0; i < tabs; ++i) {
-        key(XCB_KEY_PRESS, tab);
-        QTest::qWait(40);
-        key(XCB_KEY_RELEASE, tab);
-        QTest::qWait(120); // the switch's list follows
+        key(i == 0 ? 60 : 120, XCB_KEY_PRESS, tab);
+        key(40, XCB_KEY_RELEASE, tab);
     }
-    key(XCB_KEY_RELEASE, alt);
+    key(120, XCB_KEY_RELEASE, alt); // once the switch's list follows
+    (void)QTest::qWaitFor([] { return keysHeld() == 0; }, 10000);
     return true;
 }
 
@@ -479,7 +493,7 @@ private:
             finishStep();
             return;
         }
-        if (!mayRun()) {
+        if (!mayRun() || keysHeld() > 0) {
             arm(50);
             return;
         }
