@@ -475,11 +475,12 @@ private:
         QTimer::singleShot(ms, this, [this] { step(); });
     }
 
-    bool mayRun() const
+    // `pushed`: 1 once the step asking has pushed its own frame.
+    bool mayRun(qsizetype pushed = 0) const
     {
-        if (m_frames.isEmpty())
+        if (m_frames.size() <= pushed)
             return true;
-        const Frame &top = m_frames.last();
+        const Frame &top = m_frames.at(m_frames.size() - 1 - pushed);
         const Frame now = openModals();
         return std::any_of(
             now.begin(), now.end(), [&](const QPointer<QWidget> &m) { return !top.contains(m); });
@@ -508,10 +509,12 @@ private:
             if (m_step >= m_steps
                 || (!m_violations.isEmpty() && !qEnvironmentVariableIsSet("TOLVA_WALK_KEEP_GOING"))) {
                 m_finishing = true;
-            } else {
+            } else if (mayRun(1)) {
                 ++m_step;
                 act();
             }
+            // Else the box this step was to run in went as the rules waited for the screen (the
+            // step before answered it): the step it held goes on first.
         } catch (const std::exception &e) {
             walkFault(QString::fromLocal8Bit(e.what()));
         } catch (...) {
