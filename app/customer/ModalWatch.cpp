@@ -599,8 +599,8 @@ void ModalWatch::update()
         // The X server may show a modal window over the pointer before Qt knows it is shown.
         const bool restedAsItOpened = placed && p == m_pointerOnAtOpen;
         if (placed && (pointerOver(p) || (restedAsItOpened && opening && !appeared))) {
-            if (mayMoveModals)
-                clearPlace(framed, modals);
+            if (mayMoveModals && !clearPlace(framed, modals) && !clearPlace(p->numberPlace(), modals))
+                showMostOfNumber(p, modals);
         } else if (!restedAsItOpened || !appeared || !mayMoveModals || !clearPlace(framed, modals)) {
             placePopup(p, modals, mayMoveModals);
         }
@@ -684,6 +684,41 @@ void ModalWatch::clearCallPlace(const QList<QWidget *> &modals)
                 return;
     if (const auto way = roomAtAnEdge(all, area, size))
         moveModals(modals, way->second);
+}
+
+// The pop-up stays (the pointer rests on it) and no way clears its number: the modal windows go
+// against the screen's edges the way that hides the least of it, where that hides less than now.
+void ModalWatch::showMostOfNumber(const F93_CTI_Window *p, const QList<QWidget *> &modals)
+{
+    const QScreen *screen
+        = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect all;
+    for (const QWidget *m : modals)
+        all |= framedPlace(m);
+    const auto hiddenBy = [&](const QRect &moved) {
+        const QRect hidden = p->numberPlace() & moved;
+        return hidden.isEmpty() ? qint64(0) : qint64(hidden.width()) * hidden.height();
+    };
+    const int dxs[] = {0, area.left() - all.left(), area.right() - all.right()};
+    const int dys[] = {0, area.top() - all.top(), area.bottom() - all.bottom()};
+    QPoint best;
+    qint64 least = hiddenBy(all);
+    for (const int dy : dys)
+        for (const int dx : dxs) {
+            const QPoint by(dx, dy);
+            const QRect moved = all.translated(by);
+            const qint64 hidden = hiddenBy(moved);
+            if (area.contains(moved)
+                && (hidden < least || (hidden == least && by.manhattanLength() < best.manhattanLength()))) {
+                best = by;
+                least = hidden;
+            }
+        }
+    if (!best.isNull())
+        moveModals(modals, best);
 }
 
 void ModalWatch::moveModals(const QList<QWidget *> &modals, const QPoint &by)
@@ -803,20 +838,34 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
             p->setGeometry(ownAt(way->framedAt));
             return;
         }
-        // No way shows it whole: the one that shows the most of it, the pop-up at one edge and
-        // the modal windows against the other, where it shows more than the best place found.
-        const Way edges[] = {
-            {{x, top}, {0, area.bottom() - all.bottom()}, 3}, {{x, bottom}, {0, area.top() - all.top()}, 3}};
+        // No way shows it whole: the one that shows the most of it, the pop-up where it stands or
+        // at an edge and the modal windows against the screen's edges (a wide screen leaves room
+        // at the side), where it shows more than the best place found; of ways as good the
+        // shortest, the pop-up staying first.
+        const QPoint stands = own.topLeft() - QPoint(frame.left(), frame.top());
+        const int left = area.left();
+        const int right = area.right() + 1 - size.width();
+        const QPoint popupAt[]
+            = {stands, {x, top}, {x, bottom}, {left, top}, {left, bottom}, {right, top}, {right, bottom}};
+        const int dxs[] = {0, area.left() - all.left(), area.right() - all.right()};
+        const int dys[] = {0, area.top() - all.top(), area.bottom() - all.bottom()};
         std::optional<std::pair<Way, qint64>> most;
-        for (const Way &t : edges) {
-            const QRect moved = all.translated(t.by);
-            if (!area.contains(moved))
-                continue;
-            const QRect hidden
-                = p->numberPlace().translated(ownAt(t.framedAt).topLeft() - own.topLeft()) & moved;
-            const qint64 hiddenArea = hidden.isEmpty() ? 0 : qint64(hidden.width()) * hidden.height();
-            if (!most || hiddenArea < most->second)
-                most = {t, hiddenArea};
+        for (const QPoint &at : popupAt) {
+            for (const int dy : dys) {
+                for (const int dx : dxs) {
+                    const Way t {at, {dx, dy}, 3};
+                    const QRect moved = all.translated(t.by);
+                    if (!area.contains(moved))
+                        continue;
+                    const QRect hidden
+                        = p->numberPlace().translated(ownAt(t.framedAt).topLeft() - own.topLeft()) & moved;
+                    const qint64 hiddenArea = hidden.isEmpty() ? 0 : qint64(hidden.width()) * hidden.height();
+                    if (!most || hiddenArea < most->second
+                        || (hiddenArea == most->second
+                            && t.by.manhattanLength() < most->first.by.manhattanLength()))
+                        most = {t, hiddenArea};
+                }
+            }
         }
         if (most && most->second < bestFit.numberHidden) {
             moveModals(modals, most->first.by);

@@ -63,6 +63,7 @@ private:
     static bool callsAwaited();
     void clearCallPlace(const QList<QWidget *> &modals);
     bool clearPlace(const QRect &place, const QList<QWidget *> &modals);
+    void showMostOfNumber(const F93_CTI_Window *p, const QList<QWidget *> &modals);
     void moveModals(const QList<QWidget *> &modals, const QPoint &by);
 
     // Where a modal window opened or the program last moved it; whether the user moved it since.
