@@ -111,8 +111,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         break;
     case XCB_FOCUS_OUT:
         // The window manager grabs the keyboard while the user goes through its switch.
-        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB)
+        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB) {
             m_switched = true;
+            m_asked = false;
+        }
         break;
     case XCB_CLIENT_MESSAGE: {
         const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
@@ -123,8 +125,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
                 return offered(w);
         // A taskbar or pager asks the window manager for a window of the program (source 2, or
         // 0 from older ones; 1 is a program's own request): seen on the root window, not Qt's.
-        if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window))
+        if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window)) {
             m_switched = true;
+            m_asked = false;
+        }
         break;
     }
     default:
@@ -159,13 +163,14 @@ bool ModalRefusal::offered(QWidget *w)
         return true; // the refusal brings the box forward itself
     }
     // The user chose the box in the window manager's switch: turned back to it.
-    if (w == m_box && switched)
+    if (w == m_box && switched && !m_asked)
         m_box = nullptr;
     return false;
 }
 
 void ModalRefusal::pressedAnywhere()
 {
+    m_asked = false;
     const xcb_window_t under = x11::topLevelUnderPointer();
     if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {
         m_box = nullptr; // the box, its frame and title bar included: the user turned back to it
@@ -187,6 +192,7 @@ void ModalRefusal::refuse(QWidget *box)
     m_box = box;
     m_since = Services::clock().now();
     m_switched = false;
+    m_asked = true;
     QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
         if (!box || !box->isVisible())
             return;

@@ -2169,6 +2169,51 @@ private slots:
         QCOMPARE(liveCustomers(), 1);
     }
 
+    void refusalOverAnotherProgram_data()
+    {
+        QTest::addColumn<int>("pause");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("a letter at once") << 0 << QStringLiteral("w");
+        QTest::newRow("three letters at once") << 0 << QStringLiteral("wxy");
+        QTest::newRow("three letters 50 ms after the click") << 50 << QStringLiteral("wxy");
+    }
+    // The user is in another program beside the delete question and the call; a click on the
+    // call is refused and the question comes forward, while the next letters the user types still
+    // go to the other program. The window manager's answer to the program's own request then
+    // gives the question the keyboard: that is no turn back to it, and Enter answers nothing.
+    void refusalOverAnotherProgram()
+    {
+        QFETCH(int, pause);
+        QFETCH(QString, letters);
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, false, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            OtherProgram other(QRect(0, 600, 240, 140));
+            const quint32 otherWindow = other.window();
+            QVERIFY(otherWindow);
+            QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown({m, p->Lbl_Tel}), qPrintable(standing({m, p}, rules)), kHung);
+            KeysSeen keys;
+            QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+            QTest::qWait(pause); // the user's own pace
+            for (const QChar letter : letters)
+                QVERIFY(tolva::test::keyOnScreen(letter.unicode())); // Latin letters are their keysyms
+            QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow(), qPrintable(standing({m, p}, rules)), kHung);
+            calm();
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the key answered the box");
+            QCOMPARE(liveCustomers(), 1);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
     void windowGoneLeavesTheCallsAlone_data()
     {
         QTest::addColumn<bool>("onTop");
