@@ -158,8 +158,10 @@ bool ModalRefusal::offered(QWidget *w)
         refuse(box);
         return true; // the refusal brings the box forward itself
     }
-    // The user chose the box in the window manager's switch: turned back to it.
-    if (w == m_box && switched)
+    // The user chose the box in the window manager's switch: turned back to it. The first offer
+    // after the program asked for the box is the answer to that, though keys the user went on
+    // typing into another program meanwhile look like a switch.
+    if (w == m_box && !std::exchange(m_askedForBox, false) && switched)
         m_box = nullptr;
     return false;
 }
@@ -187,11 +189,13 @@ void ModalRefusal::refuse(QWidget *box)
     m_box = box;
     m_since = Services::clock().now();
     m_switched = false;
+    m_askedForBox = false;
     QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
         if (!box || !box->isVisible())
             return;
         QApplication::beep();
         box->raise();
+        m_askedForBox = QGuiApplication::focusWindow() != box->windowHandle();
         box->activateWindow();
         endBlink();
         m_blinking = box;
