@@ -71,8 +71,8 @@ private:
     // the user's choice (the switch grabbed the keyboard, a key or press went to another program,
     // a taskbar asked for a window of the program), not the answer to a request of the program's.
     bool m_switched = false;
-    // The program asked the window manager to make the refused box active; its offer is still to
-    // come.
+    // The program asked the window manager to make the held box active (a refusal, or the show
+    // of a box on its own); its offer is still to come.
     bool m_askedForBox = false;
     xcb_atom_t m_protocols = 0;
     xcb_atom_t m_takeFocus = 0;
