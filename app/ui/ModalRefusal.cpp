@@ -95,10 +95,12 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     // Asked for by this filter alone.
     if (x11::isRawPress(event, m_xinput)) {
+        m_lastAct.start();
         pressedAnywhere();
         return true;
     }
     if (x11::isRawKeyPress(event, m_xinput)) {
+        m_lastAct.start();
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())
             m_switched = true;
@@ -186,28 +188,44 @@ void ModalRefusal::pressedAnywhere()
     m_switched = !program;
 }
 
+void ModalRefusal::setBoxesOnTheirOwn(bool on)
+{
+    if (ModalRefusal *r = theRefusal())
+        r->m_onTheirOwn = on;
+}
+
 void ModalRefusal::refuse(QWidget *box)
 {
     // Held at once: the keys the user typed after the click may already wait behind it.
+    hold(box);
+    QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
+        if (!box || !box->isVisible())
+            return;
+        box->raise();
+        box->activateWindow();
+        comeForward(box);
+    });
+}
+
+void ModalRefusal::hold(QWidget *box)
+{
     m_box = box;
     m_since = Services::clock().now();
     m_switched = false;
     m_asked = true;
-    QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
-        if (!box || !box->isVisible())
-            return;
-        QApplication::beep();
-        box->raise();
-        box->activateWindow();
-        endBlink();
-        m_blinking = box;
-        m_palette = box->palette();
-        m_autoFill = box->autoFillBackground();
-        box->setAutoFillBackground(true);
-        m_blinksLeft = kBlinks;
-        blink();
-        m_blink->start();
-    });
+}
+
+void ModalRefusal::comeForward(QWidget *box)
+{
+    QApplication::beep();
+    endBlink();
+    m_blinking = box;
+    m_palette = box->palette();
+    m_autoFill = box->autoFillBackground();
+    box->setAutoFillBackground(true);
+    m_blinksLeft = kBlinks;
+    blink();
+    m_blink->start();
 }
 
 void ModalRefusal::blink()
@@ -246,6 +264,18 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
             QApplication::beep();
         event->accept();
         return true;
+    }
+    // A box on its own while the user types or clicks: its show is the program's request for
+    // the keyboard, which the window manager's offers answer until the user's next act.
+    if (type == QEvent::Show && m_onTheirOwn) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->isWindow() && w->isModal()) {
+            m_onTheirOwn = false; // that box alone: the user may open others from it
+            if (m_lastAct.isValid() && m_lastAct.elapsed() < kHoldMs) {
+                hold(w);
+                comeForward(w);
+            }
+        }
     }
     // The user turned back to the box.
     if (type == QEvent::MouseButtonPress && m_box) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractNativeEventFilter>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -37,6 +38,11 @@ public:
     // The box whose keys are held: the user clicked a window it blocks and has not turned back
     // to it; nullptr when none.
     static QWidget *holdingKeys();
+    // The boxes shown while `on` is set come on their own (an error the caller-ID adapter
+    // reports), not by an act of the user's: one that shows within `kHoldMs` of the user's last
+    // key or press holds its keys as a refused act does (the user was typing into the window
+    // chosen), and comes forward blinking so that it is seen.
+    static void setBoxesOnTheirOwn(bool on);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,6 +50,9 @@ public:
 private:
     ModalRefusal();
     void refuse(QWidget *box);
+    // Holds the keys from `box` from now on; comeForward: it beeps and blinks.
+    void hold(QWidget *box);
+    void comeForward(QWidget *box);
     // The window manager offers the keyboard to `w`; true where the offer is the user's act on a
     // blocked window, refused.
     bool offered(QWidget *w);
@@ -55,6 +64,8 @@ private:
     quint8 m_xinput = 0; // the X Input extension's opcode, 0 when the server has none
     QPointer<QWidget> m_box; // the box keys are held from
     QDateTime m_since; // when it came forward
+    QElapsedTimer m_lastAct; // the user's last key or press anywhere, as the X server saw it
+    bool m_onTheirOwn = false; // boxes shown now come on their own
     QPointer<QWidget> m_refusedPress; // the window a press was refused on, until the next act
     // The user acted through the window manager and its offer of the keyboard that follows is
     // the user's choice (the switch grabbed the keyboard, a key or press went to another program,
