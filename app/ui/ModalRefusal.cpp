@@ -95,10 +95,12 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     // Asked for by this filter alone.
     if (x11::isRawPress(event, m_xinput)) {
+        m_keyLast = false;
         pressedAnywhere();
         return true;
     }
     if (x11::isRawKeyPress(event, m_xinput)) {
+        m_keyLast = true;
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())
             m_switched = true;
@@ -110,8 +112,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         m_switched = false; // the keyboard is the program's
         break;
     case XCB_FOCUS_OUT:
-        // The window manager grabs the keyboard while the user goes through its switch.
-        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB)
+        // The window manager grabs the keyboard while the user goes through its switch; it grabs
+        // it too while the hand drags a window by its frame, which is no switch: the offer that
+        // follows (a window minimised after the drag) is the window manager's hand-over.
+        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB && m_keyLast)
             m_switched = true;
         break;
     case XCB_CLIENT_MESSAGE: {

@@ -60,6 +60,7 @@ private:
     // the user's choice (the switch grabbed the keyboard, a key or press went to another program,
     // a taskbar asked for a window of the program), not the answer to a request of the program's.
     bool m_switched = false;
+    bool m_keyLast = true; // the hand's last press was a key's, not a button's
     xcb_atom_t m_protocols = 0;
     xcb_atom_t m_takeFocus = 0;
     xcb_atom_t m_activeWindow = 0;
