@@ -1,6 +1,7 @@
 #include "ui/ModalRefusal.h"
 
 #include "ui/Services.h"
+#include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
 
 #include <QApplication>
@@ -23,6 +24,21 @@ namespace {
 QWidget *ownerOf(const QWidget *w)
 {
     return w && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+}
+
+// A box minimised with its window is off the screen, and a refusal pointing at it would show the
+// user nothing: the minimised windows come back first, the owner before the box, as a restore
+// from the taskbar brings them (the window manager restores a window with its dialogs).
+void bringIntoSight(QWidget *box)
+{
+    if (viewableOnScreen(box).value_or(true))
+        return;
+    QList<QWidget *> down;
+    for (QWidget *w = box; w; w = ownerOf(w))
+        if (w->isMinimized())
+            down.prepend(w);
+    for (QWidget *w : down)
+        w->showNormal();
 }
 
 } // namespace
@@ -195,6 +211,7 @@ void ModalRefusal::refuse(QWidget *box)
         if (!box || !box->isVisible())
             return;
         QApplication::beep();
+        bringIntoSight(box);
         box->raise();
         box->activateWindow();
         endBlink();
