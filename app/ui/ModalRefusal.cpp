@@ -1,6 +1,7 @@
 #include "ui/ModalRefusal.h"
 
 #include "ui/Services.h"
+#include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
 
 #include <QApplication>
@@ -23,6 +24,21 @@ namespace {
 QWidget *ownerOf(const QWidget *w)
 {
     return w && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+}
+
+// A box minimised with its window is off the screen, and a refusal pointing at it would show the
+// user nothing: the minimised windows come back first, the owner before the box, as a restore
+// from the taskbar brings them (the window manager restores a window with its dialogs).
+void bringIntoSight(QWidget *box)
+{
+    if (viewableOnScreen(box).value_or(true))
+        return;
+    QList<QWidget *> down;
+    for (QWidget *w = box; w; w = ownerOf(w))
+        if (w->isMinimized())
+            down.prepend(w);
+    for (QWidget *w : down)
+        w->showNormal();
 }
 
 } // namespace
@@ -96,11 +112,13 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     // Asked for by this filter alone.
     if (x11::isRawPress(event, m_xinput)) {
         m_lastAct.start();
+        m_keyLast = false;
         pressedAnywhere();
         return true;
     }
     if (x11::isRawKeyPress(event, m_xinput)) {
         m_lastAct.start();
+        m_keyLast = true;
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())
             m_switched = true;
@@ -112,8 +130,11 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         m_switched = false; // the keyboard is the program's
         break;
     case XCB_FOCUS_OUT:
-        // The window manager grabs the keyboard while the user goes through its switch.
-        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB) {
+        // The window manager grabs the keyboard while the user goes through its switch; it grabs
+        // it too while the hand drags a window by its frame, which is no switch: the offer that
+        // follows (a window minimised after the drag) is the window manager's hand-over.
+        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB
+            && m_keyLast) {
             m_switched = true;
             m_asked = false;
         }
@@ -201,6 +222,7 @@ void ModalRefusal::refuse(QWidget *box)
     QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
         if (!box || !box->isVisible())
             return;
+        bringIntoSight(box);
         box->raise();
         box->activateWindow();
         comeForward(box);

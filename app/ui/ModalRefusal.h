@@ -17,11 +17,13 @@ namespace tolva {
 // as desktops do for a click: the box comes forward, blinks and beeps. The act is a click on the
 // window, or choosing it in the window manager's switch (Alt+Tab, a taskbar, a pager: the window
 // manager then offers it the keyboard, WM_TAKE_FOCUS, which Qt would hand on to the box without a
-// word). The user meant the keys that follow for the window, not for the box (a Space or Enter
-// would press its default button): they do nothing, with a beep, until the user turns back to the
-// box (a press on it, its frame and title bar included, or choosing it in the switch) or `kHoldMs`
-// have passed since it came forward. Qt drops such acts without a word, so they are seen as the X
-// server sends them; without an X server (offscreen) nothing is refused.
+// word). A box minimised with its window comes back with it first. The user meant the keys that
+// follow for the window, not for the box (a Space or Enter would press its default button): they
+// do nothing, with a beep, until the user turns back to the box (a press on it, its frame and
+// title bar included, choosing it in the switch, or restoring its minimised window, which brings
+// it back in front) or `kHoldMs` have passed since it came forward. Qt drops such acts without a
+// word, so they are seen as the X server sends them; without an X server (offscreen) nothing is
+// refused.
 // The modal window that keeps the user's input from the top-level window `window`, as Qt decides;
 // nullptr when none does.
 QWidget *blockingModal(QWidget *window);
@@ -75,6 +77,7 @@ private:
     // gone through the switch since: its offer of the keyboard to the box answers that request,
     // even where a key went to another program meanwhile.
     bool m_asked = false;
+    bool m_keyLast = true; // the hand's last press was a key's, not a button's
     xcb_atom_t m_protocols = 0;
     xcb_atom_t m_takeFocus = 0;
     xcb_atom_t m_activeWindow = 0;

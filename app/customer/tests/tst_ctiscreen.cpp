@@ -2338,6 +2338,85 @@ private slots:
         QCOMPARE(liveCustomers(), 1);
     }
 
+    void refusalRestoresAMinimisedDialog_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("byTaskbar");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, a click on the call", top) << onTop << false;
+            QTest::addRow("%s, the call chosen in a taskbar", top) << onTop << true;
+        }
+    }
+    // The customer window minimised with its search dialog and a call showing; the user clicks the
+    // call (or chooses it in a taskbar). The dialog blocks it: the refusal brings the dialog back
+    // onto the screen with its window, where the user sees what holds the keys, and Esc sent then
+    // leaves it open. Minimised again and restored from the taskbar, the window comes back with
+    // the dialog in front: the user turned to it, and Esc closes it.
+    void refusalRestoresAMinimisedDialog()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, byTaskbar);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        // The time stands still: the keys stay held until the user turns to the dialog.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            ring(w.get());
+            F93_CTI_Window *p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            w->showMinimized();
+            QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(w.get()))
+                    && !tolva::test::windowViewable(xWindowOf(d)),
+                kHung);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !p->clicksGuarded() && allShown({p->Lbl_Tel}), qPrintable(standing({d, p}, rules)), kHung);
+            calm();
+            CALL_RULES_HOLD(rules);
+
+            if (byTaskbar)
+                QVERIFY(tolva::test::activateOnScreen(xWindowOf(p)));
+            else
+                QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+            QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == d, kHung);
+            QTRY_VERIFY2_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(d)) && allShown({d}),
+                qPrintable(standing({d, p}, rules)), kHung);
+            QVERIFY(tolva::test::windowViewable(xWindowOf(w.get())));
+            calm();
+            {
+                KeysSeen keys;
+                QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+                QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !d->isVisible(), kHung);
+                QCoreApplication::processEvents();
+                QVERIFY2(d->isVisible(), "the key closed the dialog the user had not turned to");
+            }
+            CALL_RULES_HOLD(rules);
+
+            w->showMinimized();
+            QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(d)), kHung);
+            calm();
+            QVERIFY(tolva::test::activateOnScreen(xWindowOf(w.get())));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                tolva::test::windowViewable(xWindowOf(d)) && allShown({d}) && !ModalRefusal::holdingKeys(),
+                qPrintable(standing({d, p}, rules)), kHung);
+            calm();
+            QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
+    }
+
     void windowGoneLeavesTheCallsAlone_data()
     {
         QTest::addColumn<bool>("onTop");
