@@ -27,6 +27,7 @@
 #include "ui/Look.h"
 #include "ui/ModalRefusal.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
@@ -42,6 +43,7 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -597,6 +599,76 @@ public:
         return false;
     }
 };
+
+// The keyboard as the window manager's switch holds it: the grab's focus-out on a window of the
+// program, until the focus-in at its end.
+class SwitchGrab : public QAbstractNativeEventFilter
+{
+public:
+    SwitchGrab() { qApp->installNativeEventFilter(this); }
+    ~SwitchGrab() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(message);
+        const auto *f = reinterpret_cast<const xcb_focus_in_event_t *>(e); // focus-out alike
+        if ((e->response_type & 0x7f) == XCB_FOCUS_OUT && f->mode == XCB_NOTIFY_MODE_GRAB)
+            held = true;
+        if ((e->response_type & 0x7f) == XCB_FOCUS_IN && f->mode == XCB_NOTIFY_MODE_UNGRAB)
+            held = false;
+        return false;
+    }
+    bool held = false;
+};
+
+// Alt held, Tab pressed `tabs` times, Alt let go, in a hand's time (XTEST). A busy window manager
+// may take the keyboard for its switch only after Alt went up: its list then stays up until the
+// next key, so the hand lets go of Alt once more, as a user does.
+bool altTabInTime(int tabs)
+{
+    const auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x ? x->connection() : nullptr;
+    if (!c)
+        return false;
+    const auto codeOf = [c](quint32 keysym) {
+        const xcb_setup_t *setup = xcb_get_setup(c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_keycode_t code = 0;
+        if (map) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+            const int per = map->keysyms_per_keycode;
+            for (int k = 0; k < count && !code && per > 0; ++k)
+                if (syms[k * per] == keysym)
+                    code = xcb_keycode_t(setup->min_keycode + k);
+            free(map);
+        }
+        return code;
+    };
+    const xcb_keycode_t alt = codeOf(0xffe9);
+    const xcb_keycode_t tab = codeOf(0xff09);
+    if (!alt || !tab)
+        return false;
+    const auto key = [c](uint8_t type, xcb_keycode_t code, int after) {
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+        QTest::qWait(after);
+    };
+    SwitchGrab grab;
+    key(XCB_KEY_PRESS, alt, 60);
+    for (int i = 0; i < tabs; ++i) {
+        key(XCB_KEY_PRESS, tab, 40);
+        key(XCB_KEY_RELEASE, tab, 120);
+    }
+    key(XCB_KEY_RELEASE, alt, 0);
+    for (int again = 0; again < 3 && !QTest::qWaitFor([&] { return !grab.held; }, 1500); ++again) {
+        key(XCB_KEY_PRESS, alt, 120);
+        key(XCB_KEY_RELEASE, alt, 0);
+    }
+    return !grab.held;
+}
 
 // Once nothing on the screen changes for a moment: the stacking, the window the window manager
 // made active and the program's keyboard (a window manager taking a window on late included).
@@ -2333,6 +2405,27 @@ private slots:
                 Services::setMessages(&fx.services.messages);
             QVERIFY2(m->isVisible(), "the key answered the box");
             QCOMPARE(liveCustomers(), 1);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
+    // The delete question open and a call that came just now beside it; the user goes round the
+    // window manager's switch (Alt held, Tab until the list comes back to the question) and lands
+    // on the question itself: turned to it, so Esc typed next acts in it (いいえ), nothing held.
+    void switchLandingOnTheBoxTakesTheKey()
+    {
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, false, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            // The switch's list holds the question and the call (the customer window it blocks
+            // is left out): two Tabs bring it back to where it started.
+            QVERIFY(altTabInTime(2));
+            calm();
+            QVERIFY2(!ModalRefusal::holdingKeys(), qPrintable(standing({m, p}, rules)));
+            QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow(), qPrintable(standing({m, p}, rules)), kHung);
+            QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+            QTRY_VERIFY2_WITH_TIMEOUT(!m->isVisible(), "Esc did not act in the question", kHung);
         });
         QVERIFY(done);
         QCOMPARE(liveCustomers(), 1);
