@@ -566,22 +566,34 @@ quint32 keysymOf(QChar c)
     return c.unicode();
 }
 
-// Whether a mouse button's release has reached a window (before its widgets handle it).
+// Whether a mouse button's release has reached a window (before its widgets handle it), and which
+// of the program's windows the releases since reached.
 class ReleaseSeen : public QObject
 {
 public:
     bool seen = false;
+    QStringList reached;
+    // Names a window a release reached, as it reaches it.
+    std::function<QString(QWindow *)> name;
+    ReleaseSeen() { qApp->installEventFilter(this); }
     void watch(QWindow *window)
     {
         seen = false;
-        if (window)
-            window->installEventFilter(this);
+        reached.clear();
+        m_window = window;
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        seen |= event->type() == QEvent::MouseButtonRelease;
+        if (event->type() != QEvent::MouseButtonRelease || !watched->isWindowType())
+            return false;
+        seen |= watched == m_window;
+        reached << (name ? name(static_cast<QWindow *>(watched)) : QStringLiteral("a window"));
         return false;
     }
+    QPointer<QWindow> watched() const { return m_window; }
+
+private:
+    QPointer<QWindow> m_window;
 };
 
 // Counts the key releases that reach the program's windows, before any filter of it sees them.
@@ -1939,7 +1951,26 @@ private slots:
         QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
         QTRY_COMPARE_WITH_TIMEOUT(p->blinkCount(), 0, kHung);
         const QPointer<F93_CTI_Window> first = p;
+        // The windows by what they show: the calls told apart.
+        const auto named = [&](quint32 id, const QWidget *shownIn) {
+            if (p && (shownIn == p || id == xWindowOf(p)))
+                return QStringLiteral("the new call");
+            if (first && (shownIn == first || id == xWindowOf(first)))
+                return QStringLiteral("the earlier call");
+            return shownIn ? QString::fromLatin1(shownIn->metaObject()->className())
+                           : tolva::test::windowTitle(id);
+        };
         ReleaseSeen released;
+        released.name
+            = [&](QWindow *window) { return named(quint32(window->winId()), widgetShownIn(window)); };
+        // The windows' stacking as the window manager lists it, bottom to top.
+        const auto stackingNow = [&] {
+            QStringList out;
+            for (const quint32 id : tolva::test::managedWindowsBottomToTop())
+                out << named(id, nullptr);
+            return out.join(QStringLiteral(" | "));
+        };
+        QString stackedAtClick;
         bool measured = false;
         for (int round = 0; round < 20 && !measured; ++round) {
             if (p != first)
@@ -1968,10 +1999,20 @@ private slots:
             released.watch(p->windowHandle());
             QVERIFY(tolva::test::clickOnScreen(aimed));
             measured = sinceCall.elapsed() < 450;
+            stackedAtClick = stackingNow();
         }
         QVERIFY2(measured, "the machine never sent a click within 450 ms of a call");
         // The click has reached the pop-up's window, and the program has handled it.
-        QTRY_VERIFY_WITH_TIMEOUT(released.seen, kHung);
+        QTRY_VERIFY2_WITH_TIMEOUT(released.seen,
+            qPrintable(QStringLiteral("the release reached %1; stacked at the click: %2; now: %3%4%5")
+                           .arg(released.reached.isEmpty() ? QStringLiteral("no window")
+                                                           : released.reached.join(QStringLiteral(", ")),
+                               stackedAtClick, stackingNow(),
+                               p ? QString() : QStringLiteral("; the new call closed"),
+                               p && p->windowHandle() != released.watched()
+                                   ? QStringLiteral("; the new call's window was made anew")
+                                   : QString())),
+            kHung);
         QCoreApplication::processEvents();
         QVERIFY2(
             p && p->isVisible() && fx.opener.opened.isEmpty(), "the early click pressed 顧客情報を表示する");
