@@ -2383,8 +2383,11 @@ private slots:
             QAbstractButton *yes = box->button(QMessageBox::Yes);
             if (!yes || box->defaultButton() != yes)
                 return box->reject();
-            // The box has the keyboard before the user types into it.
+            // The box has the keyboard before the user types into it, and stands where the program
+            // placed it (it may make room for the call as it shows) before the user aims at it.
             if (byEnter && !QTest::qWaitFor([box] { return box->isActiveWindow(); }, kHung))
+                return box->reject();
+            if (!byEnter && !standsStill(box))
                 return box->reject();
             const bool sent = byEnter ? tolva::test::keyOnScreen(0xff0d)
                                       : tolva::test::clickOnScreen(yes->mapToGlobal(yes->rect().center()));
