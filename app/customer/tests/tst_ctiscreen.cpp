@@ -568,22 +568,34 @@ quint32 keysymOf(QChar c)
     return c.unicode();
 }
 
-// Whether a mouse button's release has reached a window (before its widgets handle it).
+// Whether a mouse button's release has reached a window (before its widgets handle it), and which
+// of the program's windows the releases since reached.
 class ReleaseSeen : public QObject
 {
 public:
     bool seen = false;
+    QStringList reached;
+    // Names a window a release reached, as it reaches it.
+    std::function<QString(QWindow *)> name;
+    ReleaseSeen() { qApp->installEventFilter(this); }
     void watch(QWindow *window)
     {
         seen = false;
-        if (window)
-            window->installEventFilter(this);
+        reached.clear();
+        m_window = window;
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        seen |= event->type() == QEvent::MouseButtonRelease;
+        if (event->type() != QEvent::MouseButtonRelease || !watched->isWindowType())
+            return false;
+        seen |= watched == m_window;
+        reached << (name ? name(static_cast<QWindow *>(watched)) : QStringLiteral("a window"));
         return false;
     }
+    QPointer<QWindow> watched() const { return m_window; }
+
+private:
+    QPointer<QWindow> m_window;
 };
 
 // Counts the key releases that reach the program's windows, before any filter of it sees them.
@@ -1135,6 +1147,53 @@ private slots:
                            .arg(shown({later, first}))),
             kHung);
         CALL_RULES_HOLD(rules);
+    }
+
+    // A call kept on top shows, the pointer resting on it, and the search dialog opens over it and
+    // the pointer; the window manager is slow: it shows the dialog but takes the call out of the
+    // top layer only later, so for a moment the call shows over the dialog where the pointer
+    // rests. The pointer rests on the dialog all the same: the call goes clear of it, both whole.
+    void dialogOverCallLeftOnTopLate()
+    {
+        WindowFixture fx;
+        auto w = waitingWindow(fx, true);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(shownShare(p) > 0.97 && settled(p), kHung);
+        QCursor::setPos(centreOf(p));
+        const auto wm = pid_t(tolva::test::windowManagerProcess());
+        QVERIFY(wm > 0);
+        const auto goOn = qScopeGuard([wm] { kill(wm, SIGCONT); });
+        // Before the program asks anything of the call for the dialog: once the dialog is on the
+        // screen, the window manager stops until the program has taken in that it is.
+        AfterShow<F01_CUST_SR> stopped([wm] {
+            auto *d = qobject_cast<F01_CUST_SR *>(QApplication::activeModalWidget());
+            if (!d || !QTest::qWaitFor([d] { return tolva::test::windowViewable(xWindowOf(d)); }, kHung))
+                return;
+            kill(wm, SIGSTOP);
+            auto *poll = new QTimer;
+            poll->setInterval(10);
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, wm, d = QPointer<QWidget>(d)] {
+                if (d && !(d->windowHandle() && d->windowHandle()->isExposed()))
+                    return;
+                // After the program's own handling of the dialog's showing on the screen, asked
+                // for as the screen showed it.
+                QTimer::singleShot(0, [wm] { kill(wm, SIGCONT); });
+                poll->deleteLater();
+            });
+            poll->start();
+        });
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            VERIFY_SIDE_BY_SIDE(p, d);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
     }
 
     void searchDialogDragged_data()
@@ -2011,7 +2070,26 @@ private slots:
         QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
         QTRY_COMPARE_WITH_TIMEOUT(p->blinkCount(), 0, kHung);
         const QPointer<F93_CTI_Window> first = p;
+        // The windows by what they show: the calls told apart.
+        const auto named = [&](quint32 id, const QWidget *shownIn) {
+            if (p && (shownIn == p || id == xWindowOf(p)))
+                return QStringLiteral("the new call");
+            if (first && (shownIn == first || id == xWindowOf(first)))
+                return QStringLiteral("the earlier call");
+            return shownIn ? QString::fromLatin1(shownIn->metaObject()->className())
+                           : tolva::test::windowTitle(id);
+        };
         ReleaseSeen released;
+        released.name
+            = [&](QWindow *window) { return named(quint32(window->winId()), widgetShownIn(window)); };
+        // The windows' stacking as the window manager lists it, bottom to top.
+        const auto stackingNow = [&] {
+            QStringList out;
+            for (const quint32 id : tolva::test::managedWindowsBottomToTop())
+                out << named(id, nullptr);
+            return out.join(QStringLiteral(" | "));
+        };
+        QString stackedAtClick;
         bool measured = false;
         for (int round = 0; round < 20 && !measured; ++round) {
             if (p != first)
@@ -2040,10 +2118,20 @@ private slots:
             released.watch(p->windowHandle());
             QVERIFY(tolva::test::clickOnScreen(aimed));
             measured = sinceCall.elapsed() < 450;
+            stackedAtClick = stackingNow();
         }
         QVERIFY2(measured, "the machine never sent a click within 450 ms of a call");
         // The click has reached the pop-up's window, and the program has handled it.
-        QTRY_VERIFY_WITH_TIMEOUT(released.seen, kHung);
+        QTRY_VERIFY2_WITH_TIMEOUT(released.seen,
+            qPrintable(QStringLiteral("the release reached %1; stacked at the click: %2; now: %3%4%5")
+                           .arg(released.reached.isEmpty() ? QStringLiteral("no window")
+                                                           : released.reached.join(QStringLiteral(", ")),
+                               stackedAtClick, stackingNow(),
+                               p ? QString() : QStringLiteral("; the new call closed"),
+                               p && p->windowHandle() != released.watched()
+                                   ? QStringLiteral("; the new call's window was made anew")
+                                   : QString())),
+            kHung);
         QCoreApplication::processEvents();
         QVERIFY2(
             p && p->isVisible() && fx.opener.opened.isEmpty(), "the early click pressed 顧客情報を表示する");
@@ -2636,8 +2724,11 @@ private slots:
             QAbstractButton *yes = box->button(QMessageBox::Yes);
             if (!yes || box->defaultButton() != yes)
                 return box->reject();
-            // The box has the keyboard before the user types into it.
+            // The box has the keyboard before the user types into it, and stands where the program
+            // placed it (it may make room for the call as it shows) before the user aims at it.
             if (byEnter && !QTest::qWaitFor([box] { return box->isActiveWindow(); }, kHung))
+                return box->reject();
+            if (!byEnter && !standsStill(box))
                 return box->reject();
             const bool sent = byEnter ? tolva::test::keyOnScreen(0xff0d)
                                       : tolva::test::clickOnScreen(yes->mapToGlobal(yes->rect().center()));
