@@ -245,7 +245,9 @@ public:
             if ((f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
                 && f->detail != XCB_NOTIFY_DETAIL_POINTER && f->detail < XCB_NOTIFY_DETAIL_POINTER_ROOT)
                 m_seen << f->event;
-            if (f->mode == XCB_NOTIFY_MODE_UNGRAB)
+            // The grab's end, or the keyboard given to a window after the switch let go (the
+            // grab ended while another window had the keyboard: no focus-in of its own).
+            if (f->mode == XCB_NOTIFY_MODE_UNGRAB || f->mode == XCB_NOTIFY_MODE_NORMAL)
                 m_grabbed = false;
             break;
         }
@@ -255,8 +257,10 @@ public:
             break;
         case XCB_CLIENT_MESSAGE: {
             auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
-            if (m->format == 32 && m->data.data32[0] == m_takeFocus)
+            if (m->format == 32 && m->data.data32[0] == m_takeFocus) {
                 m_seen << m->window;
+                m_grabbed = false; // offered only once the switch has let go
+            }
             break;
         }
         default:
