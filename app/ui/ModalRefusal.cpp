@@ -99,6 +99,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         return true;
     }
     if (x11::isRawKeyPress(event, m_xinput)) {
+        m_refusedPress = nullptr;
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())
             m_switched = true;
@@ -111,8 +112,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         break;
     case XCB_FOCUS_OUT:
         // The window manager grabs the keyboard while the user goes through its switch.
-        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB)
+        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB) {
             m_switched = true;
+            m_refusedPress = nullptr;
+        }
         break;
     case XCB_CLIENT_MESSAGE: {
         const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
@@ -123,8 +126,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
                 return offered(w);
         // A taskbar or pager asks the window manager for a window of the program (source 2, or
         // 0 from older ones; 1 is a program's own request): seen on the root window, not Qt's.
-        if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window))
+        if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window)) {
             m_switched = true;
+            m_refusedPress = nullptr;
+        }
         break;
     }
     default:
@@ -137,7 +142,14 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         return false;
     QWidget *w = x11::programWindow(pressed);
     QWidget *box = w && w->isWindow() ? blockingModal(w) : nullptr;
-    m_refusedPress = box ? w : nullptr;
+    if (const xcb_timestamp_t time = x11::pressTime(event, m_xinput); time != m_pressTime || !time) {
+        m_pressTime = time;
+        m_pressOffered = false;
+    }
+    // The press told again after the window manager's offer that followed it would else take the
+    // next offer, the user's switch to the window, for its own.
+    if (!m_pressOffered)
+        m_refusedPress = box ? w : nullptr;
     if (box)
         refuse(box);
     return false; // Qt goes on with it as ever (and drops it)
@@ -148,8 +160,10 @@ bool ModalRefusal::offered(QWidget *w)
     const bool switched = std::exchange(m_switched, false);
     if (QWidget *box = blockingModal(w)) {
         // The offer that follows a refused click on the window is that click's: refused already.
-        if (std::exchange(m_refusedPress, nullptr) == w)
+        if (std::exchange(m_refusedPress, nullptr) == w) {
+            m_pressOffered = true;
             return true;
+        }
         // Else one that follows no act of the user's (the window manager handing the keyboard on
         // as a window goes, the answer to a request of the program's) goes on to the box, as Qt
         // hands it.
@@ -166,6 +180,7 @@ bool ModalRefusal::offered(QWidget *w)
 
 void ModalRefusal::pressedAnywhere()
 {
+    m_refusedPress = nullptr; // a new act: the press on a window, if any, marks it again
     const xcb_window_t under = x11::topLevelUnderPointer();
     if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {
         m_box = nullptr; // the box, its frame and title bar included: the user turned back to it

@@ -55,7 +55,12 @@ private:
     quint8 m_xinput = 0; // the X Input extension's opcode, 0 when the server has none
     QPointer<QWidget> m_box; // the box keys are held from
     QDateTime m_since; // when it came forward
-    QPointer<QWidget> m_refusedPress; // the window a press was refused on, until the next act
+    // The window a press was refused on: the window manager's offer of the keyboard that follows
+    // is that press's. Only until the offer or the user's next act (a key, a press, a taskbar's
+    // request, the switch), and set once per press: one told again after its offer is no new one.
+    QPointer<QWidget> m_refusedPress;
+    xcb_timestamp_t m_pressTime = 0; // the X server's time of the last press on a window
+    bool m_pressOffered = false; // and the offer that followed it came
     // The user acted through the window manager and its offer of the keyboard that follows is
     // the user's choice (the switch grabbed the keyboard, a key or press went to another program,
     // a taskbar asked for a window of the program), not the answer to a request of the program's.
