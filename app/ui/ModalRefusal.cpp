@@ -110,11 +110,33 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         m_refusedPress = nullptr;
         m_switched = false; // the keyboard is the program's
         break;
-    case XCB_FOCUS_OUT:
+    case XCB_FOCUS_IN: {
+        const auto *in = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+        if (in->mode != XCB_NOTIFY_MODE_GRAB && in->detail != XCB_NOTIFY_DETAIL_INFERIOR
+            && in->detail < XCB_NOTIFY_DETAIL_POINTER)
+            m_focus = in->event;
+        break;
+    }
+    case XCB_FOCUS_OUT: {
+        const auto *out = reinterpret_cast<const xcb_focus_out_event_t *>(event);
         // The window manager grabs the keyboard while the user goes through its switch.
-        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB) {
+        if (out->mode == XCB_NOTIFY_MODE_GRAB) {
             m_switched = true;
             m_refusedPress = nullptr;
+        } else if (out->event == m_focus && out->mode != XCB_NOTIFY_MODE_UNGRAB
+            && out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail < XCB_NOTIFY_DETAIL_POINTER) {
+            m_focus = XCB_NONE;
+        }
+        break;
+    }
+    case XCB_UNMAP_NOTIFY:
+        // The window with the keyboard goes off the screen (closed with Alt+F4 or the window
+        // menu, whose keys grab the keyboard as the switch does): the offer that follows is the
+        // window manager's hand-over, not the user's choice.
+        if (const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+            m_focus && unmap->window == m_focus) {
+            m_switched = false;
+            m_focus = XCB_NONE;
         }
         break;
     case XCB_CLIENT_MESSAGE: {

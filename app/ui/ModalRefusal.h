@@ -65,6 +65,7 @@ private:
     // the user's choice (the switch grabbed the keyboard, a key or press went to another program,
     // a taskbar asked for a window of the program), not the answer to a request of the program's.
     bool m_switched = false;
+    xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
     xcb_atom_t m_protocols = 0;
     xcb_atom_t m_takeFocus = 0;
     xcb_atom_t m_activeWindow = 0;

@@ -2151,6 +2151,23 @@ private slots:
         QCOMPARE(liveCustomers(), 1);
     }
 
+    // The search dialog's box over the dialog, a call beside them; the user closes the box with
+    // Alt+F4, a key of the window manager's that grabs the keyboard as its switch does. The window
+    // manager then hands the keyboard on (it offers it to the call first): no switch to a window
+    // the dialog blocks, nothing refused.
+    void closeKeyIsNoSwitch()
+    {
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, false, false, rules, [&](QMessageBox *m, F93_CTI_Window *) {
+            QVERIFY(tolva::test::chordOnScreen({0xffe9}, 0xffc1)); // Alt+F4
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            calm();
+            QVERIFY(!ModalRefusal::holdingKeys());
+        });
+        QVERIFY(done);
+    }
+
     void titleBarTurnsBackToTheBox_data()
     {
         QTest::addColumn<bool>("deleteQuestion");
