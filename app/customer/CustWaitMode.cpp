@@ -5,12 +5,14 @@
 #include "common/AppSettings.h"
 #include "customer/F93_CTI_Window.h"
 #include "customer/ModalWatch.h"
+#include "ui/ModalRefusal.h"
 #include "ui/Services.h"
 #include "ui/SettingsSave.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace tolva::customer {
 
@@ -246,15 +248,28 @@ void CustWaitMode::leaveIfPortClosed()
 void CustWaitMode::ringa_OnCommError(std::int32_t CommErrCode)
 {
     leaveIfPortClosed();
-    Services::messages().critical(m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnCommError)"),
-        QStringLiteral("回線エラー（CommErrCode=") + QString::number(CommErrCode) + QStringLiteral(")"));
+    onItsOwn([&] {
+        Services::messages().critical(m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnCommError)"),
+            QStringLiteral("回線エラー（CommErrCode=") + QString::number(CommErrCode) + QStringLiteral(")"));
+    });
 }
 
 void CustWaitMode::ringa_OnError(const QString &Msg)
 {
     leaveIfPortClosed();
-    Services::messages().critical(
-        m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"), QStringLiteral("電話着信エラー: ") + Msg);
+    onItsOwn([&] {
+        Services::messages().critical(m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"),
+            QStringLiteral("電話着信エラー: ") + Msg);
+    });
+}
+
+void CustWaitMode::onItsOwn(const std::function<void()> &showBox)
+{
+    // The adapter's events come whenever the line has news, also while the user is typing into
+    // a call or another window: the box must not take those keys.
+    ModalRefusal::setBoxesOnTheirOwn(true);
+    const auto done = qScopeGuard([] { ModalRefusal::setBoxesOnTheirOwn(false); });
+    showBox();
 }
 
 } // namespace tolva::customer

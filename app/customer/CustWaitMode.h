@@ -2,6 +2,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QPushButton;
@@ -37,6 +38,8 @@ public:
     void ringa_OnError(const QString &Msg);
 
 private:
+    // Shows a box that comes on its own, not by an act of the user's.
+    static void onItsOwn(const std::function<void()> &showBox);
     class CtiLink;
     void cmd_CTI_Click();
     void cmd_CTI_STOP_Click();

@@ -1,6 +1,7 @@
 #include "ui/ModalRefusal.h"
 
 #include "ui/Services.h"
+#include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
 
 #include <QApplication>
@@ -23,6 +24,21 @@ namespace {
 QWidget *ownerOf(const QWidget *w)
 {
     return w && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+}
+
+// A box minimised with its window is off the screen, and a refusal pointing at it would show the
+// user nothing: the minimised windows come back first, the owner before the box, as a restore
+// from the taskbar brings them (the window manager restores a window with its dialogs).
+void bringIntoSight(QWidget *box)
+{
+    if (viewableOnScreen(box).value_or(true))
+        return;
+    QList<QWidget *> down;
+    for (QWidget *w = box; w; w = ownerOf(w))
+        if (w->isMinimized())
+            down.prepend(w);
+    for (QWidget *w : down)
+        w->showNormal();
 }
 
 } // namespace
@@ -95,11 +111,15 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     // Asked for by this filter alone.
     if (x11::isRawPress(event, m_xinput)) {
+        m_lastAct.start();
+        m_keyLast = false;
         pressedAnywhere();
         return true;
     }
     if (x11::isRawKeyPress(event, m_xinput)) {
         m_refusedPress = nullptr;
+        m_lastAct.start();
+        m_keyLast = true;
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())
             m_switched = true;
@@ -119,12 +139,16 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     }
     case XCB_FOCUS_OUT: {
         const auto *out = reinterpret_cast<const xcb_focus_out_event_t *>(event);
-        // The window manager grabs the keyboard while the user goes through its switch.
-        if (out->mode == XCB_NOTIFY_MODE_GRAB) {
+        // The window manager grabs the keyboard while the user goes through its switch; it grabs
+        // it too while the hand drags a window by its frame, which is no switch: the offer that
+        // follows (a window minimised after the drag) is the window manager's hand-over.
+        if (out->mode == XCB_NOTIFY_MODE_GRAB && m_keyLast) {
             m_switched = true;
+            m_asked = false;
             m_refusedPress = nullptr;
-        } else if (out->event == m_focus && out->mode != XCB_NOTIFY_MODE_UNGRAB
-            && out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail < XCB_NOTIFY_DETAIL_POINTER) {
+        } else if (out->event == m_focus && out->mode != XCB_NOTIFY_MODE_GRAB
+            && out->mode != XCB_NOTIFY_MODE_UNGRAB && out->detail != XCB_NOTIFY_DETAIL_INFERIOR
+            && out->detail < XCB_NOTIFY_DETAIL_POINTER) {
             m_focus = XCB_NONE;
         }
         break;
@@ -151,6 +175,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window)) {
             m_switched = true;
             m_refusedPress = nullptr;
+            m_asked = false;
         }
         break;
     }
@@ -195,7 +220,7 @@ bool ModalRefusal::offered(QWidget *w)
         return true; // the refusal brings the box forward itself
     }
     // The user chose the box in the window manager's switch: turned back to it.
-    if (w == m_box && switched)
+    if (w == m_box && switched && !m_asked)
         m_box = nullptr;
     return false;
 }
@@ -203,6 +228,7 @@ bool ModalRefusal::offered(QWidget *w)
 void ModalRefusal::pressedAnywhere()
 {
     m_refusedPress = nullptr; // a new act: the press on a window, if any, marks it again
+    m_asked = false;
     const xcb_window_t under = x11::topLevelUnderPointer();
     if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {
         m_box = nullptr; // the box, its frame and title bar included: the user turned back to it
@@ -218,27 +244,45 @@ void ModalRefusal::pressedAnywhere()
     m_switched = !program;
 }
 
+void ModalRefusal::setBoxesOnTheirOwn(bool on)
+{
+    if (ModalRefusal *r = theRefusal())
+        r->m_onTheirOwn = on;
+}
+
 void ModalRefusal::refuse(QWidget *box)
 {
     // Held at once: the keys the user typed after the click may already wait behind it.
-    m_box = box;
-    m_since = Services::clock().now();
-    m_switched = false;
+    hold(box);
     QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
         if (!box || !box->isVisible())
             return;
-        QApplication::beep();
+        bringIntoSight(box);
         box->raise();
         box->activateWindow();
-        endBlink();
-        m_blinking = box;
-        m_palette = box->palette();
-        m_autoFill = box->autoFillBackground();
-        box->setAutoFillBackground(true);
-        m_blinksLeft = kBlinks;
-        blink();
-        m_blink->start();
+        comeForward(box);
     });
+}
+
+void ModalRefusal::hold(QWidget *box)
+{
+    m_box = box;
+    m_since = Services::clock().now();
+    m_switched = false;
+    m_asked = true;
+}
+
+void ModalRefusal::comeForward(QWidget *box)
+{
+    QApplication::beep();
+    endBlink();
+    m_blinking = box;
+    m_palette = box->palette();
+    m_autoFill = box->autoFillBackground();
+    box->setAutoFillBackground(true);
+    m_blinksLeft = kBlinks;
+    blink();
+    m_blink->start();
 }
 
 void ModalRefusal::blink()
@@ -277,6 +321,18 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
             QApplication::beep();
         event->accept();
         return true;
+    }
+    // A box on its own while the user types or clicks: its show is the program's request for
+    // the keyboard, which the window manager's offers answer until the user's next act.
+    if (type == QEvent::Show && m_onTheirOwn) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->isWindow() && w->isModal()) {
+            m_onTheirOwn = false; // that box alone: the user may open others from it
+            if (m_lastAct.isValid() && m_lastAct.elapsed() < kHoldMs) {
+                hold(w);
+                comeForward(w);
+            }
+        }
     }
     // The user turned back to the box.
     if (type == QEvent::MouseButtonPress && m_box) {

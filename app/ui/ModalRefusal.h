@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractNativeEventFilter>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -16,11 +17,13 @@ namespace tolva {
 // as desktops do for a click: the box comes forward, blinks and beeps. The act is a click on the
 // window, or choosing it in the window manager's switch (Alt+Tab, a taskbar, a pager: the window
 // manager then offers it the keyboard, WM_TAKE_FOCUS, which Qt would hand on to the box without a
-// word). The user meant the keys that follow for the window, not for the box (a Space or Enter
-// would press its default button): they do nothing, with a beep, until the user turns back to the
-// box (a press on it, its frame and title bar included, or choosing it in the switch) or `kHoldMs`
-// have passed since it came forward. Qt drops such acts without a word, so they are seen as the X
-// server sends them; without an X server (offscreen) nothing is refused.
+// word). A box minimised with its window comes back with it first. The user meant the keys that
+// follow for the window, not for the box (a Space or Enter would press its default button): they
+// do nothing, with a beep, until the user turns back to the box (a press on it, its frame and
+// title bar included, choosing it in the switch, or restoring its minimised window, which brings
+// it back in front) or `kHoldMs` have passed since it came forward. Qt drops such acts without a
+// word, so they are seen as the X server sends them; without an X server (offscreen) nothing is
+// refused.
 // The modal window that keeps the user's input from the top-level window `window`, as Qt decides;
 // nullptr when none does.
 QWidget *blockingModal(QWidget *window);
@@ -37,6 +40,11 @@ public:
     // The box whose keys are held: the user clicked a window it blocks and has not turned back
     // to it; nullptr when none.
     static QWidget *holdingKeys();
+    // The boxes shown while `on` is set come on their own (an error the caller-ID adapter
+    // reports), not by an act of the user's: one that shows within `kHoldMs` of the user's last
+    // key or press holds its keys as a refused act does (the user was typing into the window
+    // chosen), and comes forward blinking so that it is seen.
+    static void setBoxesOnTheirOwn(bool on);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,6 +52,9 @@ public:
 private:
     ModalRefusal();
     void refuse(QWidget *box);
+    // Holds the keys from `box` from now on; comeForward: it beeps and blinks.
+    void hold(QWidget *box);
+    void comeForward(QWidget *box);
     // The window manager offers the keyboard to `w`; true where the offer is the user's act on a
     // blocked window, refused.
     bool offered(QWidget *w);
@@ -55,6 +66,8 @@ private:
     quint8 m_xinput = 0; // the X Input extension's opcode, 0 when the server has none
     QPointer<QWidget> m_box; // the box keys are held from
     QDateTime m_since; // when it came forward
+    QElapsedTimer m_lastAct; // the user's last key or press anywhere, as the X server saw it
+    bool m_onTheirOwn = false; // boxes shown now come on their own
     // The window a press was refused on: the window manager's offer of the keyboard that follows
     // is that press's. Only until the offer or the user's next act (a key, a press, a taskbar's
     // request, the switch), and set once per press: one told again after its offer is no new one.
@@ -66,6 +79,11 @@ private:
     // a taskbar asked for a window of the program), not the answer to a request of the program's.
     bool m_switched = false;
     xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
+    // The program asked the window manager to bring the held box forward and the user has not
+    // gone through the switch since: its offer of the keyboard to the box answers that request,
+    // even where a key went to another program meanwhile.
+    bool m_asked = false;
+    bool m_keyLast = true; // the hand's last press was a key's, not a button's
     xcb_atom_t m_protocols = 0;
     xcb_atom_t m_takeFocus = 0;
     xcb_atom_t m_activeWindow = 0;

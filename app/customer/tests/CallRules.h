@@ -20,9 +20,11 @@
 //  R8 no window the pointer is over moves while the hand rests (but a pop-up where a modal
 //     window opens and the screen leaves no room for both), and a click lands where it was aimed;
 //  R9 no key the user sends after a click on a pop-up answers a question, box or dialog the user
-//     has not turned back to: a click on it, or a key 2 s after the click on the pop-up (the box
-//     came forward meanwhile); a pop-up chosen in the window manager's switch (Alt+Tab, a task
-//     bar's request) counts as a click on it; the box stays open, nothing it asks is done;
+//     has not turned back to: a click on it, its window restored from the task bar (the box comes
+//     back in front of it), or a key 2 s after the click on the pop-up (the box came forward
+//     meanwhile, restored with its window where it was minimised); a pop-up chosen in the window
+//     manager's switch (Alt+Tab, a task bar's request) counts as a click on it; the box stays
+//     open, nothing it asks is done;
 //  R10 a pop-up has the keyboard only by the user's act: a click on it, or Esc in a customer
 //     window while a call shows (no key the user sends reaches another one); one the user turned
 //     to gets it back as a call the user turned to after it closes, but not after a window of the
@@ -32,7 +34,8 @@
 //     kept above the others while no modal window is open; a later call stands in front of the
 //     older ones it overlaps unless the user brought an older one forward;
 //  R12 the first key the user sends within 2 s of a click on the modal window with the keyboard
-//     (its body, frame or title bar) acts in that window: it reaches one of its widgets.
+//     (its body, frame or title bar), or of a restore of its window, acts in that window: it
+//     reaches one of its widgets.
 // R2 holds also while a window of the program is minimised, after a pop-up closed (the remaining
 // calls stay in sight, the newest in front), and for a window the program opened while calls show
 // (where the screen leaves a place for that window beside the newest number; where it leaves
@@ -147,6 +150,21 @@ public:
         m_raisedAt.insert(window, m_clock.elapsed());
         userTurnedTo(window);
         boxClicked(window);
+    }
+
+    // The user restored the minimised window `window` from the task bar: brought forward, and with
+    // it the box or dialog it owns, which the window manager restores in front of it with the
+    // keyboard: the user turned to that box (R9), and the next key acts in it (R12).
+    void restored(quint32 window)
+    {
+        broughtForward(window);
+        QWidget *box = QApplication::activeModalWidget();
+        for (QWidget *up = box; up; up = up->parentWidget() ? up->parentWidget()->window() : nullptr)
+            if (xWindowOf(up) == window) {
+                userTurnedTo(xWindowOf(box));
+                boxClicked(xWindowOf(box));
+                return;
+            }
     }
 
     // The user chose the window in the window manager's switch (Alt+Tab, a task bar's entry): as a

@@ -2168,6 +2168,130 @@ private slots:
         QVERIFY(done);
     }
 
+    void clickOnACallFromAnotherProgramHoldsKeys_data()
+    {
+        QTest::addColumn<bool>("lineError");
+        QTest::newRow("line error box") << true;
+        QTest::newRow("delete question") << false;
+    }
+    // A box open (the caller-ID port's line error box, or the delete question) while the user
+    // types into another program; a call comes, the user clicks its number and types on for it.
+    // The click is refused and the box comes forward: the program's own request, which the letter
+    // typed meanwhile into the other program must not turn into the user's choice of the box.
+    // The Space that follows is held: the box stays open and shows, nothing is deleted.
+    void clickOnACallFromAnotherProgramHoldsKeys()
+    {
+        QFETCH(bool, lineError);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        // The time stands still: the keys are held until the user turns back to the box.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        bool done = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            const QRect area = m->screen()->availableGeometry();
+            OtherProgram other(QRect(area.left() + 20, area.bottom() - 200, 300, 180));
+            const quint32 otherWindow = other.window();
+            QVERIFY(otherWindow);
+            QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
+            QVERIFY(tolva::test::keyOnScreen('a'));
+            QTRY_COMPARE_WITH_TIMEOUT(other.typed(), QStringLiteral("a"), kHung);
+            ring(w.get());
+            QPointer<F93_CTI_Window> p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !p->clicksGuarded() && allShown({m, p->Lbl_Tel}), qPrintable(standing({m, p}, rules)), kHung);
+            calm();
+            CALL_RULES_HOLD(rules);
+            // The letter reaches the X server before the program has seen the click.
+            QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+            QVERIFY(tolva::test::keyOnScreen('b'));
+            QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow() && ModalRefusal::holdingKeys() == m,
+                qPrintable(standing({m, p}, rules)), kHung);
+            KeysSeen keys;
+            QVERIFY(tolva::test::keyOnScreen(0x20)); // Space
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible()) // answered: the boxes that follow are answered off the screen
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the key answered the box");
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown({m}), qPrintable(standing({m, p}, rules)), kHung);
+            QCOMPARE(liveCustomers(), 1);
+            done = true;
+        });
+        if (lineError)
+            w->ringa_OnCommError(8);
+        else
+            click(w.get(), "cmd_cust_Del");
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
+    void lineErrorAfterAClickOnACallHoldsKeys_data()
+    {
+        QTest::addColumn<quint32>("key");
+        QTest::newRow("Enter") << quint32(0xff0d);
+        QTest::newRow("Space") << quint32(0x20);
+    }
+    // The user clicks a call's number to turn to it; the adapter reports a line error as the user
+    // goes on, and its box opens. The key the user typed for the call answers nothing: the box
+    // holds it (a beep), stays open and shows, until the user clicks it; then its OK acts.
+    void lineErrorAfterAClickOnACallHoldsKeys()
+    {
+        QFETCH(quint32, key);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        // The time stands still: the keys are held until the user turns to the box.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !p->clicksGuarded() && allShown({p->Lbl_Tel}), qPrintable(standing({p}, rules)), kHung);
+        QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+        QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
+        bool done = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::Ok);
+            });
+            QVERIFY(QTest::qWaitForWindowExposed(m, kHung));
+            QTRY_VERIFY_WITH_TIMEOUT(m->isActiveWindow(), kHung);
+            KeysSeen keys;
+            QVERIFY(tolva::test::keyOnScreen(key));
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible()) // answered: the boxes that follow are answered off the screen
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the key answered the box");
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown({m}), qPrintable(standing({m, p}, rules)), kHung);
+            QAbstractButton *ok = m->button(QMessageBox::Ok);
+            QVERIFY(ok);
+            calm(); // the box may still go where it leaves the call under the pointer in sight
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({ok}), kHung);
+            QVERIFY(tolva::test::clickOnScreen(centreOf(ok)));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            done = true;
+        });
+        w->ringa_OnCommError(8);
+        QVERIFY(done);
+    }
+
     void titleBarTurnsBackToTheBox_data()
     {
         QTest::addColumn<bool>("deleteQuestion");
@@ -2201,6 +2325,130 @@ private slots:
               });
         QVERIFY(done);
         QCOMPARE(liveCustomers(), 1);
+    }
+
+    void refusalOverAnotherProgram_data()
+    {
+        QTest::addColumn<int>("pause");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("a letter at once") << 0 << QStringLiteral("w");
+        QTest::newRow("three letters at once") << 0 << QStringLiteral("wxy");
+        QTest::newRow("three letters 50 ms after the click") << 50 << QStringLiteral("wxy");
+    }
+    // The user is in another program beside the delete question and the call; a click on the
+    // call is refused and the question comes forward, while the next letters the user types still
+    // go to the other program. The window manager's answer to the program's own request then
+    // gives the question the keyboard: that is no turn back to it, and Enter answers nothing.
+    void refusalOverAnotherProgram()
+    {
+        QFETCH(int, pause);
+        QFETCH(QString, letters);
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, false, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            OtherProgram other(QRect(0, 600, 240, 140));
+            const quint32 otherWindow = other.window();
+            QVERIFY(otherWindow);
+            QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown({m, p->Lbl_Tel}), qPrintable(standing({m, p}, rules)), kHung);
+            KeysSeen keys;
+            QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+            QTest::qWait(pause); // the user's own pace
+            for (const QChar letter : letters)
+                QVERIFY(tolva::test::keyOnScreen(letter.unicode())); // Latin letters are their keysyms
+            QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow(), qPrintable(standing({m, p}, rules)), kHung);
+            calm();
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the key answered the box");
+            QCOMPARE(liveCustomers(), 1);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
+    void refusalRestoresAMinimisedDialog_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("byTaskbar");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, a click on the call", top) << onTop << false;
+            QTest::addRow("%s, the call chosen in a taskbar", top) << onTop << true;
+        }
+    }
+    // The customer window minimised with its search dialog and a call showing; the user clicks the
+    // call (or chooses it in a taskbar). The dialog blocks it: the refusal brings the dialog back
+    // onto the screen with its window, where the user sees what holds the keys, and Esc sent then
+    // leaves it open. Minimised again and restored from the taskbar, the window comes back with
+    // the dialog in front: the user turned to it, and Esc closes it.
+    void refusalRestoresAMinimisedDialog()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, byTaskbar);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        // The time stands still: the keys stay held until the user turns to the dialog.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            ring(w.get());
+            F93_CTI_Window *p = popup();
+            QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+            w->showMinimized();
+            QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(w.get()))
+                    && !tolva::test::windowViewable(xWindowOf(d)),
+                kHung);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !p->clicksGuarded() && allShown({p->Lbl_Tel}), qPrintable(standing({d, p}, rules)), kHung);
+            calm();
+            CALL_RULES_HOLD(rules);
+
+            if (byTaskbar)
+                QVERIFY(tolva::test::activateOnScreen(xWindowOf(p)));
+            else
+                QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+            QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == d, kHung);
+            QTRY_VERIFY2_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(d)) && allShown({d}),
+                qPrintable(standing({d, p}, rules)), kHung);
+            QVERIFY(tolva::test::windowViewable(xWindowOf(w.get())));
+            calm();
+            {
+                KeysSeen keys;
+                QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+                QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !d->isVisible(), kHung);
+                QCoreApplication::processEvents();
+                QVERIFY2(d->isVisible(), "the key closed the dialog the user had not turned to");
+            }
+            CALL_RULES_HOLD(rules);
+
+            w->showMinimized();
+            QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(d)), kHung);
+            calm();
+            QVERIFY(tolva::test::activateOnScreen(xWindowOf(w.get())));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                tolva::test::windowViewable(xWindowOf(d)) && allShown({d}) && !ModalRefusal::holdingKeys(),
+                qPrintable(standing({d, p}, rules)), kHung);
+            calm();
+            QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
     }
 
     void windowGoneLeavesTheCallsAlone_data()

@@ -1546,7 +1546,7 @@ private:
         QWidget *w = down.at(random(int(down.size())));
         log(QStringLiteral("restore %1 \"%2\"")
                 .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
-        m_rules.broughtForward(xWindowOf(w));
+        m_rules.restored(xWindowOf(w));
         restore(xWindowOf(w));
         QPointer<QWidget> guard(w);
         if (!QTest::qWaitFor([&] { return !guard || shows(guard); }, CallRules::kSettleMs))
