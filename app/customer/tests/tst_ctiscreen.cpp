@@ -27,6 +27,7 @@
 #include "ui/Look.h"
 #include "ui/ModalRefusal.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
@@ -42,6 +43,7 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -566,22 +568,34 @@ quint32 keysymOf(QChar c)
     return c.unicode();
 }
 
-// Whether a mouse button's release has reached a window (before its widgets handle it).
+// Whether a mouse button's release has reached a window (before its widgets handle it), and which
+// of the program's windows the releases since reached.
 class ReleaseSeen : public QObject
 {
 public:
     bool seen = false;
+    QStringList reached;
+    // Names a window a release reached, as it reaches it.
+    std::function<QString(QWindow *)> name;
+    ReleaseSeen() { qApp->installEventFilter(this); }
     void watch(QWindow *window)
     {
         seen = false;
-        if (window)
-            window->installEventFilter(this);
+        reached.clear();
+        m_window = window;
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        seen |= event->type() == QEvent::MouseButtonRelease;
+        if (event->type() != QEvent::MouseButtonRelease || !watched->isWindowType())
+            return false;
+        seen |= watched == m_window;
+        reached << (name ? name(static_cast<QWindow *>(watched)) : QStringLiteral("a window"));
         return false;
     }
+    QPointer<QWindow> watched() const { return m_window; }
+
+private:
+    QPointer<QWindow> m_window;
 };
 
 // Counts the key releases that reach the program's windows, before any filter of it sees them.
@@ -597,6 +611,76 @@ public:
         return false;
     }
 };
+
+// The keyboard as the window manager's switch holds it: the grab's focus-out on a window of the
+// program, until the focus-in at its end.
+class SwitchGrab : public QAbstractNativeEventFilter
+{
+public:
+    SwitchGrab() { qApp->installNativeEventFilter(this); }
+    ~SwitchGrab() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(message);
+        const auto *f = reinterpret_cast<const xcb_focus_in_event_t *>(e); // focus-out alike
+        if ((e->response_type & 0x7f) == XCB_FOCUS_OUT && f->mode == XCB_NOTIFY_MODE_GRAB)
+            held = true;
+        if ((e->response_type & 0x7f) == XCB_FOCUS_IN && f->mode == XCB_NOTIFY_MODE_UNGRAB)
+            held = false;
+        return false;
+    }
+    bool held = false;
+};
+
+// Alt held, Tab pressed `tabs` times, Alt let go, in a hand's time (XTEST). A busy window manager
+// may take the keyboard for its switch only after Alt went up: its list then stays up until the
+// next key, so the hand lets go of Alt once more, as a user does.
+bool altTabInTime(int tabs)
+{
+    const auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x ? x->connection() : nullptr;
+    if (!c)
+        return false;
+    const auto codeOf = [c](quint32 keysym) {
+        const xcb_setup_t *setup = xcb_get_setup(c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_keycode_t code = 0;
+        if (map) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+            const int per = map->keysyms_per_keycode;
+            for (int k = 0; k < count && !code && per > 0; ++k)
+                if (syms[k * per] == keysym)
+                    code = xcb_keycode_t(setup->min_keycode + k);
+            free(map);
+        }
+        return code;
+    };
+    const xcb_keycode_t alt = codeOf(0xffe9);
+    const xcb_keycode_t tab = codeOf(0xff09);
+    if (!alt || !tab)
+        return false;
+    const auto key = [c](uint8_t type, xcb_keycode_t code, int after) {
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+        QTest::qWait(after);
+    };
+    SwitchGrab grab;
+    key(XCB_KEY_PRESS, alt, 60);
+    for (int i = 0; i < tabs; ++i) {
+        key(XCB_KEY_PRESS, tab, 40);
+        key(XCB_KEY_RELEASE, tab, 120);
+    }
+    key(XCB_KEY_RELEASE, alt, 0);
+    for (int again = 0; again < 3 && !QTest::qWaitFor([&] { return !grab.held; }, 1500); ++again) {
+        key(XCB_KEY_PRESS, alt, 120);
+        key(XCB_KEY_RELEASE, alt, 0);
+    }
+    return !grab.held;
+}
 
 // Once nothing on the screen changes for a moment: the stacking, the window the window manager
 // made active and the program's keyboard (a window manager taking a window on late included).
@@ -1063,6 +1147,53 @@ private slots:
                            .arg(shown({later, first}))),
             kHung);
         CALL_RULES_HOLD(rules);
+    }
+
+    // A call kept on top shows, the pointer resting on it, and the search dialog opens over it and
+    // the pointer; the window manager is slow: it shows the dialog but takes the call out of the
+    // top layer only later, so for a moment the call shows over the dialog where the pointer
+    // rests. The pointer rests on the dialog all the same: the call goes clear of it, both whole.
+    void dialogOverCallLeftOnTopLate()
+    {
+        WindowFixture fx;
+        auto w = waitingWindow(fx, true);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(shownShare(p) > 0.97 && settled(p), kHung);
+        QCursor::setPos(centreOf(p));
+        const auto wm = pid_t(tolva::test::windowManagerProcess());
+        QVERIFY(wm > 0);
+        const auto goOn = qScopeGuard([wm] { kill(wm, SIGCONT); });
+        // Before the program asks anything of the call for the dialog: once the dialog is on the
+        // screen, the window manager stops until the program has taken in that it is.
+        AfterShow<F01_CUST_SR> stopped([wm] {
+            auto *d = qobject_cast<F01_CUST_SR *>(QApplication::activeModalWidget());
+            if (!d || !QTest::qWaitFor([d] { return tolva::test::windowViewable(xWindowOf(d)); }, kHung))
+                return;
+            kill(wm, SIGSTOP);
+            auto *poll = new QTimer;
+            poll->setInterval(10);
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, wm, d = QPointer<QWidget>(d)] {
+                if (d && !(d->windowHandle() && d->windowHandle()->isExposed()))
+                    return;
+                // After the program's own handling of the dialog's showing on the screen, asked
+                // for as the screen showed it.
+                QTimer::singleShot(0, [wm] { kill(wm, SIGCONT); });
+                poll->deleteLater();
+            });
+            poll->start();
+        });
+        bool done = false;
+        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
+            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
+            VERIFY_SIDE_BY_SIDE(p, d);
+            done = true;
+        });
+        click(w.get(), "Cmd_SR");
+        QVERIFY(done);
     }
 
     void searchDialogDragged_data()
@@ -1939,7 +2070,26 @@ private slots:
         QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
         QTRY_COMPARE_WITH_TIMEOUT(p->blinkCount(), 0, kHung);
         const QPointer<F93_CTI_Window> first = p;
+        // The windows by what they show: the calls told apart.
+        const auto named = [&](quint32 id, const QWidget *shownIn) {
+            if (p && (shownIn == p || id == xWindowOf(p)))
+                return QStringLiteral("the new call");
+            if (first && (shownIn == first || id == xWindowOf(first)))
+                return QStringLiteral("the earlier call");
+            return shownIn ? QString::fromLatin1(shownIn->metaObject()->className())
+                           : tolva::test::windowTitle(id);
+        };
         ReleaseSeen released;
+        released.name
+            = [&](QWindow *window) { return named(quint32(window->winId()), widgetShownIn(window)); };
+        // The windows' stacking as the window manager lists it, bottom to top.
+        const auto stackingNow = [&] {
+            QStringList out;
+            for (const quint32 id : tolva::test::managedWindowsBottomToTop())
+                out << named(id, nullptr);
+            return out.join(QStringLiteral(" | "));
+        };
+        QString stackedAtClick;
         bool measured = false;
         for (int round = 0; round < 20 && !measured; ++round) {
             if (p != first)
@@ -1968,10 +2118,20 @@ private slots:
             released.watch(p->windowHandle());
             QVERIFY(tolva::test::clickOnScreen(aimed));
             measured = sinceCall.elapsed() < 450;
+            stackedAtClick = stackingNow();
         }
         QVERIFY2(measured, "the machine never sent a click within 450 ms of a call");
         // The click has reached the pop-up's window, and the program has handled it.
-        QTRY_VERIFY_WITH_TIMEOUT(released.seen, kHung);
+        QTRY_VERIFY2_WITH_TIMEOUT(released.seen,
+            qPrintable(QStringLiteral("the release reached %1; stacked at the click: %2; now: %3%4%5")
+                           .arg(released.reached.isEmpty() ? QStringLiteral("no window")
+                                                           : released.reached.join(QStringLiteral(", ")),
+                               stackedAtClick, stackingNow(),
+                               p ? QString() : QStringLiteral("; the new call closed"),
+                               p && p->windowHandle() != released.watched()
+                                   ? QStringLiteral("; the new call's window was made anew")
+                                   : QString())),
+            kHung);
         QCoreApplication::processEvents();
         QVERIFY2(
             p && p->isVisible() && fx.opener.opened.isEmpty(), "the early click pressed 顧客情報を表示する");
@@ -2372,6 +2532,27 @@ private slots:
         QCOMPARE(liveCustomers(), 1);
     }
 
+    // The delete question open and a call that came just now beside it; the user goes round the
+    // window manager's switch (Alt held, Tab until the list comes back to the question) and lands
+    // on the question itself: turned to it, so Esc typed next acts in it (いいえ), nothing held.
+    void switchLandingOnTheBoxTakesTheKey()
+    {
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, false, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            // The switch's list holds the question and the call (the customer window it blocks
+            // is left out): two Tabs bring it back to where it started.
+            QVERIFY(altTabInTime(2));
+            calm();
+            QVERIFY2(!ModalRefusal::holdingKeys(), qPrintable(standing({m, p}, rules)));
+            QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow(), qPrintable(standing({m, p}, rules)), kHung);
+            QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+            QTRY_VERIFY2_WITH_TIMEOUT(!m->isVisible(), "Esc did not act in the question", kHung);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
     void refusalRestoresAMinimisedDialog_data()
     {
         QTest::addColumn<bool>("onTop");
@@ -2577,8 +2758,11 @@ private slots:
             QAbstractButton *yes = box->button(QMessageBox::Yes);
             if (!yes || box->defaultButton() != yes)
                 return box->reject();
-            // The box has the keyboard before the user types into it.
+            // The box has the keyboard before the user types into it, and stands where the program
+            // placed it (it may make room for the call as it shows) before the user aims at it.
             if (byEnter && !QTest::qWaitFor([box] { return box->isActiveWindow(); }, kHung))
+                return box->reject();
+            if (!byEnter && !standsStill(box))
                 return box->reject();
             const bool sent = byEnter ? tolva::test::keyOnScreen(0xff0d)
                                       : tolva::test::clickOnScreen(yes->mapToGlobal(yes->rect().center()));

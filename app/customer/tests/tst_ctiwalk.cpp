@@ -245,8 +245,14 @@ public:
             if ((f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
                 && f->detail != XCB_NOTIFY_DETAIL_POINTER && f->detail < XCB_NOTIFY_DETAIL_POINTER_ROOT)
                 m_seen << f->event;
+            if (f->mode == XCB_NOTIFY_MODE_UNGRAB)
+                m_grabbed = false;
             break;
         }
+        case XCB_FOCUS_OUT:
+            if (reinterpret_cast<xcb_focus_out_event_t *>(e)->mode == XCB_NOTIFY_MODE_GRAB)
+                m_grabbed = true;
+            break;
         case XCB_CLIENT_MESSAGE: {
             auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
             if (m->format == 32 && m->data.data32[0] == m_takeFocus)
@@ -259,10 +265,14 @@ public:
         return false;
     }
     const QList<quint32> &seen() const { return m_seen; }
+    // Another client (the window manager's switch) holds the keyboard that the program's window
+    // had: its last word was the grab's focus-out, not yet the focus-in at its end.
+    bool grabbed() const { return m_grabbed; }
 
 private:
     xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
     QList<quint32> m_seen;
+    bool m_grabbed = false;
 };
 
 // Another program writing the settings file: holds its lock from a thread of its own until let go
@@ -840,9 +850,22 @@ private:
                 qInfo("walk seed %u step %d: Alt+Tab could not be sent", m_seed, m_step);
                 return;
             }
-            (void)QTest::qWaitFor(
-                [&] { return !offers.seen().isEmpty() || tolva::test::activeManagedWindow() != before; },
-                1500);
+            const auto switchEnded = [&] {
+                return !offers.grabbed()
+                    && (!offers.seen().isEmpty() || tolva::test::activeManagedWindow() != before);
+            };
+            (void)QTest::qWaitFor(switchEnded, 1500);
+            if (offers.grabbed()) {
+                // On a busy PC the window manager may take the keyboard for its switch only after
+                // Alt was let go: its list stays up, holding the keyboard, until the next key, and
+                // a key typed now only ends the switch. The user lets go of Alt once more.
+                log(m_action + QStringLiteral("; the switch's list stays up, Alt pressed and let go again"));
+                if (!altTab(0)) {
+                    qInfo("walk seed %u step %d: Alt could not be sent", m_seed, m_step);
+                    return;
+                }
+                (void)QTest::qWaitFor(switchEnded, 1500);
+            }
             const quint32 chosen
                 = offers.seen().isEmpty() ? tolva::test::activeManagedWindow() : offers.seen().first();
             log(m_action + QStringLiteral("; Alt+Tab chose %1").arg(CallRules::windowName(chosen)));
