@@ -117,6 +117,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         return true;
     }
     if (x11::isRawKeyPress(event, m_xinput)) {
+        m_refusedPress = nullptr;
         m_lastAct.start();
         m_keyLast = true;
         // A key that goes to another program (Alt+Tab from there included).
@@ -129,14 +130,37 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         m_refusedPress = nullptr;
         m_switched = false; // the keyboard is the program's
         break;
-    case XCB_FOCUS_OUT:
+    case XCB_FOCUS_IN: {
+        const auto *in = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+        if (in->mode != XCB_NOTIFY_MODE_GRAB && in->detail != XCB_NOTIFY_DETAIL_INFERIOR
+            && in->detail < XCB_NOTIFY_DETAIL_POINTER)
+            m_focus = in->event;
+        break;
+    }
+    case XCB_FOCUS_OUT: {
+        const auto *out = reinterpret_cast<const xcb_focus_out_event_t *>(event);
         // The window manager grabs the keyboard while the user goes through its switch; it grabs
         // it too while the hand drags a window by its frame, which is no switch: the offer that
         // follows (a window minimised after the drag) is the window manager's hand-over.
-        if (reinterpret_cast<const xcb_focus_out_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB
-            && m_keyLast) {
+        if (out->mode == XCB_NOTIFY_MODE_GRAB && m_keyLast) {
             m_switched = true;
             m_asked = false;
+            m_refusedPress = nullptr;
+        } else if (out->event == m_focus && out->mode != XCB_NOTIFY_MODE_GRAB
+            && out->mode != XCB_NOTIFY_MODE_UNGRAB && out->detail != XCB_NOTIFY_DETAIL_INFERIOR
+            && out->detail < XCB_NOTIFY_DETAIL_POINTER) {
+            m_focus = XCB_NONE;
+        }
+        break;
+    }
+    case XCB_UNMAP_NOTIFY:
+        // The window with the keyboard goes off the screen (closed with Alt+F4 or the window
+        // menu, whose keys grab the keyboard as the switch does): the offer that follows is the
+        // window manager's hand-over, not the user's choice.
+        if (const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+            m_focus && unmap->window == m_focus) {
+            m_switched = false;
+            m_focus = XCB_NONE;
         }
         break;
     case XCB_CLIENT_MESSAGE: {
@@ -150,6 +174,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         // 0 from older ones; 1 is a program's own request): seen on the root window, not Qt's.
         if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window)) {
             m_switched = true;
+            m_refusedPress = nullptr;
             m_asked = false;
         }
         break;
@@ -164,7 +189,14 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         return false;
     QWidget *w = x11::programWindow(pressed);
     QWidget *box = w && w->isWindow() ? blockingModal(w) : nullptr;
-    m_refusedPress = box ? w : nullptr;
+    if (const xcb_timestamp_t time = x11::pressTime(event, m_xinput); time != m_pressTime || !time) {
+        m_pressTime = time;
+        m_pressOffered = false;
+    }
+    // The press told again after the window manager's offer that followed it would else take the
+    // next offer, the user's switch to the window, for its own.
+    if (!m_pressOffered)
+        m_refusedPress = box ? w : nullptr;
     if (box)
         refuse(box);
     return false; // Qt goes on with it as ever (and drops it)
@@ -175,8 +207,10 @@ bool ModalRefusal::offered(QWidget *w)
     const bool switched = std::exchange(m_switched, false);
     if (QWidget *box = blockingModal(w)) {
         // The offer that follows a refused click on the window is that click's: refused already.
-        if (std::exchange(m_refusedPress, nullptr) == w)
+        if (std::exchange(m_refusedPress, nullptr) == w) {
+            m_pressOffered = true;
             return true;
+        }
         // Else one that follows no act of the user's (the window manager handing the keyboard on
         // as a window goes, the answer to a request of the program's) goes on to the box, as Qt
         // hands it.
@@ -193,6 +227,7 @@ bool ModalRefusal::offered(QWidget *w)
 
 void ModalRefusal::pressedAnywhere()
 {
+    m_refusedPress = nullptr; // a new act: the press on a window, if any, marks it again
     m_asked = false;
     const xcb_window_t under = x11::topLevelUnderPointer();
     if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {

@@ -68,11 +68,17 @@ private:
     QDateTime m_since; // when it came forward
     QElapsedTimer m_lastAct; // the user's last key or press anywhere, as the X server saw it
     bool m_onTheirOwn = false; // boxes shown now come on their own
-    QPointer<QWidget> m_refusedPress; // the window a press was refused on, until the next act
+    // The window a press was refused on: the window manager's offer of the keyboard that follows
+    // is that press's. Only until the offer or the user's next act (a key, a press, a taskbar's
+    // request, the switch), and set once per press: one told again after its offer is no new one.
+    QPointer<QWidget> m_refusedPress;
+    xcb_timestamp_t m_pressTime = 0; // the X server's time of the last press on a window
+    bool m_pressOffered = false; // and the offer that followed it came
     // The user acted through the window manager and its offer of the keyboard that follows is
     // the user's choice (the switch grabbed the keyboard, a key or press went to another program,
     // a taskbar asked for a window of the program), not the answer to a request of the program's.
     bool m_switched = false;
+    xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
     // The program asked the window manager to bring the held box forward and the user has not
     // gone through the switch since: its offer of the keyboard to the box answers that request,
     // even where a key went to another program meanwhile.

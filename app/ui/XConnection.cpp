@@ -122,6 +122,18 @@ xcb_window_t pressedWindow(const xcb_generic_event_t *event, quint8 xinput)
     return detail < kFirstWheelButton ? window : 0;
 }
 
+xcb_timestamp_t pressTime(const xcb_generic_event_t *event, quint8 xinput)
+{
+    if (!pressedWindow(event, xinput))
+        return 0;
+    if ((event->response_type & ~0x80) == XCB_BUTTON_PRESS)
+        return reinterpret_cast<const xcb_button_press_event_t *>(event)->time;
+    // The X Input 2 device event: the time at byte 12.
+    xcb_timestamp_t time = 0;
+    std::memcpy(&time, reinterpret_cast<const char *>(event) + 12, 4);
+    return time;
+}
+
 namespace {
 constexpr quint16 kXiRawKeyPress = 13; // XI_RawKeyPress
 constexpr quint16 kXiRawButtonPress = 15; // XI_RawButtonPress

@@ -30,6 +30,9 @@ quint8 xinputOpcode();
 // The X window a button that clicks went down on, for a press (core or X Input 2 event, `xinput`
 // the extension's opcode); 0 for any other event.
 xcb_window_t pressedWindow(const xcb_generic_event_t *event, quint8 xinput);
+// The X server's time of such a press; 0 for any other event. X Input 2 tells one press twice,
+// for the pointer and for the device behind it, both at the same time.
+xcb_timestamp_t pressTime(const xcb_generic_event_t *event, quint8 xinput);
 
 // Asks the X server for every key and button press of the user's hand, wherever it goes (a
 // window manager's frame, another program, under a grab), as X Input raw events to the root

@@ -2246,23 +2246,40 @@ private slots:
     {
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<Turn>("turn");
+        QTest::addColumn<bool>("clickedBefore");
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
-            QTest::addRow("%s, Alt+Tab", top) << onTop << Turn::AltTab;
-            QTest::addRow("%s, a taskbar's request", top) << onTop << Turn::Taskbar;
+            QTest::addRow("%s, Alt+Tab", top) << onTop << Turn::AltTab << false;
+            QTest::addRow("%s, a taskbar's request", top) << onTop << Turn::Taskbar << false;
+            QTest::addRow("%s, Alt+Tab after a refused click", top) << onTop << Turn::AltTab << true;
+            QTest::addRow("%s, a taskbar's request after a refused click", top)
+                << onTop << Turn::Taskbar << true;
         }
     }
     // The delete question open (はい its default) and a call beside it; the user chooses the call
     // in the window manager's switch (Alt+Tab, or a taskbar's request to make it active) and
     // presses Enter for its button. Refused as a click on it is: the question comes forward and
-    // holds the key, stays open and deletes nothing.
+    // holds the key, stays open and deletes nothing. So too where the user clicked the call
+    // before, was refused and turned back to the question with a click on its title bar: the
+    // switch is an act of its own, not the end of that click.
     void switchToACallHoldsKeysFromABox()
     {
         QFETCH(bool, onTop);
         QFETCH(Turn, turn);
+        QFETCH(bool, clickedBefore);
         WindowFixture fx;
         CallRules rules;
         const bool done = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            if (clickedBefore) {
+                QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+                QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == m, kHung);
+                calm();
+                QTRY_VERIFY_WITH_TIMEOUT(allShown({m}), kHung);
+                QVERIFY(tolva::test::clickOnScreen(titleBarOf(m)));
+                QTRY_VERIFY_WITH_TIMEOUT(!ModalRefusal::holdingKeys(), kHung);
+                calm();
+                QTRY_VERIFY_WITH_TIMEOUT(allShown({p->Lbl_Tel}), kHung);
+            }
             KeysSeen keys;
             if (turn == Turn::AltTab) {
                 // Tab once more each time until the switch lands on the call: the window manager's
@@ -2292,6 +2309,23 @@ private slots:
         });
         QVERIFY(done);
         QCOMPARE(liveCustomers(), 1);
+    }
+
+    // The search dialog's box over the dialog, a call beside them; the user closes the box with
+    // Alt+F4, a key of the window manager's that grabs the keyboard as its switch does. The window
+    // manager then hands the keyboard on (it offers it to the call first): no switch to a window
+    // the dialog blocks, nothing refused.
+    void closeKeyIsNoSwitch()
+    {
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, false, false, rules, [&](QMessageBox *m, F93_CTI_Window *) {
+            QVERIFY(tolva::test::chordOnScreen({0xffe9}, 0xffc1)); // Alt+F4
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            calm();
+            QVERIFY(!ModalRefusal::holdingKeys());
+        });
+        QVERIFY(done);
     }
 
     void clickOnACallFromAnotherProgramHoldsKeys_data()
