@@ -101,6 +101,7 @@ int MemoryLine::close()
     {
         std::lock_guard g(m_state->mutex);
         m_state->closing = true;
+        ++m_state->closesBegun;
         delay = m_state->closeDelayMs;
         m_state->cv.notify_all();
     }

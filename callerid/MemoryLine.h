@@ -54,6 +54,7 @@ public:
         int waitFailures = 0; // waitEvent fails with EIO this many more times
         int waits = 0; // calls of waitEvent
         bool closing = false; // a close has begun and not ended
+        int closesBegun = 0; // closes begun, ended or not
 
         // Test side: the adapter raises CTS with a call record already queued.
         void placeCall(const QByteArray &record);

@@ -4,6 +4,7 @@
 #include "callerid/RingScoutPort.h"
 #include "testsupport/TestMain.h"
 
+#include <QScopeGuard>
 #include <QThread>
 #include <cerrno>
 #include <thread>
@@ -234,22 +235,27 @@ private slots:
         f.state->closeDelayMs = 20;
         f.port->OpenPort();
         std::thread closer([&] { f.port->ClosePort(); });
+        const auto joined = qScopeGuard([&closer] {
+            if (closer.joinable()) // a failed check returns early
+                closer.join();
+        });
         {
+            // Begun: on a busy machine the close may also have ended before this thread looks.
             std::unique_lock g(f.state->mutex);
-            QVERIFY(f.state->cv.wait_for(g, std::chrono::seconds(10), [&] { return f.state->closing; }));
+            QVERIFY(
+                f.state->cv.wait_for(g, std::chrono::seconds(10), [&] { return f.state->closesBegun > 0; }));
         }
         try {
             if (command == 'R')
                 f.port->ReadAdapterMemory(1);
             else
                 f.port->WriteAdapterMemory(QStringLiteral("0312345678"));
-            closer.join();
             QFAIL("the command ran on a closed port");
         } catch (const PortError &e) {
-            closer.join();
             QCOMPARE(e.errorCode(), 0x120u);
             QCOMPARE(e.message(), QStringLiteral("ポートはオープンしていません。"));
         }
+        closer.join();
         QVERIFY(!f.port->Active());
         QVERIFY(f.state->sentBytes().isEmpty());
     }
