@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -92,14 +91,6 @@ QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, co
             kept << *it;
     }
     return kept;
-}
-
-// The pointer stands within the place of one of the modal windows, frame included.
-bool pointerOverAny(const QList<QWidget *> &modals)
-{
-    const QPoint at = QCursor::pos();
-    return std::any_of(
-        modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).contains(at); });
 }
 
 qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
@@ -607,12 +598,7 @@ void ModalWatch::update()
         const QRect framed = p->geometry().marginsAdded(frameOf(p));
         // The X server may show a modal window over the pointer before Qt knows it is shown.
         const bool restedAsItOpened = placed && p == m_pointerOnAtOpen;
-        // A pop-up that stacks under the modal windows is not under the pointer where one of them
-        // covers it: a busy window manager may still show it over a modal window that just
-        // appeared (an on-top pop-up's layer changed late).
-        const bool pointerOnIt
-            = pointerOver(p) && !((!away || keptBefore.contains(p)) && pointerOverAny(modals));
-        if (placed && (pointerOnIt || (restedAsItOpened && opening && !appeared))) {
+        if (placed && (pointerOver(p) || (restedAsItOpened && opening && !appeared))) {
             if (mayMoveModals && !clearPlace(framed, modals) && !clearPlace(p->numberPlace(), modals))
                 showMostOfNumber(p, modals);
         } else if (!restedAsItOpened || !appeared || !mayMoveModals || !clearPlace(framed, modals)) {

@@ -1149,53 +1149,6 @@ private slots:
         CALL_RULES_HOLD(rules);
     }
 
-    // A call kept on top shows, the pointer resting on it, and the search dialog opens over it and
-    // the pointer; the window manager is slow: it shows the dialog but takes the call out of the
-    // top layer only later, so for a moment the call shows over the dialog where the pointer
-    // rests. The pointer rests on the dialog all the same: the call goes clear of it, both whole.
-    void dialogOverCallLeftOnTopLate()
-    {
-        WindowFixture fx;
-        auto w = waitingWindow(fx, true);
-        QVERIFY(w);
-        ring(w.get());
-        F93_CTI_Window *p = popup();
-        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
-        QTRY_VERIFY_WITH_TIMEOUT(shownShare(p) > 0.97 && settled(p), kHung);
-        QCursor::setPos(centreOf(p));
-        const auto wm = pid_t(tolva::test::windowManagerProcess());
-        QVERIFY(wm > 0);
-        const auto goOn = qScopeGuard([wm] { kill(wm, SIGCONT); });
-        // Before the program asks anything of the call for the dialog: once the dialog is on the
-        // screen, the window manager stops until the program has taken in that it is.
-        AfterShow<F01_CUST_SR> stopped([wm] {
-            auto *d = qobject_cast<F01_CUST_SR *>(QApplication::activeModalWidget());
-            if (!d || !QTest::qWaitFor([d] { return tolva::test::windowViewable(xWindowOf(d)); }, kHung))
-                return;
-            kill(wm, SIGSTOP);
-            auto *poll = new QTimer;
-            poll->setInterval(10);
-            QObject::connect(poll, &QTimer::timeout, poll, [poll, wm, d = QPointer<QWidget>(d)] {
-                if (d && !(d->windowHandle() && d->windowHandle()->isExposed()))
-                    return;
-                // After the program's own handling of the dialog's showing on the screen, asked
-                // for as the screen showed it.
-                QTimer::singleShot(0, [wm] { kill(wm, SIGCONT); });
-                poll->deleteLater();
-            });
-            poll->start();
-        });
-        bool done = false;
-        whenShown<F01_CUST_SR>([&](F01_CUST_SR *d) {
-            const auto closeAnyway = qScopeGuard([d] { d->reject(); });
-            QVERIFY(QTest::qWaitForWindowActive(d, kHung));
-            VERIFY_SIDE_BY_SIDE(p, d);
-            done = true;
-        });
-        click(w.get(), "Cmd_SR");
-        QVERIFY(done);
-    }
-
     void searchDialogDragged_data()
     {
         QTest::addColumn<bool>("onTop");
