@@ -2022,6 +2022,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!p->clicksGuarded() && settled(p), kHung);
         QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
         QTRY_COMPARE_WITH_TIMEOUT(p->blinkCount(), 0, kHung);
+        // The click gives the earlier call the keyboard, and the window manager raises it as it
+        // does: a busy one only after the next call has come in front, over which it then goes.
+        // The user's click came well before the next call.
+        QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
+        calm();
         const QPointer<F93_CTI_Window> first = p;
         // The windows by what they show: the calls told apart.
         const auto named = [&](quint32 id, const QWidget *shownIn) {
