@@ -231,33 +231,99 @@ private:
     std::function<void()> m_act;
 };
 
-// The window manager's word on a box's place before the screen shows it: it tells another
-// place as the box is mapped, then the one it shows the box at.
+// The window manager's word on a box's place before the screen shows it, as a loaded machine
+// gives it: held back from framing the box (stopped as the box is shown, before Qt asks for it to
+// be mapped), it tells another place first, which the program takes in, then the one the box
+// asked for, each as a window manager tells a place (a synthetic ConfigureNotify through the X
+// server), and then frames and maps the box while the program is busy, so that the program reads
+// that place with the screen's first showing of the box. Told, not moved: the window manager
+// would answer a real move late, after the program's own moves, and tell a place the box has left.
 class PlaceToldFirst : public QObject
 {
 public:
-    explicit PlaceToldFirst(const QPoint &by) : m_by(by) { qApp->installEventFilter(this); }
+    explicit PlaceToldFirst(const QPoint &by) : m_by(by), m_wm(pid_t(tolva::test::windowManagerProcess()))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PlaceToldFirst() override { goOn(); }
+    PlaceToldFirst(const PlaceToldFirst &) = delete;
+    PlaceToldFirst &operator=(const PlaceToldFirst &) = delete;
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && !m_box) {
             if (auto *box = qobject_cast<QMessageBox *>(watched)) {
                 m_box = box;
+                m_stopped = m_wm > 0 && kill(m_wm, SIGSTOP) == 0;
                 // Once the box has placed itself.
                 QTimer::singleShot(0, this, [this] {
-                    if (m_box && !(m_box->windowHandle() && m_box->windowHandle()->isExposed()))
-                        m_box->move(m_box->pos() + std::exchange(m_moved, m_by));
+                    if (!m_box)
+                        return goOn();
+                    m_asked = m_box->geometry();
+                    tell(m_asked.translated(m_by));
                 });
             }
-        } else if (event->type() == QEvent::Expose && m_box && watched == m_box->windowHandle()
-            && m_box->windowHandle()->isExposed() && !m_moved.isNull()) {
-            m_box->move(m_box->pos() - std::exchange(m_moved, QPoint()));
+        } else if (event->type() == QEvent::Move && m_box && watched == m_box && !m_asked.isNull()
+            && m_box->geometry() == m_asked.translated(m_by) && !std::exchange(m_toldFirst, true)) {
+            // The turn after the program has looked at the box there.
+            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { toldAndShown(); }); });
         }
         return false;
     }
 
 private:
+    void toldAndShown()
+    {
+        if (!m_box || !tell(m_asked))
+            return goOn();
+        goOn();
+        // Busy until the screen shows the box and its news are with the program.
+        const xcb_window_t window = xWindowOf(m_box);
+        QElapsedTimer waited;
+        waited.start();
+        while (!tolva::test::windowViewable(window) && !waited.hasExpired(kHung))
+            usleep(1000);
+        free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    }
+    static xcb_connection_t *connection()
+    {
+        const auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x ? x->connection() : nullptr;
+    }
+    bool tell(const QRect &place)
+    {
+        xcb_connection_t *c = connection();
+        const xcb_window_t window = m_box ? xWindowOf(m_box) : 0;
+        if (!c || !window)
+            return false;
+        xcb_configure_notify_event_t told {};
+        told.response_type = XCB_CONFIGURE_NOTIFY;
+        told.event = window;
+        told.window = window;
+        told.above_sibling = XCB_NONE;
+        told.x = int16_t(place.x());
+        told.y = int16_t(place.y());
+        told.width = uint16_t(place.width());
+        told.height = uint16_t(place.height());
+        // The server copies 32 bytes, more than the event's own.
+        char sent[32] = {};
+        std::memcpy(sent, &told, sizeof told);
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, sent);
+        // Sent before the window manager goes on.
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return true;
+    }
+    void goOn()
+    {
+        if (std::exchange(m_stopped, false))
+            kill(m_wm, SIGCONT);
+    }
+
     QPoint m_by;
-    QPoint m_moved;
+    pid_t m_wm;
+    bool m_stopped = false;
+    bool m_toldFirst = false;
+    QRect m_asked;
     QPointer<QMessageBox> m_box;
 };
 
