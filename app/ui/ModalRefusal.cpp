@@ -230,7 +230,8 @@ bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
         // hands it.
         if (!switched)
             return false;
-        refuse(box, time);
+        // The window manager's time of the switch, else the hand's last act that led to it.
+        refuse(box, time ? time : m_lastActTime);
         return true; // the refusal brings the box forward itself
     }
     // The user chose the box in the window manager's switch: turned back to it.
