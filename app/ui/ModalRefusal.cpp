@@ -96,12 +96,20 @@ void ModalRefusal::install()
 QWidget *ModalRefusal::holdingKeys()
 {
     ModalRefusal *r = theRefusal();
-    if (!r || !r->m_box)
-        return nullptr;
-    const qint64 since = r->m_since.msecsTo(Services::clock().now());
-    if (!r->m_box->isVisible() || since < 0 || since >= kHoldMs)
-        r->m_box = nullptr;
-    return r->m_box;
+    return r && r->holds(0) ? r->m_box.data() : nullptr;
+}
+
+bool ModalRefusal::holds(xcb_timestamp_t keyTime) const
+{
+    if (!m_box || !m_box->isVisible())
+        return false;
+    const qint64 since = m_since.msecsTo(Services::clock().now());
+    if (since >= 0 && since < kHoldMs)
+        return true;
+    // A key the user typed within `kHoldMs` of the act, seen late by a busy program. X times wrap
+    // after 49 days: their difference does not.
+    const qint32 typedAfter = qint32(keyTime - m_heldAt);
+    return keyTime && m_heldAt && typedAfter >= 0 && typedAfter < kHoldMs;
 }
 
 bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -112,6 +120,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     // Asked for by this filter alone.
     if (x11::isRawPress(event, m_xinput)) {
         m_lastAct.start();
+        m_lastActTime = x11::rawTime(event);
         m_keyLast = false;
         pressedAnywhere();
         return true;
@@ -119,6 +128,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     if (x11::isRawKeyPress(event, m_xinput)) {
         m_refusedPress = nullptr;
         m_lastAct.start();
+        m_lastActTime = x11::rawTime(event);
         m_keyLast = true;
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())
@@ -129,6 +139,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     case XCB_KEY_PRESS:
         m_refusedPress = nullptr;
         m_switched = false; // the keyboard is the program's
+        m_keyTime = reinterpret_cast<const xcb_key_press_event_t *>(event)->time;
+        break;
+    case XCB_KEY_RELEASE:
+        m_keyTime = reinterpret_cast<const xcb_key_release_event_t *>(event)->time;
         break;
     case XCB_FOCUS_IN: {
         const auto *in = reinterpret_cast<const xcb_focus_in_event_t *>(event);
@@ -169,7 +183,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
             break;
         if (m->type == m_protocols && m->data.data32[0] == m_takeFocus)
             if (QWidget *w = x11::programWindow(m->window))
-                return offered(w);
+                return offered(w, m->data.data32[1]);
         // A taskbar or pager asks the window manager for a window of the program (source 2, or
         // 0 from older ones; 1 is a program's own request): seen on the root window, not Qt's.
         if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window)) {
@@ -198,11 +212,11 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     if (!m_pressOffered)
         m_refusedPress = box ? w : nullptr;
     if (box)
-        refuse(box);
+        refuse(box, m_pressTime);
     return false; // Qt goes on with it as ever (and drops it)
 }
 
-bool ModalRefusal::offered(QWidget *w)
+bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
 {
     const bool switched = std::exchange(m_switched, false);
     if (QWidget *box = blockingModal(w)) {
@@ -216,7 +230,8 @@ bool ModalRefusal::offered(QWidget *w)
         // hands it.
         if (!switched)
             return false;
-        refuse(box);
+        // The window manager's time of the switch, else the hand's last act that led to it.
+        refuse(box, time ? time : m_lastActTime);
         return true; // the refusal brings the box forward itself
     }
     // The user chose the box in the window manager's switch: turned back to it.
@@ -250,10 +265,10 @@ void ModalRefusal::setBoxesOnTheirOwn(bool on)
         r->m_onTheirOwn = on;
 }
 
-void ModalRefusal::refuse(QWidget *box)
+void ModalRefusal::refuse(QWidget *box, xcb_timestamp_t actTime)
 {
     // Held at once: the keys the user typed after the click may already wait behind it.
-    hold(box);
+    hold(box, actTime);
     QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
         if (!box || !box->isVisible())
             return;
@@ -264,10 +279,11 @@ void ModalRefusal::refuse(QWidget *box)
     });
 }
 
-void ModalRefusal::hold(QWidget *box)
+void ModalRefusal::hold(QWidget *box, xcb_timestamp_t actTime)
 {
     m_box = box;
     m_since = Services::clock().now();
+    m_heldAt = actTime;
     m_switched = false;
     m_asked = true;
 }
@@ -315,7 +331,9 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-        if (!m_box || !holdingKeys())
+        // The X server's time of the key (Qt's, else the event the program handles now).
+        const auto stamp = xcb_timestamp_t(static_cast<QKeyEvent *>(event)->timestamp());
+        if (!holds(stamp ? stamp : m_keyTime))
             return false;
         if (type == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             QApplication::beep();
@@ -329,7 +347,7 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
         if (w && w->isWindow() && w->isModal()) {
             m_onTheirOwn = false; // that box alone: the user may open others from it
             if (m_lastAct.isValid() && m_lastAct.elapsed() < kHoldMs) {
-                hold(w);
+                hold(w, m_lastActTime);
                 comeForward(w);
             }
         }

@@ -21,9 +21,11 @@ namespace tolva {
 // follow for the window, not for the box (a Space or Enter would press its default button): they
 // do nothing, with a beep, until the user turns back to the box (a press on it, its frame and
 // title bar included, choosing it in the switch, or restoring its minimised window, which brings
-// it back in front) or `kHoldMs` have passed since it came forward. Qt drops such acts without a
-// word, so they are seen as the X server sends them; without an X server (offscreen) nothing is
-// refused.
+// it back in front) or `kHoldMs` have passed since it came forward. The keys the user typed within
+// `kHoldMs` of the refused act are held however late the program sees them (on a busy machine):
+// the X server's times of the two acts tell, not when the program handles them. Qt drops such
+// acts without a word, so they are seen as the X server sends them; without an X server
+// (offscreen) nothing is refused.
 // The modal window that keeps the user's input from the top-level window `window`, as Qt decides;
 // nullptr when none does.
 QWidget *blockingModal(QWidget *window);
@@ -38,12 +40,13 @@ public:
     // For the whole program, once; later calls do nothing.
     static void install();
     // The box whose keys are held: the user clicked a window it blocks and has not turned back
-    // to it; nullptr when none.
+    // to it, and it came forward less than `kHoldMs` ago; nullptr when none.
     static QWidget *holdingKeys();
     // The boxes shown while `on` is set come on their own (an error the caller-ID adapter
     // reports), not by an act of the user's: one that shows within `kHoldMs` of the user's last
     // key or press holds its keys as a refused act does (the user was typing into the window
-    // chosen), and comes forward blinking so that it is seen.
+    // chosen; the keys typed within `kHoldMs` of that last act too, however late they are seen),
+    // and comes forward blinking so that it is seen.
     static void setBoxesOnTheirOwn(bool on);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -51,13 +54,17 @@ public:
 
 private:
     ModalRefusal();
-    void refuse(QWidget *box);
-    // Holds the keys from `box` from now on; comeForward: it beeps and blinks.
-    void hold(QWidget *box);
+    // `actTime`: the X server's time of the user's act refused, 0 when unknown.
+    void refuse(QWidget *box, xcb_timestamp_t actTime);
+    // Holds the keys from `box` from now on, and those typed within `kHoldMs` of `actTime`;
+    // comeForward: it beeps and blinks.
+    void hold(QWidget *box, xcb_timestamp_t actTime);
+    // Whether a key the X server saw at `keyTime` (0: unknown) is held from `m_box`.
+    bool holds(xcb_timestamp_t keyTime) const;
     void comeForward(QWidget *box);
     // The window manager offers the keyboard to `w`; true where the offer is the user's act on a
     // blocked window, refused.
-    bool offered(QWidget *w);
+    bool offered(QWidget *w, xcb_timestamp_t time);
     // A press of the user's hand anywhere on the screen, as the X server saw it.
     void pressedAnywhere();
     void blink();
@@ -66,7 +73,10 @@ private:
     quint8 m_xinput = 0; // the X Input extension's opcode, 0 when the server has none
     QPointer<QWidget> m_box; // the box keys are held from
     QDateTime m_since; // when it came forward
-    QElapsedTimer m_lastAct; // the user's last key or press anywhere, as the X server saw it
+    xcb_timestamp_t m_heldAt = 0; // the X server's time of the act it answers, 0 when unknown
+    QElapsedTimer m_lastAct; // the user's last key or press anywhere, when the program saw it
+    xcb_timestamp_t m_lastActTime = 0; // and when the X server saw it
+    xcb_timestamp_t m_keyTime = 0; // the X server's time of the key the program handles now
     bool m_onTheirOwn = false; // boxes shown now come on their own
     // The window a press was refused on: the window manager's offer of the keyboard that follows
     // is that press's. Only until the offer or the user's next act (a key, a press, a taskbar's

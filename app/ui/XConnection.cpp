@@ -212,6 +212,14 @@ bool isRawKeyPress(const xcb_generic_event_t *event, quint8 xinput)
     return generic->extension == xinput && generic->event_type == kXiRawKeyPress;
 }
 
+xcb_timestamp_t rawTime(const xcb_generic_event_t *event)
+{
+    // Every X Input 2 event: the time at byte 12.
+    xcb_timestamp_t time = 0;
+    std::memcpy(&time, reinterpret_cast<const char *>(event) + 12, 4);
+    return time;
+}
+
 bool isRootTraffic(const xcb_generic_event_t *event)
 {
     if (!rootChildrenOurs())

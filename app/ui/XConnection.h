@@ -44,6 +44,8 @@ bool watchRawPresses(quint8 xinput);
 bool isRawPress(const xcb_generic_event_t *event, quint8 xinput);
 // Whether the event is such a raw key press.
 bool isRawKeyPress(const xcb_generic_event_t *event, quint8 xinput);
+// The X server's time of such a raw press, of a key or a button.
+xcb_timestamp_t rawTime(const xcb_generic_event_t *event);
 // Whether the event comes only for what watchRawPresses asked of the root window: a window on
 // the root window that a client changed, or a request to the window manager (_NET_…,
 // WM_CHANGE_STATE). Nothing for the program's own handling.

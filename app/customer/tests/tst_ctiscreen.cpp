@@ -40,6 +40,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTextEdit>
+#include <QThread>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -2264,6 +2265,90 @@ private slots:
         }
         QVERIFY(done);
         QCOMPARE(live(), 1);
+    }
+
+    void keyHeldByWhenTheUserTypedIt_data()
+    {
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("Enter 1.5 s after the click: held") << 1500 << true;
+        QTest::newRow("Enter 2.5 s after the click: acts") << 2500 << false;
+    }
+    // The delete question open (はい its default) and a call beside it; the user clicks the call,
+    // is refused, and presses Enter while the program is busy until more than 2 s after the
+    // refusal. When the user typed counts, not when the program sees it: Enter typed 1.5 s after
+    // the click is held and the question stays open; typed 2.5 s after, it answers はい.
+    void keyHeldByWhenTheUserTypedIt()
+    {
+        QFETCH(int, after);
+        QFETCH(bool, held);
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, false, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            Services::setClock(nullptr); // the hold runs out as it does for the user
+            Services::setMessages(&fx.services.messages); // the boxes after an answer off the screen
+            const auto busyUntil = [](const QElapsedTimer &t, qint64 ms) {
+                while (t.elapsed() < ms)
+                    QThread::msleep(10); // the program handles nothing meanwhile
+            };
+            // The question came forward and has the keyboard, and the window manager is still.
+            const auto settled = [&] {
+                return ModalRefusal::holdingKeys() == m && m->isActiveWindow()
+                    && QGuiApplication::focusWindow() == m->windowHandle()
+                    && tolva::test::activeManagedWindow() == xWindowOf(m);
+            };
+            QElapsedTimer clicked;
+            qint64 heldAt = -1; // when the test saw the hold, after the click
+            for (int round = 0; round < 3; ++round) {
+                if (round > 0) { // the machine stretched the round: turn back to the question, again
+                    calm();
+                    QTRY_VERIFY_WITH_TIMEOUT(allShown({m}), kHung);
+                    QVERIFY(tolva::test::clickOnScreen(titleBarOf(m)));
+                    QTRY_VERIFY_WITH_TIMEOUT(!ModalRefusal::holdingKeys(), kHung);
+                    calm();
+                    QTRY_VERIFY_WITH_TIMEOUT(allShown({p->Lbl_Tel}), kHung);
+                }
+                clicked.start();
+                QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+                QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == m, kHung);
+                heldAt = clicked.elapsed();
+                QElapsedTimer still;
+                still.start();
+                const bool calmed = QTest::qWaitFor(
+                    [&] {
+                        if (!settled())
+                            still.restart();
+                        return still.elapsed() >= 200;
+                    },
+                    1300);
+                if (calmed && clicked.elapsed() < 1300)
+                    break;
+                heldAt = -1;
+            }
+            QVERIFY2(heldAt >= 0, "the refusal took more than a second each time");
+            KeysSeen keys;
+            // The X server saw the press after the click started and before the test saw the hold.
+            busyUntil(clicked, after);
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            if (held)
+                QVERIFY2(clicked.elapsed() < 1900, "the key went out too late to tell");
+            // The program sees the key more than 2 s after it saw the click.
+            busyUntil(clicked, std::max<qint64>(clicked.elapsed(), heldAt + ModalRefusal::kHoldMs + 300));
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!held) {
+                QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+                return;
+            }
+            QVERIFY2(m->isVisible(), "the key answered the box");
+            QCOMPARE(liveCustomers(), 1);
+            QAbstractButton *no = m->button(QMessageBox::No);
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({no}), kHung);
+            QVERIFY(tolva::test::clickOnScreen(centreOf(no)));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), held ? 1 : 0);
     }
 
     void switchToACallHoldsKeysFromABox_data()
