@@ -242,18 +242,26 @@ public:
         switch (e->response_type & 0x7f) {
         case XCB_FOCUS_IN: {
             auto *f = reinterpret_cast<xcb_focus_in_event_t *>(e);
-            if ((f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
-                && f->detail != XCB_NOTIFY_DETAIL_POINTER && f->detail < XCB_NOTIFY_DETAIL_POINTER_ROOT)
+            const bool offer = (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
+                && f->detail != XCB_NOTIFY_DETAIL_POINTER && f->detail < XCB_NOTIFY_DETAIL_POINTER_ROOT;
+            // Openbox may give the keyboard back to the window the switch took it from while its
+            // list is still up: neither a choice nor the switch's end, which follows.
+            const bool givenBack = offer && m_grabbed && f->event == m_grabbedFrom;
+            if (offer && !givenBack)
                 m_seen << f->event;
             // The grab's end, or the keyboard given to a window after the switch let go (the
             // grab ended while another window had the keyboard: no focus-in of its own).
-            if (f->mode == XCB_NOTIFY_MODE_UNGRAB || f->mode == XCB_NOTIFY_MODE_NORMAL)
+            if (f->mode == XCB_NOTIFY_MODE_UNGRAB || (f->mode == XCB_NOTIFY_MODE_NORMAL && !givenBack))
                 m_grabbed = false;
             break;
         }
         case XCB_FOCUS_OUT:
-            if (reinterpret_cast<xcb_focus_out_event_t *>(e)->mode == XCB_NOTIFY_MODE_GRAB)
+            if (auto *f = reinterpret_cast<xcb_focus_out_event_t *>(e); f->mode == XCB_NOTIFY_MODE_GRAB) {
                 m_grabbed = true;
+                // The window that had the keyboard, not the one under the pointer (told as well).
+                if (f->detail < XCB_NOTIFY_DETAIL_POINTER)
+                    m_grabbedFrom = f->event;
+            }
             break;
         case XCB_CLIENT_MESSAGE: {
             auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
@@ -277,6 +285,7 @@ private:
     xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
     QList<quint32> m_seen;
     bool m_grabbed = false;
+    quint32 m_grabbedFrom = XCB_WINDOW_NONE; // the window that lost the keyboard to the grab
 };
 
 // Another program writing the settings file: holds its lock from a thread of its own until let go
@@ -855,8 +864,9 @@ private:
                 return;
             }
             const auto switchEnded = [&] {
-                return !offers.grabbed()
-                    && (!offers.seen().isEmpty() || tolva::test::activeManagedWindow() != before);
+                // The window manager may name no active window for a moment as the switch lets go.
+                const quint32 active = tolva::test::activeManagedWindow();
+                return !offers.grabbed() && (!offers.seen().isEmpty() || (active && active != before));
             };
             (void)QTest::qWaitFor(switchEnded, 1500);
             if (offers.grabbed()) {
