@@ -87,6 +87,10 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        // A press anywhere, in another program or on the window manager's own keys, is the
+        // user's hand: what the window manager offers next may be the user's choice.
+        if (x11::isRawPress(event, m_xinput) || x11::isRawKeyPress(event, m_xinput))
+            m_windowWent = false;
         if (const xcb_window_t pressed = x11::pressedWindow(event, m_xinput)) {
             // A click the window refuses (aimed at what stood there before) is no act on it: the
             // window manager's offer that follows it is refused too.
@@ -152,6 +156,9 @@ public:
         }
         case XCB_CLIENT_MESSAGE: {
             const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            // A taskbar's or pager's request for a window is the user's choice.
+            if (m->format == 32 && m->type == m_activeWindow && m->data.data32[0] != 1)
+                m_windowWent = false;
             if (m->format != 32 || m->type != m_protocols || m->data.data32[0] != m_takeFocus)
                 break;
             QWidget *w = x11::programWindow(m->window);
@@ -160,7 +167,10 @@ public:
             // activates the window).
             if (!marked(w) || blockingModal(w) || !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
                 break;
-            const bool handOver = std::exchange(m_windowWent, false);
+            // The window manager may offer more than once as it hands the keyboard on (once as
+            // a question goes, again as its window goes): every offer until the user's hand acts
+            // is part of the hand-over.
+            const bool handOver = m_windowWent;
             if (!handOver && m_refusedClick == w)
                 break;
             const bool backToLast = handOver && !m_wentHandsBack;

@@ -451,6 +451,33 @@ QWidget *widgetShownIn(const QWindow *window)
     return nullptr;
 }
 
+// The window manager offers `w` the keyboard once more (WM_TAKE_FOCUS), as a busy openbox may
+// while it hands the keyboard on after a window went.
+bool offerKeyboardLate(QWidget *w)
+{
+    const auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x ? x->connection() : nullptr;
+    if (!c || !w)
+        return false;
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r
+            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    };
+    xcb_client_message_event_t offer {};
+    offer.response_type = XCB_CLIENT_MESSAGE;
+    offer.format = 32;
+    offer.window = xWindowOf(w);
+    offer.type = atom("WM_PROTOCOLS");
+    offer.data.data32[0] = atom("WM_TAKE_FOCUS");
+    offer.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, offer.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&offer));
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return true;
+}
+
 bool dragBy(QWidget *w, const QPoint &by)
 {
     const QPoint from = titleBarOf(w);
@@ -2793,6 +2820,9 @@ private slots:
         if (!minimise)
             QTRY_VERIFY2_WITH_TIMEOUT(
                 w->isActiveWindow(), qPrintable(withKeys.join(QLatin1Char(' '))), kHung);
+        // The window manager offers the call the keyboard once more, no act of the user's between.
+        QVERIFY(offerKeyboardLate(p));
+        calm();
         QVERIFY2(!withKeys.contains(QStringLiteral("tolva::customer::F93_CTI_Window")),
             qPrintable(QStringLiteral("the keyboard went to ") + withKeys.join(QStringLiteral(", then "))));
         QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
@@ -2883,6 +2913,8 @@ private slots:
         QCOMPARE(asked, question);
         calm();
         QTRY_VERIFY2_WITH_TIMEOUT(w->isActiveWindow(), qPrintable(withKeys.join(QLatin1Char(' '))), kHung);
+        QVERIFY(offerKeyboardLate(p));
+        calm();
         QVERIFY2(!withKeys.contains(QStringLiteral("tolva::customer::F93_CTI_Window")),
             qPrintable(QStringLiteral("the keyboard went to ") + withKeys.join(QStringLiteral(", then "))));
         QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
