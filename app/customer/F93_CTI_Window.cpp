@@ -123,7 +123,8 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
 
     watchModalWindows();
     // Nor does the window manager give it the keyboard as another window goes: keys typed for that
-    // one would press its buttons. While a box blocks it, it gives the box the keyboard instead.
+    // one would press its buttons. While a box blocks it, that hand-over gives the box the keyboard
+    // instead. Shown again after a minimise, it gives the keyboard to neither (ModalWatch).
     // A click it refuses (it has just appeared under the pointer) does not give it the keyboard.
     takesKeyboardOnlyByUserAct(this, [this] { return clicksGuarded(); });
 

@@ -513,11 +513,9 @@ void ModalWatch::update()
             stackWithWindow(p, nullptr);
             p->keepWithBoxes(false);
             // The window manager took the pop-ups, its transients, off the screen with the window.
-            if (minimised && p->isMinimized()) {
-                p->setAttribute(Qt::WA_ShowWithoutActivating, true);
-                p->showNormal();
-                p->setAttribute(Qt::WA_ShowWithoutActivating, false);
-            }
+            // The window manager offers such a window the keyboard: it stays where the user is.
+            if (minimised && p->isMinimized())
+                showAgainWithoutKeyboard(p);
         }
         // The tick's choice back: the calls in their order, the newest in front.
         if (std::exchange(m_modalsOpen, false) || minimised)

@@ -71,6 +71,14 @@ public:
 
     bool marked(const QWidget *w) const { return w && m_marked.contains(w); }
 
+    // Shown again by the program: the window manager's next offer to it is no act of the user's.
+    QList<QPointer<QWidget>> shownAgain;
+    bool takeShownAgain(QWidget *w)
+    {
+        shownAgain.removeAll(nullptr);
+        return w && shownAgain.removeAll(w) > 0;
+    }
+
     QPointer<QWidget> coming; // given the keyboard, until Qt tells where it is
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -97,6 +105,8 @@ public:
             QWidget *w = x11::programWindow(pressed);
             const auto refused = w ? m_clicksRefused.value(w) : std::function<bool()>();
             m_refusedClick = refused && refused() ? w : nullptr;
+            // A click on a window shown again: the offer that follows is the click's.
+            shownAgain.removeAll(w);
         }
         switch (event->response_type & ~0x80) {
         case XCB_KEY_PRESS:
@@ -156,12 +166,19 @@ public:
         }
         case XCB_CLIENT_MESSAGE: {
             const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
-            // A taskbar's or pager's request for a window is the user's choice.
-            if (m->format == 32 && m->type == m_activeWindow && m->data.data32[0] != 1)
+            // A taskbar or pager asks for the window (source 2, or 0 from older ones): the user's
+            // choice, whose offer is taken as ever.
+            if (m->format == 32 && m->type == m_activeWindow && m->data.data32[0] != 1) {
                 m_windowWent = false;
+                shownAgain.removeAll(x11::programWindow(m->window));
+            }
             if (m->format != 32 || m->type != m_protocols || m->data.data32[0] != m_takeFocus)
                 break;
             QWidget *w = x11::programWindow(m->window);
+            // The window manager's answer to the program's own showing of a minimised window:
+            // the keyboard stays where it is, also when a box blocks the window.
+            if (takeShownAgain(w))
+                return true;
             // Qt hands a blocked window's keyboard on to the modal window itself. One that accepts
             // the keyboard already was given it (the window manager offers it once more as it
             // activates the window).
@@ -284,6 +301,21 @@ void giveKeyboard(QWidget *window)
 bool keyboardComing(const QWidget *window)
 {
     return window && Offers::instance()->coming == window;
+}
+
+void showAgainWithoutKeyboard(QWidget *window)
+{
+    Offers *offers = Offers::instance();
+    offers->shownAgain.removeAll(window);
+    offers->shownAgain << window;
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->showNormal();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+bool offerAnswersShowAgain(QWidget *window)
+{
+    return Offers::instance()->takeShownAgain(window);
 }
 
 } // namespace tolva

@@ -29,5 +29,13 @@ void giveKeyboard(QWidget *window);
 // The program has given the window the keyboard and Qt has not yet told that it has it: the
 // window manager may have given it already.
 bool keyboardComing(const QWidget *window);
+// Shows the minimised window again, the keyboard left where it is (the user may be typing in
+// another program). A window manager takes a minimised window shown again for one the user chose
+// and offers it the keyboard: that offer goes nowhere, not even to a box that blocks the window.
+void showAgainWithoutKeyboard(QWidget *window);
+// The window manager's offer of the keyboard to `window` answers showAgainWithoutKeyboard: the
+// first offer to it since, with no press on it or taskbar's request for it between. True once;
+// the offer is then to go nowhere.
+bool offerAnswersShowAgain(QWidget *window);
 
 } // namespace tolva

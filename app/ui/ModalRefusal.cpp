@@ -1,5 +1,6 @@
 #include "ui/ModalRefusal.h"
 
+#include "ui/KeyboardOffers.h"
 #include "ui/Services.h"
 #include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
@@ -218,6 +219,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
 
 bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
 {
+    // The window manager's answer to the program's showing a minimised window again: no act of
+    // the user's, nor a hand-over; the keyboard stays where it is (whichever filter sees it first).
+    if (offerAnswersShowAgain(w))
+        return true;
     const bool switched = std::exchange(m_switched, false);
     if (QWidget *box = blockingModal(w)) {
         // The offer that follows a refused click on the window is that click's: refused already.

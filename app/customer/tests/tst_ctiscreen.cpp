@@ -706,6 +706,25 @@ public:
     }
 };
 
+// The keys that reach a window of the program, before any filter of the program's (a box holding
+// keys) takes them.
+class KeysReaching : public QObject
+{
+public:
+    explicit KeysReaching(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    QString keys;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWindowType() && m_window
+            && static_cast<QWindow *>(watched) == m_window->windowHandle())
+            keys += static_cast<QKeyEvent *>(event)->text();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 // The keyboard as the window manager's switch holds it: the grab's focus-out on a window of the
 // program, until the focus-in at its end.
 class SwitchGrab : public QAbstractNativeEventFilter
@@ -1931,6 +1950,85 @@ private slots:
         preview.exec();
         QVERIFY(done);
         CALL_RULES_HOLD(rules);
+    }
+
+    void previewKeysStayInAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("minimisedMidway");
+        QTest::newRow("minimised before the typing") << false;
+        QTest::newRow("minimised as the user types") << true;
+    }
+    // The print preview open with a call showing, the user types in another program; the customer
+    // window goes down with its preview and its call (a taskbar's request), and the program shows
+    // the call again. A call comes as a key is typed: every key reaches the other program, none
+    // the preview, which stays down with its window.
+    void previewKeysStayInAnotherProgram()
+    {
+        QFETCH(bool, minimisedMidway);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *first = popup();
+        QVERIFY(first && QTest::qWaitForWindowExposed(first, kHung));
+        report::PageModel pages;
+        pages.pages.push_back({.number = 1, .elements = {}});
+        report::ReportWindow preview(std::move(pages), QStringLiteral("印刷プレビュー"), w.get());
+        preview.setWindowModality(Qt::ApplicationModal); // as the program shows it
+        KeysReaching reached(&preview);
+        bool done = false;
+        QTimer::singleShot(0, [&] {
+            const auto closeAnyway = qScopeGuard([&] { preview.reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(&preview, kHung));
+            const QRect area = preview.screen()->availableGeometry();
+            OtherProgram other(QRect(area.left() + 20, area.bottom() - 200, 300, 180));
+            const quint32 otherWindow = other.window();
+            QVERIFY(otherWindow);
+            // Openbox maps a window it does not make active under the active one: the user brings
+            // it up from the taskbar, then clicks into it.
+            QVERIFY(tolva::test::activateOnScreen(otherWindow));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
+            calm();
+            QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
+            const QString line = QStringLiteral("abcdefgh ijklm");
+            const auto minimise = [&] {
+                w->showMinimized(); // as a taskbar asks the window manager
+                QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(w.get())), kHung);
+            };
+            if (!minimisedMidway) {
+                minimise();
+                // The call back on the screen by itself: the window manager has offered it the
+                // keyboard by then.
+                QTRY_VERIFY_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(first)), kHung);
+                calm();
+            }
+            for (int i = 0; i < line.size(); ++i) {
+                if (minimisedMidway && i == 2) {
+                    QTRY_COMPARE_WITH_TIMEOUT(other.typed(), line.left(2), kHung);
+                    minimise();
+                }
+                QVERIFY(tolva::test::keyOnScreen(keysymOf(line.at(i))));
+                if (i == 5)
+                    ring(w.get()); // as the key goes to the other program
+                QTest::qWait(60); // a typist's pace
+            }
+            (void)QTest::qWaitFor([&] { return other.typed() == line; }, kHung);
+            calm();
+            QVERIFY2(reached.keys.isEmpty(),
+                qPrintable(QStringLiteral("keys reached the preview: ") + reached.keys));
+            QCOMPARE(other.typed(), line);
+            QCOMPARE(tolva::test::activeManagedWindow(), otherWindow);
+            QVERIFY2(!tolva::test::windowViewable(xWindowOf(w.get()))
+                    && !tolva::test::windowViewable(xWindowOf(&preview)),
+                qPrintable(shown(shownWindows())));
+            F93_CTI_Window *newest = newestPopup();
+            QVERIFY(newest && newest != first && tolva::test::windowViewable(xWindowOf(newest)));
+            done = true;
+        });
+        preview.exec();
+        QVERIFY(done);
     }
 
     void pointerOnPopupAsModalOpens_data()
