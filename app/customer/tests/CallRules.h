@@ -20,9 +20,10 @@
 //  R8 no window the pointer is over moves while the hand rests (but a pop-up where a modal
 //     window opens and the screen leaves no room for both), and a click lands where it was aimed;
 //  R9 no key the user sends after a click on a pop-up answers a question, box or dialog the user
-//     has not turned back to: a click on it, its window restored from the task bar (the box comes
-//     back in front of it), or a key 2 s after the click on the pop-up (the box came forward
-//     meanwhile, restored with its window where it was minimised); a pop-up chosen in the window
+//     has not turned back to: a click on it or on a box opened over it, its window restored from
+//     the task bar (the box comes back in front of it), or a key 2 s after the click on the pop-up
+//     (the box came forward meanwhile, restored with its window where it was minimised); a pop-up
+//     chosen in the window
 //     manager's switch (Alt+Tab, a task bar's request) counts as a click on it; the box stays
 //     open, nothing it asks is done;
 //  R10 a pop-up has the keyboard only by the user's act: a click on it, or Esc in a customer
@@ -859,9 +860,22 @@ private:
                 m_awayAt = m_clock.elapsed();
                 m_awaySwitched = switched;
             }
-        } else if (m_awayFrom && xWindowOf(m_awayFrom) == x) {
+        } else if (m_awayFrom && turnsBackTo(x, m_awayFrom)) {
             m_awayFrom = nullptr;
         }
+    }
+
+    // The window `x` is the box `box` or a box opened over it (its own question, which the user
+    // answers before the box has the keyboard again): turning to it turns back to `box`.
+    static bool turnsBackTo(quint32 x, const QWidget *box)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (xWindowOf(w) == x)
+                for (const QWidget *up = w; up;
+                     up = up->parentWidget() ? up->parentWidget()->window() : nullptr)
+                    if (up == box)
+                        return true;
+        return false;
     }
 
     // The user turned to the pop-up `p`, or away from the pop-ups (nullptr).
