@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -91,6 +92,14 @@ QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, co
             kept << *it;
     }
     return kept;
+}
+
+// The pointer stands within the place of one of the modal windows, frame included.
+bool pointerOverAny(const QList<QWidget *> &modals)
+{
+    const QPoint at = QCursor::pos();
+    return std::any_of(
+        modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).contains(at); });
 }
 
 qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
@@ -384,6 +393,10 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         QWidget *w = widgetOf(window);
         const auto home
             = std::find_if(m_homes.begin(), m_homes.end(), [w](const Home &h) { return h.window == w; });
+        if (qobject_cast<F93_CTI_Window *>(w) && window->isExposed() && !m_framedOnce.contains(w)) {
+            m_framedOnce.removeAll(nullptr);
+            m_framedOnce << w;
+        }
         const bool look = w && w->isWindow()
             && ((boxLike(w) && (minimisedWithOwner(w) || home == m_homes.end() || !home->appeared))
                 || (qobject_cast<F93_CTI_Window *>(w) && boxShown() && !m_placed.contains(w)));
@@ -394,11 +407,7 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->isWindow() && boxLike(static_cast<QWidget *>(watched))) {
         // The pop-up the pointer rests on as a modal window opens, before the screen shows it.
-        m_pointerOnAtOpen = nullptr;
-        const QList<F93_CTI_Window *> popups = openPopups();
-        for (auto it = popups.rbegin(); it != popups.rend() && !m_pointerOnAtOpen; ++it)
-            if (pointerOver(*it))
-                m_pointerOnAtOpen = *it;
+        m_pointerOnAtOpen = popupUnderPointer(openPopups());
     }
     const bool placed = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
     if (!placed && type != QEvent::Hide && type != QEvent::WindowActivate
@@ -583,6 +592,7 @@ void ModalWatch::update()
     const bool mayMoveModals = appeared && !stay;
     if (mayMoveModals && popups.isEmpty() && callsAwaited())
         clearCallPlace(modals);
+    F93_CTI_Window *restsOn = popupUnderPointer(popups);
     for (F93_CTI_Window *p : popups) {
         // Nor is a pop-up the pointer rests on moved: the modal windows make room for it instead.
         // So too for the one it rested on as a modal window opened over it, where they can make
@@ -596,7 +606,12 @@ void ModalWatch::update()
         const QRect framed = p->geometry().marginsAdded(frameOf(p));
         // The X server may show a modal window over the pointer before Qt knows it is shown.
         const bool restedAsItOpened = placed && p == m_pointerOnAtOpen;
-        if (placed && (pointerOver(p) || (restedAsItOpened && opening && !appeared))) {
+        // A pop-up that stacks under the modal windows is not under the pointer where one of them
+        // covers it: a busy window manager may still show it over a modal window that just
+        // appeared (an on-top pop-up's layer changed late).
+        const bool pointerOnIt
+            = p == restsOn && !((!away || keptBefore.contains(p)) && pointerOverAny(modals));
+        if (placed && (pointerOnIt || (restedAsItOpened && opening && !appeared))) {
             if (mayMoveModals && !clearPlace(framed, modals) && !clearPlace(p->numberPlace(), modals))
                 showMostOfNumber(p, modals);
         } else if (!restedAsItOpened || !appeared || !mayMoveModals || !clearPlace(framed, modals)) {
@@ -613,6 +628,38 @@ void ModalWatch::update()
     if (appeared)
         m_pointerOnAtOpen = nullptr;
     stack();
+}
+
+// The pop-up the pointer rests on as the screen shows it. A call that has just come over the
+// pointer, which the program may still place (the screen has not shown it framed yet), is not
+// what the hand rests on: the pop-up under it is.
+F93_CTI_Window *ModalWatch::popupUnderPointer(const QList<F93_CTI_Window *> &popups) const
+{
+    const auto newCall = [this](const QWidget *p) { return !framedOnScreen(p) && !m_framedOnce.contains(p); };
+    F93_CTI_Window *newcomer = nullptr;
+    for (auto it = popups.rbegin(); it != popups.rend() && !newcomer; ++it) {
+        if (!pointerOver(*it))
+            continue;
+        if (!newCall(*it))
+            return *it;
+        newcomer = *it;
+    }
+    if (!newcomer)
+        return nullptr;
+    const QPoint at = QCursor::pos();
+    const QList<QWidget *> order = programWindowsBottomToTop();
+    bool below = !order.contains(newcomer);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (*it == newcomer) {
+            below = true;
+            continue;
+        }
+        auto *p = qobject_cast<F93_CTI_Window *>(*it);
+        if (!below || newCall(*it) || !framedPlace(*it).contains(at))
+            continue;
+        return p && popups.contains(p) ? p : nullptr;
+    }
+    return nullptr;
 }
 
 // Moves the modal windows together the shortest way clear of `place` where the screen has room;

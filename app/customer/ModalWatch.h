@@ -63,6 +63,7 @@ private:
     static bool callsAwaited();
     void clearCallPlace(const QList<QWidget *> &modals);
     bool clearPlace(const QRect &place, const QList<QWidget *> &modals);
+    F93_CTI_Window *popupUnderPointer(const QList<F93_CTI_Window *> &popups) const;
     void showMostOfNumber(const F93_CTI_Window *p, const QList<QWidget *> &modals);
     void moveModals(const QList<QWidget *> &modals, const QPoint &by);
 
@@ -88,6 +89,9 @@ private:
     bool m_modalsOpen = false;
     // The pop-ups placed since the modal windows opened (or open as they did).
     QList<QPointer<QWidget>> m_placed;
+    // The pop-ups the screen has shown framed once: no new call, though shown again after a
+    // minimise before Qt learns so.
+    QList<QPointer<QWidget>> m_framedOnce;
 };
 
 } // namespace tolva::customer

@@ -747,6 +747,60 @@ public:
     bool held = false;
 };
 
+// The screen's word that it shows a call's pop-up other than `older` (mapped, exposed), held from
+// the program as a busy program reads it late, until let go: then told once.
+class NewCallsShownLate : public QAbstractNativeEventFilter
+{
+public:
+    explicit NewCallsShownLate(QWidget *older) : m_older(older) { qApp->installNativeEventFilter(this); }
+    ~NewCallsShownLate() override { letGo(); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (!m_holding || type != "xcb_generic_event_t")
+            return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(message);
+        const int kind = e->response_type & 0x7f;
+        if (kind != XCB_EXPOSE && kind != XCB_MAP_NOTIFY)
+            return false;
+        const xcb_window_t window = kind == XCB_EXPOSE
+            ? reinterpret_cast<const xcb_expose_event_t *>(e)->window
+            : reinterpret_cast<const xcb_map_notify_event_t *>(e)->window;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<F93_CTI_Window *>(w) && w != m_older && xWindowOf(w) == window) {
+                if (!m_held.contains(window))
+                    m_held << window;
+                return true;
+            }
+        return false;
+    }
+    void letGo()
+    {
+        if (!std::exchange(m_holding, false))
+            return;
+        qApp->removeNativeEventFilter(this);
+        const auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *c = x ? x->connection() : nullptr;
+        if (!c)
+            return;
+        // Qt takes a window mapped for shown whole.
+        for (const xcb_window_t window : std::as_const(m_held)) {
+            xcb_map_notify_event_t mapped {};
+            mapped.response_type = XCB_MAP_NOTIFY;
+            mapped.event = window;
+            mapped.window = window;
+            char sent[32] = {};
+            std::memcpy(sent, &mapped, sizeof mapped);
+            xcb_send_event(c, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, sent);
+        }
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+private:
+    QPointer<QWidget> m_older;
+    QList<xcb_window_t> m_held;
+    bool m_holding = true;
+};
+
 // Alt held, Tab pressed `tabs` times, Alt let go, in a hand's time (XTEST). A busy window manager
 // may take the keyboard for its switch only after Alt went up: its list then stays up until the
 // next key, so the hand lets go of Alt once more, as a user does.
@@ -2097,6 +2151,63 @@ private slots:
             (void)Services::messages().askYesNo(
                 w.get(), QStringLiteral("顧客情報"), QStringLiteral("よろしいですか？"));
         }
+        QVERIFY(done);
+        CALL_RULES_HOLD(rules);
+    }
+
+    void callOverThePointerAsBoxOpens_data() { onTopRows(); }
+    // The pointer rests on a call's pop-up; a question of the customer window opens over the
+    // pop-up's other end, just after a second call came at the same place, over the pointer, which
+    // the program has not yet read the screen shows (a busy machine): the pop-up the pointer rests
+    // on stays where it stood and the question makes room for it.
+    void callOverThePointerAsBoxOpens()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        F93_CTI_Window *p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(shownShare(p) > 0.97, kHung);
+        const QRect stood = tolva::test::frameOnScreen(xWindowOf(p));
+        // The customer window centred on the pop-up's left end: its questions open there.
+        w->move(w->pos() + QPoint(stood.left() + 150, stood.center().y()) - w->frameGeometry().center());
+        QVERIFY(settled(w.get()));
+        const QPoint at(stood.right() - 20, stood.center().y());
+        QCursor::setPos(at);
+        rules.handAt(at, false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shownShare(p) > 0.97 && tolva::test::frameOnScreen(xWindowOf(p)) == stood, kHung);
+        CALL_RULES_HOLD(rules);
+        NewCallsShownLate late(p);
+        ring(w.get());
+        F93_CTI_Window *later = popupOtherThan(p);
+        QVERIFY(later);
+        // The screen shows it over the pointer, in front of the one the hand rests on.
+        QTRY_VERIFY_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(later))
+                && tolva::test::frameOnScreen(xWindowOf(later)).contains(at)
+                && tolva::test::managedWindowsBottomToTop().indexOf(xWindowOf(later))
+                    > tolva::test::managedWindowsBottomToTop().indexOf(xWindowOf(p)),
+            kHung);
+        QVERIFY(!later->windowHandle()->isExposed());
+        bool done = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] { m->done(QMessageBox::No); });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            QVERIFY(standsStill(m));
+            QCOMPARE(tolva::test::frameOnScreen(xWindowOf(p)), stood);
+            late.letGo();
+            QTRY_VERIFY_WITH_TIMEOUT(later->windowHandle()->isExposed(), kHung);
+            calm();
+            QCOMPARE(tolva::test::frameOnScreen(xWindowOf(p)), stood);
+            VERIFY_SIDE_BY_SIDE(p, m);
+            CALL_RULES_HOLD(rules);
+            done = true;
+        });
+        (void)Services::messages().askYesNo(
+            w.get(), QStringLiteral("顧客情報"), QStringLiteral("よろしいですか？"));
         QVERIFY(done);
         CALL_RULES_HOLD(rules);
     }
