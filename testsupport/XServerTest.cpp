@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -417,11 +418,33 @@ QImage screenShot()
     return screenArea(screen->geometry());
 }
 
+namespace {
+qint64 monotonicNow()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+qint64 s_clickSentFrom = 0;
+qint64 s_keysTakenBy = 0;
+} // namespace
+
+qint64 lastClickSentFrom()
+{
+    return s_clickSentFrom;
+}
+
+qint64 lastKeysTakenBy()
+{
+    return s_keysTakenBy;
+}
+
 bool clickOnScreen(const QPoint &global)
 {
     xcb_connection_t *c = xcb();
     if (!c)
         return false;
+    s_clickSentFrom = monotonicNow();
     const xcb_window_t root = rootWindow(c);
     const xcb_void_cookie_t cookies[] = {
         xcb_test_fake_input_checked(
@@ -541,6 +564,7 @@ bool chordOnScreen(const QList<quint32> &held, quint32 keysym, int times)
         sent &= fakeKey(c, XCB_KEY_PRESS, code) && fakeKey(c, XCB_KEY_RELEASE, code);
     for (auto it = codes.crbegin(); it != codes.crend(); ++it)
         sent &= fakeKey(c, XCB_KEY_RELEASE, *it);
+    s_keysTakenBy = monotonicNow();
     return sent;
 }
 

@@ -61,6 +61,11 @@ bool keyOnScreen(quint32 keysym);
 // `keysym` typed `times` times while the keys `held` are held down, as a user's hand goes through
 // the window manager's switch with Alt+Tab ({0xffe9}, 0xff09). False as keyOnScreen.
 bool chordOnScreen(const QList<quint32> &held, quint32 keysym, int times = 1);
+// The monotonic clock (ms, as QElapsedTimer::msecsSinceReference) as the last click began to be
+// sent, and once the X server had taken the last keys sent: the X server stamps the user's act
+// after the one and before the other.
+qint64 lastClickSentFrom();
+qint64 lastKeysTakenBy();
 
 // The request a taskbar or pager sends when the user chooses a window in it (_NET_ACTIVE_WINDOW
 // to the root window, `source` 2: a user's act); the window manager then activates it. False when

@@ -124,6 +124,9 @@ public:
     }
 
     static constexpr int kTurnBackMs = 2000; // R9: a box that came forward this long is seen
+    static constexpr int kActMs = 1000; // the longest a click or key takes to be sent
+    // A time of the monotonic clock (QElapsedTimer's reference) on this one's.
+    qint64 onClock(qint64 monotonic) const { return monotonic - m_clock.msecsSinceReference(); }
 
     // The test tells every act of the user's hand (handAt, broughtForward, keySent), as the walk
     // does: the rules that need them (R9-R12, R2 with no modal window open) are checked.
@@ -139,7 +142,9 @@ public:
         m_handMoved = true;
         if (const quint32 w = topWindowAt(at); clicked && w) {
             m_raisedAt.insert(w, m_clock.elapsed());
+            m_clicked = true; // the click was sent before this was told
             userTurnedTo(w);
+            m_clicked = false;
         }
         if (clicked)
             boxClicked(topWindowAt(at));
@@ -858,6 +863,11 @@ private:
             if (QWidget *box = QApplication::activeModalWidget()) {
                 m_awayFrom = box;
                 m_awayAt = m_clock.elapsed();
+                // The X server stamped a click told after it was sent no later than its sending
+                // began (the hold runs from then): under load the two lie apart.
+                if (const qint64 from = onClock(tolva::test::lastClickSentFrom());
+                    m_clicked && from <= m_awayAt && m_awayAt - from < kActMs)
+                    m_awayAt = from;
                 m_awaySwitched = switched;
             }
         } else if (m_awayFrom && turnsBackTo(x, m_awayFrom)) {
@@ -1013,7 +1023,11 @@ private:
         if (!m_actsTold || !m_awayFrom || w != m_awayFrom)
             return;
         // The key the user sent last of its kind: an earlier one may have gone elsewhere.
-        const qint64 sentAt = m_lastSent.value(m_inFlight.key, -1);
+        qint64 sentAt = m_lastSent.value(m_inFlight.key, -1);
+        // Told as it was being sent: the X server stamped it by the time it had taken it.
+        if (const qint64 by = onClock(tolva::test::lastKeysTakenBy());
+            sentAt >= 0 && by >= sentAt && by - sentAt < kActMs)
+            sentAt = by;
         if (m_inFlight.window == w && m_inFlight.sentAt >= 0 && !m_inFlight.told && sentAt >= m_awayAt
             && sentAt - m_awayAt < kTurnBackMs) {
             m_inFlight.told = true;
@@ -1404,6 +1418,7 @@ private:
     std::pair<quint64, int> m_popupKeyPress {0, 0};
     QPointer<QWidget> m_awayFrom; // the box the user turned away from with a click on a pop-up (R9)
     qint64 m_awayAt = -1;
+    bool m_clicked = false; // the act told now is a click already sent
     bool m_awaySwitched = false; // turned away by the window manager's switch, not a click
     QString m_closedSince; // a window of the program the user was in closed since (R10)
     // R12: the modal window the user clicked last, when; the first key sent after it, where it went.
