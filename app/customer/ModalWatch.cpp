@@ -606,11 +606,12 @@ void ModalWatch::update()
         const QRect framed = p->geometry().marginsAdded(frameOf(p));
         // The X server may show a modal window over the pointer before Qt knows it is shown.
         const bool restedAsItOpened = placed && p == m_pointerOnAtOpen;
-        // A pop-up that stacks under the modal windows is not under the pointer where one of them
-        // covers it: a busy window manager may still show it over a modal window that just
-        // appeared (an on-top pop-up's layer changed late).
-        const bool pointerOnIt
-            = p == restsOn && !((!away || keptBefore.contains(p)) && pointerOverAny(modals));
+        // As a modal window opens, a pop-up that stacks under the modal windows is not under the
+        // pointer where one of them covers it: a busy window manager may still show it over the
+        // one just opening (an on-top pop-up's layer changed late). Later, one the screen shows
+        // over them stands where the user sees it.
+        const bool pointerOnIt = p == restsOn
+            && !((appeared || opening) && (!away || keptBefore.contains(p)) && pointerOverAny(modals));
         if (placed && (pointerOnIt || (restedAsItOpened && opening && !appeared))) {
             if (mayMoveModals && !clearPlace(framed, modals) && !clearPlace(p->numberPlace(), modals))
                 showMostOfNumber(p, modals);
