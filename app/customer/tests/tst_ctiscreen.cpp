@@ -2626,19 +2626,32 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(allShown({p->Lbl_Tel}), kHung);
             }
             KeysSeen keys;
-            if (turn == Turn::AltTab) {
-                // Tab once more each time until the switch lands on the call: the window manager's
-                // list goes by when each window last had the keyboard.
-                for (int tabs = 1; tabs <= 4 && ModalRefusal::holdingKeys() != m; ++tabs) {
-                    QVERIFY(tolva::test::chordOnScreen({0xffe9}, 0xff09, tabs)); // Alt+Tab
-                    calm();
+            // The key comes within the hold, as the user's does: where a loaded machine made the
+            // test slower than that, it turns back to the box and switches again.
+            QElapsedTimer sinceSwitch;
+            for (int tries = 1;; ++tries) {
+                if (turn == Turn::AltTab) {
+                    // Tab once more each time until the switch lands on the call: the window
+                    // manager's list goes by when each window last had the keyboard.
+                    for (int tabs = 1; tabs <= 4 && ModalRefusal::holdingKeys() != m; ++tabs) {
+                        sinceSwitch.start();
+                        QVERIFY(tolva::test::chordOnScreen({0xffe9}, 0xff09, tabs)); // Alt+Tab
+                        calm();
+                    }
+                } else {
+                    sinceSwitch.start();
+                    QVERIFY(tolva::test::activateOnScreen(xWindowOf(p)));
                 }
-            } else {
-                QVERIFY(tolva::test::activateOnScreen(xWindowOf(p)));
+                QTRY_VERIFY2_WITH_TIMEOUT(
+                    ModalRefusal::holdingKeys() == m, qPrintable(standing({m, p}, rules)), kHung);
+                calm();
+                if (sinceSwitch.elapsed() < 1200 || tries == 5)
+                    break;
+                QVERIFY(tolva::test::clickOnScreen(titleBarOf(m)));
+                QTRY_VERIFY_WITH_TIMEOUT(!ModalRefusal::holdingKeys(), kHung);
+                calm();
             }
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                ModalRefusal::holdingKeys() == m, qPrintable(standing({m, p}, rules)), kHung);
-            calm();
+            QVERIFY2(sinceSwitch.elapsed() < 1200, "the test could not send the key within the hold");
             QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
             QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
             QCoreApplication::processEvents();
