@@ -94,12 +94,14 @@ QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, co
     return kept;
 }
 
-// The pointer stands within the place of one of the modal windows, frame included.
+// The pointer stands within the place of one of the modal windows the screen shows, frame
+// included (one minimised with its window keeps a place it does not show).
 bool pointerOverAny(const QList<QWidget *> &modals)
 {
     const QPoint at = QCursor::pos();
-    return std::any_of(
-        modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).contains(at); });
+    return std::any_of(modals.begin(), modals.end(), [&](const QWidget *m) {
+        return m->windowHandle() && m->windowHandle()->isExposed() && framedPlace(m).contains(at);
+    });
 }
 
 qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
@@ -606,12 +608,12 @@ void ModalWatch::update()
         const QRect framed = p->geometry().marginsAdded(frameOf(p));
         // The X server may show a modal window over the pointer before Qt knows it is shown.
         const bool restedAsItOpened = placed && p == m_pointerOnAtOpen;
-        // As a modal window opens, a pop-up that stacks under the modal windows is not under the
-        // pointer where one of them covers it: a busy window manager may still show it over the
-        // one just opening (an on-top pop-up's layer changed late). Later, one the screen shows
-        // over them stands where the user sees it.
-        const bool pointerOnIt = p == restsOn
-            && !((appeared || opening) && (!away || keptBefore.contains(p)) && pointerOverAny(modals));
+        // As a modal window first shows, a pop-up that stacks under the modal windows is not under
+        // the pointer where one of them covers it: a busy window manager may still show it over
+        // the one just shown (an on-top pop-up's layer changed late). Otherwise one the screen
+        // shows over them stands where the user sees it.
+        const bool pointerOnIt
+            = p == restsOn && !(appeared && (!away || keptBefore.contains(p)) && pointerOverAny(modals));
         if (placed && (pointerOnIt || (restedAsItOpened && opening && !appeared))) {
             if (mayMoveModals && !clearPlace(framed, modals) && !clearPlace(p->numberPlace(), modals))
                 showMostOfNumber(p, modals);
