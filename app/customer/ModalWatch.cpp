@@ -94,16 +94,6 @@ QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, co
     return kept;
 }
 
-// The pointer stands within the place of one of the modal windows the screen shows, frame
-// included (one minimised with its window keeps a place it does not show).
-bool pointerOverAny(const QList<QWidget *> &modals)
-{
-    const QPoint at = QCursor::pos();
-    return std::any_of(modals.begin(), modals.end(), [&](const QWidget *m) {
-        return m->windowHandle() && m->windowHandle()->isExposed() && framedPlace(m).contains(at);
-    });
-}
-
 qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
 {
     qint64 area = 0;
@@ -138,6 +128,15 @@ bool onScreen(const QWidget *w)
 bool framedOnScreen(const QWidget *w)
 {
     return w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+// The pointer stands within the place of one of the modal windows the screen shows, frame
+// included (one minimised with its window keeps a place it does not show).
+bool pointerOverAny(const QList<QWidget *> &modals)
+{
+    const QPoint at = QCursor::pos();
+    return std::any_of(modals.begin(), modals.end(),
+        [&](const QWidget *m) { return framedOnScreen(m) && framedPlace(m).contains(at); });
 }
 
 // The keyboard is with another program.
