@@ -95,9 +95,12 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        // A press anywhere, in another program or on the window manager's own keys, is the
-        // user's hand: what the window manager offers next may be the user's choice.
-        if (x11::isRawPress(event, m_xinput) || x11::isRawKeyPress(event, m_xinput))
+        // A click anywhere, in another program or on the window manager's own, and a window
+        // manager's key are the user's hand: what the window manager offers next may be the
+        // user's choice. A plain key chooses no window: one typed as the keyboard is handed on
+        // may reach no window at all.
+        if (x11::isRawPress(event, m_xinput)
+            || (m_windowWent && x11::isRawKeyPress(event, m_xinput) && x11::mayChooseWindow(event)))
             m_windowWent = false;
         if (const xcb_window_t pressed = x11::pressedWindow(event, m_xinput)) {
             // A click the window refuses (aimed at what stood there before) is no act on it: the
@@ -110,13 +113,17 @@ public:
         }
         switch (event->response_type & ~0x80) {
         case XCB_KEY_PRESS:
+            if (m_windowWent && x11::mayChooseWindow(event))
+                m_windowWent = false;
+            break;
         case XCB_BUTTON_PRESS:
             m_windowWent = false; // the user's hand
             break;
         case XCB_GE_GENERIC: {
             const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
             if (m_xinput && generic->extension == m_xinput
-                && (generic->event_type == kXiKeyPress || generic->event_type == kXiButtonPress))
+                && (generic->event_type == kXiButtonPress
+                    || (generic->event_type == kXiKeyPress && m_windowWent && x11::mayChooseWindow(event))))
                 m_windowWent = false;
             break;
         }
@@ -266,7 +273,7 @@ private:
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
     quint8 m_xinput = 0;
-    // A window of the program went off the screen, and no key or button was pressed since.
+    // A window of the program went off the screen, and no click or window manager's key since.
     bool m_windowWent = false;
     bool m_wentHandsBack = false; // and it was one that hands the keyboard back itself
 };

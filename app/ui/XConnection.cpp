@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QList>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -210,6 +211,56 @@ bool isRawKeyPress(const xcb_generic_event_t *event, quint8 xinput)
         return false;
     const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
     return generic->extension == xinput && generic->event_type == kXiRawKeyPress;
+}
+
+namespace {
+
+constexpr quint16 kChoosingMasks = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+// The keys of Ctrl, Alt and Super (the modifier map's rows 2, 3 and 6), asked once.
+const QList<xcb_keycode_t> &choosingKeys()
+{
+    static const QList<xcb_keycode_t> keys = [] {
+        QList<xcb_keycode_t> found;
+        xcb_connection_t *c = connection();
+        xcb_get_modifier_mapping_reply_t *r
+            = c ? xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr) : nullptr;
+        if (r) {
+            const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(r);
+            const int perRow = r->keycodes_per_modifier;
+            for (const int row : {2, 3, 6})
+                for (int i = 0; i < perRow; ++i)
+                    if (const xcb_keycode_t k = codes[row * perRow + i])
+                        found << k;
+        }
+        free(r);
+        return found;
+    }();
+    return keys;
+}
+
+} // namespace
+
+bool mayChooseWindow(const xcb_generic_event_t *event)
+{
+    quint32 keycode = 0;
+    if ((event->response_type & ~0x80) == XCB_KEY_PRESS) {
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        if (key->state & kChoosingMasks)
+            return true;
+        keycode = key->detail;
+    } else {
+        // A raw event: the key at byte 16, and no state; the one held now is asked for.
+        std::memcpy(&keycode, reinterpret_cast<const char *>(event) + 16, 4);
+        xcb_connection_t *c = connection();
+        xcb_query_pointer_reply_t *r
+            = c ? xcb_query_pointer_reply(c, xcb_query_pointer(c, rootWindow()), nullptr) : nullptr;
+        const bool held = r && (r->mask & kChoosingMasks);
+        free(r);
+        if (held)
+            return true;
+    }
+    return keycode <= 255 && choosingKeys().contains(xcb_keycode_t(keycode));
 }
 
 xcb_timestamp_t rawTime(const xcb_generic_event_t *event)

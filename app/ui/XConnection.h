@@ -44,6 +44,10 @@ bool watchRawPresses(quint8 xinput);
 bool isRawPress(const xcb_generic_event_t *event, quint8 xinput);
 // Whether the event is such a raw key press.
 bool isRawKeyPress(const xcb_generic_event_t *event, quint8 xinput);
+// Whether a key press (core, or X Input 2's, raw or not) may be a window manager's key for choosing a window:
+// the key is Ctrl, Alt or Super, or one of them is held. A plain key chooses none: it acts in the window with
+// the keyboard, or nowhere while none has it.
+bool mayChooseWindow(const xcb_generic_event_t *event);
 // The X server's time of such a raw press, of a key or a button.
 xcb_timestamp_t rawTime(const xcb_generic_event_t *event);
 // Whether the event comes only for what watchRawPresses asked of the root window: a window on

@@ -2994,10 +2994,13 @@ private slots:
     {
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<bool>("minimise");
+        QTest::addColumn<bool>("keyBetween");
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
-            QTest::addRow("%s, a second customer window closed", top) << onTop << false;
-            QTest::addRow("%s, the customer window minimised", top) << onTop << true;
+            QTest::addRow("%s, a second customer window closed", top) << onTop << false << false;
+            QTest::addRow("%s, the customer window minimised", top) << onTop << true << false;
+            QTest::addRow("%s, a second customer window closed, Tab before the offer", top)
+                << onTop << false << true;
         }
     }
     // A call shows, the keyboard in a window of the program, and that window goes: a second
@@ -3008,6 +3011,7 @@ private slots:
     {
         QFETCH(bool, onTop);
         QFETCH(bool, minimise);
+        QFETCH(bool, keyBetween);
         WindowFixture fx;
         auto w = waitingWindow(fx, onTop);
         QVERIFY(w);
@@ -3042,6 +3046,12 @@ private slots:
         if (!minimise)
             QTRY_VERIFY2_WITH_TIMEOUT(
                 w->isActiveWindow(), qPrintable(withKeys.join(QLatin1Char(' '))), kHung);
+        // A plain key chooses no window: typed before the window manager's late offer (on a busy
+        // machine it may reach no window at all), the offer is still part of the hand-over.
+        if (keyBetween) {
+            QVERIFY(tolva::test::keyOnScreen(0xff09)); // Tab
+            calm();
+        }
         // The window manager offers the call the keyboard once more, no act of the user's between.
         QVERIFY(offerKeyboardLate(p));
         calm();
