@@ -140,14 +140,35 @@ public:
     {
         m_pointer = at;
         m_handMoved = true;
-        if (const quint32 w = topWindowAt(at); clicked && w) {
-            m_raisedAt.insert(w, m_clock.elapsed());
+        if (const std::optional<quint32> w = clicked ? clickedWindow(at) : std::optional<quint32>(0);
+            w && *w) {
+            m_raisedAt.insert(*w, m_clock.elapsed());
             m_clicked = true; // the click was sent before this was told
-            userTurnedTo(w);
+            userTurnedTo(*w);
             m_clicked = false;
         }
         if (clicked)
             boxClicked(topWindowAt(at));
+    }
+
+    // The window a click sent at `at` went down on, as the program was told the press: a call
+    // placed or raised just as the click went down leaves the press with the one it found there,
+    // and a pop-up the click closed is no longer on the screen. Else the top one there now.
+    // std::nullopt: a pop-up the click closed (the user turned back to where it came from).
+    std::optional<quint32> clickedWindow(const QPoint &at)
+    {
+        const qint64 from = onClock(tolva::test::lastClickSentFrom());
+        const auto pressed = [&] { return m_press.x && m_press.at == at && m_press.seenAt >= from; };
+        const quint32 top = topWindowAt(at);
+        const QList<F93_CTI_Window *> open = popups();
+        const bool onPopup
+            = std::any_of(open.begin(), open.end(), [top](F93_CTI_Window *p) { return xWindowOf(p) == top; });
+        // A press on a pop-up reaches the program unless a box blocks it or its guard takes it.
+        if (!pressed() && (!onPopup || QApplication::activeModalWidget() || !QTest::qWaitFor(pressed, 1000)))
+            return top;
+        if (m_press.popup && !(m_press.window && m_press.window->isVisible()))
+            return std::nullopt;
+        return m_press.x;
     }
 
     // The user brought the window forward by an act of the window manager (a restore).
@@ -302,13 +323,19 @@ public:
     }
 
     // Another program's window: named by its title in the rules' lines.
+    static QWidget *programWindowOf(quint32 window)
+    {
+        for (QWidget *w : programWindows())
+            if (window && xWindowOf(w) == window)
+                return w;
+        return nullptr;
+    }
     static QString windowName(quint32 window)
     {
         if (!window)
             return QStringLiteral("nothing");
-        for (QWidget *w : programWindows())
-            if (xWindowOf(w) == window)
-                return name(w);
+        if (QWidget *w = programWindowOf(window))
+            return name(w);
         return QStringLiteral("another program's window \"%1\"").arg(tolva::test::windowTitle(window));
     }
 
@@ -466,6 +493,10 @@ protected:
             }
             break;
         case QEvent::MouseButtonPress:
+            if (auto *w = qobject_cast<QWidget *>(watched); w && event->spontaneous())
+                m_press = Press {w->window(), xWindowOf(w->window()),
+                    qobject_cast<F93_CTI_Window *>(w->window()) != nullptr,
+                    static_cast<QMouseEvent *>(event)->globalPosition().toPoint(), m_clock.elapsed()};
             if (auto *w = qobject_cast<QWidget *>(watched); w && m_aim.sent && !m_aim.landed
                 && static_cast<QMouseEvent *>(event)->globalPosition().toPoint() == m_aim.at) {
                 m_aim.landed = true;
@@ -582,6 +613,16 @@ private:
         QStringList pressed;
         std::pair<quint64, int> lastPress {0, 0};
     };
+    struct Press
+    {
+        QPointer<QWidget> window;
+        quint32 x = 0;
+        bool popup = false;
+        QPoint at;
+        qint64 seenAt = -1;
+    };
+    Press m_press; // the last press of a button the program was told, as it was told
+
     struct Aim
     {
         QPointer<QAbstractButton> button;
@@ -858,7 +899,15 @@ private:
         for (F93_CTI_Window *p : popups())
             if (xWindowOf(p) == x)
                 popup = p;
-        turnTo(popup);
+        // A click on a pop-up just come under the pointer is refused, unless the program reads it
+        // only once that guard is over: the pop-up may take the keyboard or not.
+        // An earlier such click the program took: the user turned to that pop-up.
+        if (m_maybeTurnedTo && m_maybeTurnedTo->windowHandle() == QGuiApplication::focusWindow())
+            m_turnedTo << m_maybeTurnedTo;
+        if (popup && !switched && popup->clicksGuarded())
+            m_maybeTurnedTo = popup;
+        else
+            turnTo(popup);
         if (popup) {
             if (QWidget *box = QApplication::activeModalWidget()) {
                 m_awayFrom = box;
@@ -891,6 +940,7 @@ private:
     // The user turned to the pop-up `p`, or away from the pop-ups (nullptr).
     void turnTo(F93_CTI_Window *p)
     {
+        m_maybeTurnedTo.clear();
         if (!p)
             m_turnedTo.clear();
         else
@@ -906,6 +956,7 @@ private:
         if (!m_actsTold)
             return;
         m_turnedTo.clear();
+        m_maybeTurnedTo.clear();
         m_closedSince = name(w);
     }
     QString closedSince() const
@@ -1010,7 +1061,7 @@ private:
             return;
         }
         auto *p = qobject_cast<F93_CTI_Window *>(w->window());
-        if (!p || p == turnedTo() || m_pressedAt.value(event->key(), -1) < 0)
+        if (!p || p == turnedTo() || p == m_maybeTurnedTo || m_pressedAt.value(event->key(), -1) < 0)
             return;
         m_events << QStringLiteral(
             "R10 %1 the user sent reached the pop-up %2, which the user did not turn to%3")
@@ -1051,7 +1102,7 @@ private:
     {
         QWindow *focus = QGuiApplication::focusWindow();
         for (F93_CTI_Window *p : popups())
-            if (focus && p->windowHandle() == focus && p != turnedTo())
+            if (focus && p->windowHandle() == focus && p != turnedTo() && p != m_maybeTurnedTo)
                 out << QStringLiteral(
                     "R10 the pop-up %1 has the keyboard, though the user did not turn to it%2")
                            .arg(name(p), closedSince());
@@ -1229,10 +1280,11 @@ private:
     {
         if (m_handMoved || !m_under || !tolva::test::windowViewable(m_under))
             return;
-        // A window that came onto the screen under the hand since is what the hand is over now;
-        // what it covers may go where it shows.
+        // A window that came onto the screen under the hand since, or another program's that the
+        // user brought forward there (the switch chose it), is what the hand is over now; what it
+        // covers may go where it shows.
         if (const quint32 top = topWindowAt(*m_pointer);
-            top && top != m_under && !m_shownAtCheck.contains(top))
+            top && top != m_under && (!m_shownAtCheck.contains(top) || !programWindowOf(top)))
             return;
         if (noRoomBeside(m_under, m_underFrame))
             return;
@@ -1415,6 +1467,7 @@ private:
     bool m_actsTold = false;
     bool m_tickRule = false;
     QList<QPointer<F93_CTI_Window>> m_turnedTo; // the pop-ups the user turned to, the latest last (R10)
+    QPointer<F93_CTI_Window> m_maybeTurnedTo; // clicked as it had just come: taken or refused
     std::pair<quint64, int> m_popupKeyPress {0, 0};
     QPointer<QWidget> m_awayFrom; // the box the user turned away from with a click on a pop-up (R9)
     qint64 m_awayAt = -1;
