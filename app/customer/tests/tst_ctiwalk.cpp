@@ -267,6 +267,7 @@ public:
             auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
             if (m->format == 32 && m->data.data32[0] == m_takeFocus) {
                 m_seen << m->window;
+                m_offered << m->window;
                 m_grabbed = false; // offered only once the switch has let go
             }
             break;
@@ -277,6 +278,10 @@ public:
         return false;
     }
     const QList<quint32> &seen() const { return m_seen; }
+    // The windows the window manager itself offered the keyboard (WM_TAKE_FOCUS): the one its
+    // switch chose among them. A focus-in may come first as its grab ends, on the window that had
+    // the keyboard before.
+    const QList<quint32> &offered() const { return m_offered; }
     // Another client (the window manager's switch) holds the keyboard that the program's window
     // had: its last word was the grab's focus-out, not yet the focus-in at its end.
     bool grabbed() const { return m_grabbed; }
@@ -284,6 +289,7 @@ public:
 private:
     xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
     QList<quint32> m_seen;
+    QList<quint32> m_offered;
     bool m_grabbed = false;
     quint32 m_grabbedFrom = XCB_WINDOW_NONE; // the window that lost the keyboard to the grab
 };
@@ -880,8 +886,11 @@ private:
                 }
                 (void)QTest::qWaitFor(switchEnded, 1500);
             }
-            const quint32 chosen
-                = offers.seen().isEmpty() ? tolva::test::activeManagedWindow() : offers.seen().first();
+            if (!offers.seen().isEmpty() && offers.offered().isEmpty())
+                (void)QTest::qWaitFor([&] { return !offers.offered().isEmpty(); }, 300);
+            const quint32 chosen = !offers.offered().isEmpty() ? offers.offered().first()
+                : offers.seen().isEmpty()                      ? tolva::test::activeManagedWindow()
+                                                               : offers.seen().first();
             log(m_action + QStringLiteral("; Alt+Tab chose %1").arg(CallRules::windowName(chosen)));
             if (chosen)
                 m_rules.switchedTo(chosen);
