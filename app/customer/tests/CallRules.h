@@ -1280,11 +1280,13 @@ private:
     {
         if (m_handMoved || !m_under || !tolva::test::windowViewable(m_under))
             return;
-        // A window that came onto the screen under the hand since, or another program's that the
-        // user brought forward there (the switch chose it), is what the hand is over now; what it
-        // covers may go where it shows.
-        if (const quint32 top = topWindowAt(*m_pointer);
-            top && top != m_under && (!m_shownAtCheck.contains(top) || !programWindowOf(top)))
+        // A window that came onto the screen under the hand since, another program's that the
+        // user brought forward there (the switch chose it), or the box that came forward as it
+        // refused the user's act on a call, is what the hand is over now; what it covers may go
+        // where it shows.
+        if (const quint32 top = topWindowAt(*m_pointer); top && top != m_under
+            && (!m_shownAtCheck.contains(top) || !programWindowOf(top)
+                || (m_awayFrom && top == xWindowOf(m_awayFrom))))
             return;
         if (noRoomBeside(m_under, m_underFrame))
             return;
