@@ -140,11 +140,10 @@ public:
     {
         m_pointer = at;
         m_handMoved = true;
-        if (const std::optional<quint32> w = clicked ? clickedWindow(at) : std::optional<quint32>(0);
-            w && *w) {
-            m_raisedAt.insert(*w, m_clock.elapsed());
+        if (const quint32 w = clicked ? clickedWindow(at) : 0) {
+            m_raisedAt.insert(w, m_clock.elapsed());
             m_clicked = true; // the click was sent before this was told
-            userTurnedTo(*w);
+            userTurnedTo(w);
             m_clicked = false;
         }
         if (clicked)
@@ -152,23 +151,23 @@ public:
     }
 
     // The window a click sent at `at` went down on, as the program was told the press: a call
-    // placed or raised just as the click went down leaves the press with the one it found there,
-    // and a pop-up the click closed is no longer on the screen. Else the top one there now.
-    // std::nullopt: a pop-up the click closed (the user turned back to where it came from).
-    std::optional<quint32> clickedWindow(const QPoint &at)
+    // placed or raised just as the click went down leaves the press with the one it found there.
+    // Else the top one there now. 0: a pop-up the click closed (the user turned back to where it
+    // came from), or the desktop.
+    quint32 clickedWindow(const QPoint &at)
     {
         const qint64 from = onClock(tolva::test::lastClickSentFrom());
         const auto pressed = [&] { return m_press.x && m_press.at == at && m_press.seenAt >= from; };
-        const quint32 top = topWindowAt(at);
-        const QList<F93_CTI_Window *> open = popups();
-        const bool onPopup
-            = std::any_of(open.begin(), open.end(), [top](F93_CTI_Window *p) { return xWindowOf(p) == top; });
-        // A press on a pop-up reaches the program unless a box blocks it or its guard takes it.
-        if (!pressed() && (!onPopup || QApplication::activeModalWidget() || !QTest::qWaitFor(pressed, 1000)))
-            return top;
-        if (m_press.popup && !(m_press.window && m_press.window->isVisible()))
-            return std::nullopt;
-        return m_press.x;
+        if (!pressed()) {
+            const quint32 top = topWindowAt(at);
+            // A press on a pop-up reaches the program unless a box blocks it or its guard takes it.
+            const QList<F93_CTI_Window *> open = popups();
+            const bool onPopup = std::any_of(
+                open.begin(), open.end(), [top](F93_CTI_Window *p) { return xWindowOf(p) == top; });
+            if (!onPopup || QApplication::activeModalWidget() || !QTest::qWaitFor(pressed, 1000))
+                return top;
+        }
+        return m_press.popup && !(m_press.window && m_press.window->isVisible()) ? 0 : m_press.x;
     }
 
     // The user brought the window forward by an act of the window manager (a restore).
@@ -322,7 +321,7 @@ public:
         m_aim = Aim {};
     }
 
-    // Another program's window: named by its title in the rules' lines.
+    // The program's window shown in the X window `window`; nullptr for another program's.
     static QWidget *programWindowOf(quint32 window)
     {
         for (QWidget *w : programWindows())
@@ -330,6 +329,7 @@ public:
                 return w;
         return nullptr;
     }
+    // Another program's window: named by its title in the rules' lines.
     static QString windowName(quint32 window)
     {
         if (!window)
@@ -899,11 +899,11 @@ private:
         for (F93_CTI_Window *p : popups())
             if (xWindowOf(p) == x)
                 popup = p;
-        // A click on a pop-up just come under the pointer is refused, unless the program reads it
-        // only once that guard is over: the pop-up may take the keyboard or not.
-        // An earlier such click the program took: the user turned to that pop-up.
+        // An earlier click on a pop-up in its guard that the program took: the user turned to it.
         if (m_maybeTurnedTo && m_maybeTurnedTo->windowHandle() == QGuiApplication::focusWindow())
             m_turnedTo << m_maybeTurnedTo;
+        // A click on a pop-up just come under the pointer is refused, unless the program reads it
+        // only once that guard is over: the pop-up may take the keyboard or not.
         if (popup && !switched && popup->clicksGuarded())
             m_maybeTurnedTo = popup;
         else
