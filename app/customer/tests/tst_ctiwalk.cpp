@@ -1198,17 +1198,8 @@ private:
             return;
         }
         (void)QTest::qWaitFor([this] { return !m_second || shows(m_second); }, CallRules::kSettleMs);
-        if (!add && m_second && !QApplication::activeModalWidget()) {
-            // 顧客を編集 pressed by the user's hand where it shows.
-            auto *edit = child<QAbstractButton>(m_second.data(), "cmd_cust_upd");
-            if (edit->isVisible() && tolva::test::shownShare(edit) > 0.97) {
-                const QPoint e = edit->mapToGlobal(edit->rect().center());
-                tolva::test::clickOnScreen(e);
-                m_rules.handAt(e, true);
-            } else {
-                click(m_second.data(), "cmd_cust_upd");
-            }
-        }
+        if (!add && m_second && !QApplication::activeModalWidget())
+            pressEdit(m_second.data());
         const int want = add ? 1 : 2;
         if (!QTest::qWaitFor(
                 [&] {
@@ -1760,14 +1751,40 @@ private:
         return true;
     }
 
+    // 顧客を編集 of the customer window `window` pressed by the user's hand where it shows; where
+    // it does not, pressed in place only while the window has the keyboard. A press the program is
+    // handed on a window without the keyboard is none the user can make: the program makes the
+    // window active as edit mode enters a field, and the window manager raises it unasked.
+    bool pressEdit(QWidget *window)
+    {
+        auto *edit = child<QAbstractButton>(window, "cmd_cust_upd");
+        if (!edit->isVisible() || !edit->isEnabled())
+            return false;
+        if (const std::optional<QPoint> at
+            = uncoveredPoint(QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()), xWindowOf(window))) {
+            tolva::test::clickOnScreen(*at);
+            m_rules.handAt(*at, true);
+            return true;
+        }
+        if (QGuiApplication::focusWindow() != window->windowHandle())
+            return false;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        return true;
+    }
+
     std::optional<TypingTarget> intoRemarks()
     {
         // The customer shown again (a Yes before deleted it), then edited.
         db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET DelDate = NULL")));
         m_cust->m_STR_SR_SQL = allCustomers();
         m_cust->SR_List_View(m_cust->m_STR_SR_SQL);
-        if (!QApplication::activeModalWidget() && m_cust->custMode() == 0)
-            click(m_cust.get(), "cmd_cust_upd");
+        if (!QApplication::activeModalWidget() && m_cust->custMode() == 0 && !pressEdit(m_cust.get())) {
+            log(QStringLiteral("no typing: 顧客を編集 does not show"));
+            return std::nullopt;
+        }
+        (void)QTest::qWaitFor(
+            [this] { return !m_cust || QApplication::activeModalWidget() || m_cust->custMode() == 2; },
+            CallRules::kSettleMs);
         if (QApplication::activeModalWidget() || !m_cust || m_cust->custMode() != 2) {
             log(QStringLiteral("no typing: the customer window did not enter edit mode"));
             return std::nullopt;
