@@ -162,10 +162,14 @@ public:
             const quint32 top = topWindowAt(at);
             // A press on a pop-up reaches the program unless a box blocks it or its guard takes it.
             const QList<F93_CTI_Window *> open = popups();
-            const bool onPopup = std::any_of(
+            const auto on = std::find_if(
                 open.begin(), open.end(), [top](F93_CTI_Window *p) { return xWindowOf(p) == top; });
-            if (!onPopup || QApplication::activeModalWidget() || !QTest::qWaitFor(pressed, 1000))
+            if (on == open.end() || QApplication::activeModalWidget())
                 return top;
+            // A pop-up the click closed, though the press went by unseen: no turn, as below.
+            const QPointer<F93_CTI_Window> onPopup(*on);
+            if (!QTest::qWaitFor(pressed, 1000))
+                return onPopup && onPopup->isVisible() ? top : 0;
         }
         return m_press.popup && !(m_press.window && m_press.window->isVisible()) ? 0 : m_press.x;
     }
