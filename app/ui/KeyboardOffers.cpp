@@ -131,12 +131,18 @@ public:
             // The window with the keyboard goes off the screen: the window manager hands the
             // keyboard on at once.
             const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
-            if (unmap->window == m_focus && m_focus) {
+            // So too for one given it on the user's act that goes before the X server tells it
+            // has it (a call closed by the click that chose it): the window manager may have
+            // begun handing it the keyboard, and hands it on from there.
+            const bool given = m_given && unmap->window == m_given;
+            if ((unmap->window == m_focus && m_focus) || given) {
                 m_windowWent = true;
                 // A modal window or a window of the kind marked hands the keyboard back itself.
                 const QWidget *went = x11::programWindow(unmap->window);
                 m_wentHandsBack = marked(went) || (went && went->isModal());
-                m_focus = 0;
+                if (unmap->window == m_focus)
+                    m_focus = 0;
+                m_given = 0;
             }
             break;
         }
@@ -151,6 +157,7 @@ public:
             // A hand-over stays one until the user's hand acts: the window manager may offer the
             // keyboard to a pop-up late, after the program has given it back elsewhere.
             m_focus = in->event;
+            m_given = XCB_NONE;
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -198,6 +205,8 @@ public:
             if (!handOver && m_refusedClick == w)
                 break;
             const bool backToLast = handOver && !m_wentHandsBack;
+            if (!handOver)
+                m_given = m->window;
             QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w), handOver, backToLast] {
                 if (!w || !w->isVisible())
                     return;
@@ -272,6 +281,7 @@ private:
     xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
+    xcb_window_t m_given = XCB_NONE; // given it on an offer, until the X server tells where it is
     quint8 m_xinput = 0;
     // A window of the program went off the screen, and no click or window manager's key since.
     bool m_windowWent = false;

@@ -3064,6 +3064,47 @@ private slots:
             w->showNormal();
     }
 
+    void callClosedAsItTakesTheKeyboard_data() { onTopRows(); }
+    // Two calls, the customer window minimised (the keyboard with no window of the program): the
+    // user clicks 閉じる of the newest, which goes before the X server tells it has the keyboard.
+    // The window manager's offer of the keyboard to the older call that follows is part of the
+    // hand-over, no act of the user's: it stays away from the calls.
+    void callClosedAsItTakesTheKeyboard()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        QPointer<F93_CTI_Window> older = popup();
+        QVERIFY(older && QTest::qWaitForWindowExposed(older, kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> newer = popupOtherThan(older);
+        QVERIFY(newer && QTest::qWaitForWindowExposed(newer, kHung));
+        w->showMinimized(); // as the title bar's button asks the window manager
+        QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(w.get())), kHung);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            newer && !newer->clicksGuarded() && shownShare(newer) > 0.97 && !QGuiApplication::focusWindow(),
+            kHung);
+        calm();
+        QStringList withKeys;
+        const QMetaObject::Connection watched
+            = connect(qApp, &QGuiApplication::focusWindowChanged, this, [&withKeys](QWindow *focus) {
+                  QWidget *window = widgetShownIn(focus);
+                  withKeys << (window ? QString::fromLatin1(window->metaObject()->className())
+                                      : QStringLiteral("none"));
+              });
+        const auto unwatch = qScopeGuard([watched] { disconnect(watched); });
+        QVERIFY(tolva::test::clickOnScreen(centreOf(newer->Cmd_Close)));
+        QTRY_VERIFY_WITH_TIMEOUT(!newer, kHung);
+        // The window manager hands the keyboard on from the call that went to the one under it.
+        QVERIFY(offerKeyboardLate(older));
+        calm();
+        QVERIFY2(older && older->isVisible() && !older->isActiveWindow(),
+            qPrintable(QStringLiteral("the keyboard went to ") + withKeys.join(QStringLiteral(", then "))));
+        w->showNormal();
+    }
+
     void windowGoneAfterItsQuestion_data()
     {
         QTest::addColumn<bool>("onTop");
