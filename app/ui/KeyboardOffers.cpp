@@ -87,6 +87,10 @@ public:
         if (event->type() == QEvent::WindowDeactivate)
             if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
                 acceptFocus(w, false);
+        // Closed while it is being given the keyboard (not hidden a moment as its flags change).
+        if (event->type() == QEvent::Close)
+            if (auto *w = qobject_cast<QWidget *>(watched); w && m_given && x11::nativeWindow(w) == m_given)
+                m_givenCloses = true;
         return false;
     }
 
@@ -131,10 +135,11 @@ public:
             // The window with the keyboard goes off the screen: the window manager hands the
             // keyboard on at once.
             const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
-            // So too for one given it on the user's act that goes before the X server tells it
-            // has it (a call closed by the click that chose it): the window manager may have
-            // begun handing it the keyboard, and hands it on from there.
-            const bool given = m_given && unmap->window == m_given;
+            // So too, while no window of the program has it, for one given it on the user's act
+            // that goes before the X server tells it has it (a call closed by the click that chose
+            // it): the window manager may have begun handing it the keyboard, and hands it on
+            // from there.
+            const bool given = m_givenCloses && unmap->window == m_given && !m_focus;
             if ((unmap->window == m_focus && m_focus) || given) {
                 m_windowWent = true;
                 // A modal window or a window of the kind marked hands the keyboard back itself.
@@ -143,6 +148,7 @@ public:
                 if (unmap->window == m_focus)
                     m_focus = 0;
                 m_given = 0;
+                m_givenCloses = false;
             }
             break;
         }
@@ -158,6 +164,7 @@ public:
             // keyboard to a pop-up late, after the program has given it back elsewhere.
             m_focus = in->event;
             m_given = XCB_NONE;
+            m_givenCloses = false;
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -205,8 +212,10 @@ public:
             if (!handOver && m_refusedClick == w)
                 break;
             const bool backToLast = handOver && !m_wentHandsBack;
-            if (!handOver)
+            if (!handOver) {
                 m_given = m->window;
+                m_givenCloses = false;
+            }
             QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w), handOver, backToLast] {
                 if (!w || !w->isVisible())
                     return;
@@ -282,6 +291,7 @@ private:
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
     xcb_window_t m_given = XCB_NONE; // given it on an offer, until the X server tells where it is
+    bool m_givenCloses = false; // and it is closing
     quint8 m_xinput = 0;
     // A window of the program went off the screen, and no click or window manager's key since.
     bool m_windowWent = false;
