@@ -495,12 +495,19 @@ void ModalWatch::keyboardLeft()
         return;
     const QList<QWidget *> modals = openModalWindows();
     const QList<F93_CTI_Window *> popups = openPopups();
-    // One left over their buttons because the hand rested on it as they opened goes where it
-    // shows clear of them, now that the hand has gone to another program.
+    // One left over their buttons because the hand rested on it as they opened goes to the other
+    // calls' place where that stands clear of them, now that the hand has gone to another program.
     F93_CTI_Window *restsOn = popupUnderPointer(popups);
-    for (F93_CTI_Window *p : keptWithModals(popups, modals))
-        if (p != restsOn && coversButtons(framedPlace(p), modals))
-            placePopup(p, modals, false);
+    for (F93_CTI_Window *p : keptWithModals(popups, modals)) {
+        if (p == restsOn || !coversButtons(framedPlace(p), modals))
+            continue;
+        for (auto it = popups.rbegin(); it != popups.rend(); ++it)
+            if (*it != p && (*it)->size() == p->size()
+                && fitAt(p, (*it)->geometry(), modals, true).rank == 0) {
+                p->setGeometry((*it)->geometry());
+                break;
+            }
+    }
     const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
     for (F93_CTI_Window *p : popups) {
         if (!p->staysOnTop() || kept.contains(p))
