@@ -210,6 +210,17 @@ Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &mod
     return {3, buttons, coveredArea(number, modals), covered};
 }
 
+// The place of the newest other call that stands clear of the modal windows (calls stack at one
+// place), for `p`.
+std::optional<QRect> otherCallsClearPlace(
+    const F93_CTI_Window *p, const QList<F93_CTI_Window *> &popups, const QList<QWidget *> &modals, bool away)
+{
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it)
+        if (*it != p && (*it)->size() == p->size() && fitAt(p, (*it)->geometry(), modals, away).rank == 0)
+            return (*it)->geometry();
+    return std::nullopt;
+}
+
 // A pop-up's frame of `size` at an edge of the screen and the modal windows (`all`, their frames)
 // moved together the shortest way clear of it: where the frame goes and how far they move.
 std::optional<std::pair<QPoint, QPoint>> roomAtAnEdge(const QRect &all, const QRect &area, const QSize &size)
@@ -498,16 +509,10 @@ void ModalWatch::keyboardLeft()
     // One left over their buttons because the hand rested on it as they opened goes to the other
     // calls' place where that stands clear of them, now that the hand has gone to another program.
     F93_CTI_Window *restsOn = popupUnderPointer(popups);
-    for (F93_CTI_Window *p : keptWithModals(popups, modals)) {
-        if (p == restsOn || !coversButtons(framedPlace(p), modals))
-            continue;
-        for (auto it = popups.rbegin(); it != popups.rend(); ++it)
-            if (*it != p && (*it)->size() == p->size()
-                && fitAt(p, (*it)->geometry(), modals, true).rank == 0) {
-                p->setGeometry((*it)->geometry());
-                break;
-            }
-    }
+    for (F93_CTI_Window *p : keptWithModals(popups, modals))
+        if (p != restsOn && coversButtons(framedPlace(p), modals))
+            if (const std::optional<QRect> clear = otherCallsClearPlace(p, popups, modals, true))
+                p->setGeometry(*clear);
     const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
     for (F93_CTI_Window *p : popups) {
         if (!p->staysOnTop() || kept.contains(p))
@@ -803,11 +808,9 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
     if (here.rank == 0)
         return;
     const QList<F93_CTI_Window *> popups = openPopups();
-    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-        if (*it != p && (*it)->size() == p->size() && fitAt(p, (*it)->geometry(), modals, away).rank == 0) {
-            p->setGeometry((*it)->geometry());
-            return;
-        }
+    if (const std::optional<QRect> clear = otherCallsClearPlace(p, popups, modals, away)) {
+        p->setGeometry(*clear);
+        return;
     }
     const QScreen *screen
         = modals.first()->screen() ? modals.first()->screen() : QGuiApplication::primaryScreen();

@@ -145,8 +145,7 @@ public:
                 // A modal window or a window of the kind marked hands the keyboard back itself.
                 const QWidget *went = x11::programWindow(unmap->window);
                 m_wentHandsBack = marked(went) || (went && went->isModal());
-                if (unmap->window == m_focus)
-                    m_focus = 0;
+                m_focus = 0;
                 m_given = 0;
                 m_givenCloses = false;
             }

@@ -451,6 +451,28 @@ QWidget *widgetShownIn(const QWindow *window)
     return nullptr;
 }
 
+// Every window of the program that has the keyboard from its making on, by class ("none": no
+// window of the program).
+class KeyboardTrail
+{
+public:
+    KeyboardTrail()
+        : m_watch(QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [this](QWindow *focus) {
+              QWidget *window = widgetShownIn(focus);
+              windows << (window ? QString::fromLatin1(window->metaObject()->className())
+                                 : QStringLiteral("none"));
+          }))
+    { }
+    ~KeyboardTrail() { QObject::disconnect(m_watch); }
+    KeyboardTrail(const KeyboardTrail &) = delete;
+    KeyboardTrail &operator=(const KeyboardTrail &) = delete;
+
+    QStringList windows;
+
+private:
+    QMetaObject::Connection m_watch;
+};
+
 // The window manager offers `w` the keyboard once more (WM_TAKE_FOCUS), as a busy openbox may
 // while it hands the keyboard on after a window went.
 bool offerKeyboardLate(QWidget *w)
@@ -3027,14 +3049,7 @@ private slots:
         QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
         calm();
         QVERIFY(typing->isActiveWindow());
-        QStringList withKeys; // every window of the program that had the keyboard from now on
-        const QMetaObject::Connection watched
-            = connect(qApp, &QGuiApplication::focusWindowChanged, this, [&withKeys](QWindow *focus) {
-                  QWidget *window = widgetShownIn(focus);
-                  withKeys << (window ? QString::fromLatin1(window->metaObject()->className())
-                                      : QStringLiteral("none"));
-              });
-        const auto unwatch = qScopeGuard([watched] { disconnect(watched); });
+        const KeyboardTrail withKeys; // every window of the program that had the keyboard from now on
         if (minimise) {
             w->showMinimized(); // as the title bar's button asks the window manager
             QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(w.get())), kHung);
@@ -3045,7 +3060,7 @@ private slots:
         calm();
         if (!minimise)
             QTRY_VERIFY2_WITH_TIMEOUT(
-                w->isActiveWindow(), qPrintable(withKeys.join(QLatin1Char(' '))), kHung);
+                w->isActiveWindow(), qPrintable(withKeys.windows.join(QLatin1Char(' '))), kHung);
         // A plain key chooses no window: typed before the window manager's late offer (on a busy
         // machine it may reach no window at all), the offer is still part of the hand-over.
         if (keyBetween) {
@@ -3055,8 +3070,9 @@ private slots:
         // The window manager offers the call the keyboard once more, no act of the user's between.
         QVERIFY(offerKeyboardLate(p));
         calm();
-        QVERIFY2(!withKeys.contains(QStringLiteral("tolva::customer::F93_CTI_Window")),
-            qPrintable(QStringLiteral("the keyboard went to ") + withKeys.join(QStringLiteral(", then "))));
+        QVERIFY2(!withKeys.windows.contains(QStringLiteral("tolva::customer::F93_CTI_Window")),
+            qPrintable(
+                QStringLiteral("the keyboard went to ") + withKeys.windows.join(QStringLiteral(", then "))));
         QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
         calm();
         QVERIFY2(p && p->isVisible() && fx.opener.opened.isEmpty(), "Enter pressed the call's button");
@@ -3087,21 +3103,15 @@ private slots:
             newer && !newer->clicksGuarded() && shownShare(newer) > 0.97 && !QGuiApplication::focusWindow(),
             kHung);
         calm();
-        QStringList withKeys;
-        const QMetaObject::Connection watched
-            = connect(qApp, &QGuiApplication::focusWindowChanged, this, [&withKeys](QWindow *focus) {
-                  QWidget *window = widgetShownIn(focus);
-                  withKeys << (window ? QString::fromLatin1(window->metaObject()->className())
-                                      : QStringLiteral("none"));
-              });
-        const auto unwatch = qScopeGuard([watched] { disconnect(watched); });
+        const KeyboardTrail withKeys; // every window of the program that had the keyboard from now on
         QVERIFY(tolva::test::clickOnScreen(centreOf(newer->Cmd_Close)));
         QTRY_VERIFY_WITH_TIMEOUT(!newer, kHung);
         // The window manager hands the keyboard on from the call that went to the one under it.
         QVERIFY(offerKeyboardLate(older));
         calm();
         QVERIFY2(older && older->isVisible() && !older->isActiveWindow(),
-            qPrintable(QStringLiteral("the keyboard went to ") + withKeys.join(QStringLiteral(", then "))));
+            qPrintable(
+                QStringLiteral("the keyboard went to ") + withKeys.windows.join(QStringLiteral(", then "))));
         w->showNormal();
     }
 
@@ -3156,14 +3166,7 @@ private slots:
         QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
         calm();
         QVERIFY(second->isActiveWindow());
-        QStringList withKeys;
-        const QMetaObject::Connection watched
-            = connect(qApp, &QGuiApplication::focusWindowChanged, this, [&withKeys](QWindow *focus) {
-                  QWidget *window = widgetShownIn(focus);
-                  withKeys << (window ? QString::fromLatin1(window->metaObject()->className())
-                                      : QStringLiteral("none"));
-              });
-        const auto unwatch = qScopeGuard([watched] { disconnect(watched); });
+        const KeyboardTrail withKeys; // every window of the program that had the keyboard from now on
         QString asked;
         whenShown<QMessageBox>([&asked, byEnter](QMessageBox *box) {
             asked = box->text();
@@ -3185,11 +3188,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!second->isVisible(), kHung);
         QCOMPARE(asked, question);
         calm();
-        QTRY_VERIFY2_WITH_TIMEOUT(w->isActiveWindow(), qPrintable(withKeys.join(QLatin1Char(' '))), kHung);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            w->isActiveWindow(), qPrintable(withKeys.windows.join(QLatin1Char(' '))), kHung);
         QVERIFY(offerKeyboardLate(p));
         calm();
-        QVERIFY2(!withKeys.contains(QStringLiteral("tolva::customer::F93_CTI_Window")),
-            qPrintable(QStringLiteral("the keyboard went to ") + withKeys.join(QStringLiteral(", then "))));
+        QVERIFY2(!withKeys.windows.contains(QStringLiteral("tolva::customer::F93_CTI_Window")),
+            qPrintable(
+                QStringLiteral("the keyboard went to ") + withKeys.windows.join(QStringLiteral(", then "))));
         QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
         calm();
         QVERIFY2(p && p->isVisible() && fx.opener.opened.isEmpty(), "Enter pressed the call's button");
