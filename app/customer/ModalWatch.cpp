@@ -664,9 +664,23 @@ F93_CTI_Window *ModalWatch::popupUnderPointer(const QList<F93_CTI_Window *> &pop
             return *it;
         newcomer = *it;
     }
-    if (!newcomer)
-        return nullptr;
     const QPoint at = QCursor::pos();
+    if (!newcomer) {
+        // A window a modal window blocks, brought over the hand for a moment (the window
+        // manager's switch chose it): the program puts it back under the calls at once, and the
+        // hand still rests on the call under it.
+        QWidget *over = nullptr;
+        const xcb_window_t under = x11::topLevelUnderPointer();
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (under && t->isVisible() && x11::topLevelOf(x11::nativeWindow(t)) == under)
+                over = t;
+        if (!over || qobject_cast<F93_CTI_Window *>(over) || over->isModal() || !blockingModal(over))
+            return nullptr;
+        for (auto it = popups.rbegin(); it != popups.rend(); ++it)
+            if (!newCall(*it) && framedPlace(*it).contains(at))
+                return *it;
+        return nullptr;
+    }
     const QList<QWidget *> order = programWindowsBottomToTop();
     bool below = !order.contains(newcomer);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
