@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -102,15 +103,25 @@ QWidget *ModalRefusal::holdingKeys()
 
 bool ModalRefusal::holds(xcb_timestamp_t keyTime) const
 {
-    if (!m_box || !m_box->isVisible())
-        return false;
-    const qint64 since = m_since.msecsTo(Services::clock().now());
-    if (since >= 0 && since < kHoldMs)
-        return true;
     // A key the user typed within `kHoldMs` of the act, seen late by a busy program. X times wrap
     // after 49 days: their difference does not.
     const qint32 typedAfter = qint32(keyTime - m_heldAt);
-    return keyTime && m_heldAt && typedAfter >= 0 && typedAfter < kHoldMs;
+    const bool typedWithin = keyTime && m_heldAt && typedAfter >= 0 && typedAfter < kHoldMs;
+    if (!m_box || !m_box->isVisible()) {
+        // Qt hands a key on only after it has seen the X events that came with it: the user's
+        // press on the box may be seen first. A key typed before it is still held.
+        return typedWithin && m_turnedFrom && m_turnedFrom->isVisible() && m_turnedBackAt
+            && qint32(keyTime - m_turnedBackAt) <= 0;
+    }
+    const qint64 since = m_since.msecsTo(Services::clock().now());
+    return (since >= 0 && since < kHoldMs) || typedWithin;
+}
+
+void ModalRefusal::turnedBack(xcb_timestamp_t time)
+{
+    m_turnedFrom = m_box;
+    m_turnedBackAt = time;
+    m_box = nullptr;
 }
 
 bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -241,7 +252,7 @@ bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
     }
     // The user chose the box in the window manager's switch: turned back to it.
     if (w == m_box && switched && !m_asked)
-        m_box = nullptr;
+        turnedBack(time ? time : m_lastActTime);
     return false;
 }
 
@@ -251,7 +262,7 @@ void ModalRefusal::pressedAnywhere()
     m_asked = false;
     const xcb_window_t under = x11::topLevelUnderPointer();
     if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {
-        m_box = nullptr; // the box, its frame and title bar included: the user turned back to it
+        turnedBack(m_lastActTime); // the box, its frame and title bar included
         m_switched = false;
         return;
     }
@@ -287,6 +298,7 @@ void ModalRefusal::refuse(QWidget *box, xcb_timestamp_t actTime)
 void ModalRefusal::hold(QWidget *box, xcb_timestamp_t actTime)
 {
     m_box = box;
+    m_turnedFrom = nullptr;
     m_since = Services::clock().now();
     m_heldAt = actTime;
     m_switched = false;
@@ -360,8 +372,10 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
     // The user turned back to the box.
     if (type == QEvent::MouseButtonPress && m_box) {
         auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == m_box)
-            m_box = nullptr;
+        if (w && w->window() == m_box) {
+            const auto time = xcb_timestamp_t(static_cast<QMouseEvent *>(event)->timestamp());
+            turnedBack(time ? time : m_lastActTime);
+        }
     }
     return false;
 }

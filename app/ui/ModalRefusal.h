@@ -61,6 +61,8 @@ private:
     void hold(QWidget *box, xcb_timestamp_t actTime);
     // Whether a key the X server saw at `keyTime` (0: unknown) is held from `m_box`.
     bool holds(xcb_timestamp_t keyTime) const;
+    // The user turned back to the held box by an act the X server saw at `time` (0: unknown).
+    void turnedBack(xcb_timestamp_t time);
     void comeForward(QWidget *box);
     // The window manager offers the keyboard to `w`; true where the offer is the user's act on a
     // blocked window, refused.
@@ -74,6 +76,8 @@ private:
     QPointer<QWidget> m_box; // the box keys are held from
     QDateTime m_since; // when it came forward
     xcb_timestamp_t m_heldAt = 0; // the X server's time of the act it answers, 0 when unknown
+    QPointer<QWidget> m_turnedFrom; // the box the user last turned back to, while no box holds keys
+    xcb_timestamp_t m_turnedBackAt = 0; // and the X server's time of that act
     QElapsedTimer m_lastAct; // the user's last key or press anywhere, when the program saw it
     xcb_timestamp_t m_lastActTime = 0; // and when the X server saw it
     xcb_timestamp_t m_keyTime = 0; // the X server's time of the key the program handles now

@@ -2691,6 +2691,31 @@ private slots:
         QCOMPARE(liveCustomers(), 1);
     }
 
+    // The user clicks a call while the delete question is open and is refused; the Enter meant
+    // for the call goes out, and at once the user clicks the question's いいえ. The program sees
+    // the press before Qt hands it the key: the key, typed before the user turned back to the
+    // question, is held all the same, and the click answers it.
+    void keyTypedBeforeTurningBackStaysHeld()
+    {
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, false, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
+            QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == m, kHung);
+            calm();
+            QAbstractButton *no = m->button(QMessageBox::No);
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({no}), kHung);
+            // Both reach the X server before the program handles either.
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QVERIFY(tolva::test::clickOnScreen(centreOf(no)));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+            Services::setMessages(&fx.services.messages); // no box of its own if it was deleted
+            QCOMPARE(m->clickedButton(), no);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
     // The search dialog's box over the dialog, a call beside them; the user closes the box with
     // Alt+F4, a key of the window manager's that grabs the keyboard as its switch does. The window
     // manager then hands the keyboard on (it offers it to the call first): no switch to a window
