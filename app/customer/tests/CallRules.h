@@ -548,7 +548,9 @@ private:
 
         // The share of `w`'s pixels the screen shows, over the whole widget or its part on the
         // screen; pixels inside `ignored` count neither way.
-        double share(QWidget *w, Share over, const QList<QRect> &ignored = {})
+        // The share of `w` the screen shows; pixels under `ignored` are left out, or count as
+        // shown with `ignoredShow` (a share compared with one reckoned without them).
+        double share(QWidget *w, Share over, const QList<QRect> &ignored = {}, bool ignoredShow = false)
         {
             QWidget *top = w->window();
             auto drawn = grabs.find(top);
@@ -563,8 +565,11 @@ private:
                 for (int x = part.left(); x <= part.right(); ++x) {
                     const QPoint at(x, y);
                     if (std::any_of(
-                            ignored.begin(), ignored.end(), [&](const QRect &r) { return r.contains(at); }))
+                            ignored.begin(), ignored.end(), [&](const QRect &r) { return r.contains(at); })) {
+                        counted += ignoredShow;
+                        same += ignoredShow;
                         continue;
+                    }
                     ++counted;
                     const QPoint own = at - origin;
                     same
@@ -1219,7 +1224,9 @@ private:
         QList<QRect> inFront = broughtOver(look, p);
         if (m_raisedAt.value(xWindowOf(m_opened), -1) <= m_shownAt.value(p, -1))
             inFront.removeAll(opened);
-        const double t = look.share(p->Lbl_Tel, Share::Whole, inFront);
+        // The best place is reckoned on the whole number: what the user's own windows cover
+        // counts as shown.
+        const double t = look.share(p->Lbl_Tel, Share::Whole, inFront, true);
         if (place ? t <= kWhole : t < best - kPlaceSlack)
             out << QStringLiteral(
                 "R2 the number of the newest pop-up %1 at %2 shows %3 with %4 at %5, which the "
