@@ -639,7 +639,9 @@ public:
     OtherProgram(const OtherProgram &) = delete;
     OtherProgram &operator=(const OtherProgram &) = delete;
 
-    // Its window once the window manager manages it; 0 when it did not come.
+    // Its window once the window manager manages it, brought up in front as from the taskbar (a
+    // busy openbox maps a window it does not make active under the active one, where a click
+    // aimed at it lands on the program); 0 when it did not come.
     quint32 window()
     {
         (void)QTest::qWaitFor(
@@ -649,6 +651,8 @@ public:
                     && tolva::test::windowViewable(m_window);
             },
             kHung);
+        if (m_window && tolva::test::activateOnScreen(m_window))
+            (void)QTest::qWaitFor([this] { return tolva::test::activeManagedWindow() == m_window; }, kHung);
         return m_window;
     }
     // What was typed into it.
