@@ -119,6 +119,10 @@ public:
         case XCB_KEY_PRESS:
             if (m_windowWent && x11::mayChooseWindow(event))
                 m_windowWent = false;
+            [[fallthrough]];
+        case XCB_KEY_RELEASE:
+            if (strayKey(static_cast<xcb_generic_event_t *>(message)))
+                return true;
             break;
         case XCB_BUTTON_PRESS:
             m_windowWent = false; // the user's hand
@@ -270,6 +274,25 @@ private:
 
     // The window of the program that had the keyboard last and still shows (not one that takes it
     // only by the user's act).
+    // A key the X server sent a marked window that it never gave the keyboard: with no window
+    // holding it (the one that had it just went, the window manager not yet done handing it on),
+    // the X server sends keys to the window under the pointer. They go where the keyboard goes
+    // back to, else nowhere.
+    bool strayKey(xcb_generic_event_t *event)
+    {
+        auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+        QWidget *w = x11::programWindow(key->event);
+        if (!marked(w) || key->event == m_focus || key->event == m_given || keyboardComing(w))
+            return false;
+        QWidget *back = lastWithKeyboard();
+        const xcb_window_t to = back ? x11::nativeWindow(back) : XCB_NONE;
+        if (to == XCB_NONE)
+            return true;
+        key->event = to;
+        key->child = XCB_NONE;
+        return false;
+    }
+
     QWidget *lastWithKeyboard()
     {
         for (auto it = m_history.crbegin(); it != m_history.crend(); ++it) {

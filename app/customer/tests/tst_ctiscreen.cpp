@@ -827,6 +827,25 @@ private:
     bool m_holding = true;
 };
 
+// The key that types `keysym` on the X server of `c`; 0 for none.
+xcb_keycode_t keycodeOn(xcb_connection_t *c, quint32 keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+    xcb_keycode_t code = 0;
+    if (map) {
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+        const int per = map->keysyms_per_keycode;
+        for (int k = 0; k < count && !code && per > 0; ++k)
+            if (syms[k * per] == keysym)
+                code = xcb_keycode_t(setup->min_keycode + k);
+        free(map);
+    }
+    return code;
+}
+
 // Alt held, Tab pressed `tabs` times, Alt let go, in a hand's time (XTEST). A busy window manager
 // may take the keyboard for its switch only after Alt went up: its list then stays up until the
 // next key, so the hand lets go of Alt once more, as a user does.
@@ -836,24 +855,8 @@ bool altTabInTime(int tabs)
     xcb_connection_t *c = x ? x->connection() : nullptr;
     if (!c)
         return false;
-    const auto codeOf = [c](quint32 keysym) {
-        const xcb_setup_t *setup = xcb_get_setup(c);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
-        xcb_keycode_t code = 0;
-        if (map) {
-            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
-            const int per = map->keysyms_per_keycode;
-            for (int k = 0; k < count && !code && per > 0; ++k)
-                if (syms[k * per] == keysym)
-                    code = xcb_keycode_t(setup->min_keycode + k);
-            free(map);
-        }
-        return code;
-    };
-    const xcb_keycode_t alt = codeOf(0xffe9);
-    const xcb_keycode_t tab = codeOf(0xff09);
+    const xcb_keycode_t alt = keycodeOn(c, 0xffe9);
+    const xcb_keycode_t tab = keycodeOn(c, 0xff09);
     if (!alt || !tab)
         return false;
     const auto key = [c](uint8_t type, xcb_keycode_t code, int after) {
@@ -2693,6 +2696,41 @@ private slots:
         });
         QVERIFY(done);
         QCOMPARE(liveCustomers(), 1);
+    }
+
+    // The window that had the keyboard went and the window manager has not yet handed it on: the
+    // X server sends keys to the window under the pointer, here a call's pop-up the user never
+    // turned to. A key typed then goes to the window the keyboard goes back to, not to the call.
+    void keyWhileTheKeyboardIsInNoWindow()
+    {
+        WindowFixture fx;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && allShown({p->Lbl_Tel}), kHung);
+        calm();
+        QCursor::setPos(centreOf(p->Lbl_Tel));
+        KeysReaching toCall(p);
+        KeysReaching toWindow(w.get());
+        const auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *c = x ? x->connection() : nullptr;
+        QVERIFY(c);
+        const xcb_keycode_t a = keycodeOn(c, 'a');
+        QVERIFY(a);
+        // The keyboard reverts to the pointer's window and the key comes before the window
+        // manager can hand it on.
+        xcb_grab_server(c);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        xcb_test_fake_input(c, XCB_KEY_PRESS, a, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, a, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_ungrab_server(c);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT(!toCall.keys.isEmpty() || !toWindow.keys.isEmpty(), kHung);
+        QCoreApplication::processEvents();
+        QCOMPARE(toCall.keys, QString());
+        QCOMPARE(toWindow.keys, QStringLiteral("a"));
     }
 
     // The user clicks a call while the delete question is open and is refused; the Enter meant
