@@ -110,8 +110,10 @@ bool ModalRefusal::holds(xcb_timestamp_t keyTime) const
     if (!m_box || !m_box->isVisible()) {
         // Qt hands a key on only after it has seen the X events that came with it: the user's
         // press on the box may be seen first. A key typed before it is still held.
+        // Of a key in the same millisecond as that press, the X server's order tells.
+        const qint32 before = qint32(m_turnedBackAt - keyTime);
         return typedWithin && m_turnedFrom && m_turnedFrom->isVisible() && m_turnedBackAt
-            && qint32(keyTime - m_turnedBackAt) <= 0;
+            && (before > 0 || (before == 0 && m_keysBeforeTurn > 0));
     }
     const qint64 since = m_since.msecsTo(Services::clock().now());
     return (since >= 0 && since < kHoldMs) || typedWithin;
@@ -121,6 +123,7 @@ void ModalRefusal::turnedBack(xcb_timestamp_t time)
 {
     m_turnedFrom = m_box;
     m_turnedBackAt = time;
+    m_keysBeforeTurn = m_lastKeyTime == time ? m_keysAtLastKeyTime : 0;
     m_box = nullptr;
 }
 
@@ -141,6 +144,8 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         m_refusedPress = nullptr;
         m_lastAct.start();
         m_lastActTime = x11::rawTime(event);
+        m_keysAtLastKeyTime = m_lastActTime == m_lastKeyTime ? m_keysAtLastKeyTime + 1 : 1;
+        m_lastKeyTime = m_lastActTime;
         m_keyLast = true;
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())

@@ -78,6 +78,9 @@ private:
     xcb_timestamp_t m_heldAt = 0; // the X server's time of the act it answers, 0 when unknown
     QPointer<QWidget> m_turnedFrom; // the box the user last turned back to, while no box holds keys
     xcb_timestamp_t m_turnedBackAt = 0; // and the X server's time of that act
+    int m_keysBeforeTurn = 0; // keys the X server took in that act's millisecond, before it
+    xcb_timestamp_t m_lastKeyTime = 0; // the X server's time of the last key pressed anywhere
+    int m_keysAtLastKeyTime = 0; // and how many keys it took in that millisecond
     QElapsedTimer m_lastAct; // the user's last key or press anywhere, when the program saw it
     xcb_timestamp_t m_lastActTime = 0; // and when the X server saw it
     xcb_timestamp_t m_keyTime = 0; // the X server's time of the key the program handles now

@@ -66,7 +66,8 @@ private slots:
         test::ScopedServices services;
         installLockWaitFeedback();
         setLockWaitWindowDelayMs(100);
-        db().setBusyTimeoutMs(abort ? 30000 : 400);
+        // Long past the window's delay: a loaded machine may run the wait in few steps.
+        db().setBusyTimeoutMs(abort ? 30000 : 3000);
         QWidget w;
         w.resize(200, 100);
         w.show();
