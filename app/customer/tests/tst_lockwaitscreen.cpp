@@ -165,7 +165,7 @@ private slots:
 
         QImage duringWait, waitWindowShot, windowBeneath, waitWindowOwn;
         QRect waitWindowArea;
-        bool grabbed = false;
+        bool beneathShown = false;
         int steps = 0;
         const auto previous = Database::setLockWaitListener({});
         Database::setLockWaitListener([&](Database::LockWaitStage stage, qint64 ms) {
@@ -173,11 +173,18 @@ private slots:
             if (stage != Database::LockWaitStage::Waiting)
                 return go;
             ++steps;
-            if (!grabbed && ms >= 300) {
-                grabbed = true;
+            // Grabbed again until the screen shows the window beneath or the wait window comes:
+            // a loaded X server may take the question off a moment late.
+            if (!beneathShown && ms >= 300
+                && (duringWait.isNull() || !tolva::test::WaitWatcher::waitWindow())) {
                 windowBeneath = w->grab().toImage();
-                if (other.ask(QStringLiteral("grab ") + dir + QStringLiteral("/wait.png"), "grabbed"))
+                if (other.ask(QStringLiteral("grab ") + dir + QStringLiteral("/wait.png"), "grabbed")) {
                     duringWait.load(dir + QStringLiteral("/wait.png"));
+                    const QRect boxOnWindow = boxes.lastBox.translated(-w->mapToGlobal(QPoint(0, 0)));
+                    beneathShown = sameShare(duringWait.copy(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())),
+                                       windowBeneath, boxOnWindow)
+                        > 0.97;
+                }
             }
             if (QWidget *ww = tolva::test::WaitWatcher::waitWindow();
                 ww && waitWindowShot.isNull() && steps > 40) {
