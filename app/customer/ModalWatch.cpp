@@ -669,6 +669,11 @@ F93_CTI_Window *ModalWatch::popupUnderPointer(const QList<F93_CTI_Window *> &pop
         // A window a modal window blocks, brought over the hand for a moment (the window
         // manager's switch chose it): the program puts it back under the calls at once, and the
         // hand still rests on the call under it.
+        // Asked of the X server only where a call stands at the hand.
+        const auto call = std::find_if(popups.rbegin(), popups.rend(),
+            [&](const F93_CTI_Window *p) { return !newCall(p) && framedPlace(p).contains(at); });
+        if (call == popups.rend())
+            return nullptr;
         QWidget *over = nullptr;
         const xcb_window_t under = x11::topLevelUnderPointer();
         for (QWidget *t : QApplication::topLevelWidgets())
@@ -676,10 +681,7 @@ F93_CTI_Window *ModalWatch::popupUnderPointer(const QList<F93_CTI_Window *> &pop
                 over = t;
         if (!over || qobject_cast<F93_CTI_Window *>(over) || over->isModal() || !blockingModal(over))
             return nullptr;
-        for (auto it = popups.rbegin(); it != popups.rend(); ++it)
-            if (!newCall(*it) && framedPlace(*it).contains(at))
-                return *it;
-        return nullptr;
+        return *call;
     }
     const QList<QWidget *> order = programWindowsBottomToTop();
     bool below = !order.contains(newcomer);
