@@ -168,8 +168,14 @@ public:
                 return top;
             // A pop-up the click closed, though the press went by unseen: no turn, as below.
             const QPointer<F93_CTI_Window> onPopup(*on);
-            if (!QTest::qWaitFor(pressed, 1000))
+            // Unseen on a pop-up still there: its guard took the press (the program's filter
+            // comes first), as it stood when the click went down, not once the wait is over.
+            const bool guarded = onPopup->clicksGuarded();
+            if (!QTest::qWaitFor(pressed, 1000)) {
+                if (onPopup && onPopup->isVisible() && guarded)
+                    m_guardTook = onPopup;
                 return onPopup && onPopup->isVisible() ? top : 0;
+            }
         }
         return m_press.popup && !(m_press.window && m_press.window->isVisible()) ? 0 : m_press.x;
     }
@@ -913,7 +919,8 @@ private:
             m_turnedTo << m_maybeTurnedTo;
         // A click on a pop-up just come under the pointer is refused, unless the program reads it
         // only once that guard is over: the pop-up may take the keyboard or not.
-        if (popup && !switched && popup->clicksGuarded())
+        const bool guardTook = popup && std::exchange(m_guardTook, nullptr) == popup;
+        if (popup && !switched && (guardTook || popup->clicksGuarded()))
             m_maybeTurnedTo = popup;
         else
             turnTo(popup);
@@ -1481,6 +1488,7 @@ private:
     bool m_tickRule = false;
     QList<QPointer<F93_CTI_Window>> m_turnedTo; // the pop-ups the user turned to, the latest last (R10)
     QPointer<F93_CTI_Window> m_maybeTurnedTo; // clicked as it had just come: taken or refused
+    QPointer<F93_CTI_Window> m_guardTook; // the pop-up whose guard took the last click (R10)
     std::pair<quint64, int> m_popupKeyPress {0, 0};
     QPointer<QWidget> m_awayFrom; // the box the user turned away from with a click on a pop-up (R9)
     qint64 m_awayAt = -1;
