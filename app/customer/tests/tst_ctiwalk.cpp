@@ -801,6 +801,21 @@ private:
         m_rules.handAt(*at, true);
         return true;
     }
+    // The window's frame holds it and stays where it is for a moment.
+    static bool atRest(const QPointer<QWidget> &w)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QRect before;
+        while (w && waited.elapsed() < CallRules::kSettleMs) {
+            const QRect f = tolva::test::frameOnScreen(xWindowOf(w));
+            if (f == before && f.contains(w->geometry()))
+                return true;
+            before = f;
+            QTest::qWait(50);
+        }
+        return false;
+    }
     static QRect titleBar(QWidget *w)
     {
         const QRect f = tolva::test::frameOnScreen(xWindowOf(w));
@@ -933,6 +948,13 @@ private:
         QPointer<QWidget> box(modal);
         if (!box || !shows(box)) {
             log(QStringLiteral("no click: the box is gone"));
+            return;
+        }
+        // The user aims at the box once it stands still: come forward from a minimised window,
+        // a busy window manager may still be framing it, and a click on its edge then lands on
+        // the window beneath.
+        if (!atRest(box)) {
+            log(QStringLiteral("no click: the box does not come to rest"));
             return;
         }
         bool clicked = false;
