@@ -145,6 +145,18 @@ bool otherProgramActive()
     return !QGuiApplication::focusWindow();
 }
 
+// The X server has given the keyboard to a window that is not the program's: Qt tells the
+// program's focus-out only a moment later.
+bool keyboardWithAnotherProgram()
+{
+    xcb_connection_t *c = x11::connection();
+    const xcb_window_t focus = x11::inputFocus();
+    if (!c || focus <= XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    return (focus & ~setup->resource_id_mask) != setup->resource_id_base;
+}
+
 // The user went to another program: as otherProgramActive, unless the window manager says a
 // window of the program is still the active one (it grabs the keyboard while the user drags a
 // window by its title bar).
@@ -959,7 +971,9 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
 void ModalWatch::stack()
 {
     const QList<QWidget *> modals = openModalWindows();
-    const bool away = otherProgramActive();
+    // Raised on Qt's word alone, the modal windows would come over a program the user has just
+    // gone to.
+    const bool away = otherProgramActive() || keyboardWithAnotherProgram();
     // With another program in front, a pop-up that covers a modal window's buttons stays under it:
     // raised, it would cover the buttons of a window the user may click back to. The older calls
     // it overlaps stay under it.
