@@ -149,12 +149,8 @@ bool otherProgramActive()
 // program's focus-out only a moment later.
 bool keyboardWithAnotherProgram()
 {
-    xcb_connection_t *c = x11::connection();
     const xcb_window_t focus = x11::inputFocus();
-    if (!c || focus <= XCB_INPUT_FOCUS_POINTER_ROOT)
-        return false;
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    return (focus & ~setup->resource_id_mask) != setup->resource_id_base;
+    return focus > XCB_INPUT_FOCUS_POINTER_ROOT && !x11::madeHere(focus);
 }
 
 // The user went to another program: as otherProgramActive, unless the window manager says a

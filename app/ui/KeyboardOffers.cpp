@@ -37,14 +37,6 @@ void acceptFocus(QWidget *w, bool accept)
         window->setFlags(w->windowFlags());
 }
 
-// A window this program made, also one Qt has forgotten already: the X server gives each
-// client's windows ids from a range of its own.
-bool madeHere(xcb_window_t id)
-{
-    const xcb_setup_t *setup = xcb_get_setup(x11::connection());
-    return (id & ~setup->resource_id_mask) == setup->resource_id_base;
-}
-
 class Offers : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -184,7 +176,7 @@ public:
             const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             if (m_windowWent && p->atom == m_activeWindow)
                 if (const xcb_window_t active = activeWindow(p->window);
-                    active != XCB_NONE && !madeHere(active))
+                    active != XCB_NONE && !x11::madeHere(active))
                     m_windowWent = false;
             break;
         }

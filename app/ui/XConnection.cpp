@@ -39,6 +39,15 @@ xcb_window_t inputFocus()
     return focus;
 }
 
+bool madeHere(xcb_window_t id)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    return (id & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 void retellFocusIn(xcb_window_t window)
 {
     xcb_connection_t *c = connection();

@@ -68,4 +68,8 @@ xcb_window_t nativeWindow(const QWidget *window);
 // The program's top-level window whose X window is `id` as it is now; nullptr for none.
 QWidget *programWindow(xcb_window_t id);
 
+// A window this program made, also one Qt has forgotten already: the X server gives each
+// client's windows ids from a range of its own.
+bool madeHere(xcb_window_t id);
+
 } // namespace tolva::x11
