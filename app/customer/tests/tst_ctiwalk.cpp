@@ -1402,7 +1402,8 @@ private:
         opening();
     }
 
-    // The user drags the modal window by its title bar, where no pop-up covers it.
+    // The user drags the modal window by its title bar, where no window covers it (a pop-up or
+    // another program's).
     void drag(QWidget *m)
     {
         if (!shows(m)) {
@@ -1413,14 +1414,9 @@ private:
         const QRect f = tolva::test::frameOnScreen(xWindowOf(m));
         const QRect area = m->screen()->availableGeometry();
         const int y = f.top() + std::max(2, (m->geometry().top() - f.top()) / 2);
-        QList<QRect> popups;
-        for (F93_CTI_Window *p : openPopups())
-            popups << tolva::test::frameOnScreen(xWindowOf(p));
         QList<QPoint> grips;
         for (int x = f.left() + 40; x <= f.right() - 90; x += 10)
-            if (area.contains(QPoint(x, y))
-                && std::none_of(
-                    popups.begin(), popups.end(), [&](const QRect &r) { return r.contains(x, y); }))
+            if (area.contains(QPoint(x, y)) && CallRules::topWindowAt(QPoint(x, y)) == xWindowOf(m))
                 grips << QPoint(x, y);
         const QString name = QString::fromLatin1(m->metaObject()->className());
         if (grips.isEmpty()) {
