@@ -26,6 +26,7 @@
 #include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
 #include "ui/ModalRefusal.h"
+#include "ui/XConnection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCheckBox>
@@ -404,6 +405,16 @@ QList<QWidget *> shownWindows()
     return out;
 }
 
+// The window the X server sends keys to: a window of the program by its class, another by its title.
+QString keyboardHolder()
+{
+    const xcb_window_t focus = x11::inputFocus();
+    if (QWidget *w = x11::programWindow(focus))
+        return QString::fromLatin1(w->metaObject()->className());
+    return focus > 1 ? QStringLiteral("\"%1\" (%2)").arg(tolva::test::windowTitle(focus)).arg(focus)
+                     : QStringLiteral("no window (%1)").arg(focus);
+}
+
 // Where the windows stand and what the screen shows of them, how the window manager stacks every
 // window of the program and which window it made active: a failure that explains itself.
 QString standing(const QList<QWidget *> &windows, CallRules &rules)
@@ -739,11 +750,21 @@ class KeysReaching : public QObject
 public:
     explicit KeysReaching(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
     QString keys;
+    QStringList anywhere; // every key that reached a window of the program, with the window
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && watched->isWindowType() && m_window
-            && static_cast<QWindow *>(watched) == m_window->windowHandle())
-            keys += static_cast<QKeyEvent *>(event)->text();
+        if (event->type() != QEvent::KeyPress || !watched->isWindowType())
+            return false;
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (m_window && static_cast<QWindow *>(watched) == m_window->windowHandle())
+            keys += text;
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        const auto w = std::find_if(
+            windows.begin(), windows.end(), [&](const QWidget *t) { return t->windowHandle() == watched; });
+        anywhere << QStringLiteral("\"%1\" to %2")
+                        .arg(text,
+                            w != windows.end() ? QString::fromLatin1((*w)->metaObject()->className())
+                                               : QStringLiteral("a window"));
         return false;
     }
 
@@ -2089,7 +2110,13 @@ private slots:
             }
             for (int i = 0; i < line.size(); ++i) {
                 if (minimisedMidway && i == 2) {
-                    QTRY_COMPARE_WITH_TIMEOUT(other.typed(), line.left(2), kHung);
+                    QVERIFY2(QTest::qWaitFor([&] { return other.typed() == line.left(2); }, kHung),
+                        qPrintable(QStringLiteral("the other program holds \"%1\"; keys to the program: %2; "
+                                                  "the keyboard in %3; the active window %4; %5")
+                                       .arg(other.typed(), reached.anywhere.join(QStringLiteral(", ")))
+                                       .arg(keyboardHolder())
+                                       .arg(tolva::test::windowTitle(tolva::test::activeManagedWindow()))
+                                       .arg(shown(shownWindows()))));
                     minimise();
                 }
                 QVERIFY(tolva::test::keyOnScreen(keysymOf(line.at(i))));

@@ -696,7 +696,10 @@ private slots:
         QVERIFY(!transport().popLogin({"127.0.0.1", pop.portText()}, "user", "pass").isEmpty());
         QCOMPARE(
             transport(m_cert.certFile()).popLogin({"127.0.0.1", pop.portText()}, "user", "pass"), QString());
-        QVERIFY(pop.log().contains("secured"));
+        // The login's own line, written by dovecot's log process a moment after the login ends
+        // (a connection from 127.0.0.1 is "secured" in dovecot's words with or without TLS).
+        static const QRegularExpression overTls(QStringLiteral("Login: user=<user>,[^\n]*, TLS,"));
+        QTRY_VERIFY2_WITH_TIMEOUT(overTls.match(pop.log()).hasMatch(), qPrintable(pop.log()), 10000);
     }
 
     void senderTexts()

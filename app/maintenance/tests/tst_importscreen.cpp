@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -171,23 +172,35 @@ private slots:
         std::atomic<bool> watchStarted = false, watched = false;
         std::thread watch;
         HookedClock clock;
+        QPointer<QWidget> importWindow;
+        QElapsedTimer sinceGrab;
         clock.onNow = [&] {
             if (!committing)
                 return;
+            // The window's own pixels as they are now: the window is active again once the window
+            // manager goes on, and draws its current row so.
+            if (importWindow && watchStarted && !watched && sinceGrab.elapsed() >= 50) {
+                std::lock_guard lock(boxes.mutex);
+                const QRect place = boxes.beneathPlace.translated(-importWindow->mapToGlobal(QPoint(0, 0)));
+                boxes.beneath
+                    = importWindow->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(place);
+                sinceGrab.restart();
+            }
             if (!watchStarted.exchange(true)) {
+                sinceGrab.start();
                 watch = std::thread([&] {
                     if (wmStopped)
                         ::kill(wm, SIGCONT);
-                    QImage picture;
-                    QRect place;
-                    {
-                        std::lock_guard lock(boxes.mutex);
-                        picture = boxes.beneath;
-                        place = boxes.beneathPlace;
-                    }
                     QElapsedTimer t;
                     t.start();
                     do {
+                        QImage picture;
+                        QRect place;
+                        {
+                            std::lock_guard lock(boxes.mutex);
+                            picture = boxes.beneath;
+                            place = boxes.beneathPlace;
+                        }
                         shown = shownShare(picture, place);
                         if (shown > 0.97)
                             break;
@@ -231,6 +244,7 @@ private slots:
         w.setWindowModality(Qt::ApplicationModal);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w, 10000));
+        importWindow = &w;
         services.files.answers << path;
         w.cmd_view_Click();
         auto *add = w.findChild<QPushButton *>(QStringLiteral("Cmd_ADD"));
