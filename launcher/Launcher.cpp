@@ -3,6 +3,7 @@
 #include "common/InstanceLock.h"
 #include "launcher/PATRONAGATE_Main.h"
 #include "launcher/UpdateCheck.h"
+#include "ui/ButtonEnter.h"
 #include "ui/JapaneseLocale.h"
 #include "ui/Look.h"
 #include "ui/PrevInstance.h"
@@ -17,6 +18,7 @@ int runLauncher()
     // Japanese like the main program, whatever the session's language.
     installJapaneseLocale();
     installLook();
+    installButtonEnter();
     InstanceLock lock(InstanceLock::defaultPath(QStringLiteral("PATRONAGATE")));
     if (checkPrevInstance(lock, QString::fromUtf8(kAppTitle)))
         return 0;

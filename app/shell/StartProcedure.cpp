@@ -11,6 +11,7 @@
 #include "shell/F00_Login.h"
 #include "shell/MessageLog.h"
 #include "shell/WindowService.h"
+#include "ui/ButtonEnter.h"
 #include "ui/ElidedCellTips.h"
 #include "ui/JapaneseLocale.h"
 #include "ui/LockWaitFeedback.h"
@@ -46,6 +47,7 @@ int runMain(int argc, char **argv)
     installJapaneseLocale();
     installLook();
     ElidedCellTips::install();
+    installButtonEnter();
     // Windows and reports name Windows fonts; map them to the installed Japanese fonts.
     report::installReportFonts();
 
