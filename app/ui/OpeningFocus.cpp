@@ -40,6 +40,13 @@ bool isList(const QWidget *c)
     return qobject_cast<const QAbstractItemView *>(c);
 }
 
+// A list without rows draws no current row: the keyboard there would show nowhere.
+bool isEmptyList(const QWidget *c)
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(c);
+    return view && (!view->model() || view->model()->rowCount(view->rootIndex()) == 0);
+}
+
 bool isChoice(const QWidget *c)
 {
     return qobject_cast<const QCheckBox *>(c) || qobject_cast<const QRadioButton *>(c);
@@ -122,23 +129,31 @@ OpeningFocus::OpeningFocus(QWidget *window) : QObject(window), m_window(window)
 
 QWidget *OpeningFocus::firstInput(QWidget *window)
 {
+    return firstControl(window, false);
+}
+
+QWidget *OpeningFocus::firstControl(QWidget *window, bool shown)
+{
     // By kind first, then in Tab order: a box typed in, a list, a tick or option, a read-only
-    // box, a button.
-    QWidget *firstList = nullptr, *firstChoice = nullptr, *firstLocked = nullptr, *firstButton = nullptr;
+    // box, a button. A window that opens shows where its keyboard is: an empty list, which draws
+    // no current row, comes last.
+    QWidget *firstList = nullptr, *firstChoice = nullptr, *firstLocked = nullptr, *firstButton = nullptr,
+            *firstEmptyList = nullptr;
     for (QWidget *c = window->nextInFocusChain(); c && c != window; c = c->nextInFocusChain()) {
         if (!reachable(c, window))
             continue;
         if (typedIn(c))
             return c;
-        QWidget **slot = isList(c) ? &firstList
-            : isChoice(c)          ? &firstChoice
-            : isLockedBox(c)       ? &firstLocked
-            : closeOrHelp(c)       ? nullptr
-                                   : &firstButton;
+        QWidget **slot = shown && isEmptyList(c) ? &firstEmptyList
+            : isList(c)                          ? &firstList
+            : isChoice(c)                        ? &firstChoice
+            : isLockedBox(c)                     ? &firstLocked
+            : closeOrHelp(c)                     ? nullptr
+                                                 : &firstButton;
         if (slot && !*slot)
             *slot = c;
     }
-    for (QWidget *found : {firstList, firstChoice, firstLocked, firstButton})
+    for (QWidget *found : {firstList, firstChoice, firstLocked, firstButton, firstEmptyList})
         if (found)
             return found;
     return nullptr;
@@ -199,15 +214,15 @@ void OpeningFocus::placeKeyboard()
 {
     // A choice of the window's own (made before it shows, or in its showEvent, which comes
     // after this) stands.
+    // The focus frame of a button, tick or list row shows from the start, not only once the
+    // user has pressed Tab; also on the control a window shown again kept (a menu's button
+    // clicked before).
+    m_window->setAttribute(Qt::WA_KeyboardFocusChange);
     const QWidget *chosen = m_window->focusWidget();
     if (chosen && chosen != m_window && reachable(chosen, m_window) && !closeOrHelp(chosen))
         return;
-    if (QWidget *first = firstInput(m_window)) {
-        // The focus frame of a button, tick or list row shows from the start, not only once the
-        // user has pressed Tab.
-        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget *first = firstControl(m_window, true))
         first->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void OpeningFocus::focusChanged(QWidget *old, QWidget *now)
@@ -219,20 +234,21 @@ void OpeningFocus::focusChanged(QWidget *old, QWidget *now)
         return;
     if (!m_window->isVisible() || live(old, m_window))
         return;
+    // The keyboard waits on the window itself until the change is done: where the window's
+    // code places it meanwhile (a mode's first field, also the control Qt moved on to) stands;
+    // only where it placed nothing does the control now in the old one's place take it. A mode
+    // change may show the other half of a button pair only after hiding this one.
+    m_handingOver = true;
+    m_window->setFocus(Qt::OtherFocusReason);
+    m_handingOver = false;
     const QRect place = placeIn(old, m_window);
-    handOver(place);
-    // A mode change may show the other half of a button pair only after hiding this one (a
-    // wait mode's start and stop), or lock the box first chosen only after: once the change is
-    // done, the choice is made again where nothing else has moved the keyboard meanwhile (nor a
-    // later hand-over).
-    QPointer<QWidget> placed = QApplication::focusWidget();
     const int handOver = ++m_handOvers;
-    QTimer::singleShot(0, this, [this, place, placed, handOver] {
-        if (handOver != m_handOvers || !placed || QApplication::focusWidget() != placed)
+    QTimer::singleShot(0, this, [this, place, handOver] {
+        if (handOver != m_handOvers)
             return;
-        QWidget *to = successor(m_window, place);
-        if (to && to != placed)
-            to->setFocus(Qt::OtherFocusReason);
+        QWidget *placed = m_window->focusWidget();
+        if (!placed || placed == m_window)
+            this->handOver(place);
     });
 }
 

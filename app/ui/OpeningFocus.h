@@ -37,6 +37,8 @@ protected:
 
 private:
     explicit OpeningFocus(QWidget *window);
+    // firstInput; with shown, an empty list only where nothing else takes the keyboard.
+    static QWidget *firstControl(QWidget *window, bool shown);
     void placeKeyboard();
     void handBack();
     void focusChanged(QWidget *old, QWidget *now);

@@ -1,0 +1,221 @@
+// Where the keyboard is once a window changes its mode, on a real X server under openbox with a
+// user's own input (clicks, Space and Enter through the X server): where the window places it
+// itself (its first field), there, and the letters typed next land in that box; where it places
+// nothing, on the control that now stands where the pressed button stood.
+#include "customer/tests/WindowFixture.h"
+#include "shell/WindowService.h"
+#include "testsupport/WindowHelpers.h"
+#include "testsupport/XServerTest.h"
+#include "ui/ButtonEnter.h"
+
+#include <QAbstractItemView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace tolva;
+using namespace tolva::customer::test;
+
+namespace {
+
+QString focusedName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)");
+}
+
+bool live(const QWidget *c)
+{
+    return c->isVisible() && c->isEnabled();
+}
+
+QPoint centreOf(QWidget *w)
+{
+    return w->mapToGlobal(w->rect().center());
+}
+
+// The first row of a list, on the screen.
+QPoint firstRow(QAbstractItemView *list)
+{
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    return list->viewport()->mapToGlobal(row.center() + QPoint(20, 0));
+}
+
+QString boxText(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        return p->toPlainText();
+    return {};
+}
+
+} // namespace
+
+class TestModeKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("No X server could be started here: the keyboard of the modes is not checked.");
+        QApplication::setQuitOnLastWindowClosed(false);
+        installButtonEnter(); // as the start procedure does
+    }
+    void cleanup() { tolva::test::closeTopLevelWindows(); }
+
+    void keyboardAfterAModeChange_data()
+    {
+        QTest::addColumn<QString>("window"); // name, "/n" one customer, "+listed", "+locked"
+        // Steps "control@way": click, space, enter, double (the list's first row), row (a click
+        // on it), yes (a click; the question that follows answered はい).
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("expected"); // the control with the keyboard
+        QTest::addColumn<QString>("typed"); // letters typed next, landing in it
+        const auto steps = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(',')); };
+        const char *listed = "F01_CUST_MAIN+listed";
+        for (const char *way : {"click", "space", "enter"}) {
+            const QString upd = QStringLiteral("cmd_cust_upd@") + QLatin1String(way);
+            const QString add = QStringLiteral("cmd_cust_add@") + QLatin1String(way);
+            QTest::addRow("customer, edit by %s", way) << listed << QStringList {upd} << "txt_CompName_Kanji"
+                                                       << "abc";
+            QTest::addRow("customer, add by %s", way) << listed << QStringList {add} << "txt_CompName_Kanji"
+                                                      << "abc";
+            QTest::addRow("one customer, edit by %s", way)
+                << "F01_CUST_MAIN/5" << QStringList {upd} << "txt_CompName_Kanji"
+                << "abc";
+            QTest::addRow("staff, edit by %s", way)
+                << "F03_EmpMst" << QStringList {QStringLiteral("Cmd_Upd@") + QLatin1String(way)}
+                << "Txt_ChagCD"
+                << "42";
+            QTest::addRow("staff, new by %s", way)
+                << "F03_EmpMst" << QStringList {QStringLiteral("Cmd_New@") + QLatin1String(way)}
+                << "Txt_LoginPass"
+                << "ab";
+            QTest::addRow("customer, memo add by %s", way)
+                << listed << QStringList {QStringLiteral("cmd_MEMO_add@") + QLatin1String(way)}
+                << "txt_MEMO_Memo"
+                << "abc";
+        }
+        QTest::newRow("customer, edit by a double-click on the list")
+            << listed << steps("Lsv_SRList@double") << "txt_CompName_Kanji"
+            << "abc";
+        QTest::newRow("customer, edit after the lock question's はい")
+            << "F01_CUST_MAIN+listed+locked" << steps("cmd_cust_upd@yes") << "txt_CompName_Kanji"
+            << "abc";
+        QTest::newRow("customer, memo edit")
+            << listed << steps("Lsv_MEMO_List@row,cmd_MEMO_upd@click") << "txt_MEMO_Memo"
+            << "abc";
+        QTest::newRow("customer, edit cancelled")
+            << listed << steps("cmd_cust_upd@click,cmd_cust_cancel@click") << "Lsv_SRList"
+            << "";
+        QTest::newRow("customer, add cancelled by Space")
+            << listed << steps("cmd_cust_add@space,cmd_cust_cancel@space") << "Lsv_SRList"
+            << "";
+        QTest::newRow("customer, edit saved")
+            << listed << steps("cmd_cust_upd@click,cmd_cust_Set@yes") << "cmd_cust_add"
+            << "";
+        QTest::newRow("customer, memo add cancelled")
+            << listed << steps("cmd_MEMO_add@click,cmd_MEMO_cancel@click") << "Lsv_SRList"
+            << "";
+        QTest::newRow("staff, edit by a double-click on the list")
+            << "F03_EmpMst" << steps("Lsv_EmpList@double") << "Txt_ChagCD"
+            << "42";
+        QTest::newRow("staff, edit cancelled")
+            << "F03_EmpMst" << steps("Cmd_Upd@click,Cmd_Cancel@click") << "Cmd_Upd"
+            << "";
+        QTest::newRow("staff, new cancelled by Enter")
+            << "F03_EmpMst" << steps("Cmd_New@enter,Cmd_Cancel@enter") << "Cmd_Upd"
+            << "";
+    }
+    void keyboardAfterAModeChange()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, expected);
+        QFETCH(QString, typed);
+        WindowFixture fx;
+        QVariantMap lock;
+        if (window.contains(QLatin1String("+locked")))
+            lock = {{"Lock_Date", QStringLiteral("2026/04/01 09:00:00")}, {"Lock_ChagCD", 3}};
+        insertCustomer(5, QStringLiteral("五"), lock);
+        tolva::test::FixtureDb::addMemo(5, {{"ST_MEMO", QStringLiteral("電話あり")}});
+        globals().compInitMode = 0;
+        fx.services.messages.takesFocus = true; // a box takes the activation, as a real one
+        const QStringList parts = window.section(QLatin1Char('+'), 0, 0).split(QLatin1Char('/'));
+        if (parts.size() > 1) {
+            globals().custSubWinFlg = 1;
+            globals().selCustNo = parts.at(1).toLong();
+        }
+        QPointer<QWidget> w = shell::WindowService::instance().create(parts.at(0), nullptr);
+        globals().custSubWinFlg = 0;
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->move(0, 0);
+        QVERIFY(activate(w));
+        if (window.contains(QLatin1String("+listed"))) {
+            auto *customers = qobject_cast<customer::F01_CUST_MAIN *>(w.data());
+            customers->m_STR_SR_SQL = allCustomers();
+            customers->SR_List_View(customers->m_STR_SR_SQL);
+        }
+
+        for (const QString &step : steps) {
+            const QString name = step.section(QLatin1Char('@'), 0, 0);
+            const QString way = step.section(QLatin1Char('@'), 1);
+            QWidget *control = w->findChild<QWidget *>(name);
+            QVERIFY2(control && live(control), qPrintable(step));
+            fx.services.messages.answers.clear();
+            for (int i = 0; i < 3; ++i)
+                fx.services.messages.answers.enqueue(
+                    way == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No);
+            if (way == QLatin1String("click") || way == QLatin1String("yes")) {
+                QVERIFY(tolva::test::clickOnScreen(centreOf(control)));
+            } else if (way == QLatin1String("double") || way == QLatin1String("row")) {
+                auto *list = qobject_cast<QAbstractItemView *>(control);
+                QVERIFY(list);
+                QVERIFY(tolva::test::clickOnScreen(firstRow(list)));
+                if (way == QLatin1String("row")) {
+                    QTRY_VERIFY(list->hasFocus());
+                    continue;
+                }
+                QVERIFY(tolva::test::clickOnScreen(firstRow(list)));
+            } else {
+                // The user reached the button with Tab.
+                control->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(control->hasFocus());
+                QVERIFY(tolva::test::keyOnScreen(way == QLatin1String("space") ? 0x20 : 0xff0d));
+            }
+            // The step is done once the pressed control has left (the mode's buttons hide, the
+            // list is disabled).
+            QTRY_VERIFY2(!w || !live(control), qPrintable(step + QStringLiteral(", boxes: ") + [&fx] {
+                QStringList texts;
+                for (const auto &box : fx.services.messages.shown)
+                    texts << box.text;
+                return texts.join(QLatin1String(" / "));
+            }()));
+            QVERIFY(w);
+            QTRY_COMPARE(QApplication::activeWindow(), w.data());
+        }
+        // What the step left to run after it has run.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QWidget *target = w->findChild<QWidget *>(expected);
+        QVERIFY(target);
+        if (typed.isEmpty()) {
+            QTRY_COMPARE(focusedName(), expected);
+            return;
+        }
+        const QString before = boxText(target);
+        for (QChar c : typed)
+            QVERIFY(tolva::test::keyOnScreen(c.unicode()));
+        QTRY_VERIFY2(boxText(target).endsWith(typed),
+            qPrintable(QStringLiteral("%1 holds \"%2\"; the keyboard is on %3")
+                           .arg(expected, boxText(target), focusedName())));
+        QVERIFY(boxText(target) == typed || boxText(target) == before + typed);
+        QCOMPARE(focusedName(), expected);
+    }
+};
+
+TOLVA_XSERVER_OPENBOX_TEST_MAIN(TestModeKeys)
+#include "tst_modekeys.moc"
