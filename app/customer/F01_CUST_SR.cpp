@@ -496,7 +496,38 @@ bool F01_CUST_SR::prepare()
     all_init();
     applyPresets();
     Chk_SR[CondFree]->setText(masterCache().freeItemLabel);
+    placeStartFocus();
     return true;
+}
+
+void F01_CUST_SR::placeStartFocus()
+{
+    // Where the user goes on: the first ticked condition (the last search's), at its first box
+    // or chosen option, else the first tick, so a Space or digits typed at once go where they
+    // are seen to go.
+    QWidget *start = Chk_SR[CondKubun];
+    for (int i = 0; i < int(Chk_SR.size()); ++i) {
+        if (!Chk_SR[size_t(i)] || !Chk_SR[size_t(i)]->isChecked())
+            continue;
+        start = Chk_SR[size_t(i)];
+        const QList<QWidget *> controls = rowControls(i);
+        for (QWidget *c : controls) {
+            auto *option = qobject_cast<QRadioButton *>(c);
+            if (c && c->isEnabled() && (!option || option->isChecked() || c == controls.last())) {
+                start = c;
+                break;
+            }
+        }
+        break;
+    }
+    start->setFocus(Qt::OtherFocusReason);
+}
+
+void F01_CUST_SR::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The focus frame of the tick the keyboard starts on shows from the start (a show resets it).
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 int F01_CUST_SR::showModal()

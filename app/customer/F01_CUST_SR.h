@@ -90,11 +90,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
     void all_init();
     void applyPresets();
+    void placeStartFocus();
     void Chk_SR_Click(int i, bool ticked, bool byUser);
     QList<QWidget *> rowControls(int i) const;
     void Cmd_SR_Click();

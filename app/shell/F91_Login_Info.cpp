@@ -165,6 +165,15 @@ void F91_Login_Info::cmd_Close_Click()
     accept();
 }
 
+// The window's one action has the keyboard: a Space or Enter meant for it ticks nothing. Placed
+// as the window shows, after the opening's own choice of a first control.
+void F91_Login_Info::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    cmd_Close->setFocus(Qt::OtherFocusReason);
+}
+
 // Esc works as the OK button; only the close box leaves without writing.
 void F91_Login_Info::keyPressEvent(QKeyEvent *event)
 {

@@ -103,6 +103,43 @@ private slots:
     }
     void cleanup() { fx.reset(); }
 
+    // The keyboard starts where the user goes on, and shows there: in the last search's first
+    // ticked condition (digits typed at once land in its box), else on 区分 with its frame.
+    void startsWhereTheUserGoesOn_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing ticked") << ""
+                                        << "Chk_SR_0";
+        QTest::newRow("customer number") << "custNo"
+                                         << "Txt_SRno";
+        QTest::newRow("customer number and name") << "custNo,name"
+                                                  << "Txt_SRno";
+        QTest::newRow("name") << "name"
+                              << "Txt_SRcomp";
+        QTest::newRow("kind") << "kubun"
+                              << "Opt_kubun_1";
+    }
+    void startsWhereTheUserGoesOn()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, expected);
+        SearchSummary s;
+        if (preset.contains(QLatin1String("custNo")))
+            s.custNo = "12";
+        if (preset.contains(QLatin1String("name")))
+            s.name = u("山田");
+        if (preset.contains(QLatin1String("kubun")))
+            s.kubun = u("未顧客");
+        auto d = openDialog(SearchTarget::CustomerMain, s);
+        QTRY_COMPARE(focusName(), expected);
+        QVERIFY(d->testAttribute(Qt::WA_KeyboardFocusChange)); // the focus frame shows
+        if (expected == QLatin1String("Txt_SRno")) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("345"));
+            QVERIFY2(d->Txt_SRno->text().contains(QStringLiteral("345")), qPrintable(d->Txt_SRno->text()));
+        }
+    }
+
     void firstOpening()
     {
         auto d = openDialog(SearchTarget::CustomerMain);

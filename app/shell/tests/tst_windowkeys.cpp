@@ -49,16 +49,26 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("from"); // the control Esc is pressed in; empty: the focused one
-        QTest::newRow("staff") << "F03_EmpMst" << "";
-        QTest::newRow("staff, from the name box") << "F03_EmpMst" << "Txt_ChagName_Kanji";
-        QTest::newRow("staff, from the staff list") << "F03_EmpMst" << "Lsv_EmpList";
-        QTest::newRow("history") << "F20_RIREKI" << "";
-        QTest::newRow("notice board") << "F40_Note" << "";
-        QTest::newRow("memo search") << "F12_MEMO_SR" << "";
-        QTest::newRow("own company") << "F31_CompMst" << "";
-        QTest::newRow("backup") << "F04_DBBack" << "";
-        QTest::newRow("schedule") << "F06_Schedule" << "";
-        QTest::newRow("schedule, from the staff list") << "F06_Schedule" << "Cbo_SREIGYO";
+        QTest::newRow("staff") << "F03_EmpMst"
+                               << "";
+        QTest::newRow("staff, from the name box") << "F03_EmpMst"
+                                                  << "Txt_ChagName_Kanji";
+        QTest::newRow("staff, from the staff list") << "F03_EmpMst"
+                                                    << "Lsv_EmpList";
+        QTest::newRow("history") << "F20_RIREKI"
+                                 << "";
+        QTest::newRow("notice board") << "F40_Note"
+                                      << "";
+        QTest::newRow("memo search") << "F12_MEMO_SR"
+                                     << "";
+        QTest::newRow("own company") << "F31_CompMst"
+                                     << "";
+        QTest::newRow("backup") << "F04_DBBack"
+                                << "";
+        QTest::newRow("schedule") << "F06_Schedule"
+                                  << "";
+        QTest::newRow("schedule, from the staff list") << "F06_Schedule"
+                                                       << "Cbo_SREIGYO";
     }
     void escClosesTheWindow()
     {
@@ -126,7 +136,9 @@ private slots:
         QTest::newRow("fax") << "F80_HC_FAX"
                              << "Txt_Title";
         QTest::newRow("first-start information") << "F91_Login_Info"
-                                                 << "";
+                                                 << "cmd_Close";
+        QTest::newRow("workbench") << "F13_CUST_SR_INFO"
+                                   << "";
         QTest::newRow("network settings") << "F92_Net_Info"
                                           << "";
         QTest::newRow("database path") << "FS01_DBVIEWID"
@@ -154,15 +166,22 @@ private slots:
                 + QString::fromLatin1(focused->metaObject()->className())
                                       : QStringLiteral("nothing");
         QVERIFY2(focused && w->isAncestorOf(focused), qPrintable(where));
-        if (!expected.isEmpty())
+        // The user sees where the keyboard is: a button's or tick's focus frame shows.
+        QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange));
+        if (!expected.isEmpty()) {
             QCOMPARE(focused->objectName(), expected);
-        // A box, list or choice where the window has one; a window of buttons alone starts on
+            return;
+        }
+        // A box, list with rows or choice where the window has one (an empty list draws no
+        // current row: the keyboard there shows nowhere); a window of buttons alone starts on
         // its first one, never on the top bar's help or close button.
         const auto isInput = [](const QWidget *c) {
+            if (const auto *view = qobject_cast<const QAbstractItemView *>(c))
+                return view->model() && view->model()->rowCount(view->rootIndex()) > 0;
             return qobject_cast<const QLineEdit *>(c) || qobject_cast<const QPlainTextEdit *>(c)
                 || qobject_cast<const QTextEdit *>(c) || qobject_cast<const QComboBox *>(c)
-                || qobject_cast<const QAbstractSpinBox *>(c) || qobject_cast<const QAbstractItemView *>(c)
-                || qobject_cast<const QCheckBox *>(c) || qobject_cast<const QRadioButton *>(c);
+                || qobject_cast<const QAbstractSpinBox *>(c) || qobject_cast<const QCheckBox *>(c)
+                || qobject_cast<const QRadioButton *>(c);
         };
         bool hasInput = false;
         for (const QWidget *c : w->findChildren<QWidget *>())
