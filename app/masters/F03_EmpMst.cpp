@@ -374,6 +374,15 @@ void F03_EmpMst::buildRecord(QWidget *panel)
     for (QRadioButton *o : m_fields->options(QStringLiteral("Opt_Birth")))
         connect(o, &QRadioButton::clicked, lbl_old, &QLabel::clear);
 
+    // The mode's buttons follow the last field: Tab from the memo goes to 登録する and 取　消,
+    // not round to the top bar's 閉じる.
+    QWidget *last = m_fields->widget(QStringLiteral("Txt_Memo"));
+    for (const char *b : {"Cmd_Add", "Cmd_Cancel", "Cmd_New", "Cmd_Upd", "Cmd_Del"}) {
+        QWidget *next = m_fields->widget(QString::fromLatin1(b));
+        setTabOrder(last, next);
+        last = next;
+    }
+
     m_mode = new FormModeController(this, m_fields);
     m_mode->showIn(QStringLiteral("Cmd_New"), FormMode::View);
     m_mode->showIn(QStringLiteral("Cmd_Upd"), FormMode::View);

@@ -136,6 +136,8 @@ bool isEnterKey(const QKeyEvent *e)
 // window itself takes it.
 void moveOn(QWidget *w)
 {
+    // A move by the keyboard, as Tab's: a button or tick it lands on shows its focus frame.
+    w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(qobject_cast<QDateTimeEdit *>(w) ? w->window() : w, &tab);
 }
