@@ -14,6 +14,7 @@
 #include "testsupport/FormHarness.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/TestMain.h"
+#include "ui/ButtonEnter.h"
 #include "ui/Look.h"
 
 #include <QComboBox>
@@ -113,6 +114,30 @@ private slots:
         w.close();
         QVERIFY(h.expectNoBox());
         QVERIFY(!w.isVisible());
+    }
+
+    // Enter on the focused 郵便番号から住所を検索 looks the code up, as a click does.
+    void enterOnTheLookUpButton()
+    {
+        installButtonEnter(); // as the start procedure does
+        test::FixtureDb fx;
+        loadMasters();
+        const QString todo = masterCache().todoList[1].TodoName;
+        const QString city = firstCityOf(todo);
+        test::FixtureDb::insert(QStringLiteral("M_ZipCode"),
+            {{"PostNo", "1000001"}, {"Todofuken", todo}, {"Shicho", city},
+                {"Choumei", QStringLiteral("本町")}});
+        globals().compInitMode = 0;
+        test::FormHarness h;
+        F31_CompMst w;
+        QVERIFY(h.open(&w));
+        QVERIFY(h.type("Txt_ZipCD", "100-0001"));
+        QVERIFY(h.key("Txt_ZipCD", Qt::Key_Return)); // moves on to the button
+        QVERIFY(h.get<QWidget>("Cmd_PostAddr")->hasFocus());
+        QVERIFY(h.key("Cmd_PostAddr", Qt::Key_Return));
+        QCOMPARE(h.text("cbo_todo"), todo);
+        QCOMPARE(h.text("Txt_Address"), QStringLiteral("本町"));
+        QVERIFY(h.expectNoBox());
     }
 
     // Customer kinds the settings file cannot take (made read-only by its owner, or deleted

@@ -7,10 +7,11 @@
 #include "common/MasterCache.h"
 #include "shell/F02_MainMenu.h"
 #include "shell/F30_SYSTEM_MENU.h"
-#include "ui/JapaneseLocale.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/ButtonEnter.h"
+#include "ui/JapaneseLocale.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -287,6 +288,61 @@ private slots:
         flushDeletes();
         QVERIFY(menu.isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), first);
+    }
+
+    // Back from a window opened with a click, the menu shows the focus frame of the button that
+    // has the keyboard: a Space then visibly presses it.
+    void keyboardSeenWhenTheMenuComesBack()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        F02_MainMenu menu;
+        QVERIFY(menu.load());
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        auto *set = menu.findChild<QPushButton *>(QStringLiteral("Cmd_Set"));
+        QTest::mouseClick(set, Qt::LeftButton);
+        QWidget *settings = test::topLevel(QStringLiteral("F30_SYSTEM_MENU"));
+        QVERIFY(settings && settings->isVisible());
+        menu.setAttribute(Qt::WA_KeyboardFocusChange, false); // as the click left it
+        QVERIFY(settings->close());
+        flushDeletes();
+        QVERIFY(menu.isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), set);
+        QVERIFY(menu.testAttribute(Qt::WA_KeyboardFocusChange));
+    }
+
+    // Enter on the focused button presses it, as Space does, in the menus as everywhere.
+    void enterPressesTheFocusedButton()
+    {
+        installButtonEnter(); // as the start procedure does
+        test::ScopedServices services;
+        test::TestWindows windows;
+        F02_MainMenu menu;
+        QVERIFY(menu.load());
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        auto *set = menu.findChild<QPushButton *>(QStringLiteral("Cmd_Set"));
+        set->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(set, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F30_SYSTEM_MENU")});
+        auto *settings = test::topLevel(QStringLiteral("F30_SYSTEM_MENU"));
+        QVERIFY(settings && settings->isVisible());
+        settings->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        windows.make = [](const QString &name, QWidget *parent) -> QWidget * {
+            auto *d = new QDialog(parent);
+            d->setObjectName(name);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        };
+        auto *back = settings->findChild<QPushButton *>(QStringLiteral("Cmd_Back"));
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key_Return);
+        QCOMPARE(windows.created.last(), QStringLiteral("F04_DBBack"));
+        QVERIFY(services.messages.shown.isEmpty());
     }
 
     void windowRefusingCloseKeepsMenuHidden()
