@@ -17,6 +17,7 @@
 #include "shell/StaffLogin.h"
 #include "shell/WindowService.h"
 #include "ui/DbBoxes.h"
+#include "ui/FieldBehaviour.h"
 #include "ui/FieldTable.h"
 #include "ui/LoginPassword.h"
 #include "ui/Look.h"
@@ -69,7 +70,10 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, QRec
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
-    b->setAutoDefault(true); // Enter on a focused button clicks it
+    b->setAutoDefault(true);
+    // The focus colour of a button: ログイン is the dialog's default button, whose frame the
+    // style draws alike with and without the keyboard.
+    FieldBehaviour::attach(b);
     return b;
 }
 

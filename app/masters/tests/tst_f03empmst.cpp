@@ -119,6 +119,28 @@ private slots:
         delete w;
     }
 
+    // Tab from the memo, the last field, goes to the mode's buttons (登録する, 取　消), not round
+    // to the top bar's 閉じる and ヘルプ.
+    void tabFromTheMemoToTheModeButtons()
+    {
+        test::FixtureDb fx;
+        addStaff(5, QStringLiteral("鈴木"));
+        test::FormHarness h;
+        QPointer<F03_EmpMst> w = new F03_EmpMst;
+        QVERIFY(h.open(w));
+        for (const char *mode : {"Cmd_New", "Cmd_Upd"}) {
+            QVERIFY(h.click(QString::fromLatin1(mode)));
+            QWidget *memo = h.find(QStringLiteral("Txt_Memo"));
+            memo->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(memo, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Cmd_Add"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Cmd_Cancel"));
+            QVERIFY(h.click(QStringLiteral("Cmd_Cancel")));
+        }
+        delete w;
+    }
+
     // A refusal box hands the focus back to the field it names: the field shows its focus look
     // (colour, red caption) and the clicked button loses its own, although the box took the
     // activation and none came back by itself.

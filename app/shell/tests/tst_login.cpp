@@ -578,6 +578,29 @@ private slots:
         QCOMPARE(labelText(&login, "lbl_Info_F"), QString());
     }
 
+    // Enter in the password box moves on to ログイン, which then shows that it has the
+    // keyboard (its focus frame): the second Enter logs in as the user sees it will.
+    void enterAfterThePasswordShowsOnLogin()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QTemporaryDir folder;
+        test::FixtureDb::makeFile(folder.filePath(QStringLiteral("CORA-CustData.mdb")), 5);
+        F00_Login login;
+        loadAdminLogin(login, folder.filePath(QStringLiteral("CORA-CustData.mdb")));
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        auto *pass = login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"));
+        auto *button = login.findChild<QPushButton *>(QStringLiteral("cmd_Login"));
+        pass->setFocus(Qt::MouseFocusReason);
+        login.setAttribute(Qt::WA_KeyboardFocusChange, false); // the box was clicked into
+        const QImage unfocused = button->grab().toImage();
+        QTest::keyClick(pass, Qt::Key_Return);
+        QVERIFY(button->hasFocus());
+        QVERIFY(button->grab().toImage() != unfocused);
+    }
+
     void firstStartInformationWritesInit()
     {
         {
