@@ -3,6 +3,7 @@
 // itself (its first field), there, and the letters typed next land in that box; where it places
 // nothing, on the control that now stands where the pressed button stood.
 #include "customer/tests/WindowFixture.h"
+#include "mail/F61_HC_MailEDIT.h"
 #include "shell/WindowService.h"
 #include "testsupport/WindowHelpers.h"
 #include "testsupport/XServerTest.h"
@@ -93,6 +94,18 @@ private slots:
                 << "F03_EmpMst" << QStringList {QStringLiteral("Cmd_New@") + QLatin1String(way)}
                 << "Txt_LoginPass"
                 << "ab";
+            QTest::addRow("schedule, add by %s", way)
+                << "F06_Schedule" << QStringList {QStringLiteral("cmd_Nomal_Add@") + QLatin1String(way)}
+                << "Txt_Nomal_SC"
+                << "abc";
+            QTest::addRow("FAX text editor, add by %s", way)
+                << "F80_HC_FAXEDIT" << QStringList {QStringLiteral("Cmd_FAX_ADD@") + QLatin1String(way)}
+                << "Txt_FAXTitle"
+                << "abc";
+            QTest::addRow("mail text editor, add by %s", way)
+                << "F61_HC_MailEDIT" << QStringList {QStringLiteral("Cmd_Mail_ADD@") + QLatin1String(way)}
+                << "Txt_MailTitle"
+                << "abc";
             QTest::addRow("customer, memo add by %s", way)
                 << listed << QStringList {QStringLiteral("cmd_MEMO_add@") + QLatin1String(way)}
                 << "txt_MEMO_Memo"
@@ -148,7 +161,10 @@ private slots:
             globals().custSubWinFlg = 1;
             globals().selCustNo = parts.at(1).toLong();
         }
-        QPointer<QWidget> w = shell::WindowService::instance().create(parts.at(0), nullptr);
+        // The mail text editor is the send window's own dialog, made by it directly.
+        QPointer<QWidget> w = parts.at(0) == QLatin1String("F61_HC_MailEDIT")
+            ? new mail::F61_HC_MailEDIT(QString(), nullptr)
+            : shell::WindowService::instance().create(parts.at(0), nullptr);
         globals().custSubWinFlg = 0;
         QVERIFY(w);
         w->setAttribute(Qt::WA_DeleteOnClose);
