@@ -2,6 +2,8 @@
 // user's own input (clicks, Space and Enter through the X server): where the window places it
 // itself (its first field), there, and the letters typed next land in that box; where it places
 // nothing, on the control that now stands where the pressed button stood.
+#include "common/AppSettings.h"
+#include "common/SettingKeys.h"
 #include "customer/tests/WindowFixture.h"
 #include "mail/F61_HC_MailEDIT.h"
 #include "shell/WindowService.h"
@@ -230,6 +232,24 @@ private slots:
                            .arg(expected, boxText(target), focusedName())));
         QVERIFY(boxText(target) == typed || boxText(target) == before + typed);
         QCOMPARE(focusedName(), expected);
+    }
+
+    // The first-start information opens on O K: the user's Space starts the program and ticks
+    // nothing, so the information (and its password) shows again at the next start.
+    void firstStartInformationOnOk()
+    {
+        WindowFixture fx;
+        QPointer<QWidget> w
+            = shell::WindowService::instance().create(QStringLiteral("F91_Login_Info"), nullptr);
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        auto *tick = w->findChild<QAbstractButton *>(QStringLiteral("Chk_No_Info"));
+        QVERIFY(activate(w));
+        QTRY_COMPARE(focusedName(), QStringLiteral("cmd_Close"));
+        QVERIFY(tolva::test::keyOnScreen(0x20));
+        QTRY_VERIFY(!w || !w->isVisible());
+        QVERIFY(!w || !tick->isChecked());
+        QVERIFY(!AppSettings::contains(QString::fromLatin1(kSectionSetup), QStringLiteral("INIT")));
     }
 };
 
