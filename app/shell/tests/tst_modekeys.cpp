@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("staff, edit by a double-click on the list")
             << "F03_EmpMst" << steps("Lsv_EmpList@double") << "Txt_ChagCD"
             << "42";
+        QTest::newRow("staff, edit saved") << "F03_EmpMst" << steps("Cmd_Upd@click,Cmd_Add@yes") << "Cmd_New"
+                                           << "";
         QTest::newRow("staff, edit cancelled")
             << "F03_EmpMst" << steps("Cmd_Upd@click,Cmd_Cancel@click") << "Cmd_Upd"
             << "";
