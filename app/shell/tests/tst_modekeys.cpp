@@ -2,6 +2,7 @@
 // user's own input (clicks, Space and Enter through the X server): where the window places it
 // itself (its first field), there, and the letters typed next land in that box; where it places
 // nothing, on the control that now stands where the pressed button stood.
+#include "callerid/sim/SimulatedAdapter.h"
 #include "common/AppSettings.h"
 #include "common/SettingKeys.h"
 #include "customer/tests/WindowFixture.h"
@@ -14,6 +15,9 @@
 #include <QAbstractItemView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace tolva;
@@ -42,6 +46,38 @@ QPoint firstRow(QAbstractItemView *list)
     const QRect row = list->visualRect(list->model()->index(0, 0));
     return list->viewport()->mapToGlobal(row.center() + QPoint(20, 0));
 }
+
+void setPortSetting(const QString &key, const QString &value)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVA_VINTRA2"),
+        QStringLiteral("TOLVA_VINTRA2"));
+    s.setValue(QStringLiteral("RINGSCOUT/") + key, value);
+    s.sync();
+}
+
+// The caller-ID component built beside the test, its COM1 a simulated adapter; the other ports
+// lead nowhere.
+struct Adapter
+{
+    QTemporaryDir dir;
+    tolva::ringscout::sim::SimulatedAdapter adapter {dir.path()};
+
+    bool start()
+    {
+        customer::F01_CUST_MAIN::setRingScoutPath(
+            qEnvironmentVariable("TOLVA_BINARY_DIR") + QStringLiteral("/bin/libringscout.so"));
+        for (int i = 1; i <= 9; ++i) {
+            setPortSetting(QStringLiteral("COM%1").arg(i), dir.path() + QStringLiteral("/ttyNONE%1").arg(i));
+            setPortSetting(QStringLiteral("COM%1_LINES").arg(i), QString());
+        }
+        if (!adapter.start())
+            return false;
+        setPortSetting(QStringLiteral("COM1"), adapter.devicePath());
+        setPortSetting(QStringLiteral("COM1_LINES"), adapter.sideChannelPath());
+        return true;
+    }
+    ~Adapter() { customer::F01_CUST_MAIN::setRingScoutPath({}); }
+};
 
 QString boxText(QWidget *w)
 {
@@ -134,6 +170,11 @@ private slots:
         QTest::newRow("customer, memo add cancelled")
             << listed << steps("cmd_MEMO_add@click,cmd_MEMO_cancel@click") << "Lsv_SRList"
             << "";
+        QTest::newRow("customer, wait mode on") << listed << steps("cmd_CTI@click") << "cmd_CTI_STOP"
+                                                << "";
+        QTest::newRow("customer, wait mode on and off by Space")
+            << listed << steps("cmd_CTI@space,cmd_CTI_STOP@space") << "cmd_CTI"
+            << "";
         QTest::newRow("staff, edit by a double-click on the list")
             << "F03_EmpMst" << steps("Lsv_EmpList@double") << "Txt_ChagCD"
             << "42";
@@ -153,6 +194,9 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(QString, typed);
         WindowFixture fx;
+        Adapter adapter;
+        if (steps.first().startsWith(QLatin1String("cmd_CTI")))
+            QVERIFY(adapter.start());
         QVariantMap lock;
         if (window.contains(QLatin1String("+locked")))
             lock = {{"Lock_Date", QStringLiteral("2026/04/01 09:00:00")}, {"Lock_ChagCD", 3}};
@@ -172,6 +216,11 @@ private slots:
         globals().custSubWinFlg = 0;
         QVERIFY(w);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        // Closed while the adapter is still there: a window in wait mode closes its port.
+        const auto closeFirst = qScopeGuard([&w] {
+            if (w)
+                w->close();
+        });
         w->move(0, 0);
         QVERIFY(activate(w));
         if (window.contains(QLatin1String("+listed"))) {
