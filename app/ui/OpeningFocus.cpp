@@ -212,12 +212,12 @@ QWidget *OpeningFocus::nextAfter(QWidget *control) const
 
 void OpeningFocus::placeKeyboard()
 {
-    // A choice of the window's own (made before it shows, or in its showEvent, which comes
-    // after this) stands.
     // The focus frame of a button, tick or list row shows from the start, not only once the
     // user has pressed Tab; also on the control a window shown again kept (a menu's button
     // clicked before).
     m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+    // A choice of the window's own (made before it shows, or in its showEvent, which comes
+    // after this) stands.
     const QWidget *chosen = m_window->focusWidget();
     if (chosen && chosen != m_window && reachable(chosen, m_window) && !closeOrHelp(chosen))
         return;
@@ -235,9 +235,9 @@ void OpeningFocus::focusChanged(QWidget *old, QWidget *now)
     if (!m_window->isVisible() || live(old, m_window))
         return;
     // The keyboard waits on the window itself until the change is done: where the window's
-    // code places it meanwhile (a mode's first field, also the control Qt moved on to) stands;
-    // only where it placed nothing does the control now in the old one's place take it. A mode
-    // change may show the other half of a button pair only after hiding this one.
+    // code places it meanwhile (a mode's first field) stands; only where it placed nothing does
+    // the control now in the old one's place take it. A mode change may show the other half of
+    // a button pair only after hiding this one.
     m_handingOver = true;
     m_window->setFocus(Qt::OtherFocusReason);
     m_handingOver = false;
