@@ -11,11 +11,12 @@ namespace tolva {
 // it stays. Where the window has not placed it itself when it shows, it goes to the window's
 // first box a user types in, else its first list, else its first choice (the first button for a
 // window of buttons alone), never to the top bar's help or close button, which Qt would pick as
-// the first control of the focus chain. A control that hides or is disabled while it has the
-// keyboard hands it to the control that now stands in its place (a mode's button pair), else to
-// the window's first box; Qt would move it on to the next control in the chain, often the help
-// or close button. And a window that closes with the keyboard hands it back to the window it
-// came from, which the window manager may otherwise leave without it.
+// the first control of the focus chain; an empty list only where nothing else takes it. A
+// control that hides or is disabled while it has the keyboard hands it, once the change is done
+// and only where the window's code placed it nowhere itself, to the control that now stands in
+// its place (a mode's button pair), else to the window's first box; Qt would move it on to the
+// next control in the chain, often the help or close button. And a window that closes with the keyboard hands
+// it back to the window it came from, which the window manager may otherwise leave without it.
 class OpeningFocus : public QObject
 {
     Q_OBJECT
