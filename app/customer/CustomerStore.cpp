@@ -406,6 +406,15 @@ DeleteHold holdLockToDelete(
     return hold;
 }
 
+bool isDeleteHoldOf(const CustLock &before, const CustLock &found)
+{
+    if (!before.held() || !found.held())
+        return false;
+    if (found.lockDate == before.lockDate)
+        return found.holder != before.holder;
+    return holdStamps(before.lockDate).contains(found.lockDate);
+}
+
 void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked)
 {
     db().connect();

@@ -85,6 +85,10 @@ struct DeleteHold
 };
 DeleteHold holdLockToDelete(
     qint64 custNo, const CustLock &asked, const QDateTime &now, const QString &loginChagCD);
+// Whether `found`, read where `before` was read earlier, is a delete's hold of that lock (or of a
+// hold of it): the time one to three seconds on, whoever holds it, or the same time under another
+// holder, as holds of earlier versions. An edit's takeover writes a time further on.
+bool isDeleteHoldOf(const CustLock &before, const CustLock &found);
 // The delete was not confirmed: the lock asked about is put back while the row still holds
 // `held`, or a hold another PC's delete took over it (which that delete then has lost).
 void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked);

@@ -369,6 +369,41 @@ private slots:
         QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Cの入力"));
     }
 
+    // Three PCs: B's 削除 holds A's edit lock while its confirmation is open; C, which showed
+    // A's lock, presses 削除 or 顧客を編集: its lock question says that B is deleting, not editing.
+    void lockQuestionOverADeleteHoldNamesTheDelete_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("削除") << QByteArray("cmd_cust_Del") << u"削除しますか？"_qs;
+        QTest::newRow("顧客を編集") << QByteArray("cmd_cust_upd") << u"編集モードに移行しますか？"_qs;
+    }
+    void lockQuestionOverADeleteHoldNamesTheDelete()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, ending);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        QCOMPARE(a->custMode(), 2);
+
+        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs, u"3"_qs);
+        OtherPcProcess c(fx.db.path(), u"2026/04/01 09:32:00"_qs, u"1"_qs);
+        QVERIFY(b.started && c.started);
+        QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(c.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(b.send("click\tcmd_cust_Del\tYP").value(0), QByteArray("box"));
+        const QList<QByteArray> r = c.send("click\t" + button + "\tN");
+        QCOMPARE(r.value(1), QByteArray("0"));
+        QCOMPARE(decodeBoxes(r.value(2)),
+            QStringList {u"現在このお客様は、[2026/04/01 09:30:16]より、鈴木さんが削除しようとしています。"
+                         "編集ロックを強制解除して"_qs
+                + ending});
+        QCOMPARE(b.send("N").value(1), QByteArray("0"));
+    }
+
     // Three PCs: B's and C's 削除 over A's edit, each はい to its lock question (C's asks about
     // B's hold), then いいえ to both confirmations in either order. A's 更新する is refused while a
     // hold stands, with a box that says a delete is under way; after both いいえ the lock is A's
