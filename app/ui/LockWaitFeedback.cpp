@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -264,12 +265,30 @@ void focusForKeptInput(QObject *target, const QEvent *e)
     }
 }
 
+// The input of ended waits not yet handed back, oldest first. Input kept by a wait that an event
+// handed back started (a second click on 保存) goes after the rest of the first wait's.
+struct PendingInput
+{
+    std::shared_ptr<std::vector<InputKeeper::Kept>> events;
+    bool handing = false; // a hand-back is running or waiting for a box to close
+};
+PendingInput &pendingInput()
+{
+    static PendingInput p;
+    return p;
+}
+
 // Hands kept input back to its windows, in the order it came, as long as no modal window (the
 // failed save's box, or one the input itself opened) stands in front of the next one's window;
 // the rest waits for it to close. Each event is handed on at once, so a click moves the keyboard
 // before the keys typed after it arrive.
 void handBack(std::shared_ptr<std::vector<InputKeeper::Kept>> kept)
 {
+    pendingInput().handing = true;
+    const auto done = qScopeGuard([kept] {
+        if (kept->empty())
+            pendingInput().handing = false;
+    });
     while (!kept->empty()) {
         InputKeeper::Kept &next = kept->front();
         if (QWidget *modal = QApplication::activeModalWidget(); modal && next.target) {
@@ -398,11 +417,18 @@ void finishWait(bool restoreCursorNow)
     }
     if (s.keeper) {
         qApp->removeEventFilter(s.keeper);
-        auto kept = std::make_shared<std::vector<InputKeeper::Kept>>(std::move(s.keeper->kept));
+        std::vector<InputKeeper::Kept> kept = std::move(s.keeper->kept);
         delete s.keeper;
         s.keeper = nullptr;
-        if (!kept->empty())
-            QTimer::singleShot(0, qApp, [kept] { handBack(kept); });
+        PendingInput &pending = pendingInput();
+        if (!kept.empty() && pending.events && pending.handing) {
+            for (InputKeeper::Kept &k : kept)
+                pending.events->push_back(std::move(k));
+        } else if (!kept.empty()) {
+            pending.events = std::make_shared<std::vector<InputKeeper::Kept>>(std::move(kept));
+            pending.handing = true;
+            QTimer::singleShot(0, qApp, [events = pending.events] { handBack(events); });
+        }
     }
     if (s.cursorShown) {
         if (restoreCursorNow) {

@@ -173,6 +173,72 @@ private slots:
         setLockWaitWindowDelayMs(2000);
     }
 
+    // While a save waits the user types, presses 保存 again and types on; handed back, that 保存
+    // waits in turn, and what is typed during the second wait comes after all that was typed
+    // during the first.
+    void inputOfASecondWaitComesAfterTheFirst()
+    {
+        test::ScopedServices services;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(100);
+        QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
+
+        QWidget w;
+        auto *edit = new QLineEdit(&w);
+        auto *save = new QPushButton(QStringLiteral("保存"), &w);
+        save->setFocusPolicy(Qt::NoFocus); // the keys stay in the box
+        auto *layout = new QVBoxLayout(&w);
+        layout->addWidget(edit);
+        layout->addWidget(save);
+        int saves = 0;
+        connect(save, &QPushButton::clicked, [&] {
+            ++saves;
+            saveSetting(&w, QStringLiteral("SETUP"), QStringLiteral("Probe"), QString::number(saves));
+        });
+        w.resize(240, 120);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        edit->setFocus();
+
+        auto first = std::make_unique<HeldLock>();
+        QVERIFY(first->held());
+        std::unique_ptr<HeldLock> second;
+        int waits = 0;
+        bool typed = false;
+        const auto previous = SettingsFile::setLockWaitListener({});
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous(stage, ms);
+            if (stage == SettingsFile::LockWaitStage::Started) {
+                ++waits;
+                typed = false;
+            }
+            if (stage != SettingsFile::LockWaitStage::Waiting || typed)
+                return go;
+            typed = true;
+            if (waits == 1) {
+                QTest::keyClick(w.windowHandle(), 'a');
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, save->geometry().center());
+                QTest::keyClick(w.windowHandle(), 'b');
+                first->letGo();
+            } else if (second) {
+                QTest::keyClick(w.windowHandle(), 'c');
+                second->letGo();
+            }
+            return go;
+        });
+        QVERIFY(saveSetting(&w, QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("0")));
+        // Another program writes again before the click kept meanwhile saves.
+        second = std::make_unique<HeldLock>();
+        QVERIFY(second->held());
+        QTRY_COMPARE(edit->text(), QStringLiteral("abc"));
+        QCOMPARE(waits, 2);
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("Probe")), QStringLiteral("1"));
+        SettingsFile::setLockWaitListener(previous);
+        setLockWaitWindowDelayMs(2000);
+    }
+
     // The user presses 保存, and while its save waits clicks into a box and types, a space among
     // the letters: the click gives the box the keyboard as it would have without the wait, the
     // letters land in it, and the space presses nothing.
