@@ -262,17 +262,19 @@ bool holdOfOwnLock(const OwnLock &own, qint64 holder, const QString &lockDate)
     return holdStamps(own.lockDate).contains(lockDate);
 }
 
-// The time a takeover for an edit writes: now, but never within kHoldDepth seconds of the
-// replaced lock's time. The same time with the same holder would pass for the replaced lock
+// The time a takeover for an edit writes: now, but never earlier than kHoldDepth seconds after
+// the replaced lock's time. The same time with the same holder would pass for the replaced lock
 // itself; the times just after it are how delete holds mark the lock they hold
-// (deleteHoldStamp), which the holder of the lock at the bottom would free at its release.
+// (deleteHoldStamp), which the holder of the lock at the bottom would free at its release. The
+// row shows only the last lock of a chain of takeovers, and each was written past the one before,
+// so a time past the last is clear of every lock a PC of the chain may still release.
 QString takeoverStamp(const QDateTime &now, const CustLock &replaced, const QVariant &me)
 {
     QDateTime t = now;
     const QDateTime r = QDateTime::fromString(replaced.lockDate, kStamp);
     if (replaced.held() && r.isValid()) {
-        while (qAbs(t.secsTo(r)) <= kHoldDepth)
-            t = t.addSecs(1);
+        if (t.secsTo(r) >= -kHoldDepth)
+            t = r.addSecs(kHoldDepth + 1);
     } else {
         while (
             replaced.held() && replaced.holder == me.toLongLong() && replaced.lockDate == t.toString(kStamp))
@@ -402,6 +404,15 @@ DeleteHold holdLockToDelete(
     hold.taken = true;
     ownLocks().insert(ownKey(custNo), {QVariant(hold.lock.holder), hold.lock.lockDate, true});
     return hold;
+}
+
+bool isDeleteHoldOf(const CustLock &before, const CustLock &found)
+{
+    if (!before.held() || !found.held())
+        return false;
+    if (found.lockDate == before.lockDate)
+        return found.holder != before.holder;
+    return holdStamps(before.lockDate).contains(found.lockDate);
 }
 
 void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked)

@@ -69,8 +69,8 @@ struct LockAttempt
 LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // Takes the lock over whoever holds it (after the lock question was answered Yes); returns the
 // row as stored then, nullopt when the customer is gone. The time written is more than three
-// seconds from the replaced lock's, so its taker sees that it lost it, and to an edit, not to a
-// delete's hold.
+// seconds after the replaced lock's (now when it is), so its taker sees that it lost it, and to
+// an edit, not to a delete's hold; so does every earlier taker of a chain of takeovers.
 std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // The delete's takeover after its lock question was answered Yes: while the lock is still the
 // one asked about, it becomes this program's until the delete ends, so the holder's save is
@@ -85,6 +85,10 @@ struct DeleteHold
 };
 DeleteHold holdLockToDelete(
     qint64 custNo, const CustLock &asked, const QDateTime &now, const QString &loginChagCD);
+// Whether `found`, read where `before` was read earlier, is a delete's hold of that lock (or of a
+// hold of it): the time one to three seconds on, whoever holds it, or the same time under another
+// holder, as holds of earlier versions. An edit's takeover writes a time further on.
+bool isDeleteHoldOf(const CustLock &before, const CustLock &found);
 // The delete was not confirmed: the lock asked about is put back while the row still holds
 // `held`, or a hold another PC's delete took over it (which that delete then has lost).
 void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked);

@@ -426,10 +426,15 @@ void F00_Login::cmd_Login_Click()
             // said only when no box told of the settings file at the start or in the menu's load
             // (the own-company registration's), as one box will do.
             SettingsWriteReport notKept;
-            notKept.note(AppSettings::write({{kSetup, QStringLiteral("FIRST"), QStringLiteral("1")}}));
-            // The initial password beside the database goes only now as well: a settings file
-            // emptied before would otherwise leave the next start without it.
-            ShippedDatabase::initialPasswordUsed(globals().dbPath);
+            const QString firstNotKept
+                = AppSettings::write({{kSetup, QStringLiteral("FIRST"), QStringLiteral("1")}});
+            notKept.note(firstNotKept);
+            // The initial password beside the database goes only now as well, and only once the
+            // first start is recorded: until then the next start shows the first-start
+            // information again, and a settings file that could not take the password (or was
+            // emptied) would leave it without one.
+            if (firstNotKept.isEmpty())
+                ShippedDatabase::initialPasswordUsed(globals().dbPath);
             if (!m_settingsNotKept && settingsBoxesShown() == boxes)
                 notKept.tell(menu, QStringLiteral("次の起動でも、初回の案内を表示します。"));
         } else {

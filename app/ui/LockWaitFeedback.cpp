@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -137,8 +139,10 @@ public:
 
 private:
     // A click is kept for the widget under it (a window hands a posted click on to no widget);
-    // `target` becomes that widget. A key stays with its window, which gives it to its focus.
-    static QEvent *forWidget(QWindow *window, QEvent *e, QObject *&target)
+    // `target` becomes that widget, and the release goes to the widget its press went to, as
+    // the window system's grab of the pointer would send it. A key stays with its window, which
+    // gives it to its focus.
+    QEvent *forWidget(QWindow *window, QEvent *e, QObject *&target)
     {
         const auto type = e->type();
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
@@ -152,6 +156,14 @@ private:
             QWidget *under = top->childAt(at);
             if (!under)
                 under = top;
+            const QPointer<QWidget> pressed = m_pressedOn.value(m->button());
+            if (type == QEvent::MouseButtonRelease) {
+                if (pressed && pressed->window() == top)
+                    under = pressed;
+                m_pressedOn.remove(m->button());
+            } else {
+                m_pressedOn.insert(m->button(), under);
+            }
             target = under;
             return new QMouseEvent(type, under->mapFrom(top, m->position()), m->scenePosition(),
                 m->globalPosition(), m->button(), m->buttons(), m->modifiers());
@@ -160,7 +172,49 @@ private:
     }
 
     QPointer<QWidget> m_waitWindow;
+    QHash<Qt::MouseButton, QPointer<QWidget>> m_pressedOn;
 };
+
+// Whether the widget a kept press went to still stands under the point of the screen it was
+// pressed at: the window may have moved meanwhile (a call making room for the wait window), or
+// the widget moved, hidden or gone, and what stands there now is not what the user clicked.
+bool standsWherePressed(QObject *target, const QEvent *e)
+{
+    auto *widget = qobject_cast<QWidget *>(target);
+    if (!widget)
+        return target != nullptr;
+    QWidget *top = widget->window();
+    if (!widget->isVisible() || !top->windowHandle())
+        return false;
+    const QPoint at = top->mapFromGlobal(static_cast<const QMouseEvent *>(e)->globalPosition().toPoint());
+    if (!top->rect().contains(at))
+        return false;
+    QWidget *under = top->childAt(at);
+    return (under ? under : top) == widget;
+}
+
+// Drops the rest of a click whose press could not be handed on: the moves with its button held
+// and its release.
+void dropRestOfClick(std::vector<InputKeeper::Kept> &kept, Qt::MouseButton button)
+{
+    for (InputKeeper::Kept &k : kept) {
+        if (!k.event)
+            continue;
+        const auto type = k.event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
+            && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            continue;
+        const auto *m = static_cast<const QMouseEvent *>(k.event.get());
+        if (type == QEvent::MouseButtonPress && m->button() == button)
+            return;
+        if ((type == QEvent::MouseMove && (m->buttons() & button))
+            || ((type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)
+                && m->button() == button))
+            k.event.reset();
+        if (type == QEvent::MouseButtonRelease && m->button() == button)
+            return;
+    }
+}
 
 // What the window system does before it hands the user's click (or wheel turn) to a widget, and
 // which an event handed back later does not do itself: gives the keyboard to the widget, or the
@@ -211,12 +265,30 @@ void focusForKeptInput(QObject *target, const QEvent *e)
     }
 }
 
+// The input of ended waits not yet handed back, oldest first. Input kept by a wait that an event
+// handed back started (a second click on 保存) goes after the rest of the first wait's.
+struct PendingInput
+{
+    std::shared_ptr<std::vector<InputKeeper::Kept>> events;
+    bool handing = false; // a hand-back is running or waiting for a box to close
+};
+PendingInput &pendingInput()
+{
+    static PendingInput p;
+    return p;
+}
+
 // Hands kept input back to its windows, in the order it came, as long as no modal window (the
 // failed save's box, or one the input itself opened) stands in front of the next one's window;
 // the rest waits for it to close. Each event is handed on at once, so a click moves the keyboard
 // before the keys typed after it arrive.
 void handBack(std::shared_ptr<std::vector<InputKeeper::Kept>> kept)
 {
+    pendingInput().handing = true;
+    const auto done = qScopeGuard([kept] {
+        if (kept->empty())
+            pendingInput().handing = false;
+    });
     while (!kept->empty()) {
         InputKeeper::Kept &next = kept->front();
         if (QWidget *modal = QApplication::activeModalWidget(); modal && next.target) {
@@ -229,11 +301,24 @@ void handBack(std::shared_ptr<std::vector<InputKeeper::Kept>> kept)
         const QPointer<QObject> target = next.target;
         const std::unique_ptr<QEvent> event = std::move(next.event);
         kept->erase(kept->begin());
+        if (!event)
+            continue;
+        const auto type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            && !standsWherePressed(target, event.get())) {
+            // Never handed to whatever stands there now: the user clicked something else.
+            QApplication::beep();
+            dropRestOfClick(*kept, static_cast<QMouseEvent *>(event.get())->button());
+            continue;
+        }
         if (!target)
             continue;
         focusForKeptInput(target, event.get());
         if (target)
             QCoreApplication::sendEvent(target, event.get());
+        // What the event set going after it (a box selecting its text as it takes the keyboard,
+        // an Enter that moves on) comes before the next input, as it would have without the wait.
+        QCoreApplication::sendPostedEvents();
     }
 }
 
@@ -332,11 +417,18 @@ void finishWait(bool restoreCursorNow)
     }
     if (s.keeper) {
         qApp->removeEventFilter(s.keeper);
-        auto kept = std::make_shared<std::vector<InputKeeper::Kept>>(std::move(s.keeper->kept));
+        std::vector<InputKeeper::Kept> kept = std::move(s.keeper->kept);
         delete s.keeper;
         s.keeper = nullptr;
-        if (!kept->empty())
-            QTimer::singleShot(0, qApp, [kept] { handBack(kept); });
+        PendingInput &pending = pendingInput();
+        if (!kept.empty() && pending.events && pending.handing) {
+            for (InputKeeper::Kept &k : kept)
+                pending.events->push_back(std::move(k));
+        } else if (!kept.empty()) {
+            pending.events = std::make_shared<std::vector<InputKeeper::Kept>>(std::move(kept));
+            pending.handing = true;
+            QTimer::singleShot(0, qApp, [events = pending.events] { handBack(events); });
+        }
     }
     if (s.cursorShown) {
         if (restoreCursorNow) {

@@ -27,7 +27,10 @@ QString lockWaitWindowText();
 // the wait window's own text; the wait window does not take the keyboard, and input to the
 // program's windows meanwhile is kept and handed to them after the wait, in its order (after the
 // failed save's box, when one shows): a click moves the keyboard as it would have without the
-// wait, so nothing typed or clicked is lost or reaches another control.
+// wait, and what each event sets going (a box selecting its text as it takes the keyboard) comes
+// before the next, so nothing typed or clicked is lost or reaches another control. A click whose
+// control no longer stands where it was pressed (moved, hidden or gone with its window) is
+// dropped with a beep, never handed to what stands there now.
 QString settingsLockWaitWindowText();
 
 // The wait window while a wait shows it, else nullptr. While it shows, nothing the user does in

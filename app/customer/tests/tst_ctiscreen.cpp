@@ -3667,6 +3667,69 @@ private slots:
             onTop ? QStringLiteral("0") : QStringLiteral("1"));
     }
 
+    // The user clicks a call's 閉じる while a save waits for another program's write; before the
+    // wait ends the call moves (as it makes room for the wait window), its 顧客情報を表示する now
+    // where 閉じる was pressed. The click kept meanwhile is dropped: the call stays, nothing opens.
+    void heldClickOnACallThatMoved()
+    {
+        WindowFixture fx;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        auto *tick = child<QCheckBox>(w.get(), "chk_popup");
+        tick->show();
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(300);
+        SettingsFile::setLockWaitLimitMs(3 * kHung);
+        const auto previous = SettingsFile::setLockWaitListener({});
+        const auto restore = qScopeGuard([previous] {
+            SettingsFile::setLockWaitListener(previous);
+            SettingsFile::setLockWaitLimitMs(30000);
+            setLockWaitWindowDelayMs(2000);
+        });
+        ring(w.get());
+        QPointer<F93_CTI_Window> call = newestPopup();
+        QVERIFY(call && QTest::qWaitForWindowExposed(call, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(!call->clicksGuarded() && settled(call), kHung);
+        calm();
+        const QPoint aimed = centreOf(call->Cmd_Close);
+        const QPoint shift(call->Cmd_Close->x() - call->Cmd_CustView->x(), 0);
+        // Another program writing the settings file.
+        QLockFile other(SettingsFile::path() + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        std::unique_ptr<ReleaseSeen> released;
+        std::optional<QPoint> movedTo;
+        bool clickSent = false, ended = false;
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous(stage, ms);
+            if (stage == SettingsFile::LockWaitStage::Ended)
+                ended = true;
+            if (stage != SettingsFile::LockWaitStage::Waiting || !other.isLocked() || !call)
+                return go;
+            if (!released) {
+                // Sees the release before the wait keeps it.
+                released = std::make_unique<ReleaseSeen>();
+                released->watch(call->windowHandle());
+                clickSent = tolva::test::clickOnScreen(aimed);
+            } else if (released->seen && !movedTo) {
+                movedTo = call->pos() + shift;
+                call->move(*movedTo);
+            } else if (movedTo
+                && tolva::test::windowGeometry(xWindowOf(call)).topLeft() == call->geometry().topLeft()
+                && call->pos() == *movedTo) {
+                other.unlock(); // the other program has written; the call stands where it moved
+            }
+            return go;
+        });
+        // The save starts without a click on the customer window, which would raise it over the call.
+        QTimer::singleShot(0, tick, [tick] { tick->click(); });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 3 * kHung);
+        QVERIFY(clickSent && movedTo);
+        calm();
+        QCoreApplication::processEvents();
+        QVERIFY2(call && call->isVisible(), "the held click closed the call that had moved");
+        QVERIFY2(fx.opener.opened.isEmpty(), "the held click pressed what stood there after the move");
+    }
+
     // Two calls showing, tick off: the user closes the waiting customer window and
     // the main menu comes back as the window it opened goes (a stand-in shown, raised and given
     // the keyboard, as the menu does). The calls stay in front of it, the newest number whole.

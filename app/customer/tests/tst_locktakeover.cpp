@@ -307,6 +307,103 @@ private slots:
         QVERIFY(lockOf(5).holder.isNull());
     }
 
+    // Three PCs: B takes A's edit lock over, then C takes it over from B with a clock a second or
+    // two after A's lock time, or at A's very time under another login. C's lock keeps clear of
+    // A's too, not only of B's: A's 取　消 leaves it, and A's 更新する is refused with the box of
+    // a lock taken over for an edit, not of a delete.
+    void takeoverOfATakeoverKeepsClearOfTheFirstLock_data()
+    {
+        QTest::addColumn<QString>("aAction");
+        QTest::addColumn<QString>("cClock");
+        QTest::addColumn<QString>("cStaff");
+        for (const char *a : {"更新する", "取　消"}) {
+            QTest::addRow("A %s, C two seconds on", a)
+                << QString::fromUtf8(a) << u"2026/04/01 09:30:17"_qs << u"1"_qs;
+            QTest::addRow("A %s, C at A's time, another login", a)
+                << QString::fromUtf8(a) << u"2026/04/01 09:30:15"_qs << u"3"_qs;
+        }
+    }
+    void takeoverOfATakeoverKeepsClearOfTheFirstLock()
+    {
+        QFETCH(QString, aAction);
+        QFETCH(QString, cClock);
+        QFETCH(QString, cStaff);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        QCOMPARE(a->custMode(), 2);
+        child<QLineEdit>(a.get(), "txt_Addr3")->setText(QStringLiteral("Aの入力"));
+
+        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:30:50"_qs, u"1"_qs);
+        OtherPcProcess c(fx.db.path(), cClock, cStaff);
+        QVERIFY(b.started && c.started);
+        QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(b.send("click\tcmd_cust_upd\tY").value(1), QByteArray("2"));
+        QCOMPARE(c.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(c.send("click\tcmd_cust_upd\tY").value(1), QByteArray("2"));
+        const StoredLock cLock = lockOf(5);
+        QCOMPARE(cLock.holder.toString(), cStaff);
+
+        fx.services.messages.clear();
+        if (aAction == u"更新する"_qs) {
+            fx.services.messages.answers << QMessageBox::Yes;
+            click(a.get(), "cmd_cust_Set");
+            const QString holder = cStaff == u"1"_qs ? u"管理者さん"_qs : u"鈴木さん"_qs;
+            QVERIFY2(fx.services.messages.last().text.startsWith(u"編集ロックが解除され、現在"_qs + holder
+                         + u"が編集中のため、更新できませんでした。"_qs),
+                qPrintable(fx.services.messages.last().text));
+            QCOMPARE(a->custMode(), 2);
+        } else {
+            click(a.get(), "cmd_cust_cancel");
+            QCOMPARE(a->custMode(), 0);
+        }
+        QVERIFY2(
+            lockOf(5) == cLock, qPrintable(lockOf(5).holder.toString() + u' ' + lockOf(5).date.toString()));
+
+        // C's edit goes on: its 更新する saves.
+        QCOMPARE(c.send("type\ttxt_Addr3\tCの入力").value(0), QByteArray("done"));
+        const QList<QByteArray> r = c.send("click\tcmd_cust_Set\tY");
+        QCOMPARE(decodeBoxes(r.value(2)).value(1), u"顧客情報を更新しました。"_qs);
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Cの入力"));
+    }
+
+    // Three PCs: B's 削除 holds A's edit lock while its confirmation is open; C, which showed
+    // A's lock, presses 削除 or 顧客を編集: its lock question says that B is deleting, not editing.
+    void lockQuestionOverADeleteHoldNamesTheDelete_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("削除") << QByteArray("cmd_cust_Del") << u"削除しますか？"_qs;
+        QTest::newRow("顧客を編集") << QByteArray("cmd_cust_upd") << u"編集モードに移行しますか？"_qs;
+    }
+    void lockQuestionOverADeleteHoldNamesTheDelete()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, ending);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        QCOMPARE(a->custMode(), 2);
+
+        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs, u"3"_qs);
+        OtherPcProcess c(fx.db.path(), u"2026/04/01 09:32:00"_qs, u"1"_qs);
+        QVERIFY(b.started && c.started);
+        QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(c.send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(b.send("click\tcmd_cust_Del\tYP").value(0), QByteArray("box"));
+        const QList<QByteArray> r = c.send("click\t" + button + "\tN");
+        QCOMPARE(r.value(1), QByteArray("0"));
+        QCOMPARE(decodeBoxes(r.value(2)),
+            QStringList {u"現在このお客様は、[2026/04/01 09:30:16]より、鈴木さんが削除しようとしています。"
+                         "編集ロックを強制解除して"_qs
+                + ending});
+        QCOMPARE(b.send("N").value(1), QByteArray("0"));
+    }
+
     // Three PCs: B's and C's 削除 over A's edit, each はい to its lock question (C's asks about
     // B's hold), then いいえ to both confirmations in either order. A's 更新する is refused while a
     // hold stands, with a box that says a delete is under way; after both いいえ the lock is A's

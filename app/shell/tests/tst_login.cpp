@@ -1220,6 +1220,61 @@ private slots:
                 + QStringLiteral("」でログインしてください。（このメッセージは初回のみ表示されます）"));
     }
 
+    // A new database on a PC whose settings cannot be written: the first login opens the menu,
+    // but the first start cannot be recorded, so the next start shows the first-start
+    // information and the hint again, and with them the initial password, kept beside the
+    // database until a login records it.
+    void initialPasswordKeptWhileTheFirstStartIsNotRecorded()
+    {
+        test::ScopedServices services;
+        test::TestWindows windows;
+        QString initial;
+        QVERIFY(installShipped(initial));
+        masterCache() = MasterCache();
+        const QString file = AppSettings::filePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(ShippedDatabase::initialPasswordFile(defaultDatabasePath()));
+            QFile::remove(folder);
+            QDir().mkpath(folder);
+            QFile back(file);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(before);
+            SettingsFile::forget();
+        });
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile plain(folder);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        SettingsFile::forget(); // a start: there has been no file in this run
+        const QString shown = QStringLiteral("パスワード「") + initial + QStringLiteral("」");
+        {
+            F00_Login login;
+            login.load();
+            QVERIFY(F91_Login_Info::instructions().contains(shown));
+            login.findChild<QLineEdit *>(QStringLiteral("txt_ID"))->setText(QStringLiteral("1"));
+            login.findChild<QLineEdit *>(QStringLiteral("txt_Pass"))->setText(initial);
+            login.show();
+            login.cmd_Login_Click();
+            QWidget *menu = test::topLevel(QStringLiteral("F02_MainMenu"));
+            QVERIFY(menu && menu->isVisible());
+        }
+        test::closeShellWindows();
+        db().close();
+        windows.created.clear();
+        SettingsFile::forget();
+
+        F00_Login again;
+        again.load();
+        QCOMPARE(windows.created, QStringList {QStringLiteral("F91_Login_Info")});
+        QVERIFY2(F91_Login_Info::instructions().contains(shown), qPrintable(F91_Login_Info::instructions()));
+        QVERIFY(labelText(&again, "lbl_Info_F").contains(initial));
+    }
+
     // Ending inside the first registration: no menu, and the first-start hint stays.
     void firstRegistrationRefused()
     {

@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -55,6 +57,20 @@ protected:
 
 private:
     QSemaphore m_held, m_release;
+};
+
+// Selects the box's text once it has the keyboard, after the event that gave it (as the login's
+// ID and password boxes do).
+class SelectsOnFocus : public QObject
+{
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            if (auto *box = qobject_cast<QLineEdit *>(o))
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        return false;
+    }
 };
 
 } // namespace
@@ -157,18 +173,89 @@ private slots:
         setLockWaitWindowDelayMs(2000);
     }
 
+    // While a save waits the user types, presses 保存 again and types on; handed back, that 保存
+    // waits in turn, and what is typed during the second wait comes after all that was typed
+    // during the first.
+    void inputOfASecondWaitComesAfterTheFirst()
+    {
+        test::ScopedServices services;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(100);
+        QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
+
+        QWidget w;
+        auto *edit = new QLineEdit(&w);
+        auto *save = new QPushButton(QStringLiteral("保存"), &w);
+        save->setFocusPolicy(Qt::NoFocus); // the keys stay in the box
+        auto *layout = new QVBoxLayout(&w);
+        layout->addWidget(edit);
+        layout->addWidget(save);
+        int saves = 0;
+        connect(save, &QPushButton::clicked, [&] {
+            ++saves;
+            saveSetting(&w, QStringLiteral("SETUP"), QStringLiteral("Probe"), QString::number(saves));
+        });
+        w.resize(240, 120);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        edit->setFocus();
+
+        auto first = std::make_unique<HeldLock>();
+        QVERIFY(first->held());
+        std::unique_ptr<HeldLock> second;
+        int waits = 0;
+        bool typed = false;
+        const auto previous = SettingsFile::setLockWaitListener({});
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous(stage, ms);
+            if (stage == SettingsFile::LockWaitStage::Started) {
+                ++waits;
+                typed = false;
+            }
+            if (stage != SettingsFile::LockWaitStage::Waiting || typed)
+                return go;
+            typed = true;
+            if (waits == 1) {
+                QTest::keyClick(w.windowHandle(), 'a');
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, save->geometry().center());
+                QTest::keyClick(w.windowHandle(), 'b');
+                first->letGo();
+            } else if (second) {
+                QTest::keyClick(w.windowHandle(), 'c');
+                second->letGo();
+            }
+            return go;
+        });
+        QVERIFY(saveSetting(&w, QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("0")));
+        // Another program writes again before the click kept meanwhile saves.
+        second = std::make_unique<HeldLock>();
+        QVERIFY(second->held());
+        QTRY_COMPARE(edit->text(), QStringLiteral("abc"));
+        QCOMPARE(waits, 2);
+        QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("Probe")), QStringLiteral("1"));
+        SettingsFile::setLockWaitListener(previous);
+        setLockWaitWindowDelayMs(2000);
+    }
+
     // The user presses 保存, and while its save waits clicks into a box and types, a space among
     // the letters: the click gives the box the keyboard as it would have without the wait, the
     // letters land in it, and the space presses nothing.
+    // A box that selects its text as it takes the keyboard (the login's ID box) does so before the
+    // letters typed after the click: they stay, with the caret after them.
     void clickIntoBoxDuringWait_data()
     {
         QTest::addColumn<bool>("multiLine"); // clicked on its viewport, a child of the box
-        QTest::newRow("one-line box") << false;
-        QTest::newRow("multi-line box") << true;
+        QTest::addColumn<bool>("selectsOnFocus");
+        QTest::newRow("one-line box") << false << false;
+        QTest::newRow("multi-line box") << true << false;
+        QTest::newRow("one-line box that selects its text on focus") << false << true;
     }
     void clickIntoBoxDuringWait()
     {
         QFETCH(bool, multiLine);
+        QFETCH(bool, selectsOnFocus);
         test::ScopedServices services;
         installLockWaitFeedback();
         setLockWaitWindowDelayMs(100);
@@ -183,6 +270,11 @@ private slots:
         layout->addWidget(text);
         layout->addWidget(save);
         QWidget *box = multiLine ? static_cast<QWidget *>(text) : line;
+        SelectsOnFocus selecting;
+        if (selectsOnFocus) {
+            line->setText(QStringLiteral("12"));
+            line->installEventFilter(&selecting);
+        }
         const auto boxText = [&] { return multiLine ? text->toPlainText() : line->text(); };
         int saves = 0;
         connect(save, &QPushButton::clicked, [&] {
@@ -215,11 +307,92 @@ private slots:
         SettingsFile::setLockWaitListener(previous);
         QVERIFY(typed);
 
-        QTRY_COMPARE(boxText(), QStringLiteral("a b"));
+        const QString expected = QStringLiteral("a b"); // over the "12" selected as the click focused it
+        QTRY_COMPARE(boxText(), expected);
         QVERIFY(box->hasFocus());
+        QCoreApplication::processEvents();
+        QTest::keyClick(w.windowHandle(), 'c');
+        QCOMPARE(boxText(), expected + QLatin1Char('c'));
         QCOMPARE(saves, 1);
         QCOMPARE(AppSettings::get(QStringLiteral("SETUP"), QStringLiteral("Probe")), QStringLiteral("1"));
         QVERIFY(services.messages.shown.isEmpty());
+        setLockWaitWindowDelayMs(2000);
+    }
+
+    // The user clicks 閉じる while the save waits; before the wait ends, 閉じる no longer stands
+    // where it was pressed (the window made room for the wait window, the button moved, hid or
+    // went) and 表示 stands there now. The click reaches neither: it is dropped, not handed to what
+    // stands at its place, and the keys typed after it go where the keyboard was.
+    void clickOnAControlThatMovedDuringWait_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("window moved") << u"window moved"_qs;
+        QTest::newRow("buttons swapped") << u"buttons swapped"_qs;
+        QTest::newRow("button hidden") << u"button hidden"_qs;
+        QTest::newRow("button deleted") << u"button deleted"_qs;
+    }
+    void clickOnAControlThatMovedDuringWait()
+    {
+        QFETCH(QString, change);
+        test::ScopedServices services;
+        installLockWaitFeedback();
+        setLockWaitWindowDelayMs(100);
+        QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
+
+        QWidget w;
+        auto *line = new QLineEdit(&w);
+        auto *show = new QPushButton(QStringLiteral("表示"), &w);
+        QPointer<QPushButton> close = new QPushButton(QStringLiteral("閉じる"), &w);
+        line->setGeometry(10, 10, 200, 30);
+        close->setGeometry(10, 50, 200, 30);
+        show->setGeometry(10, 90, 200, 30);
+        int shows = 0, closes = 0;
+        connect(show, &QPushButton::clicked, [&] { ++shows; });
+        connect(close, &QPushButton::clicked, [&] { ++closes; });
+        w.resize(220, 130);
+        w.move(100, 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        line->setFocus();
+
+        HeldLock other;
+        QVERIFY(other.held());
+        bool clicked = false;
+        const auto previous = SettingsFile::setLockWaitListener({});
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous(stage, ms);
+            if (stage == SettingsFile::LockWaitStage::Waiting && !clicked) {
+                clicked = true;
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, close->geometry().center());
+                if (change == u"window moved"_qs)
+                    w.move(w.pos() + QPoint(0, -40));
+                else if (change == u"buttons swapped"_qs) {
+                    show->setGeometry(10, 50, 200, 30);
+                    close->setGeometry(10, 90, 200, 30);
+                } else if (change == u"button hidden"_qs) {
+                    close->hide();
+                    show->setGeometry(10, 50, 200, 30);
+                } else {
+                    delete close.data();
+                    show->setGeometry(10, 50, 200, 30);
+                }
+                QTest::keyClick(w.windowHandle(), 'x');
+                other.letGo();
+            }
+            return go;
+        });
+        QVERIFY(saveSetting(&w, QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("new")));
+        SettingsFile::setLockWaitListener(previous);
+        QVERIFY(clicked);
+
+        QTRY_COMPARE(line->text(), QStringLiteral("x"));
+        QCOMPARE(shows, 0);
+        QCOMPARE(closes, 0);
+        QVERIFY(line->hasFocus());
+        if (close)
+            QVERIFY(!close->isDown());
         setLockWaitWindowDelayMs(2000);
     }
 
