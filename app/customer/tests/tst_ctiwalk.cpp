@@ -350,7 +350,8 @@ void restore(quint32 window)
 }
 
 // A plain window of another X client, standing in for another program the user types in (a
-// notepad): one colour, and the letters and blanks that reach it.
+// notepad): one colour, the letters and blanks that reach it, and its focus (the window manager's
+// switch taking the keyboard from it).
 class OtherProgram
 {
 public:
@@ -363,7 +364,7 @@ public:
             return;
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
         m_window = xcb_generate_id(m_c);
-        const uint32_t values[] = {kColour, XCB_EVENT_MASK_KEY_PRESS};
+        const uint32_t values[] = {kColour, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE};
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(place.x()),
             int16_t(place.y()), uint16_t(place.width()), uint16_t(place.height()), 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
@@ -406,16 +407,40 @@ public:
     QString received()
     {
         while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
-            if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+            switch (e->response_type & 0x7f) {
+            case XCB_KEY_PRESS: {
                 const int i = reinterpret_cast<xcb_key_press_event_t *>(e)->detail - m_firstCode;
                 if (i >= 0 && i < m_symbols.size() && m_symbols.at(i) >= 0x20 && m_symbols.at(i) < 0x7f)
                     m_text += QChar(char16_t(m_symbols.at(i)));
                 else
                     m_text += QChar(0xfffd);
+                break;
+            }
+            case XCB_FOCUS_OUT:
+                // The window manager's switch grabbed the keyboard this window had.
+                if (const auto *f = reinterpret_cast<xcb_focus_out_event_t *>(e);
+                    f->detail < XCB_NOTIFY_DETAIL_POINTER)
+                    m_switchHolds = f->mode == XCB_NOTIFY_MODE_GRAB;
+                break;
+            case XCB_FOCUS_IN:
+                // The grab's end, or the keyboard given back.
+                if (reinterpret_cast<xcb_focus_in_event_t *>(e)->detail < XCB_NOTIFY_DETAIL_POINTER)
+                    m_switchHolds = false;
+                break;
+            default:
+                break;
             }
             free(e);
         }
         return m_text;
+    }
+    // The window manager's switch holds the keyboard it took from this window: the grab's
+    // focus-out was its last word, not yet the focus-in at the grab's end. A busy window manager
+    // may grab only after Alt went up; its list then stays up until the next key.
+    bool switchHolds()
+    {
+        received();
+        return m_switchHolds;
     }
     void clear()
     {
@@ -429,6 +454,7 @@ private:
     int m_firstCode = 0;
     QList<quint32> m_symbols;
     QString m_text;
+    bool m_switchHolds = false;
 };
 
 // A point of the widget (or of the window `x` when no widget is given, as another program's)
@@ -884,13 +910,15 @@ private:
                 qInfo("walk seed %u step %d: Alt+Tab could not be sent", m_seed, m_step);
                 return;
             }
+            // The switch holds the keyboard the program's window had, or the other program's.
+            const auto grabbed = [&] { return offers.grabbed() || m_other.switchHolds(); };
             const auto switchEnded = [&] {
                 // The window manager may name no active window for a moment as the switch lets go.
                 const quint32 active = tolva::test::activeManagedWindow();
-                return !offers.grabbed() && (!offers.seen().isEmpty() || (active && active != before));
+                return !grabbed() && (!offers.seen().isEmpty() || (active && active != before));
             };
             (void)QTest::qWaitFor(switchEnded, 1500);
-            if (offers.grabbed()) {
+            if (grabbed()) {
                 // On a busy PC the window manager may take the keyboard for its switch only after
                 // Alt was let go: its list stays up, holding the keyboard, until the next key, and
                 // a key typed now only ends the switch. The user lets go of Alt once more.
