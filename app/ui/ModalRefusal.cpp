@@ -203,10 +203,9 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
                 return offered(w, m->data.data32[1]);
         // A taskbar or pager asks the window manager for a window of the program (source 2, or
         // 0 from older ones; 1 is a program's own request): seen on the root window, not Qt's.
-        if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window)) {
-            m_switched = true;
-            m_refusedPress = nullptr;
-            m_asked = false;
+        if (m->type == m_activeWindow && m->data.data32[0] != 1) {
+            if (QWidget *w = x11::programWindow(m->window))
+                taskbarRequest(w, m->data.data32[1]);
         }
         break;
     }
@@ -259,6 +258,23 @@ bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
     if (w == m_box && switched && !m_asked)
         turnedBack(time ? time : m_lastActTime);
     return false;
+}
+
+void ModalRefusal::taskbarRequest(QWidget *w, xcb_timestamp_t time)
+{
+    m_switched = true;
+    m_refusedPress = nullptr;
+    m_asked = false;
+    // Asked for a window a box blocks: refused here, as openbox hands the keyboard straight to a
+    // blocked window's box without an offer to the window. A minimised one is being restored,
+    // which brings its box back in front: the user turns to the box. Its state as the events
+    // before the request told: the window manager may have restored it already.
+    QWidget *box = w->isWindow() ? blockingModal(w) : nullptr;
+    if (!box || w->isMinimized())
+        return;
+    refuse(box, time ? time : m_lastActTime);
+    // The offer to the window that may follow is this request's, refused with it.
+    m_refusedPress = w;
 }
 
 void ModalRefusal::pressedAnywhere()

@@ -67,6 +67,8 @@ private:
     // The window manager offers the keyboard to `w`; true where the offer is the user's act on a
     // blocked window, refused.
     bool offered(QWidget *w, xcb_timestamp_t time);
+    // A taskbar or pager asked the window manager to make `w` active, at `time` (0: unknown).
+    void taskbarRequest(QWidget *w, xcb_timestamp_t time);
     // A press of the user's hand anywhere on the screen, as the X server saw it.
     void pressedAnywhere();
     void blink();

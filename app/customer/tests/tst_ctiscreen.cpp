@@ -141,6 +141,9 @@ enum class Box { None, SaveQuestion, SearchRefused, LineError };
 // The window closed after its own question: a customer window editing or adding a customer, or a
 // window of another kind.
 enum class Asking { Editing, Adding, OtherWindow };
+// The window a box blocks, chosen in a taskbar: the customer window under its delete question,
+// the main menu under its exit question, the staff window under its close question.
+enum class Blocked { CustomerUnderDelete, MenuUnderExit, WindowUnderClose };
 
 // A window of another kind that asks before it closes, as the staff window or the schedule do
 // while a record is being edited.
@@ -2723,6 +2726,98 @@ private slots:
         });
         QVERIFY(done);
         QCOMPARE(liveCustomers(), 1);
+    }
+
+    void taskbarChoiceOfABlockedWindowIsRefused_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Blocked>("blocked");
+        const std::pair<Blocked, const char *> kinds[]
+            = {{Blocked::CustomerUnderDelete, "the customer window under the delete question"},
+                {Blocked::MenuUnderExit, "the main menu under the exit question"},
+                {Blocked::WindowUnderClose, "the staff window under its close question"}};
+        for (const bool onTop : {false, true})
+            for (const auto &[blocked, what] : kinds)
+                QTest::addRow("%s, %s", onTop ? "on top" : "not on top", what) << onTop << blocked;
+    }
+    // A box open over a window of the program and a call beside it; a taskbar or pager asks the
+    // window manager for the blocked window itself (openbox then gives the keyboard straight to
+    // the box). Refused as a click on that window is: the box comes forward and holds Enter and
+    // Space, stays open and does nothing.
+    void taskbarChoiceOfABlockedWindowIsRefused()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Blocked, blocked);
+        WindowFixture fx;
+        const auto chooseBlockedThenEnterSpace = [&](QMessageBox *m, QWidget *window) {
+            QVERIFY(blockingModal(window) == m);
+            KeysSeen keys;
+            QVERIFY(tolva::test::activateOnScreen(xWindowOf(window)));
+            QTRY_VERIFY_WITH_TIMEOUT(m->isActiveWindow(), kHung);
+            calm();
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QVERIFY(tolva::test::keyOnScreen(0x20)); // Space
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 2 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "a key answered the box");
+            QCOMPARE(ModalRefusal::holdingKeys(), m);
+        };
+        if (blocked == Blocked::CustomerUnderDelete) {
+            CallRules rules;
+            const bool done
+                = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *) {
+                      chooseBlockedThenEnterSpace(m, m->parentWidget()->window());
+                  });
+            QVERIFY(done);
+            QCOMPARE(liveCustomers(), 1);
+            return;
+        }
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        std::unique_ptr<QWidget> window;
+        QString question = globals().appTitle + QStringLiteral("を終了しますか？");
+        if (blocked == Blocked::MenuUnderExit) {
+            window = std::make_unique<QWidget>();
+            window->setWindowTitle(globals().appTitle);
+            window->resize(720, 560);
+            centreOnScreen(window.get());
+        } else {
+            question = QStringLiteral("従業員情報を編集中ですが、終了してもよろしいですか？");
+            window = std::make_unique<AskingWindow>(question);
+            window->move(40, 40);
+        }
+        QVERIFY(activate(window.get(), kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        calm();
+        // The time stands still: the keys are held until the user turns back to the box.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        bool done = false;
+        QString asked;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            asked = m->text();
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({m, p->Lbl_Tel}), kHung);
+            chooseBlockedThenEnterSpace(m, window.get());
+            done = !QTest::currentTestFailed();
+        });
+        if (blocked == Blocked::MenuUnderExit) {
+            QVERIFY(!Services::messages().askYesNo(window.get(), globals().appTitle, question));
+        } else {
+            QVERIFY(tolva::test::closeOnScreen(xWindowOf(window.get())));
+            QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty() && !QApplication::activeModalWidget(), kHung);
+            QVERIFY(window->isVisible());
+        }
+        QCOMPARE(asked, question);
+        QVERIFY(done);
     }
 
     // The window that had the keyboard went and the window manager has not yet handed it on: the
