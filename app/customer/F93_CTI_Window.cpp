@@ -7,6 +7,7 @@
 #include "ui/KeyboardOffers.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
+#include "ui/UserHand.h"
 #include "ui/WindowStacking.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tolva::customer {
@@ -179,8 +181,12 @@ void F93_CTI_Window::applyLayer()
         window->setFlags(windowFlags());
 }
 
-bool F93_CTI_Window::keysGuarded() const
+bool F93_CTI_Window::keysGuarded(quint32 keyTime) const
 {
+    // By the X server's times of the act that turned the user to the call and of the key: a
+    // busy program sees both late. A key that tells no later time goes by the program's clock.
+    if (const std::optional<qint32> since = UserHand::sinceTurnTo(this, keyTime); since && *since >= 0)
+        return *since < kKeyGuardMs;
     if (!m_keyboardTaken.isValid())
         return false;
     const qint64 since = m_keyboardTaken.msecsTo(Services::clock().now());

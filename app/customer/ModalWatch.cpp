@@ -6,6 +6,7 @@
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/ModalRefusal.h"
+#include "ui/UserHand.h"
 #include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
 
@@ -14,6 +15,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -378,7 +380,8 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         // that had it before: it neither closes nor answers the call.
         auto *w = qobject_cast<QWidget *>(watched);
         auto *p = w ? qobject_cast<F93_CTI_Window *>(w->window()) : nullptr;
-        if (!p || !p->keysGuarded())
+        const auto stamp = xcb_timestamp_t(static_cast<QKeyEvent *>(event)->timestamp());
+        if (!p || !p->keysGuarded(stamp ? stamp : UserHand::keyTime()))
             return false;
         event->accept();
         return true;
@@ -995,6 +998,8 @@ void ModalWatch::frontNewest()
     const QList<F93_CTI_Window *> popups = openPopups();
     if (!popups.isEmpty() && !QApplication::activeModalWidget()) {
         popups.last()->raise();
+        // The user turned to the call by the key handled now (Esc in a customer window).
+        UserHand::turnedTo(popups.last(), UserHand::keyTime());
         giveKeyboard(popups.last());
     }
 }

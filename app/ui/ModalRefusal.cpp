@@ -2,6 +2,7 @@
 
 #include "ui/KeyboardOffers.h"
 #include "ui/Services.h"
+#include "ui/UserHand.h"
 #include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
 
@@ -156,10 +157,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     case XCB_KEY_PRESS:
         m_refusedPress = nullptr;
         m_switched = false; // the keyboard is the program's
-        m_keyTime = reinterpret_cast<const xcb_key_press_event_t *>(event)->time;
+        UserHand::keyHandled(reinterpret_cast<const xcb_key_press_event_t *>(event)->time);
         break;
     case XCB_KEY_RELEASE:
-        m_keyTime = reinterpret_cast<const xcb_key_release_event_t *>(event)->time;
+        UserHand::keyHandled(reinterpret_cast<const xcb_key_release_event_t *>(event)->time);
         break;
     case XCB_FOCUS_IN: {
         const auto *in = reinterpret_cast<const xcb_focus_in_event_t *>(event);
@@ -227,6 +228,8 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     // next offer, the user's switch to the window, for its own.
     if (!m_pressOffered)
         m_refusedPress = box ? w : nullptr;
+    if (w && m_pressTime)
+        UserHand::turnedTo(w->window(), m_pressTime);
     if (box)
         refuse(box, m_pressTime);
     return false; // Qt goes on with it as ever (and drops it)
@@ -262,6 +265,8 @@ bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
 
 void ModalRefusal::taskbarRequest(QWidget *w, xcb_timestamp_t time)
 {
+    if (time)
+        UserHand::turnedTo(w, time);
     m_switched = true;
     m_refusedPress = nullptr;
     m_asked = false;
@@ -371,7 +376,9 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
         // The X server's time of the key (Qt's, else the event the program handles now).
         const auto stamp = xcb_timestamp_t(static_cast<QKeyEvent *>(event)->timestamp());
-        if (!holds(stamp ? stamp : m_keyTime))
+        if (stamp)
+            UserHand::keyHandled(stamp);
+        if (!holds(UserHand::keyTime()))
             return false;
         if (type == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             QApplication::beep();

@@ -85,7 +85,6 @@ private:
     int m_keysAtLastKeyTime = 0; // and how many keys it took in that millisecond
     QElapsedTimer m_lastAct; // the user's last key or press anywhere, when the program saw it
     xcb_timestamp_t m_lastActTime = 0; // and when the X server saw it
-    xcb_timestamp_t m_keyTime = 0; // the X server's time of the key the program handles now
     bool m_onTheirOwn = false; // boxes shown now come on their own
     // The window a press was refused on: the window manager's offer of the keyboard that follows
     // is that press's. Only until the offer or the user's next act (a key, a press, a taskbar's

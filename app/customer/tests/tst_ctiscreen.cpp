@@ -775,6 +775,61 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// The X server's times of the Esc presses the program gets, the second one to `window`.
+class EscTimes : public QAbstractNativeEventFilter
+{
+public:
+    explicit EscTimes(xcb_window_t window) : m_window(window) { qApp->installNativeEventFilter(this); }
+    ~EscTimes() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(message);
+        if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(e);
+            m_presses << std::pair(key->event, key->time);
+        }
+        return false;
+    }
+    // Milliseconds from the first press to the second, where the second went to the window.
+    std::optional<qint32> gap() const
+    {
+        if (m_presses.size() != 2 || m_presses[1].first != m_window)
+            return std::nullopt;
+        return qint32(m_presses[1].second - m_presses[0].second);
+    }
+
+private:
+    xcb_window_t m_window;
+    QList<std::pair<xcb_window_t, xcb_timestamp_t>> m_presses;
+};
+
+// Keeps the program busy for `ms` as the first key press reaches `window` (its shortcuts first),
+// before the program handles it: a loaded machine's program sees the key late.
+class BusyOnFirstKey : public QObject
+{
+public:
+    BusyOnFirstKey(QWindow *window, int ms) : m_window(window), m_ms(ms) { qApp->installEventFilter(this); }
+    bool slept = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (slept || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride))
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (watched == m_window || (widget && widget->window()->windowHandle() == m_window)) {
+            slept = true;
+            QThread::msleep(ulong(m_ms));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    int m_ms;
+};
+
 // The keyboard as the window manager's switch holds it: the grab's focus-out on a window of the
 // program, until the focus-in at its end.
 class SwitchGrab : public QAbstractNativeEventFilter
@@ -1642,6 +1697,46 @@ private slots:
         QVERIFY(w->isVisible());
         QTRY_VERIFY2_WITH_TIMEOUT(
             older->isActiveWindow() && shownShare(older) > 0.97, qPrintable(shown({older})), kHung);
+    }
+
+    void escEscWithTheProgramBusy_data() { onTopRows(); }
+    // Esc in the customer window with a call showing turns the user to the call; a second Esc
+    // 400 ms later by the X server's clock falls within the call's key guard, also where the
+    // program is busy and sees it long after the call took the keyboard: the call stays.
+    void escEscWithTheProgramBusy()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && allShown({p->Lbl_Tel}), kHung);
+        calm();
+        for (int tries = 1;; ++tries) {
+            EscTimes times(xWindowOf(p));
+            BusyOnFirstKey busy(p->windowHandle(), 700);
+            QElapsedTimer sent;
+            sent.start();
+            QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+            QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
+            // The program is kept busy from here: the second Esc is seen late.
+            if (const qint64 left = 400 - sent.elapsed(); left > 50) {
+                QThread::msleep(ulong(left));
+                QVERIFY(tolva::test::keyOnScreen(0xff1b));
+                QTRY_VERIFY_WITH_TIMEOUT(busy.slept || !p, kHung);
+                QCoreApplication::processEvents();
+                QVERIFY2(p && p->isVisible(), "the second Esc closed the call");
+                // The X server took the keys 400 ms apart, give or take a loaded machine's delay.
+                if (times.gap() && *times.gap() < F93_CTI_Window::kKeyGuardMs)
+                    break;
+            }
+            QVERIFY2(tries < 5, "the test could not send the keys within the guard");
+            QVERIFY(tolva::test::clickOnScreen(w->mapToGlobal(QPoint(600, 300))));
+            QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kHung);
+            calm();
+        }
     }
 
     void exitQuestionClosedWithEsc_data() { onTopRows(); }
