@@ -2746,13 +2746,16 @@ private slots:
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<Turn>("turn");
         QTest::addColumn<bool>("clickedBefore");
+        QTest::addColumn<bool>("awayAndAltAgain");
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
-            QTest::addRow("%s, Alt+Tab", top) << onTop << Turn::AltTab << false;
-            QTest::addRow("%s, a taskbar's request", top) << onTop << Turn::Taskbar << false;
-            QTest::addRow("%s, Alt+Tab after a refused click", top) << onTop << Turn::AltTab << true;
+            QTest::addRow("%s, Alt+Tab", top) << onTop << Turn::AltTab << false << false;
+            QTest::addRow("%s, a taskbar's request", top) << onTop << Turn::Taskbar << false << false;
+            QTest::addRow("%s, Alt+Tab after a refused click", top) << onTop << Turn::AltTab << true << false;
             QTest::addRow("%s, a taskbar's request after a refused click", top)
-                << onTop << Turn::Taskbar << true;
+                << onTop << Turn::Taskbar << true << false;
+            QTest::addRow("%s, Alt+Tab after a trip to another program, Alt let go twice", top)
+                << onTop << Turn::AltTab << false << true;
         }
     }
     // The delete question open (はい its default) and a call beside it; the user chooses the call
@@ -2760,15 +2763,30 @@ private slots:
     // presses Enter for its button. Refused as a click on it is: the question comes forward and
     // holds the key, stays open and deletes nothing. So too where the user clicked the call
     // before, was refused and turned back to the question with a click on its title bar: the
-    // switch is an act of its own, not the end of that click.
+    // switch is an act of its own, not the end of that click. So too where the user went to
+    // another program and back to the question with Alt+Tab first, and lets go of Alt, taps it
+    // again 0.3 s later and presses Enter 0.3 s after that.
     void switchToACallHoldsKeysFromABox()
     {
         QFETCH(bool, onTop);
         QFETCH(Turn, turn);
         QFETCH(bool, clickedBefore);
+        QFETCH(bool, awayAndAltAgain);
         WindowFixture fx;
         CallRules rules;
         const bool done = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            std::optional<OtherProgram> other;
+            if (awayAndAltAgain) {
+                other.emplace(QRect(700, 560, 300, 180));
+                QVERIFY(other->window());
+                QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow(), kHung);
+                calm();
+                // Back to the question, the window that had the keyboard last.
+                QVERIFY(tolva::test::chordOnScreen({0xffe9}, 0xff09)); // Alt+Tab
+                QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow(), qPrintable(standing({m, p}, rules)), kHung);
+                other.reset(); // the switch's list as before the trip
+                calm();
+            }
             if (clickedBefore) {
                 QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
                 QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == m, kHung);
@@ -2806,6 +2824,11 @@ private slots:
                 calm();
             }
             QVERIFY2(sinceSwitch.elapsed() < 1200, "the test could not send the key within the hold");
+            if (awayAndAltAgain) {
+                QTest::qWait(300);
+                QVERIFY(tolva::test::keyOnScreen(0xffe9)); // Alt, once more
+                QTest::qWait(300);
+            }
             QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
             QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
             QCoreApplication::processEvents();
