@@ -1,5 +1,6 @@
 #include "customer/F93_CTI_Window.h"
 
+#include "customer/CallKeyboard.h"
 #include "customer/CustomerOpen.h"
 #include "customer/ModalWatch.h"
 #include "ui/ErrorBox.h"
@@ -263,11 +264,11 @@ bool F93_CTI_Window::event(QEvent *event)
         // The keyboard goes back to the window it came from, unless a customer window opens; the
         // other calls stay in front of it.
         if (isActiveWindow() && !m_opensWindow)
-            ModalWatch::instance()->keyboardBackTo(m_cameFrom);
+            CallKeyboard::instance()->keyboardBackTo(m_cameFrom);
         // Given the keyboard just now (a click on 閉じる): the window manager may have given it
         // already though Qt has not told yet; it came from the window Qt still names.
         else if (keyboardComing(this) && !m_opensWindow)
-            ModalWatch::instance()->keyboardBackTo(QGuiApplication::focusWindow());
+            CallKeyboard::instance()->keyboardBackTo(QGuiApplication::focusWindow());
         break;
     default:
         break;
