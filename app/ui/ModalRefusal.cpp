@@ -124,7 +124,7 @@ void ModalRefusal::turnedBack(xcb_timestamp_t time)
 {
     m_turnedFrom = m_box;
     m_turnedBackAt = time;
-    m_keysBeforeTurn = m_lastKeyTime == time ? m_keysAtLastKeyTime : 0;
+    m_keysBeforeTurn = UserHand::keysAt(time);
     m_box = nullptr;
 }
 
@@ -135,19 +135,13 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     // Asked for by this filter alone.
     if (x11::isRawPress(event, m_xinput)) {
-        m_lastAct.start();
-        m_lastActTime = x11::rawTime(event);
-        m_keyLast = false;
+        UserHand::pressed(x11::rawTime(event));
         pressedAnywhere();
         return true;
     }
     if (x11::isRawKeyPress(event, m_xinput)) {
         m_refusedPress = nullptr;
-        m_lastAct.start();
-        m_lastActTime = x11::rawTime(event);
-        m_keysAtLastKeyTime = m_lastActTime == m_lastKeyTime ? m_keysAtLastKeyTime + 1 : 1;
-        m_lastKeyTime = m_lastActTime;
-        m_keyLast = true;
+        UserHand::keyPressed(x11::rawTime(event));
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())
             m_switched = true;
@@ -174,7 +168,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         // The window manager grabs the keyboard while the user goes through its switch; it grabs
         // it too while the hand drags a window by its frame, which is no switch: the offer that
         // follows (a window minimised after the drag) is the window manager's hand-over.
-        if (out->mode == XCB_NOTIFY_MODE_GRAB && m_keyLast) {
+        if (out->mode == XCB_NOTIFY_MODE_GRAB && UserHand::keyLast()) {
             m_switched = true;
             m_asked = false;
             m_refusedPress = nullptr;
@@ -254,12 +248,12 @@ bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
         if (!switched)
             return false;
         // The window manager's time of the switch, else the hand's last act that led to it.
-        refuse(box, time ? time : m_lastActTime);
+        refuse(box, time ? time : UserHand::lastActTime());
         return true; // the refusal brings the box forward itself
     }
     // The user chose the box in the window manager's switch: turned back to it.
     if (w == m_box && switched && !m_asked)
-        turnedBack(time ? time : m_lastActTime);
+        turnedBack(time ? time : UserHand::lastActTime());
     return false;
 }
 
@@ -277,7 +271,7 @@ void ModalRefusal::taskbarRequest(QWidget *w, xcb_timestamp_t time)
     QWidget *box = w->isWindow() ? blockingModal(w) : nullptr;
     if (!box || w->isMinimized())
         return;
-    refuse(box, time ? time : m_lastActTime);
+    refuse(box, time ? time : UserHand::lastActTime());
     // The offer to the window that may follow is this request's, refused with it.
     m_refusedPress = w;
 }
@@ -288,7 +282,7 @@ void ModalRefusal::pressedAnywhere()
     m_asked = false;
     const xcb_window_t under = x11::topLevelUnderPointer();
     if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {
-        turnedBack(m_lastActTime); // the box, its frame and title bar included
+        turnedBack(UserHand::lastActTime()); // the box, its frame and title bar included
         m_switched = false;
         return;
     }
@@ -391,8 +385,8 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->isWindow() && w->isModal()) {
             m_onTheirOwn = false; // that box alone: the user may open others from it
-            if (m_lastAct.isValid() && m_lastAct.elapsed() < kHoldMs) {
-                hold(w, m_lastActTime);
+            if (UserHand::sinceLastAct() < kHoldMs) {
+                hold(w, UserHand::lastActTime());
                 comeForward(w);
             }
         }
@@ -402,7 +396,7 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == m_box) {
             const auto time = xcb_timestamp_t(static_cast<QMouseEvent *>(event)->timestamp());
-            turnedBack(time ? time : m_lastActTime);
+            turnedBack(time ? time : UserHand::lastActTime());
         }
     }
     return false;
