@@ -2783,6 +2783,11 @@ private slots:
                 calm();
                 // Back to the question, the window that had the keyboard last.
                 QVERIFY(tolva::test::chordOnScreen({0xffe9}, 0xff09)); // Alt+Tab
+                // A busy window manager may take the switch only after Alt went up: its list then
+                // stays up until the next key, and the hand lets go of Alt once more.
+                for (int again = 0; again < 3 && !QTest::qWaitFor([m] { return m->isActiveWindow(); }, 1500);
+                     ++again)
+                    QVERIFY(tolva::test::keyOnScreen(0xffe9));
                 QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow(), qPrintable(standing({m, p}, rules)), kHung);
                 other.reset(); // the switch's list as before the trip
                 calm();
