@@ -4,6 +4,7 @@
 #include "common/MasterCache.h"
 #include "common/WebLinks.h"
 #include "common/WindowCaption.h"
+#include "customer/CallKeyboard.h"
 #include "customer/CustMemoPane.h"
 #include "customer/CustPaneKit.h"
 #include "customer/CustRecordPane.h"
@@ -122,7 +123,7 @@ void F01_CUST_MAIN::buildTop()
         // While a call shows, Esc does not close the window: it was meant for a box or pop-up just
         // closed, and the call comes to the front instead.
         if (!ModalWatch::openPopups().isEmpty())
-            ModalWatch::frontNewest();
+            CallKeyboard::frontNewest();
         else
             close();
     });

@@ -1,5 +1,6 @@
 #include "customer/F93_CTI_Window.h"
 
+#include "customer/CallKeyboard.h"
 #include "customer/CustomerOpen.h"
 #include "customer/ModalWatch.h"
 #include "ui/ErrorBox.h"
@@ -7,6 +8,7 @@
 #include "ui/KeyboardOffers.h"
 #include "ui/Look.h"
 #include "ui/Services.h"
+#include "ui/UserHand.h"
 #include "ui/WindowStacking.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tolva::customer {
@@ -179,8 +182,12 @@ void F93_CTI_Window::applyLayer()
         window->setFlags(windowFlags());
 }
 
-bool F93_CTI_Window::keysGuarded() const
+bool F93_CTI_Window::keysGuarded(quint32 keyTime) const
 {
+    // By the X server's times of the act that turned the user to the call and of the key: a
+    // busy program sees both late. A key that tells no later time goes by the program's clock.
+    if (const std::optional<qint32> since = UserHand::sinceTurnTo(this, keyTime); since && *since >= 0)
+        return *since < kKeyGuardMs;
     if (!m_keyboardTaken.isValid())
         return false;
     const qint64 since = m_keyboardTaken.msecsTo(Services::clock().now());
@@ -257,11 +264,11 @@ bool F93_CTI_Window::event(QEvent *event)
         // The keyboard goes back to the window it came from, unless a customer window opens; the
         // other calls stay in front of it.
         if (isActiveWindow() && !m_opensWindow)
-            ModalWatch::instance()->keyboardBackTo(m_cameFrom);
+            CallKeyboard::instance()->keyboardBackTo(m_cameFrom);
         // Given the keyboard just now (a click on 閉じる): the window manager may have given it
         // already though Qt has not told yet; it came from the window Qt still names.
         else if (keyboardComing(this) && !m_opensWindow)
-            ModalWatch::instance()->keyboardBackTo(QGuiApplication::focusWindow());
+            CallKeyboard::instance()->keyboardBackTo(QGuiApplication::focusWindow());
         break;
     default:
         break;

@@ -37,7 +37,8 @@ public:
     // For a moment after the pop-up takes the keyboard, keys do nothing on it: they were meant
     // for the window that had it before (a box just closed, an older pop-up).
     static constexpr int kKeyGuardMs = 500;
-    bool keysGuarded() const;
+    // For a key the X server saw at `keyTime` (0: unknown, the program's clock decides).
+    bool keysGuarded(quint32 keyTime = 0) const;
     // For a moment after the pop-up appears under the pointer, a click on it does nothing: it was
     // aimed at what stood there before.
     static constexpr int kClickGuardMs = 500;

@@ -1,11 +1,13 @@
 #include "customer/ModalWatch.h"
 
+#include "customer/CallKeyboard.h"
 #include "customer/CustWaitMode.h"
 #include "customer/F93_CTI_Window.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/ModalRefusal.h"
+#include "ui/UserHand.h"
 #include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
 
@@ -29,8 +31,6 @@ namespace tolva::customer {
 namespace {
 
 constexpr int kGap = 8;
-// How long after a hand-back Qt's losing the keyboard is checked against the X server.
-constexpr int kHandBackSettleMs = 1000;
 
 // The frame the window manager puts around a window: as it reports it, else the most one adds
 // (a window not managed yet, no window manager to ask).
@@ -137,28 +137,6 @@ bool pointerOverAny(const QList<QWidget *> &modals)
     const QPoint at = QCursor::pos();
     return std::any_of(modals.begin(), modals.end(),
         [&](const QWidget *m) { return framedOnScreen(m) && framedPlace(m).contains(at); });
-}
-
-// The keyboard is with another program.
-bool otherProgramActive()
-{
-    return !QGuiApplication::focusWindow();
-}
-
-// The X server has given the keyboard to a window that is not the program's: Qt tells the
-// program's focus-out only a moment later.
-bool keyboardWithAnotherProgram()
-{
-    const xcb_window_t focus = x11::inputFocus();
-    return focus > XCB_INPUT_FOCUS_POINTER_ROOT && !x11::madeHere(focus);
-}
-
-// The user went to another program: as otherProgramActive, unless the window manager says a
-// window of the program is still the active one (it grabs the keyboard while the user drags a
-// window by its title bar).
-bool userInOtherProgram()
-{
-    return otherProgramActive() && !programWindowActive().value_or(false);
 }
 
 // The window the open modal windows belong to: the first window that is not modal up the
@@ -308,26 +286,10 @@ ModalWatch *ModalWatch::instance()
 ModalWatch::ModalWatch() : QObject(qApp)
 {
     qApp->installEventFilter(this);
-    // A click on a pop-up that a box blocks is refused plainly, and the keys after it answer no box.
-    ModalRefusal::install();
-    // Where the keyboard is before the first call, for the window manager's hand-over.
-    watchKeyboardOffers();
-    // The window given the keyboard back as the window manager's hand-over to a call is refused:
-    // the calls in front of it again, as after a modal window closes.
-    setKeyboardHandBack([this](QWidget *back) { handBack(back); });
-    m_focus = QGuiApplication::focusWindow();
-    m_away = !m_focus;
+    // Where the keyboard goes around the calls.
+    CallKeyboard::instance();
+    m_away = !QGuiApplication::focusWindow();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
-        if (auto *p = qobject_cast<F93_CTI_Window *>(widgetOf(focus)); p && focus != m_focus)
-            p->tookKeyboardFrom(m_focus);
-        m_focus = focus;
-        // Qt may take the late focus-out of a pop-up that closed as it got the keyboard for the
-        // window handed it back, which the X server says has it: told once more.
-        if (!focus && m_handBackTo && m_handBackAt.isValid() && !m_handBackAt.hasExpired(kHandBackSettleMs)) {
-            const xcb_window_t back = x11::nativeWindow(std::exchange(m_handBackTo, nullptr));
-            if (back && x11::inputFocus() == back)
-                x11::retellFocusIn(back);
-        }
         // While modal windows are open the pop-ups stack with them only while the program has
         // the keyboard; with another program they take the tick's choice.
         if (std::exchange(m_away, !focus) == !focus || openModalWindows().isEmpty())
@@ -341,7 +303,7 @@ ModalWatch::ModalWatch() : QObject(qApp)
 
 bool ModalWatch::stackWithBoxes()
 {
-    return !userInOtherProgram() && !openModalWindows().isEmpty();
+    return !UserHand::inOtherProgram() && !openModalWindows().isEmpty();
 }
 
 QList<QWidget *> ModalWatch::openModalWindows()
@@ -373,38 +335,11 @@ QList<F93_CTI_Window *> ModalWatch::openPopups()
 bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-        // A key that reaches a pop-up just after it took the keyboard was meant for the window
-        // that had it before: it neither closes nor answers the call.
-        auto *w = qobject_cast<QWidget *>(watched);
-        auto *p = w ? qobject_cast<F93_CTI_Window *>(w->window()) : nullptr;
-        if (!p || !p->keysGuarded())
-            return false;
-        event->accept();
-        return true;
-    }
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-        || type == QEvent::MouseButtonDblClick) {
-        // A click on a pop-up that has just appeared was aimed at what stood there before.
-        auto *w = qobject_cast<QWidget *>(watched);
-        auto *p = w ? qobject_cast<F93_CTI_Window *>(w->window()) : nullptr;
-        if (!p || !p->clicksGuarded())
-            return false;
-        event->accept();
-        return true;
-    }
-    if (type == QEvent::Hide)
-        keyboardBackFrom(qobject_cast<QWidget *>(watched));
+    // The window manager raises the window it gives the keyboard to, and may do so only once it
+    // tells it has: the calls in front of a window shown over them, once more.
     if (type == QEvent::WindowActivate && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->isWindow()) {
-        // The window manager raises the window it gives the keyboard to, and may do so only once
-        // it tells it has: the calls in front of the window handed the keyboard back, once more.
-        if (std::exchange(m_handedBack, nullptr) == watched)
-            stack();
-        // So too for a window shown over the calls.
-        if (std::exchange(m_shownOver, nullptr) == watched)
-            stack();
-    }
+        && static_cast<QWidget *>(watched)->isWindow() && std::exchange(m_shownOver, nullptr) == watched)
+        stack();
     if (type == QEvent::Expose) {
         // A modal window first shown on the screen (a box that opened while its window was
         // minimised counts only then; one that opens may make room only then); a pop-up shown
@@ -453,21 +388,6 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void ModalWatch::keyboardBackFrom(QWidget *closing)
-{
-    // A modal window closing with the keyboard gives it back to the window it belongs to: the
-    // window manager would hand it to a pop-up shown meanwhile.
-    if (!closing || !closing->isWindow() || !closing->isModal() || !closing->parentWidget()
-        || closing->windowHandle() != QGuiApplication::focusWindow() || openPopups().isEmpty())
-        return;
-    QPointer<QWidget> back = closing->parentWidget()->window();
-    QTimer::singleShot(0, this, [this, back] {
-        QWidget *top = QApplication::activeModalWidget();
-        if (back && back->isVisible() && !minimisedWithOwner(back) && (!top || top == back))
-            handBack(back); // also a pop-up whose own box closed
-    });
-}
-
 void ModalWatch::callsOver(QWidget *shown)
 {
     // Not a menu, a tool tip or a list dropped from a box; nor a window shown without the
@@ -480,37 +400,11 @@ void ModalWatch::callsOver(QWidget *shown)
     QTimer::singleShot(0, this, [] { stack(); });
 }
 
-void ModalWatch::keyboardBackTo(QWindow *back)
-{
-    QTimer::singleShot(0, this, [this, back = QPointer<QWindow>(back)] {
-        if (!back || !back->isVisible() || !back->isExposed())
-            return;
-        const QList<QWidget *> windows = QApplication::topLevelWidgets();
-        const auto w = std::find_if(
-            windows.begin(), windows.end(), [&](const QWidget *t) { return t->windowHandle() == back; });
-        if (w != windows.end())
-            handBack(*w);
-        else
-            back->requestActivate();
-    });
-}
-
-void ModalWatch::handBack(QWidget *back)
-{
-    m_handedBack = back;
-    m_handBackTo = back;
-    m_handBackAt.start();
-    giveKeyboard(back);
-    // The window manager raises the window it hands the keyboard to: the calls in front again,
-    // asked after it so that it raises them last.
-    stack();
-}
-
 void ModalWatch::keyboardLeft()
 {
     // Placed clear of the modal windows, they cover none of their buttons; one that found no
     // room and covers a button stays with them.
-    if (!userInOtherProgram())
+    if (!UserHand::inOtherProgram())
         return;
     const QList<QWidget *> modals = openModalWindows();
     const QList<F93_CTI_Window *> popups = openPopups();
@@ -605,11 +499,11 @@ void ModalWatch::update()
     // brings its window with it.
     // One that found no place clear of the modal windows and covers a button of them stays with
     // them even then, and so do the older calls it overlaps.
-    const bool away = userInOtherProgram();
+    const bool away = UserHand::inOtherProgram();
     QWidget *owner = ownerOf(modals);
     const auto stackWithModals = [&](F93_CTI_Window *p, const QList<F93_CTI_Window *> &kept) {
         if (p->windowHandle() && p->windowHandle()->isExposed())
-            stackWithWindow(p, otherProgramActive() && !kept.contains(p) ? nullptr : owner);
+            stackWithWindow(p, UserHand::keyboardWithOtherProgram() && !kept.contains(p) ? nullptr : owner);
     };
     const QList<F93_CTI_Window *> keptBefore = keptWithModals(popups, modals);
     for (F93_CTI_Window *p : popups)
@@ -827,7 +721,7 @@ void ModalWatch::moveModals(const QList<QWidget *> &modals, const QPoint &by)
 void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals)
 {
     const QRect own = p->geometry();
-    const bool away = userInOtherProgram();
+    const bool away = UserHand::inOtherProgram();
     const Fit here = fitAt(p, own, modals, away);
     if (here.rank == 0)
         return;
@@ -969,7 +863,7 @@ void ModalWatch::stack()
     const QList<QWidget *> modals = openModalWindows();
     // Raised on Qt's word alone, the modal windows would come over a program the user has just
     // gone to.
-    const bool away = otherProgramActive() || keyboardWithAnotherProgram();
+    const bool away = UserHand::keyboardWithOtherProgram() || UserHand::xFocusWithOtherProgram();
     // With another program in front, a pop-up that covers a modal window's buttons stays under it:
     // raised, it would cover the buttons of a window the user may click back to. The older calls
     // it overlaps stay under it.
@@ -987,16 +881,6 @@ void ModalWatch::stack()
     // raises their own window with them, and the pop-ups stacked with it right under them.
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
         (*it)->raise();
-}
-
-void ModalWatch::frontNewest()
-{
-    stack();
-    const QList<F93_CTI_Window *> popups = openPopups();
-    if (!popups.isEmpty() && !QApplication::activeModalWidget()) {
-        popups.last()->raise();
-        giveKeyboard(popups.last());
-    }
 }
 
 } // namespace tolva::customer

@@ -14,7 +14,7 @@ class F93_CTI_Window;
 
 // One watch for the whole program, whatever window asks: it keeps the call pop-ups in sight
 // while a box or dialog of the program is open, by the rules of docs/customer.md ("Pop-ups and
-// the program's modal windows"), and keeps keys from a pop-up that has just taken the keyboard.
+// the program's modal windows"); where the keyboard goes around them is CallKeyboard's.
 class ModalWatch : public QObject
 {
 public:
@@ -25,16 +25,10 @@ public:
     // The pop-ups raised in the order of their calls, the newest in front; the open modal
     // windows over them.
     static void stack();
-    // The pop-ups to the front in the order of their calls, the newest with the keyboard (the
-    // user turned to them).
-    static void frontNewest();
 
     // A pop-up stacks with the program's modal windows, not on top whatever the tick: one is
     // open and the program has the keyboard.
     static bool stackWithBoxes();
-    // A pop-up closing with the keyboard gives it back to `back`, the window it came from; the
-    // other calls in front of that window again.
-    void keyboardBackTo(QWindow *back);
 
     // The program's modal windows on the screen, the active one first: not those minimised with
     // their window, but a box that opened while its window was minimised and stands on the screen.
@@ -48,7 +42,6 @@ public:
 
 private:
     ModalWatch();
-    void keyboardBackFrom(QWidget *closing);
     // A window of the program other than a box shown while calls show (the main menu coming back
     // as the window it opened closes): the calls in front of it, once more as it gets the
     // keyboard (the window manager raises it then).
@@ -56,8 +49,6 @@ private:
     // The keyboard went to another program while modal windows are open: the pop-ups kept on top
     // by the tick stay over it.
     void keyboardLeft();
-    // Gives `back` the keyboard and raises the calls over it, once more as it reports it has it.
-    void handBack(QWidget *back);
     void placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals);
     // A window of the program is waiting for calls.
     static bool callsAwaited();
@@ -77,14 +68,9 @@ private:
         bool appeared = false; // on the screen, framed
     };
     QList<Home> m_homes;
-    QPointer<QWindow> m_focus; // the window with the keyboard
     QPointer<F93_CTI_Window> m_pointerOnAtOpen; // the pop-up under the pointer as a modal window opened
     bool m_away = false; // another program has the keyboard
-    QPointer<QWidget> m_handedBack; // the window given the keyboard back, until it reports it has
     QPointer<QWidget> m_shownOver; // the window shown over the calls, until a window reports it has
-    // The window given the keyboard back last, and since when: Qt may lose it right after.
-    QPointer<QWidget> m_handBackTo;
-    QElapsedTimer m_handBackAt;
     bool m_pending = false;
     bool m_modalsOpen = false;
     // The pop-ups placed since the modal windows opened (or open as they did).

@@ -1,6 +1,7 @@
 #include "ui/KeyboardOffers.h"
 
 #include "ui/ModalRefusal.h"
+#include "ui/UserHand.h"
 #include "ui/XConnection.h"
 
 #include <QAbstractNativeEventFilter>
@@ -210,6 +211,9 @@ public:
             if (!handOver) {
                 m_given = m->window;
                 m_givenCloses = false;
+                // The window manager's time of the user's act it answers (a click, the switch).
+                if (const xcb_timestamp_t time = m->data.data32[1])
+                    UserHand::turnedTo(w, time);
             }
             QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w), handOver, backToLast] {
                 if (!w || !w->isVisible())

@@ -2,6 +2,7 @@
 
 #include "ui/KeyboardOffers.h"
 #include "ui/Services.h"
+#include "ui/UserHand.h"
 #include "ui/WindowStacking.h"
 #include "ui/XConnection.h"
 
@@ -123,7 +124,7 @@ void ModalRefusal::turnedBack(xcb_timestamp_t time)
 {
     m_turnedFrom = m_box;
     m_turnedBackAt = time;
-    m_keysBeforeTurn = m_lastKeyTime == time ? m_keysAtLastKeyTime : 0;
+    m_keysBeforeTurn = UserHand::keysAt(time);
     m_box = nullptr;
 }
 
@@ -134,19 +135,13 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     // Asked for by this filter alone.
     if (x11::isRawPress(event, m_xinput)) {
-        m_lastAct.start();
-        m_lastActTime = x11::rawTime(event);
-        m_keyLast = false;
+        UserHand::pressed(x11::rawTime(event));
         pressedAnywhere();
         return true;
     }
     if (x11::isRawKeyPress(event, m_xinput)) {
         m_refusedPress = nullptr;
-        m_lastAct.start();
-        m_lastActTime = x11::rawTime(event);
-        m_keysAtLastKeyTime = m_lastActTime == m_lastKeyTime ? m_keysAtLastKeyTime + 1 : 1;
-        m_lastKeyTime = m_lastActTime;
-        m_keyLast = true;
+        UserHand::keyPressed(x11::rawTime(event));
         // A key that goes to another program (Alt+Tab from there included).
         if (!QGuiApplication::focusWindow())
             m_switched = true;
@@ -156,10 +151,10 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     case XCB_KEY_PRESS:
         m_refusedPress = nullptr;
         m_switched = false; // the keyboard is the program's
-        m_keyTime = reinterpret_cast<const xcb_key_press_event_t *>(event)->time;
+        UserHand::keyHandled(reinterpret_cast<const xcb_key_press_event_t *>(event)->time);
         break;
     case XCB_KEY_RELEASE:
-        m_keyTime = reinterpret_cast<const xcb_key_release_event_t *>(event)->time;
+        UserHand::keyHandled(reinterpret_cast<const xcb_key_release_event_t *>(event)->time);
         break;
     case XCB_FOCUS_IN: {
         const auto *in = reinterpret_cast<const xcb_focus_in_event_t *>(event);
@@ -173,7 +168,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         // The window manager grabs the keyboard while the user goes through its switch; it grabs
         // it too while the hand drags a window by its frame, which is no switch: the offer that
         // follows (a window minimised after the drag) is the window manager's hand-over.
-        if (out->mode == XCB_NOTIFY_MODE_GRAB && m_keyLast) {
+        if (out->mode == XCB_NOTIFY_MODE_GRAB && UserHand::keyLast()) {
             m_switched = true;
             m_asked = false;
             m_refusedPress = nullptr;
@@ -203,10 +198,9 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
                 return offered(w, m->data.data32[1]);
         // A taskbar or pager asks the window manager for a window of the program (source 2, or
         // 0 from older ones; 1 is a program's own request): seen on the root window, not Qt's.
-        if (m->type == m_activeWindow && m->data.data32[0] != 1 && x11::programWindow(m->window)) {
-            m_switched = true;
-            m_refusedPress = nullptr;
-            m_asked = false;
+        if (m->type == m_activeWindow && m->data.data32[0] != 1) {
+            if (QWidget *w = x11::programWindow(m->window))
+                taskbarRequest(w, m->data.data32[1]);
         }
         break;
     }
@@ -228,6 +222,8 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     // next offer, the user's switch to the window, for its own.
     if (!m_pressOffered)
         m_refusedPress = box ? w : nullptr;
+    if (w && m_pressTime)
+        UserHand::turnedTo(w->window(), m_pressTime);
     if (box)
         refuse(box, m_pressTime);
     return false; // Qt goes on with it as ever (and drops it)
@@ -252,13 +248,32 @@ bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
         if (!switched)
             return false;
         // The window manager's time of the switch, else the hand's last act that led to it.
-        refuse(box, time ? time : m_lastActTime);
+        refuse(box, time ? time : UserHand::lastActTime());
         return true; // the refusal brings the box forward itself
     }
     // The user chose the box in the window manager's switch: turned back to it.
     if (w == m_box && switched && !m_asked)
-        turnedBack(time ? time : m_lastActTime);
+        turnedBack(time ? time : UserHand::lastActTime());
     return false;
+}
+
+void ModalRefusal::taskbarRequest(QWidget *w, xcb_timestamp_t time)
+{
+    if (time)
+        UserHand::turnedTo(w, time);
+    m_switched = true;
+    m_refusedPress = nullptr;
+    m_asked = false;
+    // Asked for a window a box blocks: refused here, as openbox hands the keyboard straight to a
+    // blocked window's box without an offer to the window. A minimised one is being restored,
+    // which brings its box back in front: the user turns to the box. Its state as the events
+    // before the request told: the window manager may have restored it already.
+    QWidget *box = w->isWindow() ? blockingModal(w) : nullptr;
+    if (!box || w->isMinimized())
+        return;
+    refuse(box, time ? time : UserHand::lastActTime());
+    // The offer to the window that may follow is this request's, refused with it.
+    m_refusedPress = w;
 }
 
 void ModalRefusal::pressedAnywhere()
@@ -267,7 +282,7 @@ void ModalRefusal::pressedAnywhere()
     m_asked = false;
     const xcb_window_t under = x11::topLevelUnderPointer();
     if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {
-        turnedBack(m_lastActTime); // the box, its frame and title bar included
+        turnedBack(UserHand::lastActTime()); // the box, its frame and title bar included
         m_switched = false;
         return;
     }
@@ -355,7 +370,9 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
         // The X server's time of the key (Qt's, else the event the program handles now).
         const auto stamp = xcb_timestamp_t(static_cast<QKeyEvent *>(event)->timestamp());
-        if (!holds(stamp ? stamp : m_keyTime))
+        if (stamp)
+            UserHand::keyHandled(stamp);
+        if (!holds(UserHand::keyTime()))
             return false;
         if (type == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             QApplication::beep();
@@ -368,8 +385,8 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->isWindow() && w->isModal()) {
             m_onTheirOwn = false; // that box alone: the user may open others from it
-            if (m_lastAct.isValid() && m_lastAct.elapsed() < kHoldMs) {
-                hold(w, m_lastActTime);
+            if (UserHand::sinceLastAct() < kHoldMs) {
+                hold(w, UserHand::lastActTime());
                 comeForward(w);
             }
         }
@@ -379,7 +396,7 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == m_box) {
             const auto time = xcb_timestamp_t(static_cast<QMouseEvent *>(event)->timestamp());
-            turnedBack(time ? time : m_lastActTime);
+            turnedBack(time ? time : UserHand::lastActTime());
         }
     }
     return false;

@@ -1,7 +1,6 @@
 #pragma once
 #include <QAbstractNativeEventFilter>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -67,6 +66,8 @@ private:
     // The window manager offers the keyboard to `w`; true where the offer is the user's act on a
     // blocked window, refused.
     bool offered(QWidget *w, xcb_timestamp_t time);
+    // A taskbar or pager asked the window manager to make `w` active, at `time` (0: unknown).
+    void taskbarRequest(QWidget *w, xcb_timestamp_t time);
     // A press of the user's hand anywhere on the screen, as the X server saw it.
     void pressedAnywhere();
     void blink();
@@ -79,11 +80,6 @@ private:
     QPointer<QWidget> m_turnedFrom; // the box the user last turned back to, while no box holds keys
     xcb_timestamp_t m_turnedBackAt = 0; // and the X server's time of that act
     int m_keysBeforeTurn = 0; // keys the X server took in that act's millisecond, before it
-    xcb_timestamp_t m_lastKeyTime = 0; // the X server's time of the last key pressed anywhere
-    int m_keysAtLastKeyTime = 0; // and how many keys it took in that millisecond
-    QElapsedTimer m_lastAct; // the user's last key or press anywhere, when the program saw it
-    xcb_timestamp_t m_lastActTime = 0; // and when the X server saw it
-    xcb_timestamp_t m_keyTime = 0; // the X server's time of the key the program handles now
     bool m_onTheirOwn = false; // boxes shown now come on their own
     // The window a press was refused on: the window manager's offer of the keyboard that follows
     // is that press's. Only until the offer or the user's next act (a key, a press, a taskbar's
@@ -100,7 +96,6 @@ private:
     // gone through the switch since: its offer of the keyboard to the box answers that request,
     // even where a key went to another program meanwhile.
     bool m_asked = false;
-    bool m_keyLast = true; // the hand's last press was a key's, not a button's
     xcb_atom_t m_protocols = 0;
     xcb_atom_t m_takeFocus = 0;
     xcb_atom_t m_activeWindow = 0;

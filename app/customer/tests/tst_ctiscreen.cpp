@@ -141,6 +141,9 @@ enum class Box { None, SaveQuestion, SearchRefused, LineError };
 // The window closed after its own question: a customer window editing or adding a customer, or a
 // window of another kind.
 enum class Asking { Editing, Adding, OtherWindow };
+// The window a box blocks, chosen in a taskbar: the customer window under its delete question,
+// the main menu under its exit question, the staff window under its close question.
+enum class Blocked { CustomerUnderDelete, MenuUnderExit, WindowUnderClose };
 
 // A window of another kind that asks before it closes, as the staff window or the schedule do
 // while a record is being edited.
@@ -770,6 +773,61 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+};
+
+// The X server's times of the Esc presses the program gets, the second one to `window`.
+class EscTimes : public QAbstractNativeEventFilter
+{
+public:
+    explicit EscTimes(xcb_window_t window) : m_window(window) { qApp->installNativeEventFilter(this); }
+    ~EscTimes() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(message);
+        if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(e);
+            m_presses << std::pair(key->event, key->time);
+        }
+        return false;
+    }
+    // Milliseconds from the first press to the second, where the second went to the window.
+    std::optional<qint32> gap() const
+    {
+        if (m_presses.size() != 2 || m_presses[1].first != m_window)
+            return std::nullopt;
+        return qint32(m_presses[1].second - m_presses[0].second);
+    }
+
+private:
+    xcb_window_t m_window;
+    QList<std::pair<xcb_window_t, xcb_timestamp_t>> m_presses;
+};
+
+// Keeps the program busy for `ms` as the first key press reaches `window` (its shortcuts first),
+// before the program handles it: a loaded machine's program sees the key late.
+class BusyOnFirstKey : public QObject
+{
+public:
+    BusyOnFirstKey(QWindow *window, int ms) : m_window(window), m_ms(ms) { qApp->installEventFilter(this); }
+    bool slept = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (slept || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride))
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (watched == m_window || (widget && widget->window()->windowHandle() == m_window)) {
+            slept = true;
+            QThread::msleep(ulong(m_ms));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    int m_ms;
 };
 
 // The keyboard as the window manager's switch holds it: the grab's focus-out on a window of the
@@ -1639,6 +1697,46 @@ private slots:
         QVERIFY(w->isVisible());
         QTRY_VERIFY2_WITH_TIMEOUT(
             older->isActiveWindow() && shownShare(older) > 0.97, qPrintable(shown({older})), kHung);
+    }
+
+    void escEscWithTheProgramBusy_data() { onTopRows(); }
+    // Esc in the customer window with a call showing turns the user to the call; a second Esc
+    // 400 ms later by the X server's clock falls within the call's key guard, also where the
+    // program is busy and sees it long after the call took the keyboard: the call stays.
+    void escEscWithTheProgramBusy()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && allShown({p->Lbl_Tel}), kHung);
+        calm();
+        for (int tries = 1;; ++tries) {
+            EscTimes times(xWindowOf(p));
+            BusyOnFirstKey busy(p->windowHandle(), 700);
+            QElapsedTimer sent;
+            sent.start();
+            QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
+            QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
+            // The program is kept busy from here: the second Esc is seen late.
+            if (const qint64 left = 400 - sent.elapsed(); left > 50) {
+                QThread::msleep(ulong(left));
+                QVERIFY(tolva::test::keyOnScreen(0xff1b));
+                QTRY_VERIFY_WITH_TIMEOUT(busy.slept || !p, kHung);
+                QCoreApplication::processEvents();
+                QVERIFY2(p && p->isVisible(), "the second Esc closed the call");
+                // The X server took the keys 400 ms apart, give or take a loaded machine's delay.
+                if (times.gap() && *times.gap() < F93_CTI_Window::kKeyGuardMs)
+                    break;
+            }
+            QVERIFY2(tries < 5, "the test could not send the keys within the guard");
+            QVERIFY(tolva::test::clickOnScreen(w->mapToGlobal(QPoint(600, 300))));
+            QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kHung);
+            calm();
+        }
     }
 
     void exitQuestionClosedWithEsc_data() { onTopRows(); }
@@ -2648,13 +2746,16 @@ private slots:
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<Turn>("turn");
         QTest::addColumn<bool>("clickedBefore");
+        QTest::addColumn<bool>("awayAndAltAgain");
         for (const bool onTop : {false, true}) {
             const char *top = onTop ? "on top" : "not on top";
-            QTest::addRow("%s, Alt+Tab", top) << onTop << Turn::AltTab << false;
-            QTest::addRow("%s, a taskbar's request", top) << onTop << Turn::Taskbar << false;
-            QTest::addRow("%s, Alt+Tab after a refused click", top) << onTop << Turn::AltTab << true;
+            QTest::addRow("%s, Alt+Tab", top) << onTop << Turn::AltTab << false << false;
+            QTest::addRow("%s, a taskbar's request", top) << onTop << Turn::Taskbar << false << false;
+            QTest::addRow("%s, Alt+Tab after a refused click", top) << onTop << Turn::AltTab << true << false;
             QTest::addRow("%s, a taskbar's request after a refused click", top)
-                << onTop << Turn::Taskbar << true;
+                << onTop << Turn::Taskbar << true << false;
+            QTest::addRow("%s, Alt+Tab after a trip to another program, Alt let go twice", top)
+                << onTop << Turn::AltTab << false << true;
         }
     }
     // The delete question open (はい its default) and a call beside it; the user chooses the call
@@ -2662,15 +2763,35 @@ private slots:
     // presses Enter for its button. Refused as a click on it is: the question comes forward and
     // holds the key, stays open and deletes nothing. So too where the user clicked the call
     // before, was refused and turned back to the question with a click on its title bar: the
-    // switch is an act of its own, not the end of that click.
+    // switch is an act of its own, not the end of that click. So too where the user went to
+    // another program and back to the question with Alt+Tab first, and lets go of Alt, taps it
+    // again 0.3 s later and presses Enter 0.3 s after that.
     void switchToACallHoldsKeysFromABox()
     {
         QFETCH(bool, onTop);
         QFETCH(Turn, turn);
         QFETCH(bool, clickedBefore);
+        QFETCH(bool, awayAndAltAgain);
         WindowFixture fx;
         CallRules rules;
         const bool done = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *p) {
+            std::optional<OtherProgram> other;
+            if (awayAndAltAgain) {
+                other.emplace(QRect(700, 560, 300, 180));
+                QVERIFY(other->window());
+                QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow(), kHung);
+                calm();
+                // Back to the question, the window that had the keyboard last.
+                QVERIFY(tolva::test::chordOnScreen({0xffe9}, 0xff09)); // Alt+Tab
+                // A busy window manager may take the switch only after Alt went up: its list then
+                // stays up until the next key, and the hand lets go of Alt once more.
+                for (int again = 0; again < 3 && !QTest::qWaitFor([m] { return m->isActiveWindow(); }, 1500);
+                     ++again)
+                    QVERIFY(tolva::test::keyOnScreen(0xffe9));
+                QTRY_VERIFY2_WITH_TIMEOUT(m->isActiveWindow(), qPrintable(standing({m, p}, rules)), kHung);
+                other.reset(); // the switch's list as before the trip
+                calm();
+            }
             if (clickedBefore) {
                 QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
                 QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == m, kHung);
@@ -2708,6 +2829,11 @@ private slots:
                 calm();
             }
             QVERIFY2(sinceSwitch.elapsed() < 1200, "the test could not send the key within the hold");
+            if (awayAndAltAgain) {
+                QTest::qWait(300);
+                QVERIFY(tolva::test::keyOnScreen(0xffe9)); // Alt, once more
+                QTest::qWait(300);
+            }
             QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
             QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
             QCoreApplication::processEvents();
@@ -2723,6 +2849,98 @@ private slots:
         });
         QVERIFY(done);
         QCOMPARE(liveCustomers(), 1);
+    }
+
+    void taskbarChoiceOfABlockedWindowIsRefused_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Blocked>("blocked");
+        const std::pair<Blocked, const char *> kinds[]
+            = {{Blocked::CustomerUnderDelete, "the customer window under the delete question"},
+                {Blocked::MenuUnderExit, "the main menu under the exit question"},
+                {Blocked::WindowUnderClose, "the staff window under its close question"}};
+        for (const bool onTop : {false, true})
+            for (const auto &[blocked, what] : kinds)
+                QTest::addRow("%s, %s", onTop ? "on top" : "not on top", what) << onTop << blocked;
+    }
+    // A box open over a window of the program and a call beside it; a taskbar or pager asks the
+    // window manager for the blocked window itself (openbox then gives the keyboard straight to
+    // the box). Refused as a click on that window is: the box comes forward and holds Enter and
+    // Space, stays open and does nothing.
+    void taskbarChoiceOfABlockedWindowIsRefused()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Blocked, blocked);
+        WindowFixture fx;
+        const auto chooseBlockedThenEnterSpace = [&](QMessageBox *m, QWidget *window) {
+            QVERIFY(blockingModal(window) == m);
+            KeysSeen keys;
+            QVERIFY(tolva::test::activateOnScreen(xWindowOf(window)));
+            QTRY_VERIFY_WITH_TIMEOUT(m->isActiveWindow(), kHung);
+            calm();
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QVERIFY(tolva::test::keyOnScreen(0x20)); // Space
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 2 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "a key answered the box");
+            QCOMPARE(ModalRefusal::holdingKeys(), m);
+        };
+        if (blocked == Blocked::CustomerUnderDelete) {
+            CallRules rules;
+            const bool done
+                = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *) {
+                      chooseBlockedThenEnterSpace(m, m->parentWidget()->window());
+                  });
+            QVERIFY(done);
+            QCOMPARE(liveCustomers(), 1);
+            return;
+        }
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        std::unique_ptr<QWidget> window;
+        QString question = globals().appTitle + QStringLiteral("を終了しますか？");
+        if (blocked == Blocked::MenuUnderExit) {
+            window = std::make_unique<QWidget>();
+            window->setWindowTitle(globals().appTitle);
+            window->resize(720, 560);
+            centreOnScreen(window.get());
+        } else {
+            question = QStringLiteral("従業員情報を編集中ですが、終了してもよろしいですか？");
+            window = std::make_unique<AskingWindow>(question);
+            window->move(40, 40);
+        }
+        QVERIFY(activate(window.get(), kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        calm();
+        // The time stands still: the keys are held until the user turns back to the box.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        bool done = false;
+        QString asked;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            asked = m->text();
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({m, p->Lbl_Tel}), kHung);
+            chooseBlockedThenEnterSpace(m, window.get());
+            done = !QTest::currentTestFailed();
+        });
+        if (blocked == Blocked::MenuUnderExit) {
+            QVERIFY(!Services::messages().askYesNo(window.get(), globals().appTitle, question));
+        } else {
+            QVERIFY(tolva::test::closeOnScreen(xWindowOf(window.get())));
+            QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty() && !QApplication::activeModalWidget(), kHung);
+            QVERIFY(window->isVisible());
+        }
+        QCOMPARE(asked, question);
+        QVERIFY(done);
     }
 
     // The window that had the keyboard went and the window manager has not yet handed it on: the
