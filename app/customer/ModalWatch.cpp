@@ -31,6 +31,9 @@ namespace {
 constexpr int kGap = 8;
 // How long after a hand-back Qt's losing the keyboard is checked against the X server.
 constexpr int kHandBackSettleMs = 1000;
+// How long after a window shown over the calls its getting the keyboard is the window manager's
+// answer to the show, which raises it, rather than the user's later turn to it.
+constexpr int kShownOverMs = 5000;
 
 // The frame the window manager puts around a window: as it reports it, else the most one adds
 // (a window not managed yet, no window manager to ask).
@@ -401,9 +404,13 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
         // it tells it has: the calls in front of the window handed the keyboard back, once more.
         if (std::exchange(m_handedBack, nullptr) == watched)
             stack();
-        // So too for a window shown over the calls.
-        if (std::exchange(m_shownOver, nullptr) == watched)
-            stack();
+        // So too for a window shown over the calls, once it has the keyboard itself: another
+        // window of the program may report it first (the one a closing window handed it back to).
+        if (m_shownOver == watched) {
+            m_shownOver = nullptr;
+            if (!m_shownOverAt.hasExpired(kShownOverMs))
+                stack();
+        }
     }
     if (type == QEvent::Expose) {
         // A modal window first shown on the screen (a box that opened while its window was
@@ -477,6 +484,7 @@ void ModalWatch::callsOver(QWidget *shown)
         || openPopups().isEmpty())
         return;
     m_shownOver = shown;
+    m_shownOverAt.start();
     QTimer::singleShot(0, this, [] { stack(); });
 }
 

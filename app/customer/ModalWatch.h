@@ -81,7 +81,8 @@ private:
     QPointer<F93_CTI_Window> m_pointerOnAtOpen; // the pop-up under the pointer as a modal window opened
     bool m_away = false; // another program has the keyboard
     QPointer<QWidget> m_handedBack; // the window given the keyboard back, until it reports it has
-    QPointer<QWidget> m_shownOver; // the window shown over the calls, until a window reports it has
+    QPointer<QWidget> m_shownOver; // the window shown over the calls, until it reports it has
+    QElapsedTimer m_shownOverAt;
     // The window given the keyboard back last, and since when: Qt may lose it right after.
     QPointer<QWidget> m_handBackTo;
     QElapsedTimer m_handBackAt;
