@@ -189,9 +189,11 @@ QWidget *widgetOf(const QWindow *window)
 
 // How well a place of the pop-up (its own place, without frame) keeps it in sight under the
 // modal windows; lower is better: clear of them all, the number and the name shown, the number
-// shown, else by the part of the number they cover, then by the area they cover. While the user
-// is in another program a place that covers a button of them is worse than one as good that does
-// not: the pop-up there stays under them and under the calls that come over that program.
+// shown, else by the part of the number they cover, then by the area they cover. A place that
+// covers a button of them is worse than one as good that does not: while the user is in another
+// program the pop-up there stays under them and under the calls that come over that program, and
+// so do the older calls it overlaps. Of places that hide the number, only then: while the program
+// has the keyboard the pop-up stands under them, and more of the number shown is worth more.
 struct Fit
 {
     int rank = 0;
@@ -212,13 +214,13 @@ Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &mod
     const qint64 covered = coveredArea(framed, modals);
     if (covered == 0)
         return {};
-    const bool buttons = away && coversButtons(framed, modals);
+    const bool buttons = coversButtons(framed, modals);
     const QPoint by = own.topLeft() - p->geometry().topLeft();
     const QRect number = p->numberPlace().translated(by);
     const QRect name = p->namePlace().translated(by);
     if (!coversAny(number, modals))
         return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, buttons, 0, 0};
-    return {3, buttons, coveredArea(number, modals), covered};
+    return {3, away && buttons, coveredArea(number, modals), covered};
 }
 
 // The place of the newest other call that stands clear of the modal windows (calls stack at one
