@@ -674,15 +674,23 @@ void ModalWatch::update()
 F93_CTI_Window *ModalWatch::popupUnderPointer(const QList<F93_CTI_Window *> &popups) const
 {
     const auto newCall = [this](const QWidget *p) { return !framedOnScreen(p) && !m_framedOnce.contains(p); };
+    const QPoint at = QCursor::pos();
     F93_CTI_Window *newcomer = nullptr;
     for (auto it = popups.rbegin(); it != popups.rend() && !newcomer; ++it) {
         if (!pointerOver(*it))
             continue;
-        if (!newCall(*it))
-            return *it;
-        newcomer = *it;
+        if (newCall(*it)) {
+            newcomer = *it;
+            continue;
+        }
+        // While a box is open an older call the switch brought over the hand is refused and goes
+        // back under the newer ones there: the hand still rests on the newest call at it.
+        if (boxShown())
+            for (auto newer = popups.rbegin(); *newer != *it; ++newer)
+                if (!newCall(*newer) && framedOnScreen(*newer) && framedPlace(*newer).contains(at))
+                    return *newer;
+        return *it;
     }
-    const QPoint at = QCursor::pos();
     if (!newcomer) {
         // A window a modal window blocks, brought over the hand for a moment (the window
         // manager's switch chose it): the program puts it back under the calls at once, and the
