@@ -965,7 +965,8 @@ private:
             // a click on a pop-up is, the box comes forward.
             m_awayFrom = box;
             m_awayAt = m_clock.elapsed();
-            m_awayHow = QStringLiteral("%1, which it blocks, was chosen in the switch").arg(windowName(x));
+            m_awayHow = QStringLiteral("%1, which it blocks, was chosen in the switch or its task bar entry")
+                            .arg(windowName(x));
         } else if (m_awayFrom && turnsBackTo(x, m_awayFrom)) {
             m_awayFrom = nullptr;
         }

@@ -954,6 +954,13 @@ private:
             return;
         }
         QWidget *w = can.at(random(int(can.size())));
+        // Half the time the window the box belongs to, which the window manager brings forward
+        // with its box.
+        QWidget *owner = modal;
+        while (owner && owner->isModal())
+            owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+        if (owner && can.contains(owner) && chance(2))
+            w = owner;
         const std::pair<quint32, int> keys[]
             = {{kEnter, Qt::Key_Return}, {kSpace, Qt::Key_Space}, {kEsc, Qt::Key_Escape}};
         const char *names[] = {"Enter", "Space", "Esc"};
