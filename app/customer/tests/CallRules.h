@@ -944,10 +944,9 @@ private:
             m_maybeTurnedTo = popup;
         else
             turnTo(popup);
-        if (popup)
+        if (popup) {
             m_turnActAt.insert(
                 popup, m_clicked ? onClock(tolva::test::lastClickSentFrom()) : m_clock.elapsed());
-        if (popup) {
             if (QWidget *box = QApplication::activeModalWidget()) {
                 m_awayFrom = box;
                 m_awayAt = m_clock.elapsed();
