@@ -327,6 +327,11 @@ public:
         m_aim.held = true;
         m_aim.there = there;
         m_aim.sent = true;
+        // The user turned to the window pressed on, as with any click.
+        const quint32 x = there ? xWindowOf(there->window()) : 0;
+        if (x)
+            userTurnedTo(x);
+        boxClicked(x);
     }
     void clickEnds()
     {
