@@ -3,6 +3,7 @@
 #include "customer/CallKeyboard.h"
 #include "customer/CustWaitMode.h"
 #include "customer/F93_CTI_Window.h"
+#include "customer/ScreenRoom.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
@@ -31,6 +32,9 @@ namespace tolva::customer {
 namespace {
 
 constexpr int kGap = 8;
+// How long after a window shown over the calls its getting the keyboard is the window manager's
+// answer to the show, which raises it, rather than the user's later turn to it.
+constexpr int kShownOverMs = 5000;
 
 // The frame the window manager puts around a window: as it reports it, else the most one adds
 // (a window not managed yet, no window manager to ask).
@@ -164,9 +168,11 @@ QWidget *widgetOf(const QWindow *window)
 
 // How well a place of the pop-up (its own place, without frame) keeps it in sight under the
 // modal windows; lower is better: clear of them all, the number and the name shown, the number
-// shown, else by the part of the number they cover, then by the area they cover. While the user
-// is in another program a place that covers a button of them is worse than one as good that does
-// not: the pop-up there stays under them and under the calls that come over that program.
+// shown, else by the part of the number they cover, then by the area they cover. A place that
+// covers a button of them is worse than one as good that does not: while the user is in another
+// program the pop-up there stays under them and under the calls that come over that program, and
+// so do the older calls it overlaps. Of places that hide the number, only then: while the program
+// has the keyboard the pop-up stands under them, and more of the number shown is worth more.
 struct Fit
 {
     int rank = 0;
@@ -187,13 +193,13 @@ Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &mod
     const qint64 covered = coveredArea(framed, modals);
     if (covered == 0)
         return {};
-    const bool buttons = away && coversButtons(framed, modals);
+    const bool buttons = coversButtons(framed, modals);
     const QPoint by = own.topLeft() - p->geometry().topLeft();
     const QRect number = p->numberPlace().translated(by);
     const QRect name = p->namePlace().translated(by);
     if (!coversAny(number, modals))
         return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, buttons, 0, 0};
-    return {3, buttons, coveredArea(number, modals), covered};
+    return {3, away && buttons, coveredArea(number, modals), covered};
 }
 
 // The place of the newest other call that stands clear of the modal windows (calls stack at one
@@ -205,34 +211,6 @@ std::optional<QRect> otherCallsClearPlace(
         if (*it != p && (*it)->size() == p->size() && fitAt(p, (*it)->geometry(), modals, away).rank == 0)
             return (*it)->geometry();
     return std::nullopt;
-}
-
-// A pop-up's frame of `size` at an edge of the screen and the modal windows (`all`, their frames)
-// moved together the shortest way clear of it: where the frame goes and how far they move.
-std::optional<std::pair<QPoint, QPoint>> roomAtAnEdge(const QRect &all, const QRect &area, const QSize &size)
-{
-    const int x = std::max(
-        area.left(), std::min(all.center().x() - size.width() / 2, area.right() + 1 - size.width()));
-    const int y = std::max(
-        area.top(), std::min(all.center().y() - size.height() / 2, area.bottom() + 1 - size.height()));
-    const QPoint right(area.right() + 1 - size.width(), y);
-    const QPoint left(area.left(), y);
-    const QPoint below(x, area.bottom() + 1 - size.height());
-    const QPoint above(x, area.top());
-    const std::pair<QPoint, QPoint> ways[] = {
-        {right, {std::min(0, right.x() - kGap - all.right() - 1), 0}},
-        {left, {std::max(0, left.x() + size.width() + kGap - all.left()), 0}},
-        {below, {0, std::min(0, below.y() - kGap - all.bottom() - 1)}},
-        {above, {0, std::max(0, above.y() + size.height() + kGap - all.top())}},
-    };
-    const std::pair<QPoint, QPoint> *way = nullptr;
-    for (const auto &w : ways) {
-        const QRect shifted = all.translated(w.second);
-        if (area.contains(shifted) && !shifted.intersects(QRect(w.first, size))
-            && (!way || w.second.manhattanLength() < way->second.manhattanLength()))
-            way = &w;
-    }
-    return way ? std::optional(*way) : std::nullopt;
 }
 
 // With another program in front a pop-up that covers a modal window's buttons belongs under it.
@@ -338,8 +316,13 @@ bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
     // The window manager raises the window it gives the keyboard to, and may do so only once it
     // tells it has: the calls in front of a window shown over them, once more.
     if (type == QEvent::WindowActivate && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->isWindow() && std::exchange(m_shownOver, nullptr) == watched)
-        stack();
+        && static_cast<QWidget *>(watched)->isWindow() && m_shownOver == watched) {
+        // Only the shown window's own report: another window of the program may report first
+        // (the one a closing window handed the keyboard back to).
+        m_shownOver = nullptr;
+        if (!m_shownOverAt.hasExpired(kShownOverMs))
+            stack();
+    }
     if (type == QEvent::Expose) {
         // A modal window first shown on the screen (a box that opened while its window was
         // minimised counts only then; one that opens may make room only then); a pop-up shown
@@ -397,6 +380,7 @@ void ModalWatch::callsOver(QWidget *shown)
         || openPopups().isEmpty())
         return;
     m_shownOver = shown;
+    m_shownOverAt.start();
     QTimer::singleShot(0, this, [] { stack(); });
 }
 
@@ -558,15 +542,23 @@ void ModalWatch::update()
 F93_CTI_Window *ModalWatch::popupUnderPointer(const QList<F93_CTI_Window *> &popups) const
 {
     const auto newCall = [this](const QWidget *p) { return !framedOnScreen(p) && !m_framedOnce.contains(p); };
+    const QPoint at = QCursor::pos();
     F93_CTI_Window *newcomer = nullptr;
     for (auto it = popups.rbegin(); it != popups.rend() && !newcomer; ++it) {
         if (!pointerOver(*it))
             continue;
-        if (!newCall(*it))
-            return *it;
-        newcomer = *it;
+        if (newCall(*it)) {
+            newcomer = *it;
+            continue;
+        }
+        // While a box is open an older call the switch brought over the hand is refused and goes
+        // back under the newer ones there: the hand still rests on the newest call at it.
+        if (boxShown())
+            for (auto newer = popups.rbegin(); *newer != *it; ++newer)
+                if (!newCall(*newer) && framedOnScreen(*newer) && framedPlace(*newer).contains(at))
+                    return *newer;
+        return *it;
     }
-    const QPoint at = QCursor::pos();
     if (!newcomer) {
         // A window a modal window blocks, brought over the hand for a moment (the window
         // manager's switch chose it): the program puts it back under the calls at once, and the
@@ -665,7 +657,7 @@ void ModalWatch::clearCallPlace(const QList<QWidget *> &modals)
                                size),
                     modals))
                 return;
-    if (const auto way = roomAtAnEdge(all, area, size))
+    if (const auto way = roomAtAnEdge(all, area, size, kGap))
         moveModals(modals, way->second);
 }
 
@@ -778,7 +770,7 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
         for (const int x : xs)
             tryAt(ownAt({clampX(x), clampY(y)}));
     if (bestFit.rank != 0 && mayMoveModals) {
-        if (const auto way = roomAtAnEdge(all, area, size)) {
+        if (const auto way = roomAtAnEdge(all, area, size, kGap)) {
             moveModals(modals, way->second);
             p->setGeometry(ownAt(way->first));
             return;

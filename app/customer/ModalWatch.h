@@ -70,7 +70,8 @@ private:
     QList<Home> m_homes;
     QPointer<F93_CTI_Window> m_pointerOnAtOpen; // the pop-up under the pointer as a modal window opened
     bool m_away = false; // another program has the keyboard
-    QPointer<QWidget> m_shownOver; // the window shown over the calls, until a window reports it has
+    QPointer<QWidget> m_shownOver; // the window shown over the calls, until it reports it has
+    QElapsedTimer m_shownOverAt;
     bool m_pending = false;
     bool m_modalsOpen = false;
     // The pop-ups placed since the modal windows opened (or open as they did).

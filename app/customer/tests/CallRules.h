@@ -12,8 +12,9 @@
 //  R4 a modal window the user dragged stays where the user left it until it closes;
 //  R5 the window with the keyboard shows whole (its part on the screen; pop-ups in front of it
 //     while no modal window is open aside);
-//  R6 no key closes a pop-up or presses its buttons within 450 ms of the pop-up taking the
-//     keyboard, and Esc never ends wait mode while a pop-up is open;
+//  R6 no key closes a pop-up or presses its buttons within 450 ms of the user's act that gave it
+//     the keyboard (where told, else of its taking it), and Esc never ends wait mode while a
+//     pop-up is open;
 //  R7 every key the user types reaches the window the user typed in (a box of the program or
 //     another program's window), unless the user turned to a pop-up (clicked it, Alt+Tab, or Esc
 //     in a customer window while a call shows): no key is lost and none presses a pop-up's button;
@@ -24,8 +25,9 @@
 //     the task bar (the box comes back in front of it), or a key 2 s after the click on the pop-up
 //     (the box came forward meanwhile, restored with its window where it was minimised); a pop-up
 //     chosen in the window
-//     manager's switch (Alt+Tab, a task bar's request) counts as a click on it; the box stays
-//     open, nothing it asks is done;
+//     manager's switch (Alt+Tab, a task bar's request) counts as a click on it, and so does any
+//     other window of the program the box blocks chosen there; the box stays open, nothing it
+//     asks is done;
 //  R10 a pop-up has the keyboard only by the user's act: a click on it, or Esc in a customer
 //     window while a call shows (no key the user sends reaches another one); one the user turned
 //     to gets it back as a call the user turned to after it closes, but not after a window of the
@@ -94,10 +96,13 @@ public:
     }
 
     // A key the test sends through the X server now (Qt's code: Key_Escape, Key_Return, Key_Space).
-    void keySent(int key)
+    void keySent(int key) { keySent(key, m_clock.elapsed()); }
+    // A key sent at `at` (this one's clock) while the program's event loop was kept busy: told
+    // before the program's next turn.
+    void keySent(int key, qint64 at)
     {
-        m_keys.push_back({key, m_clock.elapsed(), false});
-        m_lastSent.insert(key, m_clock.elapsed());
+        m_keys.push_back({key, at, false});
+        m_lastSent.insert(key, at);
         boxKeySent(key);
     }
 
@@ -312,22 +317,40 @@ public:
             userTurnedTo(m_aim.underAtClick);
         boxClicked(m_aim.underAtClick);
     }
+    // A click the program holds (input during a wait for the settings file, handed on after it),
+    // aimed at `button` where it stood before it moved, sent now at `at`, where the screen shows
+    // `there` (a control of the program, or null); clickEnds() once the wait is over. It may be
+    // dropped, but goes to no other control than the one it was pressed on (R8).
+    void heldClick(QAbstractButton *button, const QPoint &at, QWidget *there)
+    {
+        aimedAt(button, at);
+        m_aim.held = true;
+        m_aim.there = there;
+        m_aim.sent = true;
+        // The user turned to the window pressed on, as with any click.
+        const quint32 x = there ? xWindowOf(there->window()) : 0;
+        if (x)
+            userTurnedTo(x);
+        boxClicked(x);
+    }
     void clickEnds()
     {
-        if (!QTest::qWaitFor([this] { return m_aim.landed; }, kSettleMs))
-            m_events << QStringLiteral(
-                "R8 the click aimed at %1 at %2,%3 reached no window of the program (on "
-                "the screen there: %4)")
-                            .arg(m_aim.buttonName)
-                            .arg(m_aim.at.x())
-                            .arg(m_aim.at.y())
-                            .arg(windowName(m_aim.underAtClick));
-        else if (!m_aim.landedOn.isEmpty())
+        if (!QTest::qWaitFor([this] { return m_aim.landed; }, m_aim.held ? 2000 : kSettleMs)) {
+            if (!m_aim.held)
+                m_events << QStringLiteral(
+                    "R8 the click aimed at %1 at %2,%3 reached no window of the program (on "
+                    "the screen there: %4)")
+                                .arg(m_aim.buttonName)
+                                .arg(m_aim.at.x())
+                                .arg(m_aim.at.y())
+                                .arg(windowName(m_aim.underAtClick));
+        } else if (!m_aim.landedOn.isEmpty()) {
             m_events << QStringLiteral("R8 the click aimed at %1 at %2,%3 landed on %4")
                             .arg(m_aim.buttonName)
                             .arg(m_aim.at.x())
                             .arg(m_aim.at.y())
                             .arg(m_aim.landedOn);
+        }
         m_aim = Aim {};
     }
 
@@ -510,7 +533,7 @@ protected:
             if (auto *w = qobject_cast<QWidget *>(watched); w && m_aim.sent && !m_aim.landed
                 && static_cast<QMouseEvent *>(event)->globalPosition().toPoint() == m_aim.at) {
                 m_aim.landed = true;
-                if (w != m_aim.button)
+                if (m_aim.held ? w != m_aim.there : w != m_aim.button)
                     m_aim.landedOn = QStringLiteral("%1 \"%2\" of %3")
                                          .arg(QString::fromLatin1(w->metaObject()->className()),
                                              w->objectName(), name(w->window()));
@@ -649,6 +672,8 @@ private:
         bool sent = false;
         bool landed = false;
         QString landedOn;
+        bool held = false; // held by the program: may be dropped
+        QPointer<QWidget> there; // what it was pressed on, where held
     };
 
     static QString text(const QRect &r)
@@ -925,6 +950,8 @@ private:
         else
             turnTo(popup);
         if (popup) {
+            m_turnActAt.insert(
+                popup, m_clicked ? onClock(tolva::test::lastClickSentFrom()) : m_clock.elapsed());
             if (QWidget *box = QApplication::activeModalWidget()) {
                 m_awayFrom = box;
                 m_awayAt = m_clock.elapsed();
@@ -933,8 +960,17 @@ private:
                 if (const qint64 from = onClock(tolva::test::lastClickSentFrom());
                     m_clicked && from <= m_awayAt && m_awayAt - from < kActMs)
                     m_awayAt = from;
-                m_awaySwitched = switched;
+                m_awayHow = switched ? QStringLiteral("a pop-up was chosen in the switch")
+                                     : QStringLiteral("a click on a pop-up");
             }
+        } else if (QWidget *box = QApplication::activeModalWidget();
+                   switched && box && programWindowOf(x) && !turnsBackTo(x, box)) {
+            // A window the box blocks chosen in the switch or from its task bar entry: refused as
+            // a click on a pop-up is, the box comes forward.
+            m_awayFrom = box;
+            m_awayAt = m_clock.elapsed();
+            m_awayHow = QStringLiteral("%1, which it blocks, was chosen in the switch or its task bar entry")
+                            .arg(windowName(x));
         } else if (m_awayFrom && turnsBackTo(x, m_awayFrom)) {
             m_awayFrom = nullptr;
         }
@@ -1074,6 +1110,8 @@ private:
         if (qobject_cast<F01_CUST_MAIN *>(w->window()) && event->key() == Qt::Key_Escape
             && !popups().isEmpty()) {
             turnTo(popups().last());
+            if (const qint64 sent = m_pressedAt.value(Qt::Key_Escape, -1); sent >= 0)
+                m_turnActAt.insert(popups().last(), sent);
             return;
         }
         auto *p = qobject_cast<F93_CTI_Window *>(w->window());
@@ -1103,9 +1141,8 @@ private:
                                        "which the user had not turned back to")
                             .arg(keyName(m_inFlight.key))
                             .arg(sentAt - m_awayAt)
-                            .arg(m_awaySwitched ? QStringLiteral("a pop-up was chosen in the switch")
-                                                : QStringLiteral("a click on a pop-up"),
-                                name(w), box ? box->text().simplified() : QStringLiteral("a dialog"),
+                            .arg(m_awayHow, name(w),
+                                box ? box->text().simplified() : QStringLiteral("a dialog"),
                                 box && box->clickedButton()
                                     ? QString(box->clickedButton()->text()).remove(QLatin1Char('&'))
                                     : QStringLiteral("closed"));
@@ -1436,7 +1473,12 @@ private:
     {
         if (m_inFlight.window != p || m_inFlight.sentAt < 0 || m_inFlight.told || !m_activated.contains(p))
             return;
-        const qint64 after = m_inFlight.sentAt - m_activated.value(p);
+        // From the user's act that gave it the keyboard, where told: a busy program sees the
+        // pop-up take it late, and the guard counts by the X server's times.
+        qint64 took = m_activated.value(p);
+        if (const qint64 act = m_turnActAt.value(p, -1); act >= 0 && act <= took && took - act < kTurnBackMs)
+            took = act;
+        const qint64 after = m_inFlight.sentAt - took;
         if (after >= kKeyGuardMs)
             return;
         m_inFlight.told = true;
@@ -1471,6 +1513,7 @@ private:
     KeyInFlight m_inFlight;
     bool m_clearQueued = false;
     QHash<const QObject *, qint64> m_activated;
+    QHash<const QObject *, qint64> m_turnActAt; // the user's act that turned to the pop-up (R6)
     QList<QPointer<F93_CTI_Window>> m_watched;
     QList<Dragged> m_dragged;
     QStringList m_events;
@@ -1493,7 +1536,7 @@ private:
     QPointer<QWidget> m_awayFrom; // the box the user turned away from with a click on a pop-up (R9)
     qint64 m_awayAt = -1;
     bool m_clicked = false; // the act told now is a click already sent
-    bool m_awaySwitched = false; // turned away by the window manager's switch, not a click
+    QString m_awayHow; // the act that turned away: a click or the switch, on a pop-up or a blocked window
     QString m_closedSince; // a window of the program the user was in closed since (R10)
     // R12: the modal window the user clicked last, when; the first key sent after it, where it went.
     QPointer<QWidget> m_boxClicked;

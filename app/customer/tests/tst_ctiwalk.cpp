@@ -5,17 +5,17 @@
 // customer window's 備考 in edit mode, the search dialog's name box and another program's window
 // while calls come; clicks aimed at a dialog's button as a call comes; windows minimised and
 // restored; a click on a pop-up while a box is open and then Space or Enter; a pop-up chosen in
-// the window manager's switch (Alt+Tab, a task bar's request) while a box is open, then Enter,
-// Space or Esc; a refused click on a pop-up, then a click on the box's title bar, frame or text
-// and a key; the tick changed while calls show; the newest call closed (閉じる, Esc) from the
-// customer window; a second customer window in add or edit mode closed with its close question
-// answered (a click or Enter) as a call shows, then Enter; a click on another program; a box
-// opened while its window is minimised; a large window the program opens while calls show; a
-// settings save waiting for another program's write as a call comes; the waiting window closed
-// back to the main menu with calls showing.
-// The walk runs on the real clock, as the user's keys meet the pop-ups' key guard.
-// After every step the rules of CallRules.h must hold once the screen has settled. Each step and
-// each broken rule is logged with its seed and step; a seed replays the same walk:
+// the window manager's switch (Alt+Tab, Alt let go twice, a task bar's request) while a box is
+// open, then Enter, Space or Esc; any window of the program chosen from its task bar entry,
+// blocked or not, then a key; a refused click on a pop-up, then a click on the box's title bar,
+// frame or text and a key; the tick changed while calls show; the newest call closed (閉じる, Esc,
+// Esc and Esc with the program busy between them) from the customer window; a second customer window in add
+// or edit mode closed with its close question answered (a click or Enter) as a call shows, then Enter; a
+// click on another program; a box opened while its window is minimised; a large window the program opens
+// while calls show; a settings save waiting for another program's write as a call comes; the waiting window
+// closed back to the main menu with calls showing. The walk runs on the real clock, as the user's keys meet
+// the pop-ups' key guard. After every step the rules of CallRules.h must hold once the screen has settled.
+// Each step and each broken rule is logged with its seed and step; a seed replays the same walk:
 //   TOLVA_WALK_SEEDS=7,8 TOLVA_WALK_STEPS=100 TOLVA_XSERVER_SCREEN=1366x768 customer_ctiwalk
 // A walk ends at its first broken step unless TOLVA_WALK_KEEP_GOING is set (scripts/cti-walk.sh,
 // which runs many seeds on both screen sizes and sums up, sets it).
@@ -56,6 +56,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 
 using namespace tolva;
 using namespace tolva::customer;
@@ -649,7 +650,8 @@ private:
         SwitchAndKey,
         TitleBarKey,
         SaveWaits,
-        CloseWaiting
+        CloseWaiting,
+        TaskBarAndKey
     };
 
     void act()
@@ -680,10 +682,12 @@ private:
                 {Action::Ring, 3}, {Action::Keys, 2}, {Action::Tick, calls ? 2 : 1}, {Action::Type, 3},
                 {Action::Minimise, calls ? 2 : 1}, {Action::CloseNewest, calls ? 2 : 0},
                 {Action::ClickOther, 1}, {Action::SecondWindow, calls ? 2 : 1}, {Action::BoxMinimised, 1},
-                {Action::LargeWindow, 1}, {Action::SaveWaits, 1}, {Action::CloseWaiting, calls ? 1 : 0}};
+                {Action::LargeWindow, 1}, {Action::SaveWaits, 1}, {Action::CloseWaiting, calls ? 1 : 0},
+                {Action::TaskBarAndKey, 2}};
         } else {
             weights = {{Action::Drag, 4}, {Action::Ring, 3}, {Action::Keys, 3}, {Action::Type, 2},
-                {Action::AimedClick, 2}, {Action::Minimise, 1}, {Action::ClickOther, 2}};
+                {Action::AimedClick, 2}, {Action::Minimise, 1}, {Action::ClickOther, 2},
+                {Action::TaskBarAndKey, 3}};
             if (qobject_cast<F01_CUST_SR *>(modal))
                 weights.push_back({Action::SearchBox, 2});
             if (!openPopups().isEmpty()) {
@@ -804,6 +808,9 @@ private:
         case Action::CloseWaiting:
             closeWaiting();
             break;
+        case Action::TaskBarAndKey:
+            taskBarAndKey(modal);
+            break;
         }
     }
 
@@ -890,7 +897,7 @@ private:
             = {{kEnter, Qt::Key_Return}, {kSpace, Qt::Key_Space}, {kEsc, Qt::Key_Escape}};
         const char *names[] = {"Enter", "Space", "Esc"};
         const int k = random(3);
-        const int pause = 200 + random(1300);
+        int pause = 200 + random(1300);
         log(QStringLiteral("%1choose pop-up #%2 with %3 while %4 is open, %5 %6 ms later")
                 .arg(newCall ? QStringLiteral("a call, then ") : QString())
                 .arg(p->callOrder())
@@ -937,7 +944,66 @@ private:
             log(m_action + QStringLiteral("; Alt+Tab chose %1").arg(CallRules::windowName(chosen)));
             if (chosen)
                 m_rules.switchedTo(chosen);
+            if (chance(3)) {
+                // The hand lets go of Alt once more (pressed again, a bounce) as the switch has
+                // ended; the key follows soon after: Alt chooses no window.
+                QTest::qWait(300);
+                log(m_action + QStringLiteral("; Alt pressed and let go again 300 ms later"));
+                if (!altTab(0)) {
+                    qInfo("walk seed %u step %d: Alt could not be sent", m_seed, m_step);
+                    return;
+                }
+                pause = 300;
+            }
         }
+        QTest::qWait(pause);
+        m_rules.keySent(keys[k].second);
+        if (!tolva::test::keyOnScreen(keys[k].first))
+            qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+        QTest::qWait(300);
+    }
+
+    // The user chooses a window of the program on the screen from its task bar entry (a pager's
+    // _NET_ACTIVE_WINDOW, source 2), now and then as a call comes: any window, one a box or dialog
+    // blocks (refused: the box comes forward) or the box itself, a call or another; a moment later
+    // Enter, Space or Esc, meant for that window.
+    void taskBarAndKey(QWidget *modal)
+    {
+        const bool call = chance(3);
+        if (call)
+            ring();
+        QList<QWidget *> can;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowHandle()
+                && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) && shows(w))
+                can << w;
+        if (can.isEmpty()) {
+            log(QStringLiteral("no task bar request: no window of the program shows"));
+            return;
+        }
+        QWidget *w = can.at(random(int(can.size())));
+        // Half the time the window the box belongs to, which the window manager brings forward
+        // with its box.
+        QWidget *owner = modal;
+        while (owner && owner->isModal())
+            owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+        if (owner && can.contains(owner) && chance(2))
+            w = owner;
+        const std::pair<quint32, int> keys[]
+            = {{kEnter, Qt::Key_Return}, {kSpace, Qt::Key_Space}, {kEsc, Qt::Key_Escape}};
+        const char *names[] = {"Enter", "Space", "Esc"};
+        const int k = random(3);
+        const int pause = 200 + random(1300);
+        log(QStringLiteral(
+            "%1choose %2 with its task bar entry (_NET_ACTIVE_WINDOW, source 2)%3, %4 %5 ms later")
+                .arg(call ? QStringLiteral("a call, then ") : QString(), CallRules::windowName(xWindowOf(w)),
+                    modal ? QStringLiteral(" while %1 is open")
+                                .arg(QString::fromLatin1(modal->metaObject()->className()))
+                          : QString(),
+                    QString::fromLatin1(names[k]))
+                .arg(pause));
+        m_rules.switchedTo(xWindowOf(w));
+        restore(xWindowOf(w));
         QTest::qWait(pause);
         m_rules.keySent(keys[k].second);
         if (!tolva::test::keyOnScreen(keys[k].first))
@@ -1017,9 +1083,13 @@ private:
     void saveWaits()
     {
         auto *chk = child<QCheckBox>(m_cust.get(), "chk_popup");
+        const bool aimAtCall = chance(2);
         log(QStringLiteral(
-            "%1 常に前面 while another program writes the settings file, a call during the wait")
-                .arg(chk->isChecked() ? QStringLiteral("untick") : QStringLiteral("tick")));
+            "%1 常に前面 while another program writes the settings file, a call during the wait%2")
+                .arg(chk->isChecked() ? QStringLiteral("untick") : QStringLiteral("tick"),
+                    aimAtCall ? QStringLiteral(
+                        ", a click aimed at its 閉じる where it stood as the wait window shows")
+                              : QString()));
         HeldSettingsLock other;
         if (!other.held()) {
             log(QStringLiteral("no wait: the settings file's lock could not be taken"));
@@ -1035,6 +1105,10 @@ private:
         bool ended = false;
         QElapsedTimer shown;
         QStringList broken;
+        // Where the call's 閉じる stood before the wait window showed: the user's hand goes there.
+        QPointer<QPushButton> close;
+        QPoint aim;
+        bool clicked = false;
         const auto previous = SettingsFile::setLockWaitListener({});
         SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
             const bool go = previous ? previous(stage, ms) : true;
@@ -1051,11 +1125,34 @@ private:
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->objectName() == QLatin1String("LockWaitWindow"))
                     wait = w;
-            if (!wait || !shows(wait))
+            if (!wait || !shows(wait)) {
+                if (F93_CTI_Window *p = newestPopup(); p && shows(p)) {
+                    close = p->Cmd_Close;
+                    aim = close->mapToGlobal(close->rect().center());
+                }
                 return go;
+            }
             if (!shown.isValid()) {
                 shown.start();
                 m_rules.programOpened(wait);
+                // The wait window moved the call: the click the hand was on its way with lands
+                // where 閉じる stood, and the program holds it until the wait ends.
+                if (aimAtCall && close && close->mapToGlobal(close->rect().center()) != aim) {
+                    QWidget *there = CallRules::programWindowOf(CallRules::topWindowAt(aim));
+                    if (QWidget *child = there ? there->childAt(there->mapFromGlobal(aim)) : nullptr)
+                        there = child;
+                    log(m_action
+                        + QStringLiteral("; the call moved, the click at %1,%2 on %3")
+                              .arg(aim.x())
+                              .arg(aim.y())
+                              .arg(there ? QStringLiteral("%1 of %2")
+                                               .arg(QString::fromLatin1(there->metaObject()->className()),
+                                                   CallRules::windowName(xWindowOf(there->window())))
+                                         : QStringLiteral("no window of the program")));
+                    tolva::test::clickOnScreen(aim);
+                    m_rules.heldClick(close, aim, there);
+                    clicked = true;
+                }
             }
             if (shown.elapsed() < 600)
                 return go;
@@ -1086,6 +1183,10 @@ private:
             qInfo("walk seed %u step %d: the save did not end", m_seed, m_step);
         if (!checked)
             log(QStringLiteral("no wait window came during the save"));
+        else if (aimAtCall && !clicked)
+            log(m_action + QStringLiteral("; no click: the call did not move"));
+        if (clicked)
+            m_rules.clickEnds();
         record(broken);
     }
 
@@ -1157,7 +1258,9 @@ private:
         F93_CTI_Window *p = newestPopup();
         if (!p)
             return;
-        if (esc) {
+        if (esc && chance(2)) {
+            escEscBusy(p);
+        } else if (esc) {
             m_rules.keySent(Qt::Key_Escape);
             tolva::test::keyOnScreen(kEsc);
             QTest::qWait(600 + random(400)); // past the pop-up's key guard
@@ -1170,6 +1273,44 @@ private:
         } else {
             log(QStringLiteral("no click: 閉じる of the newest call does not show"));
         }
+    }
+
+    // Esc turns the user to the newest call; the machine is busy as the call has taken the
+    // keyboard: the program's event loop is kept from running while the user's second Esc goes,
+    // 400 ms after the first, within the call's key guard, and the program sees it only later. The
+    // call stays (R6).
+    void escEscBusy(F93_CTI_Window *p)
+    {
+        log(m_action + QStringLiteral(", the second 400 ms after the first while the program is busy"));
+        QElapsedTimer first;
+        m_rules.keySent(Qt::Key_Escape);
+        tolva::test::keyOnScreen(kEsc);
+        first.start();
+        QPointer<F93_CTI_Window> call(p);
+        if (!QTest::qWaitFor([&] { return !call || QGuiApplication::focusWindow() == call->windowHandle(); },
+                CallRules::kSettleMs)
+            || first.elapsed() > 300) {
+            log(m_action + QStringLiteral("; no second Esc: the call did not take the keyboard in 300 ms"));
+            return;
+        }
+        xcb_connection_t *c = programConnection();
+        const xcb_keycode_t code = c ? keycodeOf(c, kEsc) : 0;
+        if (!code)
+            return;
+        qint64 sentAt = -1;
+        std::thread hand([&] {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::max<qint64>(0, 400 - first.elapsed())));
+            xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(c);
+            QElapsedTimer now;
+            now.start();
+            sentAt = m_rules.onClock(now.msecsSinceReference());
+        });
+        QThread::msleep(800); // busy: nothing of the program runs
+        hand.join();
+        m_rules.keySent(Qt::Key_Escape, sentAt);
     }
 
     // The user clicks another program's window (brought forward from the task bar if covered).
