@@ -136,13 +136,12 @@ public:
             // that goes before the X server tells it has it (a call closed by the click that chose
             // it): the window manager may have begun handing it the keyboard, and hands it on
             // from there.
-            const bool given = m_givenCloses && unmap->window == m_given && !m_focus;
-            if ((unmap->window == m_focus && m_focus) || given) {
+            const bool given = m_givenCloses && unmap->window == m_given && !UserHand::xFocus();
+            if (UserHand::unmapTookXFocus(unmap) || given) {
                 m_windowWent = true;
                 // A modal window or a window of the kind marked hands the keyboard back itself.
                 const QWidget *went = x11::programWindow(unmap->window);
                 m_wentHandsBack = marked(went) || (went && went->isModal());
-                m_focus = 0;
                 m_given = 0;
                 m_givenCloses = false;
             }
@@ -158,16 +157,8 @@ public:
                 break;
             // A hand-over stays one until the user's hand acts: the window manager may offer the
             // keyboard to a pop-up late, after the program has given it back elsewhere.
-            m_focus = in->event;
             m_given = XCB_NONE;
             m_givenCloses = false;
-            break;
-        }
-        case XCB_FOCUS_OUT: {
-            const auto *out = reinterpret_cast<const xcb_focus_out_event_t *>(event);
-            if (out->event == m_focus && out->mode != XCB_NOTIFY_MODE_GRAB
-                && out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail < XCB_NOTIFY_DETAIL_POINTER)
-                m_focus = 0;
             break;
         }
         case XCB_PROPERTY_NOTIFY: {
@@ -240,9 +231,7 @@ private:
             m_takeFocus = x11::existingAtom("WM_TAKE_FOCUS");
             m_xinput = x11::xinputOpcode();
             QCoreApplication::instance()->installNativeEventFilter(this);
-            // The keyboard may be in a window of the program already.
-            if (const xcb_window_t focus = x11::inputFocus(); x11::programWindow(focus))
-                m_focus = focus;
+            UserHand::watchXFocus();
         }
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
             coming = nullptr;
@@ -278,7 +267,7 @@ private:
     {
         auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
         QWidget *w = x11::programWindow(key->event);
-        if (!marked(w) || key->event == m_focus || key->event == m_given || keyboardComing(w))
+        if (!marked(w) || key->event == UserHand::xFocus() || key->event == m_given || keyboardComing(w))
             return false;
         QWidget *back = lastWithKeyboard();
         const xcb_window_t to = back ? x11::nativeWindow(back) : XCB_NONE;
@@ -307,7 +296,6 @@ private:
     xcb_atom_t m_protocols = XCB_ATOM_NONE;
     xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
-    xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
     xcb_window_t m_given = XCB_NONE; // given it on an offer, until the X server tells where it is
     bool m_givenCloses = false; // and it is closing
     quint8 m_xinput = 0;

@@ -75,6 +75,7 @@ ModalRefusal::ModalRefusal() : QObject(qApp)
         // A press on a window manager's frame (a box's title bar) reaches the program only so.
         x11::watchRawPresses(m_xinput);
         QCoreApplication::instance()->installNativeEventFilter(this);
+        UserHand::watchXFocus();
     }
     qApp->installEventFilter(this);
     m_blink = new QTimer(this);
@@ -156,13 +157,6 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
     case XCB_KEY_RELEASE:
         UserHand::keyHandled(reinterpret_cast<const xcb_key_release_event_t *>(event)->time);
         break;
-    case XCB_FOCUS_IN: {
-        const auto *in = reinterpret_cast<const xcb_focus_in_event_t *>(event);
-        if (in->mode != XCB_NOTIFY_MODE_GRAB && in->detail != XCB_NOTIFY_DETAIL_INFERIOR
-            && in->detail < XCB_NOTIFY_DETAIL_POINTER)
-            m_focus = in->event;
-        break;
-    }
     case XCB_FOCUS_OUT: {
         const auto *out = reinterpret_cast<const xcb_focus_out_event_t *>(event);
         // The window manager grabs the keyboard while the user goes through its switch; it grabs
@@ -172,22 +166,17 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
             m_switched = true;
             m_asked = false;
             m_refusedPress = nullptr;
-        } else if (out->event == m_focus && out->mode != XCB_NOTIFY_MODE_GRAB
-            && out->mode != XCB_NOTIFY_MODE_UNGRAB && out->detail != XCB_NOTIFY_DETAIL_INFERIOR
-            && out->detail < XCB_NOTIFY_DETAIL_POINTER) {
-            m_focus = XCB_NONE;
         }
         break;
     }
     case XCB_UNMAP_NOTIFY:
         // The window with the keyboard goes off the screen (closed with Alt+F4 or the window
-        // menu, whose keys grab the keyboard as the switch does): the offer that follows is the
-        // window manager's hand-over, not the user's choice.
-        if (const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
-            m_focus && unmap->window == m_focus) {
+        // menu, whose keys grab the keyboard as the switch does, so the window keeps the keyboard
+        // through that grab's end): the offer that follows is the window manager's hand-over, not
+        // the user's choice.
+        if (UserHand::unmapTookXFocusKeptThroughGrabEnd(
+                reinterpret_cast<const xcb_unmap_notify_event_t *>(event)))
             m_switched = false;
-            m_focus = XCB_NONE;
-        }
         break;
     case XCB_CLIENT_MESSAGE: {
         const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);

@@ -91,7 +91,6 @@ private:
     // the user's choice (the switch grabbed the keyboard, a key or press went to another program,
     // a taskbar asked for a window of the program), not the answer to a request of the program's.
     bool m_switched = false;
-    xcb_window_t m_focus = XCB_NONE; // the program's window with the keyboard, as the X server tells
     // The program asked the window manager to bring the held box forward and the user has not
     // gone through the switch since: its offer of the keyboard to the box answers that request,
     // even where a key went to another program meanwhile.
