@@ -248,6 +248,10 @@ bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
 
 void ModalRefusal::taskbarRequest(QWidget *w, xcb_timestamp_t time)
 {
+    // One without its time (xdotool's) is no older than the server's time now: a busy program may
+    // see it late, and the hand's act before it may be seconds older.
+    if (!time)
+        time = x11::serverTimeNow();
     if (time)
         UserHand::turnedTo(w, time);
     m_switched = true;

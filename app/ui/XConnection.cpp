@@ -28,6 +28,40 @@ xcb_window_t rootWindow()
     return c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data->root : xcb_window_t(XCB_NONE);
 }
 
+xcb_timestamp_t serverTimeNow()
+{
+    // Qt reads its own connection's events on a thread of its own: waiting there for the change
+    // would take an event from it.
+    static xcb_connection_t *own = nullptr;
+    static xcb_window_t stamp = XCB_NONE;
+    if (!connection())
+        return 0;
+    if (!own) {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return 0;
+        }
+        own = c;
+        stamp = xcb_generate_id(own);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(own, XCB_COPY_FROM_PARENT, stamp,
+            xcb_setup_roots_iterator(xcb_get_setup(own)).data->root, -1, -1, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    // Appending nothing changes no value, and still tells the change with the server's time.
+    xcb_change_property(own, XCB_PROP_MODE_APPEND, stamp, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(own);
+    while (xcb_generic_event_t *e = xcb_wait_for_event(own)) {
+        const bool notify = (e->response_type & ~0x80) == XCB_PROPERTY_NOTIFY;
+        const xcb_timestamp_t time = notify ? reinterpret_cast<xcb_property_notify_event_t *>(e)->time : 0;
+        free(e);
+        if (notify)
+            return time;
+    }
+    return 0;
+}
+
 xcb_window_t inputFocus()
 {
     xcb_connection_t *c = connection();

@@ -19,6 +19,11 @@ xcb_window_t inputFocus();
 // has: Qt takes any window's late focus-out for the one it names now, and loses the keyboard.
 void retellFocusIn(xcb_window_t window);
 
+// The X server's time now, read on a connection of its own (a property changed on a window of
+// its own: the server stamps the change); 0 without an X server. For a request that carries no
+// time (CurrentTime, as xdotool sends): the server saw it no later than this.
+xcb_timestamp_t serverTimeNow();
+
 // An atom the X server knows already; XCB_ATOM_NONE where it does not (no window has it then).
 xcb_atom_t existingAtom(const char *name);
 // An atom, made where the X server does not know it yet; remembered.

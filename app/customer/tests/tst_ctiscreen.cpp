@@ -2943,6 +2943,50 @@ private slots:
         QVERIFY(done);
     }
 
+    // A taskbar's request without its time (as xdotool sends it) for the main menu under its exit
+    // question, the hand's last act long before it. The program refuses it at once, then is busy
+    // for longer than the hold while the user's Enter comes 0.8 s after the request: the X
+    // server's times tell that Enter was typed within the hold, and it answers nothing.
+    void taskbarChoiceWithoutItsTimeHoldsAKeySeenLate()
+    {
+        WindowFixture fx;
+        auto w = waitingWindow(fx, false);
+        QVERIFY(w);
+        QWidget menu;
+        menu.setWindowTitle(globals().appTitle);
+        menu.resize(720, 560);
+        centreOnScreen(&menu);
+        QVERIFY(activate(&menu, kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        calm();
+        bool done = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            QVERIFY(QTest::qWaitForWindowActive(m, kHung));
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({m, p->Lbl_Tel}), kHung);
+            QTest::qWait(ModalRefusal::kHoldMs + 300); // the hand rests
+            KeysSeen keys;
+            QVERIFY(tolva::test::activateOnScreen(xWindowOf(&menu)));
+            QTRY_VERIFY_WITH_TIMEOUT(ModalRefusal::holdingKeys() == m, kHung);
+            // Busy from here: the Enter is seen more than the hold after the refusal.
+            QThread::msleep(800);
+            QVERIFY(tolva::test::keyOnScreen(0xff0d));
+            QThread::msleep(ModalRefusal::kHoldMs);
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 1 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            QVERIFY2(m->isVisible(), "the Enter answered the exit question");
+            done = true;
+        });
+        QVERIFY(!Services::messages().askYesNo(
+            &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")));
+        QVERIFY(done);
+    }
+
     // The window that had the keyboard went and the window manager has not yet handed it on: the
     // X server sends keys to the window under the pointer, here a call's pop-up the user never
     // turned to. A key typed then goes to the window the keyboard goes back to, not to the call.
