@@ -27,10 +27,11 @@ export TOLVA_BINARY_DIR="$PWD/$build" TOLVA_SOURCE_DIR="$PWD" TOLVA_WALK_STEPS="
 # A walk is one test row: Qt Test's own bound (5 minutes) is too short for a long one.
 export QTEST_FUNCTION_TIMEOUT=$(((steps * 90 + 120) * 1000))
 export exe logs
-for size in 1366x768 1024x768; do
-  seq "$first" $((first + seeds - 1)) | xargs -P "$jobs" -I{} bash -c \
-    'TOLVA_XSERVER_SCREEN='"$size"' TOLVA_WALK_SEEDS={} "$exe" >"$logs/'"$size"'-seed{}.log" 2>&1 || true'
-done
+# Seed by seed on both screens, so that a run cut short has walked both.
+for seed in $(seq "$first" $((first + seeds - 1))); do
+  printf '%s %s\n' 1366x768 "$seed" 1024x768 "$seed"
+done | xargs -P "$jobs" -L 1 bash -c \
+  'TOLVA_XSERVER_SCREEN=$0 TOLVA_WALK_SEEDS=$1 "$exe" >"$logs/$0-seed$1.log" 2>&1 || true'
 cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
   /walk summary:/ {
     for (i = 1; i <= NF; ++i) {
