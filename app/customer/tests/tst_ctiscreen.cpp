@@ -696,6 +696,28 @@ private:
     QString m_typed;
 };
 
+// Where the user clicks into another program's window: a point of it that no window of the
+// program covers, its middle where that is clear. The program may raise a call over that program
+// as the user turns to it (a box open keeps the newest number in sight), before or after the
+// window manager raises that program: a click at a covered point would land on the call.
+QPoint clearOfProgram(quint32 window)
+{
+    const QRect place = tolva::test::windowGeometry(window);
+    QList<QRect> frames;
+    for (QWidget *w : shownWindows())
+        frames << tolva::test::frameOnScreen(xWindowOf(w));
+    const auto clear = [&](const QPoint &at) {
+        return std::none_of(frames.begin(), frames.end(), [&](const QRect &f) { return f.contains(at); });
+    };
+    if (clear(place.center()))
+        return place.center();
+    for (int y = place.top() + 8; y < place.bottom() - 4; y += 8)
+        for (int x = place.left() + 8; x < place.right() - 4; x += 8)
+            if (clear(QPoint(x, y)))
+                return QPoint(x, y);
+    return place.center();
+}
+
 // The keysym of a character the test types (letters and blanks).
 quint32 keysymOf(QChar c)
 {
@@ -2184,7 +2206,8 @@ private slots:
             const auto closeAnyway = qScopeGuard([&] { preview.reject(); });
             QVERIFY(QTest::qWaitForWindowActive(&preview, kHung));
             const QRect area = preview.screen()->availableGeometry();
-            OtherProgram other(QRect(area.left() + 20, area.bottom() - 200, 300, 180));
+            // Low on the right, clear of the call on the left and below most of the preview.
+            OtherProgram other(QRect(area.right() - 320, area.bottom() - 200, 300, 180));
             const quint32 otherWindow = other.window();
             QVERIFY(otherWindow);
             // Openbox maps a window it does not make active under the active one: the user brings
@@ -2193,7 +2216,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(
                 tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
             calm();
-            QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
+            QVERIFY(tolva::test::clickOnScreen(clearOfProgram(otherWindow)));
             const QString line = QStringLiteral("abcdefgh ijklm");
             const auto minimise = [&] {
                 w->showMinimized(); // as a taskbar asks the window manager
@@ -3098,7 +3121,7 @@ private slots:
             OtherProgram other(QRect(area.left() + 20, area.bottom() - 200, 300, 180));
             const quint32 otherWindow = other.window();
             QVERIFY(otherWindow);
-            QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
+            QVERIFY(tolva::test::clickOnScreen(clearOfProgram(otherWindow)));
             QTRY_VERIFY_WITH_TIMEOUT(
                 tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
             QVERIFY(tolva::test::keyOnScreen('a'));
@@ -3245,7 +3268,7 @@ private slots:
             OtherProgram other(QRect(0, 600, 240, 140));
             const quint32 otherWindow = other.window();
             QVERIFY(otherWindow);
-            QVERIFY(tolva::test::clickOnScreen(tolva::test::windowGeometry(otherWindow).center()));
+            QVERIFY(tolva::test::clickOnScreen(clearOfProgram(otherWindow)));
             QTRY_VERIFY_WITH_TIMEOUT(
                 tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
             QTRY_VERIFY2_WITH_TIMEOUT(allShown({m, p->Lbl_Tel}), qPrintable(standing({m, p}, rules)), kHung);
@@ -3842,9 +3865,9 @@ private slots:
             OtherProgram other(QRect(area.left() + 20, area.bottom() - 200, 300, 180));
             const quint32 otherWindow = other.window();
             QVERIFY(otherWindow);
-            const QRect otherPlace = tolva::test::windowGeometry(otherWindow);
-            rules.handAt(otherPlace.center(), true);
-            QVERIFY(tolva::test::clickOnScreen(otherPlace.center()));
+            const QPoint into = clearOfProgram(otherWindow);
+            rules.handAt(into, true);
+            QVERIFY(tolva::test::clickOnScreen(into));
             QTRY_VERIFY_WITH_TIMEOUT(
                 tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
             calm();
