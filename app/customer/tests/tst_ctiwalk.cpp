@@ -39,6 +39,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSet>
@@ -747,8 +748,7 @@ private:
             });
             break;
         case Action::SearchBox:
-            open(QStringLiteral("the box on the search dialog"),
-                [modal] { QTest::mouseClick(static_cast<F01_CUST_SR *>(modal)->Cmd_SR, Qt::LeftButton); });
+            open(QStringLiteral("the box on the search dialog"), [this, modal] { searchWithoutCondition(modal); });
             break;
         case Action::Drag:
             drag(modal);
@@ -1138,6 +1138,14 @@ private:
                 // The wait window moved the call: the click the hand was on its way with lands
                 // where 閉じる stood, and the program holds it until the wait ends.
                 if (aimAtCall && close && close->mapToGlobal(close->rect().center()) != aim) {
+                    // Qt tells the move before a busy window manager has made it: what the hand
+                    // lands on is what the X server shows there once it has (read from the X
+                    // server alone, as the wait handles no input).
+                    const quint32 call = xWindowOf(close->window());
+                    QElapsedTimer moving;
+                    moving.start();
+                    while (CallRules::topWindowAt(aim) == call && !moving.hasExpired(1000))
+                        QThread::msleep(20);
                     QWidget *there = CallRules::programWindowOf(CallRules::topWindowAt(aim));
                     if (QWidget *child = there ? there->childAt(there->mapFromGlobal(aim)) : nullptr)
                         there = child;
@@ -1558,6 +1566,23 @@ private:
         if (!m_cust->isWaiting()) // the walk's own set-up, not a rule
             m_violations
                 << QStringLiteral("seed %1 step %2: wait mode did not start").arg(m_seed).arg(m_step);
+    }
+
+    // The user presses the search dialog's 検索実行 with no condition ticked: the box that says so
+    // opens. A press on the dialog turns the user back to it (R9), told as the program sees it;
+    // where a call covers the button, the button is pressed as the keyboard would, no hand on it.
+    void searchWithoutCondition(QWidget *modal)
+    {
+        QPushButton *search = static_cast<F01_CUST_SR *>(modal)->Cmd_SR;
+        const QPoint at = search->mapToGlobal(search->rect().center());
+        if (shows(modal) && CallRules::topWindowAt(at) == xWindowOf(modal)) {
+            QCursor::setPos(at);
+            m_rules.handAt(at, true);
+            QTest::mouseClick(search, Qt::LeftButton); // the nested loop runs the walk on in the box
+        } else {
+            log(QStringLiteral("検索実行 covered: pressed as a key would"));
+            search->click();
+        }
     }
 
     // Opens a dialog or box; runs its event loop until it is answered (the walk steps on inside).
