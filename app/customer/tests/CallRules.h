@@ -327,10 +327,13 @@ public:
         m_aim.held = true;
         m_aim.there = there;
         m_aim.sent = true;
-        // The user turned to the window pressed on, as with any click.
+        // The user turned to the window pressed on, as with any click; the window manager
+        // raises it at the press, though the program holds the click (R2).
         const quint32 x = there ? xWindowOf(there->window()) : 0;
-        if (x)
+        if (x) {
+            m_raisedAt.insert(x, m_clock.elapsed());
             userTurnedTo(x);
+        }
         boxClicked(x);
     }
     void clickEnds()
