@@ -6,6 +6,18 @@
 
 namespace tolva {
 
+const QString kDeleteHoldMark = QStringLiteral(" 削除確認中");
+
+bool CustLock::deleteHold() const
+{
+    return held() && lockDate.endsWith(kDeleteHoldMark);
+}
+
+QString CustLock::lockTime() const
+{
+    return lockDate.endsWith(kDeleteHoldMark) ? lockDate.chopped(kDeleteHoldMark.size()) : lockDate;
+}
+
 namespace {
 
 const QString kLockSelect

@@ -16,12 +16,21 @@ struct CustLock
     QString holderName; // the staff table's name now; empty when it has no row for the code
 
     bool held() const { return exists && holder != 0; }
+    // A delete's hold: the lock taken over while a delete's confirmation is open. It writes its
+    // time followed by kDeleteHoldMark, as the row holds nothing else by which another PC could
+    // tell it from an edit's lock.
+    bool deleteHold() const;
+    // The time of the lock as the lock question shows it (a delete's hold without its mark).
+    QString lockTime() const;
     // The same lock: a renamed holder still holds it.
     bool operator==(const CustLock &o) const
     {
         return exists == o.exists && holder == o.holder && lockDate == o.lockDate;
     }
 };
+
+// Follows the time in the Lock_Date of a delete's hold.
+extern const QString kDeleteHoldMark;
 
 // The lock a customer's row holds now (inside the caller's transaction when one is open).
 CustLock readCustLock(qint64 custNo);

@@ -404,8 +404,8 @@ void CustRecordPane::releaseEditLock()
 // A delete's hold (another PC's delete question open) is named as the delete, not as an edit.
 bool CustRecordPane::lockQuestion(bool forDelete, const CustLock &lock)
 {
-    const bool heldForDelete = m_lockSeen.heldForDelete && m_lockSeen.lock == lock;
-    const QString text = QStringLiteral("現在このお客様は、[") + lock.lockDate + QStringLiteral("]より、")
+    const bool heldForDelete = lock.deleteHold();
+    const QString text = QStringLiteral("現在このお客様は、[") + lock.lockTime() + QStringLiteral("]より、")
         + (heldForDelete ? lockHolderText(lock) + QStringLiteral("が削除しようとしています。")
                          : lockBanner(lock) + QStringLiteral("です。"))
         + (forDelete ? QStringLiteral("編集ロックを強制解除して削除しますか？")
@@ -753,13 +753,6 @@ void CustRecordPane::cmd_cust_Del_Click()
 // The banner of the lock a row holds now (hidden when free); the lock questions show its time.
 void CustRecordPane::showLockHolder(const CustLock &lock)
 {
-    // The row tells a delete's hold from an edit's lock only by its time against the lock it
-    // replaced, so this pane remembers the one it read before for the same customer.
-    const qint64 n = shownCustNo();
-    if (n != m_lockSeen.custNo)
-        m_lockSeen = {n, lock, false};
-    else if (!(lock == m_lockSeen.lock))
-        m_lockSeen = {n, lock, isDeleteHoldOf(m_lockSeen.lock, lock)};
     const QString banner = lockBanner(lock);
     m_kept.lockDate = lock.lockDate;
     ui.Lbl_Lock_Info->setText(banner);

@@ -92,14 +92,6 @@ private:
     bool m_oneCustomer = false;
     KeptValues m_kept; // KeepIdo … KeepLockDate
     CustomerRow m_loaded; // the row as the record load read it; a save compares the stored one
-    // The lock last read for the shown customer, and whether it is a delete's hold of one read
-    // before it: the lock question then names the delete.
-    struct LockSeen
-    {
-        qint64 custNo = 0;
-        CustLock lock;
-        bool heldForDelete = false;
-    } m_lockSeen;
 };
 
 } // namespace tolva::customer

@@ -3,12 +3,15 @@
 #include "common/AppGlobals.h"
 #include "common/Counters.h"
 #include "common/Database.h"
+#include "common/DbError.h"
 #include "common/TextConv.h"
 #include "customer/CustomerRules.h"
 #include "namematch/CompNameLike.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPair>
+#include <QTimer>
 
 namespace tolva::customer {
 
@@ -183,6 +186,9 @@ struct OwnLock
     QVariant holder;
     QString lockDate;
     bool deleteHold = false; // held for a delete, not an edit: nothing holds it in turn
+    // The edit has ended while a delete held the lock: the lock is freed once the delete, not
+    // confirmed, gives it back.
+    bool ended = false;
 };
 QHash<QPair<QString, qint64>, OwnLock> &ownLocks()
 {
@@ -215,22 +221,31 @@ bool holdsOwnLock(qint64 custNo, qint64 holder, const QString &lockDate, const Q
 // one second on, so the holds over an edit's lock carry its time plus one to this many seconds.
 constexpr int kHoldDepth = 3;
 
+// The time of a stored lock, a delete's hold without its mark.
+QString timeOf(const QString &lockDate)
+{
+    CustLock l;
+    l.lockDate = lockDate;
+    return l.lockTime();
+}
+
 // A lock time `secs` seconds on; empty for a time not written as this program writes it.
 QString stampAfter(const QString &lockDate, int secs = 1)
 {
-    const QDateTime t = QDateTime::fromString(lockDate, kStamp);
+    const QDateTime t = QDateTime::fromString(timeOf(lockDate), kStamp);
     return t.isValid() ? t.addSecs(secs).toString(kStamp) : QString();
 }
 
-// The times of the delete holds that may stand on a lock of time `lockDate`: one to kHoldDepth
-// seconds on. Empty for a time not written as this program writes it.
+// The stored times of the delete holds that may stand on a lock of time `lockDate`: one to
+// kHoldDepth seconds on, with the hold's mark or without it (as earlier versions wrote them).
+// Empty for a time not written as this program writes it.
 QStringList holdStamps(const QString &lockDate)
 {
     QStringList out;
     for (int s = 1; s <= kHoldDepth; ++s) {
         const QString t = stampAfter(lockDate, s);
         if (!t.isEmpty())
-            out << t;
+            out << t << t + kDeleteHoldMark;
     }
     return out;
 }
@@ -250,9 +265,11 @@ BoundSql dateIn(const QStringList &stamps)
         QStringLiteral("Lock_Date IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
 }
 
-// Whether a lock found in the row is a delete's hold of this program's edit lock (or a hold of
-// that hold): held by anybody, at the lock's time one to kHoldDepth seconds on, or at the lock's
-// own time by another holder, as holds written before holds moved the time on did.
+// Whether a lock found in the row may be a delete's hold of this program's edit lock (or a hold of
+// that hold): held by anybody, at the lock's time one to kHoldDepth seconds on, marked or not (as
+// older versions wrote holds), or at the lock's own time by another holder, as holds written
+// before holds moved the time on did. An unmarked one may as well be an edit's lock taken on the
+// freed row: it is only waited through, never freed or named a delete.
 bool holdOfOwnLock(const OwnLock &own, qint64 holder, const QString &lockDate)
 {
     if (own.deleteHold || holder == 0)
@@ -265,13 +282,13 @@ bool holdOfOwnLock(const OwnLock &own, qint64 holder, const QString &lockDate)
 // The time a takeover for an edit writes: now, but never earlier than kHoldDepth seconds after
 // the replaced lock's time. The same time with the same holder would pass for the replaced lock
 // itself; the times just after it are how delete holds mark the lock they hold
-// (deleteHoldStamp), which the holder of the lock at the bottom would free at its release. The
+// (deleteHoldStamp), which the holder of the lock at the bottom would take for a hold of it. The
 // row shows only the last lock of a chain of takeovers, and each was written past the one before,
 // so a time past the last is clear of every lock a PC of the chain may still release.
 QString takeoverStamp(const QDateTime &now, const CustLock &replaced, const QVariant &me)
 {
     QDateTime t = now;
-    const QDateTime r = QDateTime::fromString(replaced.lockDate, kStamp);
+    const QDateTime r = QDateTime::fromString(replaced.lockTime(), kStamp);
     if (replaced.held() && r.isValid()) {
         if (t.secsTo(r) >= -kHoldDepth)
             t = r.addSecs(kHoldDepth + 1);
@@ -283,36 +300,101 @@ QString takeoverStamp(const QDateTime &now, const CustLock &replaced, const QVar
     return t.toString(kStamp);
 }
 
-// The time a delete's hold writes: the held lock's time one second on, whoever holds it. The
-// holder's save sees its lock gone, and its release finds its edit's time a few seconds back
-// and frees the row: no row is left holding a lock that the delete, not confirmed, would give
-// back to an edit that has ended. A hold of a hold goes one second further, so each delete can
-// tell a hold taken over its own from the lock it displaced (giveLockBack). A time not written
-// as this program writes it is replaced as by any takeover.
+// The time a delete's hold writes: the held lock's time one second on, whoever holds it, and the
+// hold's mark, by which a PC that never saw the held lock still names the delete. The holder's
+// save sees its lock held for a delete; its release leaves the hold and frees the lock once the
+// delete, not confirmed, gives it back. A hold of a hold goes one second further, so each delete
+// can tell a hold taken over its own from the lock it displaced (giveLockBack). A time not
+// written as this program writes it is replaced as by any takeover.
 QString deleteHoldStamp(const QDateTime &now, const CustLock &held, const QVariant &me)
 {
-    if (!QDateTime::fromString(held.lockDate, kStamp).isValid())
-        return takeoverStamp(now, held, me);
-    return stampAfter(held.lockDate);
+    if (!QDateTime::fromString(held.lockTime(), kStamp).isValid())
+        return takeoverStamp(now, held, me) + kDeleteHoldMark;
+    return stampAfter(held.lockDate) + kDeleteHoldMark;
 }
 
-// Frees the row while it holds the lock this program took, or, for an edit's lock, a delete's
-// hold of it or of such a hold (holdOfOwnLock), whoever holds it.
-void releaseOwnLock(qint64 custNo, const QVariant &me, const OwnLock &own)
+// Frees the row only while it holds the lock this program wrote, its holder and its time: a
+// lock another login or a later writer holds stays, whatever the clocks (a takeover's time may
+// stand ahead of every clock, and a fresh lock is written at its PC's own). Returns whether the
+// lock may still come back to be freed: a delete's hold seems to stand over it, and that delete,
+// not confirmed, gives it back.
+bool releaseOwnLock(qint64 custNo, const QVariant &me, const OwnLock &own)
 {
-    const QString &lockDate = own.lockDate;
-    if (own.deleteHold) {
-        db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
+    if (db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
                                           " WHERE CustNo = ? AND Lock_ChagCD = ? AND Lock_Date = ?"),
-            {custNo, me, lockDate}));
+            {custNo, me, own.lockDate}))
+        > 0)
+        return false;
+    const CustLock found = readCustLock(custNo);
+    return found.exists && holdOfOwnLock(own, found.holder, found.lockDate);
+}
+
+// Releases the edit locks given back after their edit ended; runs until none is left.
+void releaseEndedLocks();
+
+// Nothing tells this program when a delete gives a lock back, so it looks again each second
+// while it has an ended edit's lock to free.
+QTimer &endedLocksTimer()
+{
+    static QTimer *timer = [] {
+        auto *t = new QTimer(QCoreApplication::instance());
+        t->setInterval(1000);
+        QObject::connect(t, &QTimer::timeout, [] { releaseEndedLocks(); });
+        return t;
+    }();
+    return *timer;
+}
+
+// Keeps the entry of a lock its release could not free yet, or forgets it.
+void afterRelease(qint64 custNo, bool pending)
+{
+    const auto it = ownLocks().find(ownKey(custNo));
+    if (it == ownLocks().end())
+        return;
+    if (!pending) {
+        ownLocks().erase(it);
         return;
     }
-    db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = NULL, Lock_ChagCD = NULL"
-                                      " WHERE CustNo = ? AND ((Lock_ChagCD = ? AND Lock_Date = ?)"
-                                      " OR (Lock_ChagCD IS NOT NULL AND Lock_ChagCD <> 0 AND ("),
-        {custNo, me, lockDate})
-                  .append(dateIn(QStringList {lockDate} + holdStamps(lockDate)))
-                  .append(QStringLiteral(")))")));
+    it->ended = true;
+    if (!endedLocksTimer().isActive())
+        endedLocksTimer().start();
+}
+
+void releaseEndedLocks()
+{
+    // Never inside another statement's transaction or wait, nor while the connection is closed
+    // (the backup closes it for its copy): the next second tries again.
+    if (!db().isOpen() || db().inTransaction())
+        return;
+    const QString path = globals().dbPath;
+    QList<QPair<qint64, OwnLock>> ended;
+    for (auto it = ownLocks().begin(); it != ownLocks().end();) {
+        if (!it->ended) {
+            ++it;
+        } else if (it.key().first != path) {
+            it = ownLocks().erase(it); // another database file: this program no longer uses it
+        } else {
+            ended.append({it.key().second, it.value()});
+            ++it;
+        }
+    }
+    for (const auto &[custNo, own] : ended) {
+        // Quietly, on the timer: a busy file is tried again a second later.
+        try {
+            Database::NoLockWait noWait;
+            Transaction t;
+            const bool pending = releaseOwnLock(custNo, own.holder, own);
+            t.commit();
+            const auto it = ownLocks().constFind(ownKey(custNo));
+            if (!pending && it != ownLocks().cend() && it->ended && it->lockDate == own.lockDate)
+                ownLocks().erase(it);
+        } catch (const DbError &) { }
+    }
+    bool left = false;
+    for (const OwnLock &own : std::as_const(ownLocks()))
+        left = left || own.ended;
+    if (!left)
+        endedLocksTimer().stop();
 }
 
 } // namespace
@@ -333,8 +415,11 @@ ReplaceOutcome replaceCustomer(qint64 custNo, const CustomerEntry &entry, const 
     if (!holdsOwnLock(custNo, stored->lockChagCD, stored->lockDate, staffValue(loginChagCD))) {
         if (lockFound)
             *lockFound = readCustLock(custNo);
+        // Named a delete only when marked so: an edit's lock taken on the freed row may carry
+        // a time just after this program's.
         const auto own = ownLocks().constFind(ownKey(custNo));
-        return own != ownLocks().cend() && holdOfOwnLock(*own, stored->lockChagCD, stored->lockDate)
+        return own != ownLocks().cend() && stored->lockDate.endsWith(kDeleteHoldMark)
+                && holdOfOwnLock(*own, stored->lockChagCD, stored->lockDate)
             ? ReplaceOutcome::HeldForDelete
             : ReplaceOutcome::LockLost;
     }
@@ -406,15 +491,6 @@ DeleteHold holdLockToDelete(
     return hold;
 }
 
-bool isDeleteHoldOf(const CustLock &before, const CustLock &found)
-{
-    if (!before.held() || !found.held())
-        return false;
-    if (found.lockDate == before.lockDate)
-        return found.holder != before.holder;
-    return holdStamps(before.lockDate).contains(found.lockDate);
-}
-
 void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked)
 {
     db().connect();
@@ -422,12 +498,14 @@ void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked)
     // A hold taken over this one stands a second or more after it: the lock asked about goes
     // back in its place, as this delete is the one that displaced it. That hold's delete then
     // finds the lock changed and asks again, and its No finds nothing of its own to give back:
-    // never a hold whose delete has ended.
+    // never a hold whose delete has ended. Only a marked hold: an edit's lock taken on the row
+    // freed meanwhile, at a time just after this hold's, stays.
+    const QStringList marked = holdStamps(held.lockDate).filter(kDeleteHoldMark);
     db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET Lock_Date = ?, Lock_ChagCD = ?"
                                       " WHERE CustNo = ? AND ((Lock_ChagCD = ? AND Lock_Date = ?)"
                                       " OR (Lock_ChagCD IS NOT NULL AND Lock_ChagCD <> 0 AND "),
         {asked.lockDate, asked.holder, custNo, held.holder, held.lockDate})
-                  .append(dateIn(holdStamps(held.lockDate)))
+                  .append(dateIn(marked))
                   .append(QStringLiteral("))")));
     t.commit();
     ownLocks().remove(ownKey(custNo));
@@ -447,9 +525,9 @@ void clearCustLock(qint64 custNo, const QString &loginChagCD)
     const OwnLock own = *it;
     db().connect();
     Transaction t;
-    releaseOwnLock(custNo, me, own);
+    const bool pending = releaseOwnLock(custNo, me, own);
     t.commit();
-    ownLocks().remove(ownKey(custNo));
+    afterRelease(custNo, pending);
 }
 
 void clearMyCustLocks(const QString &loginChagCD)
@@ -464,11 +542,12 @@ void clearMyCustLocks(const QString &loginChagCD)
         return;
     db().connect();
     Transaction t;
+    QList<bool> pending;
     for (const auto &[custNo, own] : mine)
-        releaseOwnLock(custNo, me, own);
+        pending.append(releaseOwnLock(custNo, me, own));
     t.commit();
-    for (const auto &entry : mine)
-        ownLocks().remove(ownKey(entry.first));
+    for (qsizetype i = 0; i < mine.size(); ++i)
+        afterRelease(mine.at(i).first, pending.at(i));
 }
 
 BoundSql duplicateCondition(const QString &name, const QString &tel1, std::optional<qint64> excludeCustNo)

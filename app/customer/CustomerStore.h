@@ -74,8 +74,8 @@ LockAttempt takeCustLock(qint64 custNo, const QDateTime &now, const QString &log
 std::optional<CustomerRow> setCustLock(qint64 custNo, const QDateTime &now, const QString &loginChagCD);
 // The delete's takeover after its lock question was answered Yes: while the lock is still the
 // one asked about, it becomes this program's until the delete ends, so the holder's save is
-// refused meanwhile. The hold writes the held lock's time one second on, by which the holder's
-// release knows its lock held for a delete (or a hold of such a hold) and frees the row. Not
+// refused meanwhile. The hold writes the held lock's time one second on and the hold's mark, by
+// which the holder knows its lock held for a delete (or a hold of such a hold). Not
 // taken when the lock changed: `lock` is then the one found (exists
 // false when the customer is gone), to be asked about in turn.
 struct DeleteHold
@@ -85,21 +85,18 @@ struct DeleteHold
 };
 DeleteHold holdLockToDelete(
     qint64 custNo, const CustLock &asked, const QDateTime &now, const QString &loginChagCD);
-// Whether `found`, read where `before` was read earlier, is a delete's hold of that lock (or of a
-// hold of it): the time one to three seconds on, whoever holds it, or the same time under another
-// holder, as holds of earlier versions. An edit's takeover writes a time further on.
-bool isDeleteHoldOf(const CustLock &before, const CustLock &found);
 // The delete was not confirmed: the lock asked about is put back while the row still holds
 // `held`, or a hold another PC's delete took over it (which that delete then has lost).
 void giveLockBack(qint64 custNo, const CustLock &held, const CustLock &asked);
 // The customer is gone: nothing of this program's to release.
 void forgetCustLock(qint64 custNo);
-// Releases the lock of a customer while it is this program's, or a delete's hold of it (its edit
-// has ended: a delete not confirmed then gives nothing back); any other lock stays, also the
-// staff code's taken over on another PC for an edit.
+// Releases the lock of a customer only while the row holds it as this program wrote it (holder
+// and time); any other lock stays, also a delete's hold of it and the staff code's lock written
+// by another PC, whatever the clocks. A lock a delete holds is freed once the delete, not
+// confirmed, gives it back: this program looks for it each second until then.
 void clearCustLock(qint64 custNo, const QString &loginChagCD);
 // Releases every lock this program took under the staff code and still holds (a release that
-// failed left it).
+// failed left it), as clearCustLock does.
 void clearMyCustLocks(const QString &loginChagCD);
 
 // The duplicate condition after " WHERE Deldate IS NULL": name in prefix mode, the digits of

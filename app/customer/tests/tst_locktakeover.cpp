@@ -145,9 +145,8 @@ class TestLockTakeover : public QObject
 private slots:
     // After B's はい, to 顧客を編集's lock question or to 削除's, the lock is B's: A's 更新する
     // is refused with A's input kept (the box a takeover by another staff member gives), A's
-    // 取　消 or close leaves B's edit lock alone and frees the row B's delete held (A's edit has
-    // ended), and B's 更新する or 削除 goes through. B's clock may show the second A took the
-    // lock in.
+    // 取　消 or close leaves B's edit lock or B's delete's hold alone, and B's 更新する or 削除
+    // goes through. B's clock may show the second A took the lock in.
     void sameLoginTakeoverHolds_data()
     {
         QTest::addColumn<QString>("aAction");
@@ -219,10 +218,7 @@ private slots:
             fx.services.messages.answers << QMessageBox::Yes; // the close question
             QVERIFY(a->close());
         }
-        if (bDeletes && aAction != u"更新する"_qs)
-            QVERIFY2(lockOf(5).holder.isNull(), qPrintable(lockOf(5).date.toString()));
-        else
-            QVERIFY2(lockOf(5) == bLock, qPrintable(lockOf(5).date.toString()));
+        QVERIFY2(lockOf(5) == bLock, qPrintable(lockOf(5).date.toString()));
 
         QList<QByteArray> r;
         if (bDeletes) {
@@ -247,8 +243,9 @@ private slots:
 
     // B's はい to 削除's lock question, then いいえ to its confirmation. While A still edits
     // (also after its 更新する was refused meanwhile) A's lock is put back and A's 更新する now
-    // saves; after A's 取　消 or close the row is left free, not holding A's ended lock. B is the
-    // same login as A or another staff member.
+    // saves; A's 取　消 or close leaves B's hold alone, and A's program frees its lock once B
+    // gives it back: the row is not left holding A's ended lock. B is the same login as A or
+    // another staff member.
     void deleteNotConfirmedGivesTheLockBack_data()
     {
         QTest::addColumn<QString>("aAction");
@@ -278,6 +275,7 @@ private slots:
         QVERIFY(!(lockOf(5) == aLock));
         QCOMPARE(lockOf(5).holder.toString(), bStaff);
         const bool aEnds = aAction == u"取　消"_qs || aAction == u"close"_qs;
+        const StoredLock bHold = lockOf(5);
         if (aAction == u"更新する"_qs) {
             fx.services.messages.answers << QMessageBox::Yes;
             click(a.get(), "cmd_cust_Set");
@@ -289,14 +287,15 @@ private slots:
             fx.services.messages.answers << QMessageBox::Yes; // the close question
             QVERIFY(a->close());
         }
+        QVERIFY(lockOf(5) == bHold);
 
         const QList<QByteArray> r = b.send("N");
         QCOMPARE(decodeBoxes(r.value(2)).size(), 2); // the lock question and the confirmation
         QCOMPARE(r.value(1), QByteArray("0"));
         QCOMPARE(count("T_CUST_MAIN"), 1);
         if (aEnds) {
-            QVERIFY2(lockOf(5).holder.isNull() && lockOf(5).date.isNull(),
-                qPrintable(lockOf(5).holder.toString() + u' ' + lockOf(5).date.toString()));
+            QTRY_VERIFY2_WITH_TIMEOUT(lockOf(5).holder.isNull() && lockOf(5).date.isNull(),
+                qPrintable(lockOf(5).holder.toString() + u' ' + lockOf(5).date.toString()), 30000);
             return;
         }
         QVERIFY2(lockOf(5) == aLock, qPrintable(lockOf(5).date.toString()));
@@ -304,6 +303,69 @@ private slots:
         click(a.get(), "cmd_cust_Set");
         QCOMPARE(fx.services.messages.last().text, u"顧客情報を更新しました。"_qs);
         QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Aの入力"));
+        QVERIFY(lockOf(5).holder.isNull());
+    }
+
+    // Five PCs. A, B and C are one login on one clock: B takes A's lock over, C takes it over
+    // from B and saves. D, another login whose clock stands at or near the times the takeovers
+    // wrote, then edits the free row. B's 取　消 leaves D's lock alone: E, a third login, is asked
+    // about D's edit, and D's 更新する saves.
+    void releaseLeavesALaterEditorsLock_data()
+    {
+        QTest::addColumn<QString>("dClock");
+        QTest::newRow("D at A's time") << u"2026/04/01 09:30:15"_qs;
+        QTest::newRow("D at B's time") << u"2026/04/01 09:30:19"_qs;
+        QTest::newRow("D a second after B's time") << u"2026/04/01 09:30:20"_qs;
+        QTest::newRow("D three seconds after B's time") << u"2026/04/01 09:30:22"_qs;
+        QTest::newRow("D at C's time") << u"2026/04/01 09:30:23"_qs;
+    }
+    void releaseLeavesALaterEditorsLock()
+    {
+        QFETCH(QString, dClock);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"), {{"addr3", "元"}});
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        QCOMPARE(a->custMode(), 2);
+
+        const QString t = u"2026/04/01 09:30:15"_qs;
+        OtherPcProcess b(fx.db.path(), t, u"1"_qs);
+        OtherPcProcess c(fx.db.path(), t, u"1"_qs);
+        OtherPcProcess d(fx.db.path(), dClock, u"3"_qs);
+        OtherPcProcess e(fx.db.path(), t, u"5"_qs);
+        QVERIFY(b.started && c.started && d.started && e.started);
+        for (OtherPcProcess *pc : {&b, &c, &d, &e})
+            QCOMPARE(pc->send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(b.send("click\tcmd_cust_upd\tY").value(1), QByteArray("2"));
+        QCOMPARE(c.send("click\tcmd_cust_upd\tY").value(1), QByteArray("2"));
+        QCOMPARE(c.send("type\ttxt_Addr3\tCの入力").value(0), QByteArray("done"));
+        QCOMPARE(
+            decodeBoxes(c.send("click\tcmd_cust_Set\tY").value(2)).value(1), u"顧客情報を更新しました。"_qs);
+        QVERIFY(lockOf(5).holder.isNull());
+
+        QList<QByteArray> r = d.send("click\tcmd_cust_upd\tN");
+        QCOMPARE(r.value(1), QByteArray("2"));
+        QCOMPARE(decodeBoxes(r.value(2)), QStringList {});
+        const StoredLock dLock = lockOf(5);
+        QCOMPARE(dLock.holder.toLongLong(), 3);
+
+        QCOMPARE(b.send("click\tcmd_cust_cancel\t").value(1), QByteArray("0"));
+        QVERIFY2(
+            lockOf(5) == dLock, qPrintable(lockOf(5).holder.toString() + u' ' + lockOf(5).date.toString()));
+
+        r = e.send("click\tcmd_cust_upd\tN");
+        QCOMPARE(r.value(1), QByteArray("0"));
+        QCOMPARE(decodeBoxes(r.value(2)),
+            QStringList {u"現在このお客様は、["_qs + dLock.date.toString()
+                + u"]より、鈴木さんが編集中です。編集ロックを強制解除して編集モードに移行しますか？"_qs});
+
+        QCOMPARE(d.send("type\ttxt_Addr3\tDの入力").value(0), QByteArray("done"));
+        r = d.send("click\tcmd_cust_Set\tY");
+        QCOMPARE(decodeBoxes(r.value(2)),
+            (QStringList {u"名前・会社名：五 様を更新します。\r\nよろしいですか？"_qs,
+                u"顧客情報を更新しました。"_qs}));
+        QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Dの入力"));
         QVERIFY(lockOf(5).holder.isNull());
     }
 
@@ -369,32 +431,45 @@ private slots:
         QCOMPARE(cell("T_CUST_MAIN", "addr3", "CustNo", 5).toString(), QStringLiteral("Cの入力"));
     }
 
-    // Three PCs: B's 削除 holds A's edit lock while its confirmation is open; C, which showed
-    // A's lock, presses 削除 or 顧客を編集: its lock question says that B is deleting, not editing.
+    // Three PCs: B's 削除 holds A's edit lock while its confirmation is open; C presses 削除 or
+    // 顧客を編集: its lock question says that B is deleting, not editing, whether C showed the
+    // customer before A's edit, while A edited, or with B's hold standing.
     void lockQuestionOverADeleteHoldNamesTheDelete_data()
     {
         QTest::addColumn<QByteArray>("button");
         QTest::addColumn<QString>("ending");
-        QTest::newRow("削除") << QByteArray("cmd_cust_Del") << u"削除しますか？"_qs;
-        QTest::newRow("顧客を編集") << QByteArray("cmd_cust_upd") << u"編集モードに移行しますか？"_qs;
+        QTest::addColumn<QString>("cOpens");
+        const QString del = u"削除しますか？"_qs, edit = u"編集モードに移行しますか？"_qs;
+        for (const char *when : {"before A's edit", "while A edits", "while B holds"}) {
+            QTest::addRow("削除, C opened %s", when)
+                << QByteArray("cmd_cust_Del") << del << QString::fromUtf8(when);
+            QTest::addRow("顧客を編集, C opened %s", when)
+                << QByteArray("cmd_cust_upd") << edit << QString::fromUtf8(when);
+        }
     }
     void lockQuestionOverADeleteHoldNamesTheDelete()
     {
         QFETCH(QByteArray, button);
         QFETCH(QString, ending);
+        QFETCH(QString, cOpens);
         WindowFixture fx;
         insertCustomer(5, QStringLiteral("五"));
+        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs, u"3"_qs);
+        OtherPcProcess c(fx.db.path(), u"2026/04/01 09:32:00"_qs, u"1"_qs);
+        QVERIFY(b.started && c.started);
+        if (cOpens == u"before A's edit"_qs)
+            QCOMPARE(c.send("open\t5").value(0), QByteArray("done"));
         auto a = fx.one(5);
         a->show();
         click(a.get(), "cmd_cust_upd");
         QCOMPARE(a->custMode(), 2);
 
-        OtherPcProcess b(fx.db.path(), u"2026/04/01 09:31:00"_qs, u"3"_qs);
-        OtherPcProcess c(fx.db.path(), u"2026/04/01 09:32:00"_qs, u"1"_qs);
-        QVERIFY(b.started && c.started);
         QCOMPARE(b.send("open\t5").value(0), QByteArray("done"));
-        QCOMPARE(c.send("open\t5").value(0), QByteArray("done"));
+        if (cOpens == u"while A edits"_qs)
+            QCOMPARE(c.send("open\t5").value(0), QByteArray("done"));
         QCOMPARE(b.send("click\tcmd_cust_Del\tYP").value(0), QByteArray("box"));
+        if (cOpens == u"while B holds"_qs)
+            QCOMPARE(c.send("open\t5").value(0), QByteArray("done"));
         const QList<QByteArray> r = c.send("click\t" + button + "\tN");
         QCOMPARE(r.value(1), QByteArray("0"));
         QCOMPARE(decodeBoxes(r.value(2)),
