@@ -369,6 +369,38 @@ private slots:
         QVERIFY(lockOf(5).holder.isNull());
     }
 
+    // B's 削除 holds A's edit lock; C takes B's hold over for an edit and cancels; D, whose clock
+    // stands a second after B's hold, edits the free row. B's いいえ then leaves D's lock: only
+    // B's hold, or a delete's hold over it, is replaced by the lock B asked about.
+    void deleteNotConfirmedLeavesALaterEditorsLock()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        auto a = fx.one(5);
+        a->show();
+        click(a.get(), "cmd_cust_upd");
+        QCOMPARE(a->custMode(), 2);
+
+        const QString t = u"2026/04/01 09:30:15"_qs;
+        OtherPcProcess b(fx.db.path(), t, u"1"_qs);
+        OtherPcProcess c(fx.db.path(), t, u"1"_qs);
+        OtherPcProcess d(fx.db.path(), u"2026/04/01 09:30:17"_qs, u"3"_qs);
+        QVERIFY(b.started && c.started && d.started);
+        for (OtherPcProcess *pc : {&b, &c, &d})
+            QCOMPARE(pc->send("open\t5").value(0), QByteArray("done"));
+        QCOMPARE(b.send("click\tcmd_cust_Del\tYP").value(0), QByteArray("box"));
+        QCOMPARE(c.send("click\tcmd_cust_upd\tY").value(1), QByteArray("2"));
+        QCOMPARE(c.send("click\tcmd_cust_cancel\t").value(1), QByteArray("0"));
+        QVERIFY(lockOf(5).holder.isNull());
+        QCOMPARE(d.send("click\tcmd_cust_upd\t").value(1), QByteArray("2"));
+        const StoredLock dLock = lockOf(5);
+        QCOMPARE(dLock.holder.toLongLong(), 3);
+
+        QCOMPARE(b.send("N").value(1), QByteArray("0"));
+        QVERIFY2(
+            lockOf(5) == dLock, qPrintable(lockOf(5).holder.toString() + u' ' + lockOf(5).date.toString()));
+    }
+
     // Three PCs: B takes A's edit lock over, then C takes it over from B with a clock a second or
     // two after A's lock time, or at A's very time under another login. C's lock keeps clear of
     // A's too, not only of B's: A's 取　消 leaves it, and A's 更新する is refused with the box of
