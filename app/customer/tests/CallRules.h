@@ -108,9 +108,18 @@ public:
     // before the program's next turn.
     void keySent(int key, qint64 at)
     {
+        m_held = {};
         m_keys.push_back({key, at, false});
         m_lastSent.insert(key, at);
         boxKeySent(key);
+    }
+
+    // A key the test presses now and holds down until the next key it sends: each press of it
+    // after the first is the keyboard's repeat (Qt takes the first repeat for a new press).
+    void keyHeldDown(int key)
+    {
+        keySent(key);
+        m_held = {key, 0};
     }
 
     // The user has dragged the modal window `m`: where it stands once the drag has settled is
@@ -583,7 +592,7 @@ protected:
             if (auto *w = qobject_cast<QWidget *>(watched)) {
                 waitEnding(w);
                 if (!event->spontaneous() && w->isModal() && qobject_cast<QMessageBox *>(w))
-                    keyActed(w, QStringLiteral("closed it"));
+                    keyActed(w, QStringLiteral("answered"));
                 boxAnswered(w);
                 if (qobject_cast<F93_CTI_Window *>(w))
                     m_popupClosed = true;
@@ -1473,16 +1482,24 @@ private:
     {
         const qint64 now = m_clock.elapsed();
         bool newPress = false;
+        bool repeat = false;
         if (event->type() != QEvent::KeyRelease) {
             const auto press = std::pair {event->timestamp(), event->key()};
             if (press != m_lastPress) {
                 m_lastPress = press;
                 newPress = true;
                 m_keys.removeIf([now](const SentKey &k) { return now - k.at > 3000; });
+                repeat = event->isAutoRepeat();
+                if (m_held.key == event->key() && m_held.key) {
+                    if (!m_held.firstPress)
+                        m_held.firstPress = event->timestamp();
+                    else if (event->timestamp() != m_held.firstPress)
+                        repeat = true;
+                }
                 // A repeat of a key held down is the press it repeats (sent then).
-                qint64 sentAt = event->isAutoRepeat() ? m_pressedAt.value(event->key(), -1) : -1;
+                qint64 sentAt = repeat ? m_pressedAt.value(event->key(), -1) : -1;
                 for (SentKey &k : m_keys) {
-                    if (event->isAutoRepeat())
+                    if (repeat)
                         break;
                     if (!k.arrived && k.key == event->key()) {
                         k.arrived = true;
@@ -1495,7 +1512,7 @@ private:
         }
         if (m_inFlight.window != window || m_inFlight.key != event->key() || (newPress && m_keyGate))
             m_inFlight = {window, event->key(), m_pressedAt.value(event->key(), -1), false};
-        if (event->isAutoRepeat())
+        if (repeat || event->isAutoRepeat())
             m_inFlight.repeat = true;
         if (!std::exchange(m_clearQueued, true))
             QTimer::singleShot(0, this, [this] {
@@ -1547,7 +1564,7 @@ private:
         b->setProperty("callRulesWatched", true);
         connect(b, &QAbstractButton::clicked, this, [this, b] {
             keyActed(b->window(),
-                QStringLiteral("pressed %1 \"%2\"")
+                QStringLiteral("pressed %1 \"%2\" of")
                     .arg(b->objectName(), QString(b->text()).remove(QLatin1Char('&'))));
         });
     }
@@ -1574,7 +1591,7 @@ private:
                           .arg(keyName(key))
                           .arg(m_clock.elapsed() - sentAt);
             else if (shown >= 0 && sentAt - shown < kBoxGuardMs)
-                why = QStringLiteral("%1 sent %2 ms %3 it showed")
+                why = QStringLiteral("%1 sent %2 ms %3 the box showed")
                           .arg(keyName(key))
                           .arg(std::abs(sentAt - shown))
                           .arg(sentAt < shown ? QStringLiteral("before") : QStringLiteral("after"));
@@ -1590,7 +1607,7 @@ private:
             return;
         m_inFlight.gateTold = true;
         auto *box = qobject_cast<QMessageBox *>(w);
-        m_events << QStringLiteral("R13 %1 %2 of %3%4")
+        m_events << QStringLiteral("R13 %1 %2 %3%4")
                         .arg(why, what, name(w),
                             box ? QStringLiteral(" (\"%1\")").arg(box->text().simplified()) : QString());
     }
@@ -1639,6 +1656,12 @@ private:
     bool m_keyGate = false;
     bool m_restoring = false; // the act told now is a restore (R9)
     qint64 m_callAt = -1; // the last call's arrival (R13)
+    struct Held
+    {
+        int key = 0;
+        quint64 firstPress = 0; // the X time of its first press
+    };
+    Held m_held; // a key held down (R13)
     qint64 m_actAt = -1; // the user's last press or switch (R13)
     QList<QPointer<F93_CTI_Window>> m_turnedTo; // the pop-ups the user turned to, the latest last (R10)
     QPointer<F93_CTI_Window> m_maybeTurnedTo; // clicked as it had just come: taken or refused

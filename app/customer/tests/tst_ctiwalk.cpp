@@ -1139,7 +1139,9 @@ private:
             return;
         ++keysHeld();
         QTimer::singleShot(at, this, [this, c, code, qtKey, stroke] {
-            if (stroke != Stroke::Release)
+            if (stroke == Stroke::Press)
+                m_rules.keyHeldDown(qtKey);
+            else if (stroke == Stroke::Both)
                 m_rules.keySent(qtKey);
             if (stroke != Stroke::Release)
                 xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -1361,6 +1363,16 @@ private:
         }
         b->setFocus(Qt::TabFocusReason);
         QTest::qWait(300);
+        qInfo().noquote()
+            << QStringLiteral("walk seed %1 step %2: %3").arg(m_seed).arg(m_step).arg(keyboardNow());
+        // What the keys open, for the log.
+        const QPointer<NextModal> opened(new NextModal(this, QEvent::Show, [this] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                qInfo().noquote() << QStringLiteral("walk seed %1 step %2: %3 opened")
+                                         .arg(m_seed)
+                                         .arg(m_step)
+                                         .arg(CallRules::windowName(xWindowOf(m)));
+        }));
         if (hold) {
             strokeAt(0, kEnter, Qt::Key_Return, Stroke::Press);
             strokeAt(1200, kEnter, Qt::Key_Return, Stroke::Release);
@@ -1370,6 +1382,7 @@ private:
         }
         (void)QTest::qWaitFor([] { return keysHeld() == 0; }, kHung);
         QTest::qWait(300);
+        delete opened.data();
         leaveEditing();
     }
 
@@ -1864,6 +1877,8 @@ private:
                 [&] { return guard && QGuiApplication::focusWindow() == guard->windowHandle(); },
                 CallRules::kSettleMs)
             && guard && guard->focusWidget() == yes;
+        if (enter && m_newActs)
+            QTest::qWait(600); // read first: a box takes no key in its first half second
         if (!guard)
             return;
         log(QStringLiteral("answer \"%1\" with %2 %3")
