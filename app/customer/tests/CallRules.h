@@ -44,8 +44,9 @@
 //     no button is pressed by Enter or Space sent within 2 s of a call's arrival with no press or
 //     switch of the user's since. With it a press on a window a box blocks (its body, frame or
 //     title bar, a drag) and a restore of such a window (from the task bar, or the box chosen in
-//     the switch in its place) turn away from the box as a click on a pop-up does (R9), and a
-//     restore no longer counts as a click on the box (R12).
+//     the switch in its place) turn away from the box as a click on a pop-up does (R9), a
+//     restore no longer counts as a click on the box, and no key sent within a box's first half
+//     second is owed to it (R12).
 // R2 holds also while a window of the program is minimised, after a pop-up closed (the remaining
 // calls stay in sight, the newest in front), and for a window the program opened while calls show
 // (where the screen leaves a place for that window beside the newest number; where it leaves
@@ -551,6 +552,10 @@ protected:
                 watchButtons(p);
             if (auto *b = qobject_cast<QAbstractButton *>(watched))
                 watchPress(b);
+            // A modal window's first show (not its coming back with its window) (R13).
+            if (auto *w = qobject_cast<QWidget *>(watched);
+                w && w->isWindow() && w->isModal() && !event->spontaneous())
+                m_modalShownAt.insert(w, m_clock.elapsed());
             if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && !m_cameBack.contains(w))
                 m_shownAt.insert(w, m_clock.elapsed());
             break;
@@ -1092,6 +1097,10 @@ private:
         if (after >= kTurnBackMs || m_boxKey || box != QApplication::activeModalWidget()
             || !tolva::test::windowViewable(xWindowOf(box)))
             return;
+        // A box takes no key within its first half second (R13): none is owed to it then.
+        if (const qint64 shown = m_modalShownAt.value(box, -1);
+            m_keyGate && shown >= 0 && m_clock.elapsed() - shown < kBoxGuardMs + kCallSlackMs)
+            return;
         m_boxKey = BoxKey {box, key, after, false, {}};
         m_boxWatched.clear();
         m_boxWatched << box;
@@ -1585,7 +1594,7 @@ private:
             sentAt = by;
         QString why;
         if (qobject_cast<QMessageBox *>(w) && w->isModal()) {
-            const qint64 shown = m_shownAt.value(w, -1);
+            const qint64 shown = m_modalShownAt.value(w, -1);
             if (m_inFlight.repeat)
                 why = QStringLiteral("a repeat of %1 held since %2 ms before")
                           .arg(keyName(key))
@@ -1642,6 +1651,7 @@ private:
     QList<Dragged> m_dragged;
     QStringList m_events;
     QHash<const QWidget *, qint64> m_shownAt;
+    QHash<const QWidget *, qint64> m_modalShownAt; // R13
     QHash<quint32, qint64> m_raisedAt; // by the user's act
     std::optional<QPoint> m_pointer;
     bool m_handMoved = false;
