@@ -596,6 +596,8 @@ protected:
         case QEvent::Hide:
             if (auto *w = qobject_cast<QWidget *>(watched)) {
                 waitEnding(w);
+                if (!event->spontaneous() && w->isModal())
+                    boxKeyActed(w);
                 if (!event->spontaneous() && w->isModal() && qobject_cast<QMessageBox *>(w))
                     keyActed(w, QStringLiteral("answered"));
                 boxAnswered(w);
@@ -1124,6 +1126,14 @@ private:
         if (k->spontaneous() && sameKey(k->key(), m_boxKey->key) && qobject_cast<QWidget *>(w))
             m_boxKey->arrived = true;
     }
+    // The key being handled pressed a button of the window `w` or closed it: one that a filter
+    // of the program's acted on before any widget of the box saw it (Enter on a focused button).
+    void boxKeyActed(QWidget *w)
+    {
+        if (m_boxKey && !m_boxKey->arrived && w == m_boxKey->box && m_inFlight.sentAt >= 0
+            && sameKey(m_inFlight.key, m_boxKey->key))
+            m_boxKey->arrived = true;
+    }
     // The key reached a window other than the box.
     void boxKeyElsewhere(QWidget *w, QKeyEvent *event)
     {
@@ -1572,6 +1582,7 @@ private:
             return;
         b->setProperty("callRulesWatched", true);
         connect(b, &QAbstractButton::clicked, this, [this, b] {
+            boxKeyActed(b->window());
             keyActed(b->window(),
                 QStringLiteral("pressed %1 \"%2\" of")
                     .arg(b->objectName(), QString(b->text()).remove(QLatin1Char('&'))));
