@@ -6,7 +6,8 @@
 #
 #   scripts/cti-walk.sh [SEEDS] [STEPS] [build folder]     e.g. scripts/cti-walk.sh 50 100
 #
-# FIRST=n: the first seed (default 1); JOBS=n: walks at once (default 1). Each walk's log is
+# FIRST=n: the first seed (default 1); JOBS=n: walks at once (default 1); TOLVA_WALK_NEW_ACTS=1:
+# the acts that meet the program's key gate too, and their rule (R13). Each walk's log is
 # <build>/cti-walk/<size>-seed<n>.log; a broken rule there names its step and how to replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,10 +50,10 @@ cat "$logs"/*.log | awk -v walks=$((seeds * 2)) -v seeds="$seeds" '
   END {
     line = sprintf("cti-walk: %d walks (%d seeds x 2 screens), %d finished, %d steps; steps breaking",
       walks, seeds, finished, done_steps)
-    for (r = 1; r <= 12; ++r) {
+    for (r = 1; r <= 13; ++r) {
       k = "R" r
       line = line sprintf(" %s %d%s", k, count[k] + 0, count[k] > 0 ? " (" substr(where[k], 2) ")" : "")
-      line = line (r < 12 ? "," : "")
+      line = line (r < 13 ? "," : "")
     }
     print line
   }'

@@ -38,7 +38,15 @@
 //     older ones it overlaps unless the user brought an older one forward;
 //  R12 the first key the user sends within 2 s of a click on the modal window with the keyboard
 //     (its body, frame or title bar), or of a restore of its window, acts in that window: it
-//     reaches one of its widgets.
+//     reaches one of its widgets;
+//  R13 (where the test asks for it, keyGate()) no box or question is answered by a key sent
+//     within its first half second on the screen (or before it showed) or by an auto-repeat, and
+//     no button is pressed by Enter or Space sent within 2 s of a call's arrival with no press or
+//     switch of the user's since. With it a press on a window a box blocks (its body, frame or
+//     title bar, a drag) and a restore of such a window (from the task bar, or the box chosen in
+//     the switch in its place) turn away from the box as a click on a pop-up does (R9), a
+//     restore no longer counts as a click on the box, and no key sent within a box's first half
+//     second is owed to it (R12).
 // R2 holds also while a window of the program is minimised, after a pop-up closed (the remaining
 // calls stay in sight, the newest in front), and for a window the program opened while calls show
 // (where the screen leaves a place for that window beside the newest number; where it leaves
@@ -101,9 +109,18 @@ public:
     // before the program's next turn.
     void keySent(int key, qint64 at)
     {
+        m_held = {};
         m_keys.push_back({key, at, false});
         m_lastSent.insert(key, at);
         boxKeySent(key);
+    }
+
+    // A key the test presses now and holds down until the next key it sends: each press of it
+    // after the first is the keyboard's repeat (Qt takes the first repeat for a new press).
+    void keyHeldDown(int key)
+    {
+        keySent(key);
+        m_held = {key, 0};
     }
 
     // The user has dragged the modal window `m`: where it stands once the drag has settled is
@@ -138,6 +155,14 @@ public:
     void everyActTold() { m_actsTold = true; }
     // R11 as well (the tick's hold on every pop-up).
     void checkTick() { m_tickRule = true; }
+    // R13 and the acts on a window a box blocks (see the head of this file).
+    void keyGate() { m_keyGate = true; }
+    static constexpr int kBoxGuardMs = 500; // R13: a box takes no key this soon after it showed
+    static constexpr int kCallHoldMs = 2000; // R13: no button pressed this soon after a call
+    // R13: the program may date a call's arrival a little before the test told it.
+    static constexpr int kCallSlackMs = 150;
+    // A call arrives now (R13).
+    void callCame() { m_callAt = m_clock.elapsed(); }
 
     // The user's hand moved to `at` (the pointer stands there now); `clicked`: it clicked there,
     // which brings the window under it forward. The window it rests over must not move (R8).
@@ -145,6 +170,8 @@ public:
     {
         m_pointer = at;
         m_handMoved = true;
+        if (clicked)
+            m_actAt = m_clock.elapsed();
         if (const quint32 w = clicked ? clickedWindow(at) : 0) {
             m_raisedAt.insert(w, m_clock.elapsed());
             m_clicked = true; // the click was sent before this was told
@@ -188,6 +215,7 @@ public:
     // The user brought the window forward by an act of the window manager (a restore).
     void broughtForward(quint32 window)
     {
+        m_actAt = m_clock.elapsed();
         m_raisedAt.insert(window, m_clock.elapsed());
         userTurnedTo(window);
         boxClicked(window);
@@ -198,6 +226,13 @@ public:
     // keyboard: the user turned to that box (R9), and the next key acts in it (R12).
     void restored(quint32 window)
     {
+        if (m_keyGate) {
+            // An act on the window the box blocks, refused as a press on it is (R9).
+            m_restoring = true;
+            broughtForward(window);
+            m_restoring = false;
+            return;
+        }
         broughtForward(window);
         QWidget *box = QApplication::activeModalWidget();
         for (QWidget *up = box; up; up = up->parentWidget() ? up->parentWidget()->window() : nullptr)
@@ -212,6 +247,7 @@ public:
     // click on it (R9, R10, R12).
     void switchedTo(quint32 window)
     {
+        m_actAt = m_clock.elapsed();
         m_raisedAt.insert(window, m_clock.elapsed());
         userTurnedTo(window, true);
         boxClicked(window);
@@ -313,6 +349,7 @@ public:
         }
         m_aim.underAtClick = topWindowAt(m_aim.at);
         m_aim.sent = true;
+        m_actAt = m_clock.elapsed();
         if (m_aim.underAtClick)
             userTurnedTo(m_aim.underAtClick);
         boxClicked(m_aim.underAtClick);
@@ -327,6 +364,7 @@ public:
         m_aim.held = true;
         m_aim.there = there;
         m_aim.sent = true;
+        m_actAt = m_clock.elapsed();
         // The user turned to the window pressed on, as with any click; the window manager
         // raises it at the press, though the program holds the click (R2).
         const quint32 x = there ? xWindowOf(there->window()) : 0;
@@ -512,6 +550,12 @@ protected:
         case QEvent::Show:
             if (auto *p = qobject_cast<F93_CTI_Window *>(watched))
                 watchButtons(p);
+            if (auto *b = qobject_cast<QAbstractButton *>(watched))
+                watchPress(b);
+            // A modal window's first show (not its coming back with its window) (R13).
+            if (auto *w = qobject_cast<QWidget *>(watched);
+                w && w->isWindow() && w->isModal() && !event->spontaneous())
+                m_modalShownAt.insert(w, m_clock.elapsed());
             if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && !m_cameBack.contains(w))
                 m_shownAt.insert(w, m_clock.elapsed());
             break;
@@ -552,6 +596,10 @@ protected:
         case QEvent::Hide:
             if (auto *w = qobject_cast<QWidget *>(watched)) {
                 waitEnding(w);
+                if (!event->spontaneous() && w->isModal())
+                    boxKeyActed(w);
+                if (!event->spontaneous() && w->isModal() && qobject_cast<QMessageBox *>(w))
+                    keyActed(w, QStringLiteral("answered"));
                 boxAnswered(w);
                 if (qobject_cast<F93_CTI_Window *>(w))
                     m_popupClosed = true;
@@ -633,6 +681,8 @@ private:
         int key = 0;
         qint64 sentAt = -1; // -1: not a key the test sent
         bool told = false;
+        bool repeat = false; // an auto-repeat of a key held down
+        bool gateTold = false; // R13 told
     };
     struct Dragged
     {
@@ -967,13 +1017,20 @@ private:
                                      : QStringLiteral("a click on a pop-up");
             }
         } else if (QWidget *box = QApplication::activeModalWidget();
-                   switched && box && programWindowOf(x) && !turnsBackTo(x, box)) {
-            // A window the box blocks chosen in the switch or from its task bar entry: refused as
-            // a click on a pop-up is, the box comes forward.
+                   (switched || m_keyGate) && box && programWindowOf(x) && !turnsBackTo(x, box)) {
+            // A window the box blocks chosen in the switch or from its task bar entry (or, with
+            // the key gate, pressed on or restored): refused as a click on a pop-up is, the box
+            // comes forward.
             m_awayFrom = box;
             m_awayAt = m_clock.elapsed();
-            m_awayHow = QStringLiteral("%1, which it blocks, was chosen in the switch or its task bar entry")
-                            .arg(windowName(x));
+            if (const qint64 from = onClock(tolva::test::lastClickSentFrom());
+                m_clicked && from <= m_awayAt && m_awayAt - from < kActMs)
+                m_awayAt = from;
+            m_awayHow = switched
+                ? QStringLiteral("%1, which it blocks, was chosen in the switch or its task bar entry")
+                      .arg(windowName(x))
+                : m_restoring ? QStringLiteral("%1, which it blocks, was restored").arg(windowName(x))
+                              : QStringLiteral("a press on %1, which it blocks").arg(windowName(x));
         } else if (m_awayFrom && turnsBackTo(x, m_awayFrom)) {
             m_awayFrom = nullptr;
         }
@@ -1042,6 +1099,10 @@ private:
         if (after >= kTurnBackMs || m_boxKey || box != QApplication::activeModalWidget()
             || !tolva::test::windowViewable(xWindowOf(box)))
             return;
+        // A box takes no key within its first half second (R13): none is owed to it then.
+        if (const qint64 shown = m_modalShownAt.value(box, -1);
+            m_keyGate && shown >= 0 && m_clock.elapsed() - shown < kBoxGuardMs + kCallSlackMs)
+            return;
         m_boxKey = BoxKey {box, key, after, false, {}};
         m_boxWatched.clear();
         m_boxWatched << box;
@@ -1063,6 +1124,14 @@ private:
             return;
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->spontaneous() && sameKey(k->key(), m_boxKey->key) && qobject_cast<QWidget *>(w))
+            m_boxKey->arrived = true;
+    }
+    // The key being handled pressed a button of the window `w` or closed it: one that a filter
+    // of the program's acted on before any widget of the box saw it (Enter on a focused button).
+    void boxKeyActed(QWidget *w)
+    {
+        if (m_boxKey && !m_boxKey->arrived && w == m_boxKey->box && m_inFlight.sentAt >= 0
+            && sameKey(m_inFlight.key, m_boxKey->key))
             m_boxKey->arrived = true;
     }
     // The key reached a window other than the box.
@@ -1431,13 +1500,26 @@ private:
     void keyArrives(QWidget *window, QKeyEvent *event)
     {
         const qint64 now = m_clock.elapsed();
+        bool newPress = false;
+        bool repeat = false;
         if (event->type() != QEvent::KeyRelease) {
             const auto press = std::pair {event->timestamp(), event->key()};
             if (press != m_lastPress) {
                 m_lastPress = press;
+                newPress = true;
                 m_keys.removeIf([now](const SentKey &k) { return now - k.at > 3000; });
-                qint64 sentAt = -1;
+                repeat = event->isAutoRepeat();
+                if (m_held.key == event->key() && m_held.key) {
+                    if (!m_held.firstPress)
+                        m_held.firstPress = event->timestamp();
+                    else if (event->timestamp() != m_held.firstPress)
+                        repeat = true;
+                }
+                // A repeat of a key held down is the press it repeats (sent then).
+                qint64 sentAt = repeat ? m_pressedAt.value(event->key(), -1) : -1;
                 for (SentKey &k : m_keys) {
+                    if (repeat)
+                        break;
                     if (!k.arrived && k.key == event->key()) {
                         k.arrived = true;
                         sentAt = k.at;
@@ -1447,8 +1529,10 @@ private:
                 m_pressedAt.insert(event->key(), sentAt);
             }
         }
-        if (m_inFlight.window != window || m_inFlight.key != event->key())
+        if (m_inFlight.window != window || m_inFlight.key != event->key() || (newPress && m_keyGate))
             m_inFlight = {window, event->key(), m_pressedAt.value(event->key(), -1), false};
+        if (repeat || event->isAutoRepeat())
+            m_inFlight.repeat = true;
         if (!std::exchange(m_clearQueued, true))
             QTimer::singleShot(0, this, [this] {
                 m_clearQueued = false;
@@ -1491,6 +1575,63 @@ private:
                         .arg(after < 0 ? QStringLiteral("before") : QStringLiteral("after"), name(p), what);
     }
 
+    // R13: every button of the program is watched for a press by a key.
+    void watchPress(QAbstractButton *b)
+    {
+        if (!m_keyGate || b->property("callRulesWatched").toBool())
+            return;
+        b->setProperty("callRulesWatched", true);
+        connect(b, &QAbstractButton::clicked, this, [this, b] {
+            boxKeyActed(b->window());
+            keyActed(b->window(),
+                QStringLiteral("pressed %1 \"%2\" of")
+                    .arg(b->objectName(), QString(b->text()).remove(QLatin1Char('&'))));
+        });
+    }
+
+    // R13: the key being handled answered the box `w` (or pressed a button of the window `w`):
+    // too soon after the box showed, a repeat, or too soon after a call with no act since?
+    void keyActed(QWidget *w, const QString &what)
+    {
+        const int key = m_inFlight.key;
+        if (!m_keyGate || !w || m_inFlight.sentAt < 0 || m_inFlight.gateTold
+            || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space
+                && key != Qt::Key_Escape))
+            return;
+        qint64 sentAt = m_inFlight.sentAt;
+        // Told as it was being sent: the X server stamped it by the time it had taken it.
+        if (const qint64 by = onClock(tolva::test::lastKeysTakenBy());
+            !m_inFlight.repeat && by >= sentAt && by - sentAt < kActMs)
+            sentAt = by;
+        QString why;
+        if (qobject_cast<QMessageBox *>(w) && w->isModal()) {
+            const qint64 shown = m_modalShownAt.value(w, -1);
+            if (m_inFlight.repeat)
+                why = QStringLiteral("a repeat of %1 held since %2 ms before")
+                          .arg(keyName(key))
+                          .arg(m_clock.elapsed() - sentAt);
+            else if (shown >= 0 && sentAt - shown < kBoxGuardMs)
+                why = QStringLiteral("%1 sent %2 ms %3 the box showed")
+                          .arg(keyName(key))
+                          .arg(std::abs(sentAt - shown))
+                          .arg(sentAt < shown ? QStringLiteral("before") : QStringLiteral("after"));
+        }
+        if (why.isEmpty() && key != Qt::Key_Escape && m_callAt >= 0 && sentAt >= m_callAt
+            && sentAt - m_callAt < kCallHoldMs - kCallSlackMs && m_actAt < m_callAt
+            && !qobject_cast<F93_CTI_Window *>(w))
+            why = QStringLiteral(
+                "%1 sent %2 ms after a call came, with no press or switch of the user's since")
+                      .arg(keyName(key))
+                      .arg(sentAt - m_callAt);
+        if (why.isEmpty())
+            return;
+        m_inFlight.gateTold = true;
+        auto *box = qobject_cast<QMessageBox *>(w);
+        m_events << QStringLiteral("R13 %1 %2 %3%4")
+                        .arg(why, what, name(w),
+                            box ? QStringLiteral(" (\"%1\")").arg(box->text().simplified()) : QString());
+    }
+
     // Esc ends wait mode while a pop-up is open: the waiting customer window closes or stops
     // waiting.
     void waitEnding(QWidget *w)
@@ -1521,6 +1662,7 @@ private:
     QList<Dragged> m_dragged;
     QStringList m_events;
     QHash<const QWidget *, qint64> m_shownAt;
+    QHash<const QWidget *, qint64> m_modalShownAt; // R13
     QHash<quint32, qint64> m_raisedAt; // by the user's act
     std::optional<QPoint> m_pointer;
     bool m_handMoved = false;
@@ -1532,6 +1674,16 @@ private:
     Aim m_aim;
     bool m_actsTold = false;
     bool m_tickRule = false;
+    bool m_keyGate = false;
+    bool m_restoring = false; // the act told now is a restore (R9)
+    qint64 m_callAt = -1; // the last call's arrival (R13)
+    struct Held
+    {
+        int key = 0;
+        quint64 firstPress = 0; // the X time of its first press
+    };
+    Held m_held; // a key held down (R13)
+    qint64 m_actAt = -1; // the user's last press or switch (R13)
     QList<QPointer<F93_CTI_Window>> m_turnedTo; // the pop-ups the user turned to, the latest last (R10)
     QPointer<F93_CTI_Window> m_maybeTurnedTo; // clicked as it had just come: taken or refused
     QPointer<F93_CTI_Window> m_guardTook; // the pop-up whose guard took the last click (R10)

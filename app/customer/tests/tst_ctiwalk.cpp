@@ -30,6 +30,7 @@
 #include "customer/F93_CTI_Window.h"
 #include "report/ReportWindow.h"
 #include "testsupport/XServerTest.h"
+#include "ui/ButtonEnter.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
 #include "ui/WindowRegistry.h"
@@ -67,6 +68,17 @@ using tolva::ringscout::sim::SimulatedAdapter;
 namespace {
 
 constexpr int kHung = 30000; // ms: only a hung step waits this long
+
+// The acts that meet the program's key gate (a press on a blocked window, a restore of one, Enter
+// bounced or held on a button that opens a box, a line error while the user types, Enter soon
+// after a call) and the rules that go with them (R13): on where TOLVA_WALK_NEW_ACTS is 1 (0 turns
+// them off). Off, a seed walks the path it walked before they came.
+constexpr bool kNewActsByDefault = false;
+bool newActs()
+{
+    const QByteArray v = qgetenv("TOLVA_WALK_NEW_ACTS");
+    return v.isEmpty() ? kNewActsByDefault : v != "0";
+}
 constexpr quint32 kEsc = 0xff1b;
 constexpr quint32 kEnter = 0xff0d;
 constexpr quint32 kSpace = 0x20;
@@ -652,7 +664,12 @@ private:
         TitleBarKey,
         SaveWaits,
         CloseWaiting,
-        TaskBarAndKey
+        TaskBarAndKey,
+        BlockedPress,
+        MinimiseBlocked,
+        BounceOrHold,
+        TypeLineError,
+        EnterAfterCall
     };
 
     void act()
@@ -677,6 +694,8 @@ private:
             // Its buttons are out of the user's reach until it comes back.
             weights = {{Action::LineError, 1}, {Action::Exit, 1}, {Action::Ring, 3}, {Action::Keys, 2},
                 {Action::Type, 2}, {Action::Minimise, 1}};
+            if (m_newActs)
+                weights.push_back({Action::TypeLineError, 1});
         } else if (!modal) {
             const bool calls = !openPopups().isEmpty();
             weights = {{Action::Search, 2}, {Action::Delete, 1}, {Action::LineError, 1}, {Action::Exit, 1},
@@ -685,6 +704,9 @@ private:
                 {Action::ClickOther, 1}, {Action::SecondWindow, calls ? 2 : 1}, {Action::BoxMinimised, 1},
                 {Action::LargeWindow, 1}, {Action::SaveWaits, 1}, {Action::CloseWaiting, calls ? 1 : 0},
                 {Action::TaskBarAndKey, 2}};
+            if (m_newActs)
+                weights.insert(weights.end(),
+                    {{Action::BounceOrHold, 2}, {Action::TypeLineError, 2}, {Action::EnterAfterCall, 2}});
         } else {
             weights = {{Action::Drag, 4}, {Action::Ring, 3}, {Action::Keys, 3}, {Action::Type, 2},
                 {Action::AimedClick, 2}, {Action::Minimise, 1}, {Action::ClickOther, 2},
@@ -698,6 +720,8 @@ private:
                 if (box)
                     weights.push_back({Action::TitleBarKey, 3});
             }
+            if (m_newActs)
+                weights.insert(weights.end(), {{Action::BlockedPress, 3}, {Action::MinimiseBlocked, 2}});
         }
         if (m_handBusy > 0) {
             // A box opened while the user's hand was typing or clicking, and this step runs inside
@@ -748,7 +772,8 @@ private:
             });
             break;
         case Action::SearchBox:
-            open(QStringLiteral("the box on the search dialog"), [this, modal] { searchWithoutCondition(modal); });
+            open(QStringLiteral("the box on the search dialog"),
+                [this, modal] { searchWithoutCondition(modal); });
             break;
         case Action::Drag:
             drag(modal);
@@ -810,6 +835,21 @@ private:
             break;
         case Action::TaskBarAndKey:
             taskBarAndKey(modal);
+            break;
+        case Action::BlockedPress:
+            blockedPress(modal);
+            break;
+        case Action::MinimiseBlocked:
+            minimiseBlocked(modal);
+            break;
+        case Action::BounceOrHold:
+            bounceOrHold();
+            break;
+        case Action::TypeLineError:
+            typeLineError();
+            break;
+        case Action::EnterAfterCall:
+            enterAfterCall();
             break;
         }
     }
@@ -879,6 +919,47 @@ private:
         QTest::qWait(300);
     }
 
+    // The user's Alt+Tab through openbox: the window the switch chose, the first of the program's
+    // the window manager offered the keyboard to, else the other program's it made active (0: none,
+    // or the keys could not be sent).
+    quint32 switchOnce()
+    {
+        // The window the switch chose: the first of the program's the window manager offered
+        // the keyboard to, else the other program's it made active.
+        OffersSeen offers;
+        const quint32 before = tolva::test::activeManagedWindow();
+        if (!altTab(1)) {
+            log(m_action + QStringLiteral("; Alt+Tab could not be sent"));
+            return 0;
+        }
+        // The switch holds the keyboard the program's window had, or the other program's.
+        const auto grabbed = [&] { return offers.grabbed() || m_other.switchHolds(); };
+        const auto switchEnded = [&] {
+            // The window manager may name no active window for a moment as the switch lets go.
+            const quint32 active = tolva::test::activeManagedWindow();
+            return !grabbed() && (!offers.seen().isEmpty() || (active && active != before));
+        };
+        (void)QTest::qWaitFor(switchEnded, 1500);
+        if (grabbed()) {
+            // On a busy PC the window manager may take the keyboard for its switch only after
+            // Alt was let go: its list stays up, holding the keyboard, until the next key, and
+            // a key typed now only ends the switch. The user lets go of Alt once more.
+            log(m_action + QStringLiteral("; the switch's list stays up, Alt pressed and let go again"));
+            if (!altTab(0)) {
+                log(m_action + QStringLiteral("; Alt could not be sent"));
+                return 0;
+            }
+            (void)QTest::qWaitFor(switchEnded, 1500);
+        }
+        if (!offers.seen().isEmpty() && offers.offered().isEmpty())
+            (void)QTest::qWaitFor([&] { return !offers.offered().isEmpty(); }, 300);
+        const quint32 chosen = !offers.offered().isEmpty() ? offers.offered().first()
+            : offers.seen().isEmpty()                      ? tolva::test::activeManagedWindow()
+                                                           : offers.seen().first();
+        log(m_action + QStringLiteral("; Alt+Tab chose %1").arg(CallRules::windowName(chosen)));
+        return chosen;
+    }
+
     // A call stands beside the box or dialog (now and then one that comes just now); the user
     // chooses it in the window manager's switch: Alt+Tab through openbox, or its task bar entry (a
     // pager's _NET_ACTIVE_WINDOW); a moment later Enter, Space or Esc, meant for the call.
@@ -909,39 +990,9 @@ private:
             m_rules.switchedTo(xWindowOf(p));
             restore(xWindowOf(p));
         } else {
-            // The window the switch chose: the first of the program's the window manager offered
-            // the keyboard to, else the other program's it made active.
-            OffersSeen offers;
-            const quint32 before = tolva::test::activeManagedWindow();
-            if (!altTab(1)) {
-                qInfo("walk seed %u step %d: Alt+Tab could not be sent", m_seed, m_step);
+            const quint32 chosen = switchOnce();
+            if (!chosen && m_action.endsWith(QStringLiteral("could not be sent")))
                 return;
-            }
-            // The switch holds the keyboard the program's window had, or the other program's.
-            const auto grabbed = [&] { return offers.grabbed() || m_other.switchHolds(); };
-            const auto switchEnded = [&] {
-                // The window manager may name no active window for a moment as the switch lets go.
-                const quint32 active = tolva::test::activeManagedWindow();
-                return !grabbed() && (!offers.seen().isEmpty() || (active && active != before));
-            };
-            (void)QTest::qWaitFor(switchEnded, 1500);
-            if (grabbed()) {
-                // On a busy PC the window manager may take the keyboard for its switch only after
-                // Alt was let go: its list stays up, holding the keyboard, until the next key, and
-                // a key typed now only ends the switch. The user lets go of Alt once more.
-                log(m_action + QStringLiteral("; the switch's list stays up, Alt pressed and let go again"));
-                if (!altTab(0)) {
-                    qInfo("walk seed %u step %d: Alt could not be sent", m_seed, m_step);
-                    return;
-                }
-                (void)QTest::qWaitFor(switchEnded, 1500);
-            }
-            if (!offers.seen().isEmpty() && offers.offered().isEmpty())
-                (void)QTest::qWaitFor([&] { return !offers.offered().isEmpty(); }, 300);
-            const quint32 chosen = !offers.offered().isEmpty() ? offers.offered().first()
-                : offers.seen().isEmpty()                      ? tolva::test::activeManagedWindow()
-                                                               : offers.seen().first();
-            log(m_action + QStringLiteral("; Alt+Tab chose %1").arg(CallRules::windowName(chosen)));
             if (chosen)
                 m_rules.switchedTo(chosen);
             if (chance(3)) {
@@ -1074,6 +1125,368 @@ private:
         if (!tolva::test::keyOnScreen(keys[k].first))
             qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
         QTest::qWait(300);
+    }
+
+    // A key of the user's hand from a timer `at` ms from now: pressed (and told), let go, or both.
+    // Timers run on inside a box the key opens, so the hand goes on as it would; the next step
+    // waits for them.
+    enum class Stroke { Both, Press, Release };
+    void strokeAt(int at, quint32 keysym, int qtKey, Stroke stroke)
+    {
+        xcb_connection_t *c = programConnection();
+        const xcb_keycode_t code = c ? keycodeOf(c, keysym) : 0;
+        if (!code)
+            return;
+        ++keysHeld();
+        QTimer::singleShot(at, this, [this, c, code, qtKey, stroke] {
+            if (stroke == Stroke::Press)
+                m_rules.keyHeldDown(qtKey);
+            else if (stroke == Stroke::Both)
+                m_rules.keySent(qtKey);
+            if (stroke != Stroke::Release)
+                xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            if (stroke != Stroke::Press)
+                xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(c);
+            --keysHeld();
+        });
+    }
+
+    void keyNow(quint32 keysym, int qtKey)
+    {
+        m_rules.keySent(qtKey);
+        if (!tolva::test::keyOnScreen(keysym))
+            qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+        QTest::qWait(300);
+    }
+
+    // The customers listed again (a Yes before deleted them), so that 削除 and 顧客を編集 act.
+    void listAgain()
+    {
+        db().exec(BoundSql(QStringLiteral("UPDATE T_CUST_MAIN SET DelDate = NULL")));
+        m_cust->m_STR_SR_SQL = allCustomers();
+        m_cust->SR_List_View(m_cust->m_STR_SR_SQL);
+    }
+
+    // The customer window back in its first mode where a step left it in edit or add mode.
+    void leaveEditing()
+    {
+        if (m_cust && m_cust->isVisible() && m_cust->custMode() != 0 && !QApplication::activeModalWidget())
+            if (auto *cancel = m_cust->findChild<QAbstractButton *>(QStringLiteral("cmd_cust_cancel"));
+                cancel && cancel->isVisible())
+                QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+
+    // A box or dialog is open; the user presses the title bar of a window it blocks (the window
+    // it belongs to, the main menu), or drags that window by it, and a moment later presses Enter,
+    // Space or Esc meant for that window: refused as a press on its body is, the box answers no
+    // key (R9).
+    void blockedPress(QWidget *modal)
+    {
+        QList<QWidget *> blocked;
+        for (QWidget *up = modal->parentWidget() ? modal->parentWidget()->window() : nullptr; up;
+             up = up->parentWidget() ? up->parentWidget()->window() : nullptr)
+            if (shows(up) && !blocked.contains(up))
+                blocked << up;
+        if (shows(m_menu) && !blocked.contains(m_menu))
+            blocked << m_menu;
+        if (blocked.isEmpty()) {
+            log(QStringLiteral("no press: no window %1 blocks shows")
+                    .arg(QString::fromLatin1(modal->metaObject()->className())));
+            return;
+        }
+        QWidget *w = blocked.at(random(int(blocked.size())));
+        const bool dragging = chance(2);
+        const std::pair<quint32, int> keys[]
+            = {{kEnter, Qt::Key_Return}, {kSpace, Qt::Key_Space}, {kEsc, Qt::Key_Escape}};
+        const char *names[] = {"Enter", "Space", "Esc"};
+        const int k = random(3);
+        const int pause = 150 + random(750);
+        QPoint by(20 + random(60), 20 + random(40));
+        if (chance(2))
+            by.rx() = -by.x();
+        if (chance(2))
+            by.ry() = -by.y();
+        const QRect f = tolva::test::frameOnScreen(xWindowOf(w));
+        const QRect area = w->screen()->availableGeometry();
+        const int y = f.top() + std::max(2, (w->geometry().top() - f.top()) / 2);
+        QList<QPoint> grips;
+        for (int x = f.left() + 40; x <= f.right() - 90; x += 10)
+            if (area.contains(QPoint(x, y)) && CallRules::topWindowAt(QPoint(x, y)) == xWindowOf(w))
+                grips << QPoint(x, y);
+        const QRect inside = area.adjusted(2, 2, -2, -2);
+        const QPoint from = grips.isEmpty() ? QPoint() : grips.at(random(int(grips.size())));
+        if (!inside.contains(from + QPoint(by.x(), 0)))
+            by.rx() = -by.x();
+        if (!inside.contains(from + QPoint(0, by.y())))
+            by.ry() = -by.y();
+        log(QStringLiteral("%1 the title bar of %2, which %3 blocks, %4 %5 ms later")
+                .arg(dragging ? QStringLiteral("drag by %1,%2").arg(by.x()).arg(by.y())
+                              : QStringLiteral("press"),
+                    CallRules::windowName(xWindowOf(w)),
+                    QString::fromLatin1(modal->metaObject()->className()), QString::fromLatin1(names[k]))
+                .arg(pause));
+        if (grips.isEmpty()) {
+            log(m_action + QStringLiteral("; no press: the title bar is covered"));
+            return;
+        }
+        if (dragging && inside.contains(from + by)) {
+            m_rules.handAt(from, true);
+            if (!tolva::test::dragOnScreen(xWindowOf(w), from, from + by))
+                qInfo("walk seed %u step %d: the window did not follow the hand", m_seed, m_step);
+            m_rules.handAt(from + by, false);
+        } else {
+            tolva::test::clickOnScreen(from);
+            m_rules.handAt(from, true);
+        }
+        QTest::qWait(pause);
+        keyNow(keys[k].first, keys[k].second);
+    }
+
+    // A box or dialog is open; the user minimises the window it belongs to (the box goes with it)
+    // and a moment later brings it back from the task bar, or chooses the box in openbox's Alt+Tab
+    // in its place; then Enter, Space or Esc 100-400 ms later: the restore is an act on the
+    // window the box blocks, the box answers no key (R9).
+    void minimiseBlocked(QWidget *modal)
+    {
+        QWidget *owner = modal;
+        while (owner && owner->windowType() == Qt::Dialog)
+            owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+        const bool bySwitch = chance(2);
+        const std::pair<quint32, int> keys[]
+            = {{kEnter, Qt::Key_Return}, {kSpace, Qt::Key_Space}, {kEsc, Qt::Key_Escape}};
+        const char *names[] = {"Enter", "Space", "Esc"};
+        const int k = random(3);
+        const int down = 300 + random(700);
+        const int pause = 100 + random(300);
+        if (!owner || owner == modal || !shows(owner)) {
+            log(QStringLiteral("no minimising: the window %1 belongs to is not on the screen")
+                    .arg(QString::fromLatin1(modal->metaObject()->className())));
+            return;
+        }
+        log(QStringLiteral("minimise %1 with %2 open, %3 %4 ms later, %5 %6 ms after that")
+                .arg(CallRules::windowName(xWindowOf(owner)),
+                    QString::fromLatin1(modal->metaObject()->className()),
+                    bySwitch ? QStringLiteral("choose it in Alt+Tab")
+                             : QStringLiteral("restore it from the task bar"))
+                .arg(down)
+                .arg(QString::fromLatin1(names[k]))
+                .arg(pause));
+        QPointer<QWidget> guard(owner);
+        minimise(xWindowOf(owner));
+        if (!QTest::qWaitFor([&] { return !guard || !shows(guard); }, kHung))
+            qInfo("walk seed %u step %d: the window was not minimised", m_seed, m_step);
+        QTest::qWait(down);
+        if (!guard)
+            return;
+        bool back = true;
+        if (!bySwitch) {
+            m_rules.restored(xWindowOf(guard));
+            restore(xWindowOf(guard));
+        } else {
+            const quint32 chosen = switchOnce();
+            if (!chosen && m_action.endsWith(QStringLiteral("could not be sent")))
+                return;
+            // The box (or its window) chosen brings the window back with it.
+            QWidget *c = CallRules::programWindowOf(chosen);
+            bool itsOwn = false;
+            for (QWidget *up = c; up && guard;
+                 up = up->parentWidget() ? up->parentWidget()->window() : nullptr)
+                itsOwn |= up == guard;
+            if (itsOwn)
+                m_rules.restored(xWindowOf(guard));
+            else if (chosen)
+                m_rules.switchedTo(chosen);
+            back = itsOwn;
+        }
+        if (back && !QTest::qWaitFor([&] { return !guard || shows(guard); }, CallRules::kSettleMs))
+            qInfo("walk seed %u step %d: the window did not come back", m_seed, m_step);
+        QTest::qWait(pause);
+        keyNow(keys[k].first, keys[k].second);
+    }
+
+    // The keyboard on a button that opens a box (削除, 閉じる in edit mode, 終了 of the main menu),
+    // brought there as with Tab after a click on the window's title bar; Enter pressed twice
+    // 120 ms apart (a bounce), or held 1.2 s so that the keyboard repeats it: the first opens
+    // the box, which the second or a repeat must not answer (R13).
+    void bounceOrHold()
+    {
+        const int which = random(3);
+        const bool hold = chance(2);
+        QWidget *w = which == 2 ? m_menu : static_cast<QWidget *>(m_cust.get());
+        const char *name = which == 0 ? "cmd_cust_Del" : which == 1 ? "Cmd_Close" : "Cmd_End";
+        log(QStringLiteral("the keyboard on %1 of %2%3, Enter %4")
+                .arg(QString::fromLatin1(name), CallRules::windowName(xWindowOf(w)),
+                    which == 1 ? QStringLiteral(" in edit mode") : QString(),
+                    hold ? QStringLiteral("held 1.2 s") : QStringLiteral("twice 120 ms apart")));
+        const int step = m_step;
+        if (which != 2)
+            listAgain();
+        if (QApplication::activeModalWidget() || m_step != step)
+            return; // a box of the list's own, answered by the steps since
+        if (!shows(w)) {
+            log(m_action + QStringLiteral("; no keys: the window is not on the screen"));
+            return;
+        }
+        if (which == 1) {
+            if (m_cust->custMode() == 0 && !pressEdit(m_cust.get())) {
+                log(m_action + QStringLiteral("; no keys: 顧客を編集 does not show"));
+                return;
+            }
+            if (!QTest::qWaitFor(
+                    [this] {
+                        return !m_cust || QApplication::activeModalWidget() || m_cust->custMode() == 2;
+                    },
+                    CallRules::kSettleMs)
+                || QApplication::activeModalWidget() || !m_cust || m_cust->custMode() != 2) {
+                log(m_action + QStringLiteral("; no keys: the customer window did not enter edit mode"));
+                return;
+            }
+        }
+        auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        if (!b || !b->isVisible() || !b->isEnabled()) {
+            log(m_action + QStringLiteral("; no keys: the button does not show"));
+            leaveEditing();
+            return;
+        }
+        if (!clickShown(titleBar(w), w)) {
+            // Covered: the user brings it forward from the task bar.
+            m_rules.switchedTo(xWindowOf(w));
+            restore(xWindowOf(w));
+        }
+        if (!QTest::qWaitFor(
+                [w] { return QGuiApplication::focusWindow() == w->windowHandle(); }, CallRules::kSettleMs)) {
+            log(m_action
+                + QStringLiteral("; no keys: the window did not take the keyboard (%1)").arg(keyboardNow()));
+            leaveEditing();
+            return;
+        }
+        b->setFocus(Qt::TabFocusReason);
+        QTest::qWait(300);
+        qInfo().noquote()
+            << QStringLiteral("walk seed %1 step %2: %3").arg(m_seed).arg(m_step).arg(keyboardNow());
+        // What the keys open, for the log.
+        const QPointer<NextModal> opened(new NextModal(this, QEvent::Show, [this] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                qInfo().noquote() << QStringLiteral("walk seed %1 step %2: %3 opened")
+                                         .arg(m_seed)
+                                         .arg(m_step)
+                                         .arg(CallRules::windowName(xWindowOf(m)));
+        }));
+        if (hold) {
+            strokeAt(0, kEnter, Qt::Key_Return, Stroke::Press);
+            strokeAt(1200, kEnter, Qt::Key_Return, Stroke::Release);
+        } else {
+            strokeAt(0, kEnter, Qt::Key_Return, Stroke::Both);
+            strokeAt(120, kEnter, Qt::Key_Return, Stroke::Both);
+        }
+        (void)QTest::qWaitFor([] { return keysHeld() == 0; }, kHung);
+        QTest::qWait(300);
+        delete opened.data();
+        leaveEditing();
+    }
+
+    // The user types into another program's window, or into 備考 in edit mode, a key every
+    // 150 ms, and the adapter reports a line error (or its error event) as a key is typed: its box
+    // takes no key the user typed; every key reaches where it was typed (R7) and none answers the
+    // box (R13).
+    void typeLineError()
+    {
+        static const QStringList kWords
+            = QStringLiteral("abcdefgh ijklm nopqr stuvw").split(QLatin1Char(' '));
+        const int first = random(3);
+        const QString words = kWords.mid(first, 2).join(QLatin1Char(' '));
+        const bool other = !shows(m_cust.get()) || m_cust->isMinimized() || chance(2);
+        const bool lineError = chance(2);
+        const int errorAt = 2 + random(int(words.size()) - 4);
+        const std::optional<TypingTarget> target = other ? intoOtherProgram() : intoRemarks();
+        if (!target)
+            return; // logged
+        log(QStringLiteral("type \"%1\" into %2 a key every 150 ms, %3 before key %4")
+                .arg(words, target->what,
+                    lineError ? QStringLiteral("a line error") : QStringLiteral("the adapter's error event"))
+                .arg(errorAt + 1));
+        m_rules.typingInto(target->what, target->window, target->holds);
+        for (int i = 0; i < words.size(); ++i) {
+            const QChar ch = words.at(i);
+            ++keysHeld();
+            QTimer::singleShot(i * 150, this, [this, ch] {
+                m_rules.typed(ch);
+                m_rules.keySent(
+                    ch == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (ch.unicode() - u'a'));
+                if (!tolva::test::keyOnScreen(ch.unicode()))
+                    qInfo("walk seed %u step %d: the key could not be sent", m_seed, m_step);
+                --keysHeld();
+            });
+        }
+        // Not among the keys held: its box may hold this timer until the walk answers it.
+        QTimer::singleShot(errorAt * 150 - 75, this, [this, lineError] {
+            if (!m_cust || !m_cust->isVisible())
+                return;
+            if (lineError)
+                m_cust->ringa_OnCommError(8);
+            else
+                m_cust->ringa_OnError(QStringLiteral("ポートが応答しません"));
+        });
+        auto finished = std::make_shared<bool>(false);
+        ++keysHeld();
+        QTimer::singleShot(int(words.size()) * 150 + 100, this, [this, target, finished] {
+            m_rules.typingEnds();
+            if (target->done)
+                target->done();
+            *finished = true;
+            --keysHeld();
+        });
+        (void)QTest::qWaitFor([finished] { return *finished; }, kHung);
+        leaveEditing();
+    }
+
+    // The keyboard on a button of the customer window (as with Tab after a click on its title
+    // bar); a call comes and the user presses Enter 0.5-2 s later, meant for the call: no button
+    // of the program is pressed (R13).
+    void enterAfterCall()
+    {
+        static const char *const kButtons[] = {"cmd_CTI_STOP", "cmd_cust_Del", "Cmd_Close", "Cmd_SR",
+            "Cmd_SRCLS", "cmd_cust_add", "cmd_cust_upd", "cmd_MEMO_add", "cmd_up", "cmd_down"};
+        const int step = m_step;
+        listAgain();
+        if (QApplication::activeModalWidget() || m_step != step)
+            return; // a box of the list's own, answered by the steps since
+        QList<QAbstractButton *> can;
+        for (const char *name : kButtons)
+            if (auto *b = m_cust->findChild<QAbstractButton *>(QString::fromLatin1(name));
+                b && b->isVisible() && b->isEnabled())
+                can << b;
+        const int pause = 500 + random(1500);
+        if (can.isEmpty()) {
+            log(QStringLiteral("no Enter after a call: no button of the customer window shows"));
+            return;
+        }
+        QAbstractButton *b = can.at(random(int(can.size())));
+        log(QStringLiteral("the keyboard on %1 \"%2\" of the customer window, a call, Enter %3 ms after it")
+                .arg(b->objectName(), QString(b->text()).remove(QLatin1Char('&')))
+                .arg(pause));
+        if (!shows(m_cust.get()) || !clickShown(titleBar(m_cust.get()), m_cust.get())) {
+            log(m_action + QStringLiteral("; no keys: the customer window's title bar does not show"));
+            return;
+        }
+        if (!QTest::qWaitFor(
+                [this] { return m_cust && QGuiApplication::focusWindow() == m_cust->windowHandle(); },
+                CallRules::kSettleMs)) {
+            log(m_action
+                + QStringLiteral("; no keys: the window did not take the keyboard (%1)").arg(keyboardNow()));
+            return;
+        }
+        b->setFocus(Qt::TabFocusReason);
+        QTest::qWait(200);
+        ring();
+        QTest::qWait(pause);
+        keyNow(kEnter, Qt::Key_Return);
+        leaveEditing();
+        if (m_cust && m_cust->isVisible() && !m_cust->isWaiting() && !QApplication::activeModalWidget()) {
+            log(m_action + QStringLiteral("; wait mode ended: started again"));
+            click(m_cust.get(), "cmd_CTI");
+        }
     }
 
     // The user ticks or unticks 常に前面, which saves the setting, while another program writes the
@@ -1464,6 +1877,8 @@ private:
                 [&] { return guard && QGuiApplication::focusWindow() == guard->windowHandle(); },
                 CallRules::kSettleMs)
             && guard && guard->focusWidget() == yes;
+        if (enter && m_newActs)
+            QTest::qWait(600); // read first: a box takes no key in its first half second
         if (!guard)
             return;
         log(QStringLiteral("answer \"%1\" with %2 %3")
@@ -1551,6 +1966,7 @@ private:
         if (!m_cust || !m_cust->isVisible())
             return;
         FakeNumber number(::ringscout::ntValidNumber, from);
+        m_rules.callCame();
         m_cust->ringa_OnPhoneDetect(&number);
     }
 
@@ -2105,6 +2521,7 @@ private:
 
     const quint32 m_seed;
     const int m_steps;
+    const bool m_newActs = newActs();
     std::mt19937 m_rng;
     WindowFixture &m_fx;
     QWidget *m_menu;
@@ -2178,6 +2595,7 @@ private slots:
         const auto restore = qScopeGuard([] {
             F01_CUST_MAIN::setRingScoutPath({});
             Services::setMessages(nullptr);
+            Services::setUrls(nullptr);
         });
         // Another program the user types in, over the lower right of the program's windows.
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -2196,12 +2614,28 @@ private slots:
         QWidget menu; // stands in for the main menu
         menu.setWindowTitle(globals().appTitle);
         menu.resize(720, 560);
+        tolva::test::RecordingUrls urls; // no web page opens from a button the keys press
+        if (newActs()) {
+            Services::setUrls(&urls);
+            // Its 終了, which asks before the program ends; Enter on a focused button presses it,
+            // as in every window of the program.
+            installButtonEnter();
+            auto *end = new QPushButton(QStringLiteral("終了"), &menu);
+            end->setObjectName(QStringLiteral("Cmd_End"));
+            end->setGeometry(600, 500, 100, 30);
+            QObject::connect(end, &QPushButton::clicked, &menu, [&menu] {
+                Services::messages().askYesNo(
+                    &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？"));
+            });
+        }
         centreOnScreen(&menu);
         QVERIFY(activate(&menu, kHung));
 
         CallRules rules;
         rules.everyActTold();
         rules.checkTick();
+        if (newActs())
+            rules.keyGate();
         QElapsedTimer took;
         took.start();
         Walk walk(seed, steps, fx, &menu, other, rules);
@@ -2210,7 +2644,8 @@ private slots:
             qPrintable(QStringLiteral("the walk hung after %1").arg(walk.lastAction())));
         QStringList byRule;
         int total = 0;
-        for (const char *r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10", "R11", "R12"}) {
+        for (const char *r :
+            {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10", "R11", "R12", "R13"}) {
             const auto it = walk.byRule().find(QString::fromLatin1(r));
             const int n = it == walk.byRule().end() ? 0 : it->second;
             total += n;
