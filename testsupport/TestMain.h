@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/Look.h"
+#include "ui/OpeningFocus.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ void isolateEnvironment();
         QApplication app(argc, argv);                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         tolva::installUiFont(); /* the program's face, as at its start */                                    \
+        tolva::OpeningFocus::install(); /* every window's opening keyboard, as at its start */               \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \

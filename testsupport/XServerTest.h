@@ -111,6 +111,7 @@ bool keptAbove(quint32 window);
         QApplication app(argc, argv);                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         tolva::installUiFont();                                                                              \
+        tolva::OpeningFocus::install(); /* every window's opening keyboard, as at its start */               \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \

@@ -345,6 +345,8 @@ void F52_Import::Cmd_ADD_Click()
     Cmd_ADD->setEnabled(false);
     cmd_view->setEnabled(false);
     m_chrome->Cmd_Close->setEnabled(false);
+    // The line named the add button, which is off from here on: it says what happens instead.
+    setInfo(QStringLiteral("顧客情報データベースに追加しています。しばらくお待ちください。"), true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PB1->setMaximum(n);
     PB1->setValue(0);
@@ -385,6 +387,14 @@ void F52_Import::Cmd_ADD_Click()
     commitOver.dismiss();
     QApplication::restoreOverrideCursor();
     m_chrome->Cmd_Close->setEnabled(true);
+    // The rows go in all together or not at all; either way the file is not added again here.
+    if (result.outcome == ImportCommit::Outcome::Done)
+        setInfo(
+            QStringLiteral("顧客情報データベースに追加しました。「閉じる」で画面を閉じてください。"), true);
+    else
+        setInfo(QStringLiteral("顧客情報データベースに追加できませんでした。（1件も追加されていません）"
+                               "「閉じる」で画面を閉じてください。"),
+            false);
     // The close asked during the commit, once its box has been answered.
     const auto closeWhenAsked = qScopeGuard([this, &closeRequest] {
         if (std::exchange(m_closeAsked, false) || closeRequest.asked())

@@ -116,6 +116,8 @@ void F03_EmpMst::buildList(QWidget *panel)
     Lsv_EmpList->setGeometry(10, 60, 345, 457);
     Lsv_EmpList->setRootIsDecorated(false);
     Lsv_EmpList->setAllColumnsShowFocus(true);
+    // The current row shows whole: its first column (the hidden key) would draw nothing.
+    Lsv_EmpList->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lsv_EmpList->setHeaderLabels({QString(), QStringLiteral("ID"), QStringLiteral("氏名")});
     Lsv_EmpList->setColumnHidden(0, true);
     Lsv_EmpList->setColumnWidth(1, tw(1300));

@@ -196,6 +196,9 @@ F41_Note_IN::F41_Note_IN(QWidget *parent) : QDialog(parent)
     DTP_MEMO_date->setDate(Services::clock().now().date());
     audienceChanged();
     kindChanged();
+    // The keyboard starts in the title, where a user writing a memo types first: the first box
+    // in Tab order is the date picker, which would take the title's letters as a year.
+    Txt_Title->setFocus(Qt::OtherFocusReason);
 
     connect(Opt_kubun_0, &QRadioButton::toggled, this, [this] { audienceChanged(); });
     for (QRadioButton *o : Opt_type)

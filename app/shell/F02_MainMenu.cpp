@@ -12,7 +12,6 @@
 #include "ui/DbBoxes.h"
 #include "ui/ErrorBox.h"
 #include "ui/Look.h"
-#include "ui/OpeningFocus.h"
 #include "ui/Services.h"
 
 #include <QApplication>
@@ -44,8 +43,8 @@ F02_MainMenu::F02_MainMenu(QWidget *parent) : QWidget(parent)
     setFont(uiFont(9));
     setBackground(this, vbColor(0xFED8C9));
     buildUi();
-    // 終了 is made first, on the top bar: the menu starts on its first business button.
-    OpeningFocus::watch(this);
+    // 終了 is made first, on the top bar: the menu starts on its first business button
+    // (OpeningFocus, attached to every window at its first show).
 }
 
 QPushButton *F02_MainMenu::menuButton(

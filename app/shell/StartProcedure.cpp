@@ -17,6 +17,7 @@
 #include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
 #include "ui/ModalRefusal.h"
+#include "ui/OpeningFocus.h"
 #include "ui/PrevInstance.h"
 #include "ui/Services.h"
 
@@ -48,6 +49,8 @@ int runMain(int argc, char **argv)
     installLook();
     ElidedCellTips::install();
     installButtonEnter();
+    // Every window and dialog opens with the keyboard on a control that shows it.
+    OpeningFocus::install();
     // Windows and reports name Windows fonts; map them to the installed Japanese fonts.
     report::installReportFonts();
 

@@ -370,6 +370,12 @@ FieldBehaviour::FieldBehaviour(QWidget *control, const FieldOptions &options)
         if (!box->validator())
             box->setValidator(new OneLineValidator(box, this));
     }
+    // Tab moves on from a multi-line box as from any other: typed there it would be saved as a
+    // tab, and a keyboard user could not leave the box.
+    if (auto *lines = qobject_cast<QPlainTextEdit *>(control))
+        lines->setTabChangesFocus(true);
+    else if (auto *rich = qobject_cast<QTextEdit *>(control))
+        rich->setTabChangesFocus(true);
     applyLimitSetup(control);
     guardLabels();
     if (auto *option = qobject_cast<QRadioButton *>(control)) {

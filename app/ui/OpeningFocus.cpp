@@ -6,12 +6,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -113,11 +116,66 @@ QWidget *standingAt(QWidget *window, const QRect &place)
     return best;
 }
 
+// Attaches the watch to a top-level window as it is first shown. The window's own filter, put
+// first by this, sees the same Show: the keyboard is placed before the window's showEvent.
+class FirstShowWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow() || !takesKeyboard(w))
+            return false;
+        OpeningFocus::watch(w);
+        return false;
+    }
+
+private:
+    static bool takesKeyboard(const QWidget *w)
+    {
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+            return false;
+        if (w->windowFlags() & Qt::WindowDoesNotAcceptFocus || w->testAttribute(Qt::WA_ShowWithoutActivating)
+            || w->testAttribute(Qt::WA_DontShowOnScreen))
+            return false;
+        return !qobject_cast<const QMessageBox *>(w);
+    }
+};
+
+void selectText(QWidget *c)
+{
+    if (auto *le = qobject_cast<QLineEdit *>(c)) {
+        if (!le->isReadOnly())
+            le->selectAll();
+    } else if (auto *sb = qobject_cast<QAbstractSpinBox *>(c)) {
+        if (!sb->isReadOnly())
+            sb->selectAll();
+    } else if (auto *combo = qobject_cast<QComboBox *>(c)) {
+        if (combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    }
+}
+
 } // namespace
+
+void OpeningFocus::install()
+{
+    static QPointer<FirstShowWatch> installed;
+    if (installed)
+        return;
+    installed = new FirstShowWatch(qApp);
+    qApp->installEventFilter(installed);
+}
 
 void OpeningFocus::watch(QWidget *window)
 {
-    if (window)
+    if (window && !window->findChild<OpeningFocus *>(QString(), Qt::FindDirectChildrenOnly))
         new OpeningFocus(window);
 }
 
@@ -216,6 +274,7 @@ void OpeningFocus::placeKeyboard()
     // user has pressed Tab; also on the control a window shown again kept (a menu's button
     // clicked before).
     m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+    m_landing = true;
     // A choice of the window's own (made before it shows, or in its showEvent, which comes
     // after this) stands.
     const QWidget *chosen = m_window->focusWidget();
@@ -225,8 +284,50 @@ void OpeningFocus::placeKeyboard()
         first->setFocus(Qt::OtherFocusReason);
 }
 
+void OpeningFocus::showCurrentRow(QWidget *control)
+{
+    // A list whose current row is not selected (none yet, a list filled again, a current row
+    // in a hidden column) draws at most a faint mark: the row under the keyboard is selected,
+    // in a shown column, and in view.
+    auto *list = qobject_cast<QAbstractItemView *>(control);
+    if (!list || !list->model() || !list->selectionModel())
+        return;
+    QItemSelectionModel *selection = list->selectionModel();
+    QModelIndex current = list->currentIndex();
+    if (!current.isValid()) {
+        const QModelIndexList picked = selection->selectedIndexes();
+        if (picked.isEmpty())
+            return;
+        current = picked.first();
+    }
+    int column = current.column();
+    if (auto *tree = qobject_cast<QTreeView *>(list)) {
+        const int columns = list->model()->columnCount(current.parent());
+        while (column < columns && tree->isColumnHidden(column))
+            ++column;
+        if (column == columns)
+            column = current.column();
+    }
+    const QModelIndex shown = current.sibling(current.row(), column);
+    if (shown != list->currentIndex() || !selection->isSelected(shown)) {
+        const auto rows = list->selectionBehavior() == QAbstractItemView::SelectRows
+            ? QItemSelectionModel::Rows
+            : QItemSelectionModel::NoUpdate;
+        selection->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect | rows);
+    }
+    list->scrollTo(shown);
+}
+
 void OpeningFocus::focusChanged(QWidget *old, QWidget *now)
 {
+    if (now && now->window() == m_window) {
+        // A box the keyboard lands in as the window opens or by a hand-over has its text
+        // selected, as a Tab into it has: what is typed replaces the value shown.
+        if (std::exchange(m_landing, false) || m_handingOver)
+            selectText(now);
+        if (isList(now))
+            showCurrentRow(now);
+    }
     // Only a move Qt made because the control left (hidden or disabled) within this window.
     if (m_handingOver || !old || old == m_window || old->window() != m_window)
         return;

@@ -1,7 +1,5 @@
 #include "ui/WindowRegistry.h"
 
-#include "ui/OpeningFocus.h"
-
 #include <QHash>
 
 namespace tolva {
@@ -24,9 +22,7 @@ QWidget *WindowRegistry::create(const QString &name, QWidget *parent)
     const auto it = factories().constFind(name);
     if (it == factories().constEnd() || !*it)
         return nullptr;
-    QWidget *window = (*it)(parent);
-    OpeningFocus::watch(window);
-    return window;
+    return (*it)(parent);
 }
 
 bool WindowRegistry::has(const QString &name)

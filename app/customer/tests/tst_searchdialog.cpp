@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 using namespace tolva;
 using namespace tolva::customer;
@@ -330,6 +331,45 @@ private slots:
             seen << focusName();
         }
         QCOMPARE(seen, expected);
+    }
+
+    // Shift+Tab goes back along the Tab order, stop by stop, with every condition ticked and with
+    // the number alone (the dialog reopened on its box): Tab then brings the keyboard back.
+    void backtabRetracesTheTabOrder_data()
+    {
+        QTest::addColumn<bool>("numberOnly");
+        QTest::newRow("every condition") << false;
+        QTest::newRow("the number alone") << true;
+    }
+    void backtabRetracesTheTabOrder()
+    {
+        QFETCH(bool, numberOnly);
+        SearchSummary presets = everyCondition();
+        if (numberOnly) {
+            presets = {};
+            presets.custNo = "2";
+        }
+        auto d = openDialog(SearchTarget::CustomerMain, presets);
+        d->Txt_SRno->setFocus(Qt::TabFocusReason);
+        QStringList forward {focusName()}, backward {focusName()};
+        for (int i = 0; i < 60; ++i) {
+            const QString from = focusName();
+            for (int k = 0; k < 4 && focusName() == from; ++k)
+                press(Qt::Key_Tab);
+            forward << focusName();
+        }
+        d->Txt_SRno->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 60; ++i) {
+            const QString from = focusName();
+            for (int k = 0; k < 4 && focusName() == from; ++k)
+                press(Qt::Key_Backtab);
+            backward << focusName();
+        }
+        std::reverse(backward.begin() + 1, backward.end());
+        // The stops walked forward and backward are one cycle, the other way round.
+        const qsizetype cycle = forward.indexOf(forward.first(), 1);
+        QVERIFY(cycle > 1);
+        QCOMPARE(backward.mid(backward.size() - cycle + 1), forward.mid(1, cycle - 1));
     }
 
     void refusedConditionKeepsTheDialog()

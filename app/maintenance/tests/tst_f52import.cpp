@@ -358,6 +358,9 @@ private slots:
         QVERIFY(!h.add()->isEnabled());
         QVERIFY(!h.w.findChild<QPushButton *>("cmd_view")->isEnabled());
         QVERIFY(h.w.findChild<QPushButton *>("Cmd_Close")->isEnabled());
+        // The instruction line no longer asks for the add button, which is off.
+        QVERIFY2(!h.info().contains(QStringLiteral("ボタン")), qPrintable(h.info()));
+        QVERIFY2(h.info().contains(QStringLiteral("追加しました")), qPrintable(h.info()));
         QCOMPARE(
             h.w.findChild<QLineEdit *>("txt_importl_info")->text(), QStringLiteral("顧客情報追加完了(2/2)"));
         QCOMPARE(h.w.findChild<QProgressBar *>("PB1")->value(), 2); // the last row always shows
@@ -378,13 +381,14 @@ private slots:
         db().exec(BoundSql(QStringLiteral("CREATE TRIGGER refuse_tenth BEFORE INSERT ON T_CUST_MAIN"
                                           " WHEN NEW.CompName_Kanji = '社10'"
                                           " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        QString shownText;
+        QString shownText, shownInfo;
         int shownValue = -1;
         h.s.messages.onShow = [&](const test::ShownBox &box) {
             if (box.title != QStringLiteral("F52_Import(Cmd_ADD_Click)"))
                 return;
             shownText = h.w.findChild<QLineEdit *>("txt_importl_info")->text();
             shownValue = h.w.findChild<QProgressBar *>("PB1")->value();
+            shownInfo = h.info();
         };
         h.s.messages.answers << QMessageBox::Yes;
         h.add()->click();
@@ -393,6 +397,10 @@ private slots:
         QCOMPARE(shownValue, 10);
         QCOMPARE(h.customers(), 0);
         QVERIFY(h.w.findChild<QPushButton *>("Cmd_Close")->isEnabled());
+        // While the rows went in and after the refusal, the line asks for no button that is off.
+        QVERIFY2(!shownInfo.contains(QStringLiteral("ボタン")), qPrintable(shownInfo));
+        QVERIFY(!h.add()->isEnabled());
+        QVERIFY2(h.info().contains(QStringLiteral("追加できませんでした")), qPrintable(h.info()));
     }
 
     // A close asked while the rows go in (the window handles its paint events meanwhile, and

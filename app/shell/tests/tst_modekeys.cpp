@@ -1,23 +1,35 @@
 // Where the keyboard is once a window changes its mode, on a real X server under openbox with a
 // user's own input (clicks, Space and Enter through the X server): where the window places it
 // itself (its first field), there, and the letters typed next land in that box; where it places
-// nothing, on the control that now stands where the pressed button stood.
+// nothing, on the control that now stands where the pressed button stood. And every window the
+// program shows, by name or made by its owner, opens and stays with the keyboard on a control
+// that shows it, never on its close or help button.
 #include "callerid/sim/SimulatedAdapter.h"
 #include "common/AppSettings.h"
 #include "common/SettingKeys.h"
+#include "customer/F01_CUST_SR.h"
 #include "customer/tests/WindowFixture.h"
 #include "mail/F61_HC_MailEDIT.h"
+#include "mail/F61_HC_MailSET.h"
+#include "mail/F63_LW_IN.h"
 #include "shell/WindowService.h"
 #include "testsupport/WindowHelpers.h"
 #include "testsupport/XServerTest.h"
 #include "ui/ButtonEnter.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace tolva;
@@ -85,6 +97,56 @@ QString boxText(QWidget *w)
         return e->text();
     if (auto *p = qobject_cast<QPlainTextEdit *>(w))
         return p->toPlainText();
+    return {};
+}
+
+// Why the keyboard in w is not where a user sees it and can go on from; empty where it is.
+QString keyboardFault(QWidget *w)
+{
+    QWidget *f = QApplication::focusWidget();
+    if (!f || f->window() != w)
+        return QStringLiteral("the keyboard is not in the window");
+    const QString where
+        = f->objectName() + QLatin1Char(' ') + QString::fromLatin1(f->metaObject()->className());
+    if (!live(f))
+        return QStringLiteral("on a hidden or disabled control: ") + where;
+    const auto closeOrHelp = [](const QWidget *c) {
+        const auto *b = qobject_cast<const QAbstractButton *>(c);
+        if (!b)
+            return false;
+        const QString text = b->text().remove(QLatin1Char(' ')).remove(QChar(0x3000));
+        return c->objectName().compare(QLatin1String("Cmd_HELP"), Qt::CaseInsensitive) == 0
+            || QStringList {QStringLiteral("閉じる"), QStringLiteral("ヘルプ"), QStringLiteral("？"),
+                QStringLiteral("?"), QStringLiteral("終了")}
+                   .contains(text);
+    };
+    if (closeOrHelp(f))
+        return QStringLiteral("on a close or help button: ") + where;
+    if (auto *list = qobject_cast<QAbstractItemView *>(f)) {
+        // An empty list shows no row: the keyboard is there only where nothing else takes it.
+        if (!list->model() || list->model()->rowCount(list->rootIndex()) == 0) {
+            for (QWidget *c : w->findChildren<QWidget *>())
+                if (c != f && live(c) && (c->focusPolicy() & Qt::TabFocus) && !closeOrHelp(c))
+                    return QStringLiteral("on an empty list, %1 there too: ").arg(c->objectName()) + where;
+            return {};
+        }
+        const QModelIndex current = list->currentIndex();
+        if (!current.isValid())
+            return QStringLiteral("on a list without a current row: ") + where;
+        if (!list->selectionModel()->isSelected(current))
+            return QStringLiteral("on a list whose current row is not selected: ") + where;
+        if (auto *tree = qobject_cast<QTreeView *>(list); tree && tree->isColumnHidden(current.column()))
+            return QStringLiteral("on a list whose current row is in a hidden column: ") + where;
+        if (!list->viewport()->rect().intersects(list->visualRect(current)))
+            return QStringLiteral("on a list whose current row is out of view: ") + where;
+        return {};
+    }
+    const bool box = qobject_cast<QLineEdit *>(f) || qobject_cast<QPlainTextEdit *>(f)
+        || qobject_cast<QTextEdit *>(f) || qobject_cast<QAbstractSpinBox *>(f)
+        || qobject_cast<QComboBox *>(f);
+    // Anything else shows the keyboard by its focus frame.
+    if (!box && !w->testAttribute(Qt::WA_KeyboardFocusChange))
+        return QStringLiteral("no focus frame shows on ") + where;
     return {};
 }
 
@@ -174,6 +236,12 @@ private slots:
                                                 << "";
         QTest::newRow("customer, wait mode on and off by Space")
             << listed << steps("cmd_CTI@space,cmd_CTI_STOP@space") << "cmd_CTI"
+            << "";
+        QTest::newRow("mail text editor, add cancelled")
+            << "F61_HC_MailEDIT" << steps("Cmd_Mail_ADD@click,Cmd_MData_Cancel@click") << ""
+            << "";
+        QTest::newRow("mail text editor, add cancelled by Space")
+            << "F61_HC_MailEDIT" << steps("Cmd_Mail_ADD@space,Cmd_MData_Cancel@space") << ""
             << "";
         QTest::newRow("staff, edit by a double-click on the list")
             << "F03_EmpMst" << steps("Lsv_EmpList@double") << "Txt_ChagCD"
@@ -269,6 +337,9 @@ private slots:
         // What the step left to run after it has run.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        QTRY_VERIFY2(keyboardFault(w).isEmpty(), qPrintable(keyboardFault(w)));
+        if (expected.isEmpty())
+            return;
         QWidget *target = w->findChild<QWidget *>(expected);
         QVERIFY(target);
         if (typed.isEmpty()) {
@@ -283,6 +354,95 @@ private slots:
                            .arg(expected, boxText(target), focusedName())));
         QVERIFY(boxText(target) == typed || boxText(target) == before + typed);
         QCOMPARE(focusedName(), expected);
+    }
+
+    // Every window the program shows, by name and made by its owner, opens with the keyboard on
+    // a control that shows it (a box, a list's selected current row, a framed button or tick),
+    // never on its close or help button; a box it lands in has its text selected, so what is
+    // typed replaces the value shown.
+    void everyWindowOpensOnAControlThatShowsIt_data()
+    {
+        QTest::addColumn<QString>("window"); // a name, "/n" one customer, or "owner:<kind>"
+        for (const char *name : {"F01_CUST_MAIN", "F01_CUST_MAIN/5", "F01_Rireki_List", "F03_EmpMst",
+                 "F04_DBBack", "F06_Schedule", "F12_MEMO_SR", "F13_CUST_SR_INFO", "F20_RIREKI",
+                 "F30_SYSTEM_MENU", "F31_CompMst", "F32_ZIPMST", "F33_GyoMST", "F40_Note", "F41_Note_IN",
+                 "F52_Import", "F60_HC_Mail", "F70_HC_DM", "F80_HC_FAX", "F80_HC_FAXEDIT", "F91_Login_Info",
+                 "F92_Net_Info", "FS01_DBVIEWID"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+        for (const char *owned : {"owner:mail text editor", "owner:mail settings", "owner:mail staff prompt",
+                 "owner:search dialog", "owner:search dialog with a number"})
+            QTest::newRow(owned) << QString::fromLatin1(owned);
+    }
+    void everyWindowOpensOnAControlThatShowsIt()
+    {
+        QFETCH(QString, window);
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        tolva::test::FixtureDb::addMemo(5, {{"ST_MEMO", QStringLiteral("電話あり")}});
+        globals().compInitMode = 0;
+        fx.services.messages.takesFocus = true;
+        QPointer<QWidget> w;
+        if (window == QLatin1String("owner:mail text editor")) {
+            w = new mail::F61_HC_MailEDIT(QString(), nullptr);
+        } else if (window == QLatin1String("owner:mail settings")) {
+            w = new mail::F61_HC_MailSET(nullptr);
+        } else if (window == QLatin1String("owner:mail staff prompt")) {
+            w = new mail::F63_LW_IN(nullptr);
+        } else if (window.startsWith(QLatin1String("owner:search dialog"))) {
+            auto *d = new customer::F01_CUST_SR(SearchTarget::CustomerMain, nullptr);
+            if (window.endsWith(QLatin1String("number")))
+                d->m_SR.custNo = QStringLiteral("2");
+            QVERIFY(d->prepare());
+            w = d;
+        } else {
+            const QStringList parts = window.split(QLatin1Char('/'));
+            if (parts.size() > 1) {
+                globals().custSubWinFlg = 1;
+                globals().selCustNo = parts.at(1).toLong();
+            }
+            w = shell::WindowService::instance().create(parts.at(0), nullptr);
+            globals().custSubWinFlg = 0;
+        }
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->move(0, 0);
+        QVERIFY(activate(w));
+        QTRY_VERIFY2(keyboardFault(w).isEmpty(), qPrintable(keyboardFault(w)));
+        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (box && !box->isReadOnly() && !box->text().isEmpty()) {
+            // Typed through the X server: the old value gives way to what the user types.
+            QVERIFY(tolva::test::keyOnScreen(0xff08)); // BackSpace
+            QVERIFY(tolva::test::keyOnScreen('1'));
+            QTRY_COMPARE(box->text(), QStringLiteral("1"));
+        }
+    }
+
+    // Tab moves on from the customer memo's multi-line box, as from every box: no tab is typed
+    // into the memo (and saved with it).
+    void tabLeavesTheMemo()
+    {
+        WindowFixture fx;
+        insertCustomer(5, QStringLiteral("五"));
+        globals().compInitMode = 0;
+        QPointer<QWidget> w
+            = shell::WindowService::instance().create(QStringLiteral("F01_CUST_MAIN"), nullptr);
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->move(0, 0);
+        QVERIFY(activate(w));
+        auto *customers = qobject_cast<customer::F01_CUST_MAIN *>(w.data());
+        customers->m_STR_SR_SQL = allCustomers();
+        customers->SR_List_View(customers->m_STR_SR_SQL);
+        QVERIFY(
+            tolva::test::clickOnScreen(centreOf(w->findChild<QWidget *>(QStringLiteral("cmd_MEMO_add")))));
+        auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("txt_MEMO_Memo"));
+        QTRY_VERIFY(memo->hasFocus());
+        for (char c : {'a', 'b'})
+            QVERIFY(tolva::test::keyOnScreen(c));
+        QTRY_COMPARE(memo->toPlainText(), QStringLiteral("ab"));
+        QVERIFY(tolva::test::keyOnScreen(0xff09)); // Tab
+        QTRY_VERIFY(!memo->hasFocus());
+        QCOMPARE(memo->toPlainText(), QStringLiteral("ab"));
     }
 
     // The first-start information opens on O K: the user's Space starts the program and ticks

@@ -126,7 +126,7 @@ private slots:
         QTest::newRow("notice board") << "F40_Note"
                                       << "";
         QTest::newRow("notice entry") << "F41_Note_IN"
-                                      << "";
+                                      << "Txt_Title";
         QTest::newRow("import") << "F52_Import"
                                 << "";
         QTest::newRow("mail") << "F60_HC_Mail"

@@ -4,8 +4,11 @@
 #include "testsupport/TestMain.h"
 #include "ui/OpeningFocus.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -109,6 +112,55 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
         }
         QTRY_COMPARE(focusedName(), expected);
+    }
+
+    // A window or dialog nobody attached the watch to (a dialog its owner makes) gets it as it
+    // is first shown: its keyboard starts in the box, not on 「？」 made first, with the box's
+    // value selected so that what is typed replaces it; a list given the keyboard shows its
+    // current row selected, also where the row was current in a hidden column or unselected.
+    void everyWindowGetsItsOpeningKeyboard_data()
+    {
+        QTest::addColumn<QString>("start"); // "box", "list", "list hidden column", "list unselected"
+        QTest::newRow("a box with a value") << "box";
+        QTest::newRow("a list with a selected current row") << "list";
+        QTest::newRow("a list, current in a hidden column") << "list hidden column";
+        QTest::newRow("a list, current unselected") << "list unselected";
+    }
+    void everyWindowGetsItsOpeningKeyboard()
+    {
+        QFETCH(QString, start);
+        QDialog d;
+        Window::button("Cmd_HELP", &d, {300, 4, 30, 24});
+        QStandardItemModel model(3, 2);
+        auto *list = new QTreeView(&d);
+        list->setGeometry(10, 40, 200, 100);
+        list->setModel(&model);
+        list->setColumnHidden(0, true);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        QLineEdit *box = nullptr;
+        if (start == QLatin1String("box")) {
+            list->hide();
+            box = new QLineEdit(QStringLiteral("2"), &d);
+            box->setCursorPosition(0);
+        } else if (start == QLatin1String("list")) {
+            list->setCurrentIndex(model.index(1, 1));
+        } else if (start == QLatin1String("list hidden column")) {
+            list->selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        } else {
+            list->selectionModel()->setCurrentIndex(model.index(1, 1), QItemSelectionModel::NoUpdate);
+        }
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        if (box) {
+            QTRY_VERIFY(box->hasFocus());
+            QCOMPARE(box->selectedText(), QStringLiteral("2"));
+            return;
+        }
+        QTRY_VERIFY(list->hasFocus());
+        const QModelIndex current = list->currentIndex();
+        QCOMPARE(current.row(), 1);
+        QVERIFY(!list->isColumnHidden(current.column()));
+        QVERIFY(list->selectionModel()->isRowSelected(1));
     }
 
     // What code puts the keyboard on after the change stands.
