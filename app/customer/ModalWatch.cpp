@@ -82,13 +82,14 @@ bool coversButtons(const QRect &place, const QList<QWidget *> &modals)
     return false;
 }
 
-// The pop-ups that stay with the modal windows while another program is in front: those that
-// cover a button of them, and the older calls such a one overlaps, so that it stays in front of
-// them.
+// The pop-ups that stay with the modal windows while another program is in front: the older calls
+// that cover a button of them, and the older calls such a one overlaps, so that it stays in front
+// of them. Never the newest call: the user, in another program, uses no button of them, and its
+// number in sight comes first; as the user turns back they come over it again.
 QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, const QList<QWidget *> &modals)
 {
     QList<F93_CTI_Window *> kept;
-    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+    for (auto it = popups.rbegin() + (popups.isEmpty() ? 0 : 1); it != popups.rend(); ++it) {
         const QRect place = framedPlace(*it);
         if (coversButtons(place, modals)
             || std::any_of(kept.begin(), kept.end(),
@@ -169,10 +170,10 @@ QWidget *widgetOf(const QWindow *window)
 // How well a place of the pop-up (its own place, without frame) keeps it in sight under the
 // modal windows; lower is better: clear of them all, the number and the name shown, the number
 // shown, else by the part of the number they cover, then by the area they cover. A place that
-// covers a button of them is worse than one as good that does not: while the user is in another
-// program the pop-up there stays under them and under the calls that come over that program, and
-// so do the older calls it overlaps. Of places that hide the number, only then: while the program
-// has the keyboard the pop-up stands under them, and more of the number shown is worth more.
+// covers a button of them is worse than one as good that does not: once a later call has come, the
+// pop-up there stays under them while the user is in another program, and so do the older calls
+// it overlaps. Of places that hide the number, only then: while the program has the keyboard the
+// pop-up stands under them, and more of the number shown is worth more.
 struct Fit
 {
     int rank = 0;
@@ -395,7 +396,7 @@ void ModalWatch::keyboardLeft()
     // One left over their buttons because the hand rested on it as they opened goes to the other
     // calls' place where that stands clear of them, now that the hand has gone to another program.
     F93_CTI_Window *restsOn = popupUnderPointer(popups);
-    for (F93_CTI_Window *p : keptWithModals(popups, modals))
+    for (F93_CTI_Window *p : popups)
         if (p != restsOn && coversButtons(framedPlace(p), modals))
             if (const std::optional<QRect> clear = otherCallsClearPlace(p, popups, modals, true))
                 p->setGeometry(*clear);
@@ -481,8 +482,9 @@ void ModalWatch::update()
     // Every pop-up stacks with the modal windows' own window, right under them.
     // While another program has the keyboard only the pop-ups come over it: a transient raised
     // brings its window with it.
-    // One that found no place clear of the modal windows and covers a button of them stays with
-    // them even then, and so do the older calls it overlaps.
+    // An older call that found no place clear of the modal windows and covers a button of them
+    // stays with them even then, and so do the older calls it overlaps; the newest call comes over
+    // that program wherever it stands.
     const bool away = UserHand::inOtherProgram();
     QWidget *owner = ownerOf(modals);
     const auto stackWithModals = [&](F93_CTI_Window *p, const QList<F93_CTI_Window *> &kept) {
@@ -856,9 +858,9 @@ void ModalWatch::stack()
     // Raised on Qt's word alone, the modal windows would come over a program the user has just
     // gone to.
     const bool away = UserHand::keyboardWithOtherProgram() || UserHand::xFocusWithOtherProgram();
-    // With another program in front, a pop-up that covers a modal window's buttons stays under it:
-    // raised, it would cover the buttons of a window the user may click back to. The older calls
-    // it overlaps stay under it.
+    // With another program in front, an older call that covers a modal window's buttons stays
+    // under it: raised, it would cover the buttons of a window the user may click back to. The
+    // older calls it overlaps stay under it. The newest call comes over that program in sight.
     const QList<F93_CTI_Window *> popups = openPopups();
     const QList<F93_CTI_Window *> kept = away ? keptWithModals(popups, modals) : QList<F93_CTI_Window *>();
     for (F93_CTI_Window *p : popups)
