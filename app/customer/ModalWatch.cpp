@@ -4,6 +4,7 @@
 #include "customer/CustWaitMode.h"
 #include "customer/F93_CTI_Window.h"
 #include "customer/ScreenRoom.h"
+#include "customer/WindowReadings.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
@@ -36,13 +37,6 @@ constexpr int kGap = 8;
 // answer to the show, which raises it, rather than the user's later turn to it.
 constexpr int kShownOverMs = 5000;
 
-// The frame the window manager puts around a window: as it reports it, else the most one adds
-// (a window not managed yet, no window manager to ask).
-QMargins frameOf(const QWidget *w)
-{
-    return windowManagerFrame(w).value_or(FittedMessageBox::frameAllowance());
-}
-
 // A window that stands over the program's windows as a box does: a modal window, or the wait
 // window, under which nothing the user does in the program acts until the wait ends.
 bool boxLike(const QWidget *w)
@@ -55,31 +49,6 @@ bool boxShown()
 {
     const QWidget *wait = lockWaitWindow();
     return QApplication::activeModalWidget() || (wait && wait->isVisible());
-}
-
-QRect framedPlace(const QWidget *w)
-{
-    return w->geometry().marginsAdded(frameOf(w));
-}
-
-bool coversAny(const QRect &place, const QList<QWidget *> &modals)
-{
-    return std::any_of(
-        modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).intersects(place); });
-}
-
-// The place covers a button of a modal window: with another program in front a pop-up may stand
-// over the rest of it, as that program does.
-bool coversButtons(const QRect &place, const QList<QWidget *> &modals)
-{
-    for (const QWidget *m : modals) {
-        if (!framedPlace(m).intersects(place))
-            continue;
-        for (const QAbstractButton *b : m->findChildren<QAbstractButton *>())
-            if (b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).intersects(place))
-                return true;
-    }
-    return false;
 }
 
 // The pop-ups that stay with the modal windows while another program is in front: the older calls
@@ -97,16 +66,6 @@ QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, co
             kept << *it;
     }
     return kept;
-}
-
-qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
-{
-    qint64 area = 0;
-    for (const QWidget *m : modals) {
-        const QRect both = framedPlace(m) & place;
-        area += both.isEmpty() ? 0 : qint64(both.width()) * both.height();
-    }
-    return area;
 }
 
 // A window minimised by the user, or one of the windows it belongs to: the window manager has
@@ -252,6 +211,24 @@ void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window
         w->lower();
 }
 
+// How many of `raised` (bottom to top) already stand on top of the window manager's stacking in
+// that order, the rest of them aside: raising only the others gives the same stacking. Openbox
+// restacks the whole group of the customer window at every raise of one of its transients (the
+// pop-ups, while a modal window is open), so raising every call at every restack made a call's
+// cost grow with the square of the calls showing.
+qsizetype standingFrom(const QList<QWidget *> &raised)
+{
+    const QList<QWidget *> order = windowsBottomToTop();
+    for (qsizetype from = raised.size(); from > 0; --from) {
+        QList<QWidget *> rest = order;
+        for (qsizetype i = from; i < raised.size(); ++i)
+            rest.removeAll(raised.at(i));
+        if (rest.size() >= from && std::equal(raised.begin(), raised.begin() + from, rest.end() - from))
+            return from;
+    }
+    return 0;
+}
+
 } // namespace
 
 ModalWatch *ModalWatch::instance()
@@ -387,6 +364,7 @@ void ModalWatch::callsOver(QWidget *shown)
 
 void ModalWatch::keyboardLeft()
 {
+    const ReadOnce once;
     // Placed clear of the modal windows, they cover none of their buttons; one that found no
     // room and covers a button stays with them.
     if (!UserHand::inOtherProgram())
@@ -413,6 +391,7 @@ void ModalWatch::keyboardLeft()
 
 void ModalWatch::update()
 {
+    const ReadOnce once;
     m_pending = false;
     const QList<QWidget *> modals = openModalWindows();
     const QList<F93_CTI_Window *> popups = openPopups();
@@ -487,13 +466,16 @@ void ModalWatch::update()
     // that program wherever it stands.
     const bool away = UserHand::inOtherProgram();
     QWidget *owner = ownerOf(modals);
-    const auto stackWithModals = [&](F93_CTI_Window *p, const QList<F93_CTI_Window *> &kept) {
-        if (p->windowHandle() && p->windowHandle()->isExposed())
-            stackWithWindow(p, UserHand::keyboardWithOtherProgram() && !kept.contains(p) ? nullptr : owner);
+    const auto stackWithModals = [&](const QList<F93_CTI_Window *> &kept) {
+        const bool otherProgram = UserHand::keyboardWithOtherProgram();
+        QList<std::pair<QWidget *, QWidget *>> owners;
+        for (F93_CTI_Window *p : popups)
+            if (p->windowHandle() && p->windowHandle()->isExposed())
+                owners.append({p, otherProgram && !kept.contains(p) ? nullptr : owner});
+        stackWithWindows(owners);
     };
     const QList<F93_CTI_Window *> keptBefore = keptWithModals(popups, modals);
-    for (F93_CTI_Window *p : popups)
-        stackWithModals(p, keptBefore);
+    stackWithModals(keptBefore);
     // Moved only once the window manager has taken them on: Qt may never learn of a move asked
     // for while it maps and frames a window, and would go on placing by the old place.
     const bool mayMoveModals = appeared && !stay;
@@ -529,10 +511,9 @@ void ModalWatch::update()
     // Not on top while the program has the keyboard; with another program one kept on top by the
     // tick stays over it unless it stays with the modal windows.
     const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
-    for (F93_CTI_Window *p : popups) {
+    for (F93_CTI_Window *p : popups)
         p->keepWithBoxes(!away || kept.contains(p));
-        stackWithModals(p, kept);
-    }
+    stackWithModals(kept);
     if (appeared)
         m_pointerOnAtOpen = nullptr;
     stack();
@@ -546,8 +527,10 @@ F93_CTI_Window *ModalWatch::popupUnderPointer(const QList<F93_CTI_Window *> &pop
     const auto newCall = [this](const QWidget *p) { return !framedOnScreen(p) && !m_framedOnce.contains(p); };
     const QPoint at = QCursor::pos();
     F93_CTI_Window *newcomer = nullptr;
+    // The one the screen shows at the pointer, asked of the X server for all of them at once.
+    const QWidget *pointedAt = pointerOverOneOf(QList<const QWidget *>(popups.begin(), popups.end()));
     for (auto it = popups.rbegin(); it != popups.rend() && !newcomer; ++it) {
-        if (!pointerOver(*it))
+        if (*it != pointedAt)
             continue;
         if (newCall(*it)) {
             newcomer = *it;
@@ -854,6 +837,7 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
 
 void ModalWatch::stack()
 {
+    const ReadOnce once;
     const QList<QWidget *> modals = openModalWindows();
     // Raised on Qt's word alone, the modal windows would come over a program the user has just
     // gone to.
@@ -863,18 +847,21 @@ void ModalWatch::stack()
     // older calls it overlaps stay under it. The newest call comes over that program in sight.
     const QList<F93_CTI_Window *> popups = openPopups();
     const QList<F93_CTI_Window *> kept = away ? keptWithModals(popups, modals) : QList<F93_CTI_Window *>();
+    // Bottom to top, what the raises put on top: the pop-ups, and unless another program is in
+    // front, the modal windows over them, the one with the keyboard on top (the window manager
+    // raises their own window with them, and the pop-ups stacked with it right under them).
+    QList<QWidget *> raised;
     for (F93_CTI_Window *p : popups)
         if (!kept.contains(p))
-            p->raise();
+            raised << p;
+    if (!away)
+        for (auto it = modals.rbegin(); it != modals.rend(); ++it)
+            raised << *it;
+    for (qsizetype i = standingFrom(raised); i < raised.size(); ++i)
+        raised.at(i)->raise();
     // Not over the program that has the keyboard.
-    if (away) {
+    if (away)
         lowerUnderModals(modals, popups, kept);
-        return;
-    }
-    // The modal windows over the pop-ups, the one with the keyboard on top: the window manager
-    // raises their own window with them, and the pop-ups stacked with it right under them.
-    for (auto it = modals.rbegin(); it != modals.rend(); ++it)
-        (*it)->raise();
 }
 
 } // namespace tolva::customer
