@@ -857,7 +857,12 @@ void ModalWatch::stack()
     if (!away)
         for (auto it = modals.rbegin(); it != modals.rend(); ++it)
             raised << *it;
-    for (qsizetype i = standingFrom(raised); i < raised.size(); ++i)
+    // Those already standing in order are left where they are only while modal windows are open
+    // and the program has the keyboard (the calls then transients of their window, the costly
+    // case): with none open the window manager may still be raising the window it gives the
+    // keyboard to as one closes, which its list does not show yet, and every call must come over it.
+    const qsizetype from = !away && !modals.isEmpty() ? standingFrom(raised) : 0;
+    for (qsizetype i = from; i < raised.size(); ++i)
         raised.at(i)->raise();
     // Not over the program that has the keyboard.
     if (away)
