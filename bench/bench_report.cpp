@@ -236,34 +236,46 @@ int main(int argc, char *argv[])
     std::printf("customer list to PDF; each figure from a process of its own\n");
     std::printf(
         "%-8s %7s %7s %10s %10s %12s\n", "rows", "writer", "pages", "seconds", "pages/s", "peak RSS MB");
-    // Three rounds of every figure; the medians count.
+    // Five rounds; each round measures every writer once, one after the other and every other
+    // round the other way round, so that a change of the machine's load weighs on each alike. The medians
+    // count, and for the ratios to the bare writer the median of each round's own ratio.
     const char *modes[4] = {"runner", "bare", "window", "rows"};
     const int modeCount = qEnvironmentVariableIsSet("BENCH_ROWS") ? 4 : 3;
+    constexpr int kRounds = 5;
     Run runs[2][4];
-    for (int s = 0; s < 2; ++s)
-        for (int m = 0; m < modeCount; ++m) {
-            std::vector<Run> rounds;
-            for (int round = 0; round < 3; ++round)
-                rounds.push_back(measure(
+    double overBare[2][4] = {};
+    for (int s = 0; s < 2; ++s) {
+        std::vector<Run> rounds[4];
+        for (int round = 0; round < kRounds; ++round)
+            for (int i = 0; i < modeCount; ++i) {
+                const int m = round % 2 ? modeCount - 1 - i : i;
+                rounds[m].push_back(measure(
                     self, QString::fromLatin1(modes[m]), sizes[s], m == 2 ? customerPaths[s] : paths[s]));
-            std::sort(
-                rounds.begin(), rounds.end(), [](const Run &a, const Run &b) { return a.secs < b.secs; });
-            Run r = rounds[1];
-            std::sort(
-                rounds.begin(), rounds.end(), [](const Run &a, const Run &b) { return a.peakMb < b.peakMb; });
-            r.peakMb = rounds[1].peakMb;
-            runs[s][m] = r;
-            std::printf("%-8d %7s %7d %10.3f %10.1f %12.1f\n", sizes[s], modes[m], r.pages, r.secs,
-                r.secs > 0 ? r.pages / r.secs : 0.0, r.peakMb);
+            }
+        for (int m = 0; m < modeCount; ++m) {
+            std::vector<double> ratios;
+            for (int round = 0; round < kRounds; ++round)
+                if (rounds[1][round].secs > 0)
+                    ratios.push_back(rounds[m][round].secs / rounds[1][round].secs);
+            std::sort(ratios.begin(), ratios.end());
+            overBare[s][m] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+            std::vector<Run> &r = rounds[m];
+            std::sort(r.begin(), r.end(), [](const Run &a, const Run &b) { return a.secs < b.secs; });
+            Run median = r[kRounds / 2];
+            std::sort(r.begin(), r.end(), [](const Run &a, const Run &b) { return a.peakMb < b.peakMb; });
+            median.peakMb = r[kRounds / 2].peakMb;
+            runs[s][m] = median;
+            std::printf("%-8d %7s %7d %10.3f %10.1f %12.1f\n", sizes[s], modes[m], median.pages, median.secs,
+                median.secs > 0 ? median.pages / median.secs : 0.0, median.peakMb);
         }
+    }
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf(
         "RESULT report_peak_rss_10k_over_1k %.2f goal <= 1.2\n", ratio(runs[1][0].peakMb, runs[0][0].peakMb));
-    std::printf("RESULT report_time_over_bare_1k %.2f goal <= 2\n", ratio(runs[0][0].secs, runs[0][1].secs));
-    std::printf("RESULT report_time_over_bare_10k %.2f goal <= 2\n", ratio(runs[1][0].secs, runs[1][1].secs));
+    std::printf("RESULT report_time_over_bare_1k %.2f goal <= 2\n", overBare[0][0]);
+    std::printf("RESULT report_time_over_bare_10k %.2f goal <= 2\n", overBare[1][0]);
     std::printf("RESULT report_window_peak_rss_10k_over_1k %.2f goal <= 1.3\n",
         ratio(runs[1][2].peakMb, runs[0][2].peakMb));
-    std::printf(
-        "RESULT report_window_pdf_over_bare_10k %.2f goal <= 2\n", ratio(runs[1][2].secs, runs[1][1].secs));
+    std::printf("RESULT report_window_pdf_over_bare_10k %.2f goal <= 2\n", overBare[1][2]);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "customer/CustWaitMode.h"
 #include "customer/F93_CTI_Window.h"
 #include "customer/ScreenRoom.h"
+#include "customer/WindowReadings.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
@@ -36,13 +37,6 @@ constexpr int kGap = 8;
 // answer to the show, which raises it, rather than the user's later turn to it.
 constexpr int kShownOverMs = 5000;
 
-// The frame the window manager puts around a window: as it reports it, else the most one adds
-// (a window not managed yet, no window manager to ask).
-QMargins frameOf(const QWidget *w)
-{
-    return windowManagerFrame(w).value_or(FittedMessageBox::frameAllowance());
-}
-
 // A window that stands over the program's windows as a box does: a modal window, or the wait
 // window, under which nothing the user does in the program acts until the wait ends.
 bool boxLike(const QWidget *w)
@@ -57,38 +51,14 @@ bool boxShown()
     return QApplication::activeModalWidget() || (wait && wait->isVisible());
 }
 
-QRect framedPlace(const QWidget *w)
-{
-    return w->geometry().marginsAdded(frameOf(w));
-}
-
-bool coversAny(const QRect &place, const QList<QWidget *> &modals)
-{
-    return std::any_of(
-        modals.begin(), modals.end(), [&](const QWidget *m) { return framedPlace(m).intersects(place); });
-}
-
-// The place covers a button of a modal window: with another program in front a pop-up may stand
-// over the rest of it, as that program does.
-bool coversButtons(const QRect &place, const QList<QWidget *> &modals)
-{
-    for (const QWidget *m : modals) {
-        if (!framedPlace(m).intersects(place))
-            continue;
-        for (const QAbstractButton *b : m->findChildren<QAbstractButton *>())
-            if (b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).intersects(place))
-                return true;
-    }
-    return false;
-}
-
-// The pop-ups that stay with the modal windows while another program is in front: those that
-// cover a button of them, and the older calls such a one overlaps, so that it stays in front of
-// them.
+// The pop-ups that stay with the modal windows while another program is in front: the older calls
+// that cover a button of them, and the older calls such a one overlaps, so that it stays in front
+// of them. Never the newest call: the user, in another program, uses no button of them, and its
+// number in sight comes first; as the user turns back they come over it again.
 QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, const QList<QWidget *> &modals)
 {
     QList<F93_CTI_Window *> kept;
-    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+    for (auto it = popups.rbegin() + (popups.isEmpty() ? 0 : 1); it != popups.rend(); ++it) {
         const QRect place = framedPlace(*it);
         if (coversButtons(place, modals)
             || std::any_of(kept.begin(), kept.end(),
@@ -96,16 +66,6 @@ QList<F93_CTI_Window *> keptWithModals(const QList<F93_CTI_Window *> &popups, co
             kept << *it;
     }
     return kept;
-}
-
-qint64 coveredArea(const QRect &place, const QList<QWidget *> &modals)
-{
-    qint64 area = 0;
-    for (const QWidget *m : modals) {
-        const QRect both = framedPlace(m) & place;
-        area += both.isEmpty() ? 0 : qint64(both.width()) * both.height();
-    }
-    return area;
 }
 
 // A window minimised by the user, or one of the windows it belongs to: the window manager has
@@ -169,10 +129,10 @@ QWidget *widgetOf(const QWindow *window)
 // How well a place of the pop-up (its own place, without frame) keeps it in sight under the
 // modal windows; lower is better: clear of them all, the number and the name shown, the number
 // shown, else by the part of the number they cover, then by the area they cover. A place that
-// covers a button of them is worse than one as good that does not: while the user is in another
-// program the pop-up there stays under them and under the calls that come over that program, and
-// so do the older calls it overlaps. Of places that hide the number, only then: while the program
-// has the keyboard the pop-up stands under them, and more of the number shown is worth more.
+// covers a button of them is worse than one as good that does not: once a later call has come, the
+// pop-up there stays under them while the user is in another program, and so do the older calls
+// it overlaps. Of places that hide the number, only then: while the program has the keyboard the
+// pop-up stands under them, and more of the number shown is worth more.
 struct Fit
 {
     int rank = 0;
@@ -249,6 +209,24 @@ void lowerUnderModals(const QList<QWidget *> &modals, const QList<F93_CTI_Window
     sequence.append(QList<QWidget *>(under.rbegin(), under.rend()));
     for (QWidget *w : std::as_const(sequence))
         w->lower();
+}
+
+// How many of `raised` (bottom to top) already stand on top of the window manager's stacking in
+// that order, the rest of them aside: raising only the others gives the same stacking. Openbox
+// restacks the whole group of the customer window at every raise of one of its transients (the
+// pop-ups, while a modal window is open), so raising every call at every restack made a call's
+// cost grow with the square of the calls showing.
+qsizetype standingFrom(const QList<QWidget *> &raised)
+{
+    const QList<QWidget *> order = windowsBottomToTop();
+    for (qsizetype from = raised.size(); from > 0; --from) {
+        QList<QWidget *> rest = order;
+        for (qsizetype i = from; i < raised.size(); ++i)
+            rest.removeAll(raised.at(i));
+        if (rest.size() >= from && std::equal(raised.begin(), raised.begin() + from, rest.end() - from))
+            return from;
+    }
+    return 0;
 }
 
 } // namespace
@@ -386,6 +364,7 @@ void ModalWatch::callsOver(QWidget *shown)
 
 void ModalWatch::keyboardLeft()
 {
+    const ReadOnce once;
     // Placed clear of the modal windows, they cover none of their buttons; one that found no
     // room and covers a button stays with them.
     if (!UserHand::inOtherProgram())
@@ -395,7 +374,7 @@ void ModalWatch::keyboardLeft()
     // One left over their buttons because the hand rested on it as they opened goes to the other
     // calls' place where that stands clear of them, now that the hand has gone to another program.
     F93_CTI_Window *restsOn = popupUnderPointer(popups);
-    for (F93_CTI_Window *p : keptWithModals(popups, modals))
+    for (F93_CTI_Window *p : popups)
         if (p != restsOn && coversButtons(framedPlace(p), modals))
             if (const std::optional<QRect> clear = otherCallsClearPlace(p, popups, modals, true))
                 p->setGeometry(*clear);
@@ -412,6 +391,7 @@ void ModalWatch::keyboardLeft()
 
 void ModalWatch::update()
 {
+    const ReadOnce once;
     m_pending = false;
     const QList<QWidget *> modals = openModalWindows();
     const QList<F93_CTI_Window *> popups = openPopups();
@@ -481,17 +461,21 @@ void ModalWatch::update()
     // Every pop-up stacks with the modal windows' own window, right under them.
     // While another program has the keyboard only the pop-ups come over it: a transient raised
     // brings its window with it.
-    // One that found no place clear of the modal windows and covers a button of them stays with
-    // them even then, and so do the older calls it overlaps.
+    // An older call that found no place clear of the modal windows and covers a button of them
+    // stays with them even then, and so do the older calls it overlaps; the newest call comes over
+    // that program wherever it stands.
     const bool away = UserHand::inOtherProgram();
     QWidget *owner = ownerOf(modals);
-    const auto stackWithModals = [&](F93_CTI_Window *p, const QList<F93_CTI_Window *> &kept) {
-        if (p->windowHandle() && p->windowHandle()->isExposed())
-            stackWithWindow(p, UserHand::keyboardWithOtherProgram() && !kept.contains(p) ? nullptr : owner);
+    const auto stackWithModals = [&](const QList<F93_CTI_Window *> &kept) {
+        const bool otherProgram = UserHand::keyboardWithOtherProgram();
+        QList<std::pair<QWidget *, QWidget *>> owners;
+        for (F93_CTI_Window *p : popups)
+            if (p->windowHandle() && p->windowHandle()->isExposed())
+                owners.append({p, otherProgram && !kept.contains(p) ? nullptr : owner});
+        stackWithWindows(owners);
     };
     const QList<F93_CTI_Window *> keptBefore = keptWithModals(popups, modals);
-    for (F93_CTI_Window *p : popups)
-        stackWithModals(p, keptBefore);
+    stackWithModals(keptBefore);
     // Moved only once the window manager has taken them on: Qt may never learn of a move asked
     // for while it maps and frames a window, and would go on placing by the old place.
     const bool mayMoveModals = appeared && !stay;
@@ -527,10 +511,9 @@ void ModalWatch::update()
     // Not on top while the program has the keyboard; with another program one kept on top by the
     // tick stays over it unless it stays with the modal windows.
     const QList<F93_CTI_Window *> kept = keptWithModals(popups, modals);
-    for (F93_CTI_Window *p : popups) {
+    for (F93_CTI_Window *p : popups)
         p->keepWithBoxes(!away || kept.contains(p));
-        stackWithModals(p, kept);
-    }
+    stackWithModals(kept);
     if (appeared)
         m_pointerOnAtOpen = nullptr;
     stack();
@@ -544,8 +527,10 @@ F93_CTI_Window *ModalWatch::popupUnderPointer(const QList<F93_CTI_Window *> &pop
     const auto newCall = [this](const QWidget *p) { return !framedOnScreen(p) && !m_framedOnce.contains(p); };
     const QPoint at = QCursor::pos();
     F93_CTI_Window *newcomer = nullptr;
+    // The one the screen shows at the pointer, asked of the X server for all of them at once.
+    const QWidget *pointedAt = pointerOverOneOf(QList<const QWidget *>(popups.begin(), popups.end()));
     for (auto it = popups.rbegin(); it != popups.rend() && !newcomer; ++it) {
-        if (!pointerOver(*it))
+        if (*it != pointedAt)
             continue;
         if (newCall(*it)) {
             newcomer = *it;
@@ -852,27 +837,36 @@ void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, b
 
 void ModalWatch::stack()
 {
+    const ReadOnce once;
     const QList<QWidget *> modals = openModalWindows();
     // Raised on Qt's word alone, the modal windows would come over a program the user has just
     // gone to.
     const bool away = UserHand::keyboardWithOtherProgram() || UserHand::xFocusWithOtherProgram();
-    // With another program in front, a pop-up that covers a modal window's buttons stays under it:
-    // raised, it would cover the buttons of a window the user may click back to. The older calls
-    // it overlaps stay under it.
+    // With another program in front, an older call that covers a modal window's buttons stays
+    // under it: raised, it would cover the buttons of a window the user may click back to. The
+    // older calls it overlaps stay under it. The newest call comes over that program in sight.
     const QList<F93_CTI_Window *> popups = openPopups();
     const QList<F93_CTI_Window *> kept = away ? keptWithModals(popups, modals) : QList<F93_CTI_Window *>();
+    // Bottom to top, what the raises put on top: the pop-ups, and unless another program is in
+    // front, the modal windows over them, the one with the keyboard on top (the window manager
+    // raises their own window with them, and the pop-ups stacked with it right under them).
+    QList<QWidget *> raised;
     for (F93_CTI_Window *p : popups)
         if (!kept.contains(p))
-            p->raise();
+            raised << p;
+    if (!away)
+        for (auto it = modals.rbegin(); it != modals.rend(); ++it)
+            raised << *it;
+    // Those already standing in order are left where they are only while modal windows are open
+    // and the program has the keyboard (the calls then transients of their window, the costly
+    // case): with none open the window manager may still be raising the window it gives the
+    // keyboard to as one closes, which its list does not show yet, and every call must come over it.
+    const qsizetype from = !away && !modals.isEmpty() ? standingFrom(raised) : 0;
+    for (qsizetype i = from; i < raised.size(); ++i)
+        raised.at(i)->raise();
     // Not over the program that has the keyboard.
-    if (away) {
+    if (away)
         lowerUnderModals(modals, popups, kept);
-        return;
-    }
-    // The modal windows over the pop-ups, the one with the keyboard on top: the window manager
-    // raises their own window with them, and the pop-ups stacked with it right under them.
-    for (auto it = modals.rbegin(); it != modals.rend(); ++it)
-        (*it)->raise();
 }
 
 } // namespace tolva::customer

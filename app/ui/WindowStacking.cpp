@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace tolva {
 
@@ -16,29 +17,48 @@ using x11::nativeWindow;
 
 void stackWithWindow(QWidget *window, QWidget *owner)
 {
+    stackWithWindows({{window, owner}});
+}
+
+void stackWithWindows(const QList<std::pair<QWidget *, QWidget *>> &windowsAndOwners)
+{
     xcb_connection_t *c = connection();
-    const xcb_window_t id = nativeWindow(window);
-    if (!c || !id)
+    if (!c)
         return;
-    const xcb_window_t ownerId = nativeWindow(owner);
     // Written only when it changes: the window manager re-reads the window's type, layer and
-    // frame at every change, and this is asked at every move of a window.
-    xcb_get_property_reply_t *r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const xcb_window_t now = r && r->format == 32 && xcb_get_property_value_length(r) == 4
-        ? *static_cast<const xcb_window_t *>(xcb_get_property_value(r))
-        : xcb_window_t(XCB_NONE);
-    free(r);
-    if (now == ownerId)
-        return;
-    if (ownerId) {
-        const auto value = uint32_t(ownerId);
-        xcb_change_property(
-            c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &value);
-    } else {
-        xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    // frame at every change, and this is asked at every move of a window. Every question goes
+    // out before the first answer is read.
+    struct Ask
+    {
+        xcb_window_t id;
+        xcb_window_t owner;
+        xcb_get_property_cookie_t cookie;
+    };
+    std::vector<Ask> asks;
+    for (const auto &[window, owner] : windowsAndOwners)
+        if (const xcb_window_t id = nativeWindow(window))
+            asks.push_back({id, nativeWindow(owner),
+                xcb_get_property(c, 0, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1)});
+    bool changed = false;
+    for (const Ask &a : asks) {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(c, a.cookie, nullptr);
+        const xcb_window_t now = r && r->format == 32 && xcb_get_property_value_length(r) == 4
+            ? *static_cast<const xcb_window_t *>(xcb_get_property_value(r))
+            : xcb_window_t(XCB_NONE);
+        free(r);
+        if (now == a.owner)
+            continue;
+        changed = true;
+        if (a.owner) {
+            const auto value = uint32_t(a.owner);
+            xcb_change_property(
+                c, XCB_PROP_MODE_REPLACE, a.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &value);
+        } else {
+            xcb_delete_property(c, a.id, XCB_ATOM_WM_TRANSIENT_FOR);
+        }
     }
-    xcb_flush(c);
+    if (changed)
+        xcb_flush(c);
 }
 
 void endAttention(QWidget *window)
@@ -132,6 +152,43 @@ bool pointerOver(const QWidget *window)
     return id == under;
 }
 
+const QWidget *pointerOverOneOf(const QList<const QWidget *> &windows)
+{
+    xcb_connection_t *c = connection();
+    if (!c || windows.isEmpty())
+        return nullptr;
+    const xcb_window_t root = x11::rootWindow();
+    xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const xcb_window_t under = r && r->same_screen ? r->child : xcb_window_t(XCB_NONE);
+    free(r);
+    if (under == XCB_NONE)
+        return nullptr;
+    // Up the parents of every window at once, a level each round, until one reaches the window
+    // under the pointer or all reach the root.
+    std::vector<std::pair<const QWidget *, xcb_window_t>> climbing;
+    for (const QWidget *w : windows)
+        if (const xcb_window_t id = nativeWindow(w))
+            climbing.emplace_back(w, id);
+    while (!climbing.empty()) {
+        for (const auto &[w, id] : climbing)
+            if (id == under)
+                return w;
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        for (const auto &[w, id] : climbing)
+            cookies.push_back(xcb_query_tree(c, id));
+        std::vector<std::pair<const QWidget *, xcb_window_t>> next;
+        for (size_t i = 0; i < climbing.size(); ++i) {
+            xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, cookies[i], nullptr);
+            const xcb_window_t parent = t ? t->parent : xcb_window_t(XCB_NONE);
+            free(t);
+            if (parent != XCB_NONE && parent != root)
+                next.emplace_back(climbing[i].first, parent);
+        }
+        climbing = std::move(next);
+    }
+    return nullptr;
+}
+
 std::optional<bool> programWindowActive()
 {
     xcb_connection_t *c = connection();
@@ -151,6 +208,13 @@ std::optional<bool> programWindowActive()
 
 QList<QWidget *> programWindowsBottomToTop()
 {
+    QList<QWidget *> out = windowsBottomToTop();
+    out.removeAll(nullptr);
+    return out;
+}
+
+QList<QWidget *> windowsBottomToTop()
+{
     xcb_connection_t *c = connection();
     if (!c)
         return {};
@@ -165,8 +229,7 @@ QList<QWidget *> programWindowsBottomToTop()
     free(r);
     QList<QWidget *> out;
     for (const xcb_window_t id : std::as_const(stacking))
-        if (QWidget *w = x11::programWindow(id))
-            out << w;
+        out << x11::programWindow(id);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <QMargins>
 
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -17,6 +18,9 @@ namespace tolva {
 // over `owner`; nullptr makes it a window of its own again. Qt is not told: its own idea of
 // the window's parent stays as it was.
 void stackWithWindow(QWidget *window, QWidget *owner);
+// The same for many windows at once, each with its owner: one question to the X server for all
+// of them rather than one each.
+void stackWithWindows(const QList<std::pair<QWidget *, QWidget *>> &windowsAndOwners);
 
 // Asks the window manager to stop drawing attention to the window (the flashing title Qt's
 // alert asked for: _NET_WM_STATE_DEMANDS_ATTENTION). Qt ends an alert only as the window gets
@@ -40,6 +44,9 @@ bool mouseButtonHeld();
 // where another window covers it): a click aimed there would land elsewhere if it moved. False
 // when it cannot be told.
 bool pointerOver(const QWidget *window);
+// Of the windows, the one the pointer rests on as pointerOver tells (at most one); the X server is
+// asked for all of them together.
+const QWidget *pointerOverOneOf(const QList<const QWidget *> &windows);
 
 // Whether the window the window manager made active (_NET_ACTIVE_WINDOW) is one of the
 // program's: a window manager moving a window grabs the keyboard, which Qt takes for the keyboard
@@ -49,5 +56,7 @@ std::optional<bool> programWindowActive();
 // The program's windows the window manager manages, in its stacking order from the bottom up
 // (_NET_CLIENT_LIST_STACKING); empty when it cannot be told.
 QList<QWidget *> programWindowsBottomToTop();
+// Every window the window manager manages, in the same order: nullptr for another program's.
+QList<QWidget *> windowsBottomToTop();
 
 } // namespace tolva

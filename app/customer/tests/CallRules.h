@@ -3,7 +3,8 @@
 // windows (boxes, dialogs) share a real screen under a window manager, checked after each step of
 // a test once the screen has settled:
 //  R1 the buttons of the modal window with the keyboard, and of a modal window under it where it
-//     does not cover them, show whole;
+//     does not cover them, show whole (but under the newest call while the user is in another
+//     program: its number in sight comes first);
 //  R2 while a modal window is open, the newest pop-up's number shows whole (and its customer's
 //     name) wherever the screen has room for it beside the modal windows, by plain geometry;
 //     with none open, no window of the program covers it but one the user brought forward or
@@ -32,8 +33,9 @@
 //     window while a call shows (no key the user sends reaches another one); one the user turned
 //     to gets it back as a call the user turned to after it closes, but not after a window of the
 //     program the user was in since closed (after its close question too);
-//  R11 with 常に前面 ticked no pop-up stands under another program's window (but one over a
-//     button of a modal window that leaves no room beside it: it stays with it); unticked, none is
+//  R11 with 常に前面 ticked no pop-up stands under another program's window (but an older call
+//     over a button of a modal window that leaves no room beside it: it stays with it; the newest
+//     call's number in sight comes first); unticked, none is
 //     kept above the others while no modal window is open; a later call stands in front of the
 //     older ones it overlaps unless the user brought an older one forward;
 //  R12 the first key the user sends within 2 s of a click on the modal window with the keyboard
@@ -847,10 +849,14 @@ private:
     // R1
     void buttonsCovered(Look &look, const QList<QWidget *> &modals, QStringList &out)
     {
+        // The user in another program uses none of the buttons: the newest call may stand over them.
+        QList<QRect> newest;
+        if (!popups().isEmpty() && !programWindowOf(tolva::test::activeManagedWindow()))
+            newest << frame(popups().last());
         for (QWidget *m : modals) {
             if (!tolva::test::windowViewable(xWindowOf(m)))
                 continue; // minimised
-            const QList<QRect> inFront = broughtOver(look, m);
+            const QList<QRect> inFront = broughtOver(look, m) + newest;
             QList<QRect> others;
             for (QWidget *o : modals)
                 if (o != m)
@@ -1261,8 +1267,9 @@ private:
         const std::optional<bool> tick = tickInForce();
         if (!tick)
             return;
+        const F93_CTI_Window *newest = popups().isEmpty() ? nullptr : popups().last();
         for (F93_CTI_Window *p : open) {
-            if (*tick && !staysWithModals(p, modals)) {
+            if (*tick && (p == newest || !staysWithModals(p, modals))) {
                 for (int i = look.layer(p) + 1; i > 0 && i < look.stacking.size(); ++i) {
                     const quint32 other = look.stacking.at(i);
                     if (tolva::test::windowViewable(other) && !isProgramWindow(other)

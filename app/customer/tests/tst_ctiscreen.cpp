@@ -3831,8 +3831,9 @@ private slots:
     }
     // The user drags the search dialog to the middle of the screen, where no pop-up fits beside
     // it, and goes to another program (a call may have come before); a call comes, then a
-    // second. None covers the dialog's buttons: the user may click back to it. Each stands over
-    // the customer window and the older calls.
+    // second. Each stands over the customer window and the older calls, the newest in sight over
+    // that program though it covers the dialog's buttons; an older one covers none. As the user
+    // turns back to the dialog its buttons show whole again.
     void callOverAnotherProgramWithNoRoom()
     {
         QFETCH(bool, onTop);
@@ -3881,6 +3882,10 @@ private slots:
             F93_CTI_Window *later = newestPopup();
             QVERIFY(later && later != first);
             QVERIFY(later && QTest::qWaitForWindowExposed(later, kHung));
+            calm();
+            CALL_RULES_HOLD(rules);
+            QVERIFY(tolva::test::activateOnScreen(xWindowOf(d)));
+            QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), kHung);
             calm();
             CALL_RULES_HOLD(rules);
             done = true;
