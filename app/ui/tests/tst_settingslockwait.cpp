@@ -261,7 +261,9 @@ private slots:
         QFETCH(bool, selectsOnFocus);
         test::ScopedServices services;
         installLockWaitFeedback();
-        setLockWaitWindowDelayMs(100);
+        // No wait window: offscreen, one shown takes the activation that a window manager leaves
+        // with the window typed in, and a focus change there sends no focus-in.
+        setLockWaitWindowDelayMs(60000);
         QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
 
         QWidget w;
@@ -339,7 +341,9 @@ private slots:
         QFETCH(QString, change);
         test::ScopedServices services;
         installLockWaitFeedback();
-        setLockWaitWindowDelayMs(100);
+        // No wait window: offscreen, one shown takes the activation that a window manager leaves
+        // with the window typed in, and a focus change there sends no focus-in.
+        setLockWaitWindowDelayMs(60000);
         QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
 
         QWidget w;
@@ -413,7 +417,9 @@ private slots:
         QFETCH(int, key);
         test::ScopedServices services;
         installLockWaitFeedback();
-        setLockWaitWindowDelayMs(100);
+        // No wait window: offscreen, one shown takes the activation that a window manager leaves
+        // with the window typed in, and a focus change there sends no focus-in.
+        setLockWaitWindowDelayMs(60000);
         const QString setup = QLatin1String(kSectionSetup);
         QVERIFY(AppSettings::save(setup, QLatin1String(kKeyNetMode), QStringLiteral("0")));
         QVERIFY(AppSettings::save(setup, QLatin1String(kKeyNetProxyFlg), QStringLiteral("1")));
