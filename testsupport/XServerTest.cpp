@@ -297,6 +297,9 @@ std::optional<int> runOnOwnXServer(int argc, char *argv[])
     env.insert(QStringLiteral("XAUTHORITY"), authority);
     env.insert(QStringLiteral("TOLVA_UNDER_XVFB"), started);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Without a session bus Qt's D-Bus thread would reach one through the X server's autolaunch,
+    // and libdbus leaves its read buffer to LeakSanitizer at the end; no test needs the bus.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     QStringList args;

@@ -6,10 +6,12 @@
 #include "ui/Look.h"
 #include "ui/PaintEvents.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -125,7 +127,7 @@ public:
             return false; // hovering changes nothing
         QObject *target = window;
         std::unique_ptr<QEvent> copy(forWidget(window, e, target));
-        kept.push_back({QPointer<QObject>(target), std::move(copy)});
+        kept.push_back({QPointer<QObject>(target), std::move(copy), {}});
         return true;
     }
     void setWaitWindow(QWidget *w) { m_waitWindow = w; }
@@ -134,6 +136,7 @@ public:
     {
         QPointer<QObject> target; // the widget clicked, or the window a key went to
         std::unique_ptr<QEvent> event;
+        QPointer<QAbstractButton> waitButton; // the button whose act started the wait, if any
     };
     std::vector<Kept> kept;
 
@@ -205,13 +208,53 @@ void dropRestOfClick(std::vector<InputKeeper::Kept> &kept, Qt::MouseButton butto
             && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
             continue;
         const auto *m = static_cast<const QMouseEvent *>(k.event.get());
-        if (type == QEvent::MouseButtonPress && m->button() == button)
+        const bool sameButton = m->button() == button;
+        if (type == QEvent::MouseButtonPress && sameButton)
             return;
+        const bool ends = type == QEvent::MouseButtonRelease && sameButton;
         if ((type == QEvent::MouseMove && (m->buttons() & button))
-            || ((type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)
-                && m->button() == button))
-            k.event.reset();
-        if (type == QEvent::MouseButtonRelease && m->button() == button)
+            || ((type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) && sameButton))
+            k.event.reset(); // frees *m
+        if (ends)
+            return;
+    }
+}
+
+// The button whose act started a wait: the one that has the keyboard as the wait begins (a click
+// on a push button gives it the keyboard; Space and Enter press the one that has it).
+QAbstractButton *buttonStartingWait()
+{
+    return qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+}
+
+// Whether a key handed to `window` would press `button`: Space on the button that has the
+// keyboard, or Enter on a push button that has it (see ButtonEnter).
+bool keyPressesButton(QObject *window, const QKeyEvent *k, const QAbstractButton *button)
+{
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    const auto *w = qobject_cast<QWindow *>(window);
+    if (!w || button->window()->windowHandle() != w || button->window()->focusWidget() != button)
+        return false;
+    if (k->key() == Qt::Key_Space || k->key() == Qt::Key_Select)
+        return true;
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+        && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && qobject_cast<const QPushButton *>(button) != nullptr;
+}
+
+// Drops the rest of a key whose press was dropped: its repeats and its release.
+void dropRestOfKey(std::vector<InputKeeper::Kept> &kept, int key)
+{
+    for (InputKeeper::Kept &k : kept) {
+        if (!k.event || (k.event->type() != QEvent::KeyPress && k.event->type() != QEvent::KeyRelease))
+            continue;
+        const auto *e = static_cast<const QKeyEvent *>(k.event.get());
+        if (e->key() != key)
+            continue;
+        const bool ends = e->type() == QEvent::KeyRelease && !e->isAutoRepeat();
+        k.event.reset(); // frees *e
+        if (ends)
             return;
     }
 }
@@ -300,6 +343,7 @@ void handBack(std::shared_ptr<std::vector<InputKeeper::Kept>> kept)
         }
         const QPointer<QObject> target = next.target;
         const std::unique_ptr<QEvent> event = std::move(next.event);
+        const QPointer<QAbstractButton> waitButton = next.waitButton;
         kept->erase(kept->begin());
         if (!event)
             continue;
@@ -309,6 +353,13 @@ void handBack(std::shared_ptr<std::vector<InputKeeper::Kept>> kept)
             // Never handed to whatever stands there now: the user clicked something else.
             QApplication::beep();
             dropRestOfClick(*kept, static_cast<QMouseEvent *>(event.get())->button());
+            continue;
+        }
+        if (type == QEvent::KeyPress
+            && keyPressesButton(target, static_cast<QKeyEvent *>(event.get()), waitButton)) {
+            // Typed while the button's own act waited (Space again on 保存): it would do it twice.
+            QApplication::beep();
+            dropRestOfKey(*kept, static_cast<QKeyEvent *>(event.get())->key());
             continue;
         }
         if (!target)
@@ -331,6 +382,7 @@ struct WaitState
     QPointer<LockWaitWindow> window;
     CloseBlocker *blocker = nullptr;
     InputKeeper *keeper = nullptr; // a wait that keeps input for later
+    QPointer<QAbstractButton> waitButton; // the button whose act started the wait keeping input
 };
 
 WaitState &state()
@@ -365,6 +417,7 @@ void beginWait(const QString &text = lockWaitWindowText(), bool keepInput = fals
     s.abort = false;
     s.text = text;
     if (keepInput && !s.keeper) {
+        s.waitButton = buttonStartingWait();
         s.keeper = new InputKeeper;
         qApp->installEventFilter(s.keeper);
     }
@@ -418,6 +471,9 @@ void finishWait(bool restoreCursorNow)
     if (s.keeper) {
         qApp->removeEventFilter(s.keeper);
         std::vector<InputKeeper::Kept> kept = std::move(s.keeper->kept);
+        for (InputKeeper::Kept &k : kept)
+            k.waitButton = s.waitButton;
+        s.waitButton = nullptr;
         delete s.keeper;
         s.keeper = nullptr;
         PendingInput &pending = pendingInput();

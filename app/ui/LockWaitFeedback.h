@@ -30,7 +30,9 @@ QString lockWaitWindowText();
 // wait, and what each event sets going (a box selecting its text as it takes the keyboard) comes
 // before the next, so nothing typed or clicked is lost or reaches another control. A click whose
 // control no longer stands where it was pressed (moved, hidden or gone with its window) is
-// dropped with a beep, never handed to what stands there now.
+// dropped with a beep, never handed to what stands there now; so is a key that would press the
+// button whose act started the wait (Space, or Enter on a push button, while it has the
+// keyboard), which would do the act a second time.
 QString settingsLockWaitWindowText();
 
 // The wait window while a wait shows it, else nullptr. While it shows, nothing the user does in

@@ -4,10 +4,12 @@
 // reaches its window afterwards, as if the save had not waited. A lock file no live program holds
 // is not waited on.
 #include "common/AppSettings.h"
+#include "common/NetSettings.h"
 #include "common/SettingsFile.h"
 #include "testsupport/LockWaitProbe.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/TestMain.h"
+#include "ui/F92_Net_Info.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/SettingsSave.h"
 
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
@@ -258,7 +261,9 @@ private slots:
         QFETCH(bool, selectsOnFocus);
         test::ScopedServices services;
         installLockWaitFeedback();
-        setLockWaitWindowDelayMs(100);
+        // No wait window: offscreen, one shown takes the activation that a window manager leaves
+        // with the window typed in, and a focus change there sends no focus-in.
+        setLockWaitWindowDelayMs(60000);
         QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
 
         QWidget w;
@@ -336,7 +341,9 @@ private slots:
         QFETCH(QString, change);
         test::ScopedServices services;
         installLockWaitFeedback();
-        setLockWaitWindowDelayMs(100);
+        // No wait window: offscreen, one shown takes the activation that a window manager leaves
+        // with the window typed in, and a focus change there sends no focus-in.
+        setLockWaitWindowDelayMs(60000);
         QVERIFY(AppSettings::save(QStringLiteral("SETUP"), QStringLiteral("Probe"), QStringLiteral("old")));
 
         QWidget w;
@@ -393,6 +400,65 @@ private slots:
         QVERIFY(line->hasFocus());
         if (close)
             QVERIFY(!close->isDown());
+        setLockWaitWindowDelayMs(2000);
+    }
+
+    // The user presses 設定を保存する and, while its save waits, Space or Enter, the keyboard
+    // still on the button, then clicks into the proxy box and types: handed back, the key would
+    // save a second time (a second success box). It is dropped; what follows it arrives.
+    void keyOnTheButtonWhoseSaveWaits_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void keyOnTheButtonWhoseSaveWaits()
+    {
+        QFETCH(int, key);
+        test::ScopedServices services;
+        installLockWaitFeedback();
+        // No wait window: offscreen, one shown takes the activation that a window manager leaves
+        // with the window typed in, and a focus change there sends no focus-in.
+        setLockWaitWindowDelayMs(60000);
+        const QString setup = QLatin1String(kSectionSetup);
+        QVERIFY(AppSettings::save(setup, QLatin1String(kKeyNetMode), QStringLiteral("0")));
+        QVERIFY(AppSettings::save(setup, QLatin1String(kKeyNetProxyFlg), QStringLiteral("1")));
+        QVERIFY(
+            AppSettings::save(setup, QLatin1String(kKeyNetProxy), QStringLiteral("proxy.example.test:8080")));
+        NetSettings::load();
+
+        F92_Net_Info w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *save = w.findChild<QPushButton *>(QStringLiteral("cmd_save"));
+        auto *box = w.findChild<QLineEdit *>(QStringLiteral("Txt_Pro"));
+        QVERIFY(save && box && box->isEnabled());
+        w.findChild<QRadioButton *>(QStringLiteral("Opt_Type_1"))->click(); // a save that writes
+
+        HeldLock other;
+        QVERIFY(other.held());
+        bool typed = false;
+        const auto previous = SettingsFile::setLockWaitListener({});
+        SettingsFile::setLockWaitListener([&](SettingsFile::LockWaitStage stage, qint64 ms) {
+            const bool go = previous(stage, ms);
+            if (stage == SettingsFile::LockWaitStage::Waiting && !typed) {
+                typed = true;
+                QTest::keyClick(w.windowHandle(), Qt::Key(key));
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, box->mapTo(&w, box->rect().center()));
+                QTest::keyClick(w.windowHandle(), '9');
+                other.letGo();
+            }
+            return go;
+        });
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, save->mapTo(&w, save->rect().center()));
+        SettingsFile::setLockWaitListener(previous);
+        QVERIFY(typed);
+
+        QTRY_VERIFY(box->text().contains(QLatin1Char('9')));
+        QVERIFY(box->hasFocus());
+        QCOMPARE(services.messages.shown.size(), 1);
+        QCOMPARE(services.messages.last().text, QStringLiteral("通信設定を保存しました。"));
         setLockWaitWindowDelayMs(2000);
     }
 
