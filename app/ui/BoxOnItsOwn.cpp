@@ -12,7 +12,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -31,6 +34,24 @@ int &waitingBoxes()
 bool handsBusyHere()
 {
     return QGuiApplication::focusWindow() && UserHand::sinceLastAct() < BoxOnItsOwn::kPauseMs;
+}
+
+// Another program has the keyboard: the X server gives it a window not of the program's, and the
+// window manager names a window not of the program's active (not none: with no window active,
+// openbox gives the keyboard to a window of its own).
+bool anotherProgramTyping()
+{
+    if (!UserHand::xFocusWithOtherProgram())
+        return false;
+    xcb_connection_t *c = x11::connection();
+    xcb_get_property_reply_t *r = xcb_get_property_reply(c,
+        xcb_get_property(c, 0, x11::rootWindow(), x11::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t active = XCB_NONE;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) == 4)
+        active = *static_cast<const xcb_window_t *>(xcb_get_property_value(r));
+    std::free(r);
+    return active != XCB_NONE && !x11::madeHere(active);
 }
 
 int untilPause()
@@ -112,7 +133,7 @@ void showNow(const std::function<void()> &showBox)
 {
     // The keyboard is the program's (the hands paused) or nobody's: the box takes it as any box
     // does, as the window it blocks would take no key.
-    if (!x11::connection() || !UserHand::xFocusWithOtherProgram()) {
+    if (!x11::connection() || !anotherProgramTyping()) {
         showBox();
         return;
     }

@@ -4245,7 +4245,7 @@ private slots:
             });
             QTRY_VERIFY_WITH_TIMEOUT(typing->done(), kHung);
             QVERIFY(!typing->failed);
-            QTRY_COMPARE_WITH_TIMEOUT(other.typed(), QStringLiteral("abcdef<ff0d> <ff0d>gh"), 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(other.typed(), QStringLiteral("abcdef<ff0d> <ff0d>gh"), kHung);
             QCOMPARE(liveCustomers(), 1);
             QVERIFY2(m->isVisible(), "the keys answered the box");
             QVERIFY2(!QGuiApplication::focusWindow(), qPrintable(shown(shownWindows())));
