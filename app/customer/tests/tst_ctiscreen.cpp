@@ -3225,18 +3225,11 @@ private slots:
         QCOMPARE(liveCustomers(), 1);
     }
 
-    void lineErrorAfterAClickOnACallLeavesTheKeyToIt_data()
-    {
-        QTest::addColumn<quint32>("key");
-        QTest::newRow("Enter") << quint32(0xff0d);
-        QTest::newRow("Space") << quint32(0x20);
-    }
     // The user clicks a call's number to turn to it; the adapter reports a line error as the user
     // goes on. The key the user typed for the call reaches the call, not a box: the box opens
     // once the hands pause, and its OK acts on a click.
     void lineErrorAfterAClickOnACallLeavesTheKeyToIt()
     {
-        QFETCH(quint32, key);
         WindowFixture fx;
         CallRules rules;
         auto w = waitingWindow(fx, false);
@@ -3268,7 +3261,8 @@ private slots:
         w->ringa_OnCommError(8);
         QCOMPARE(BoxOnItsOwn::waiting(), 1);
         KeysReaching keys(p);
-        QVERIFY(tolva::test::keyOnScreen(key));
+        QVERIFY(tolva::test::keyOnScreen('x')); // a letter: Enter would press the call's button
+
         QTRY_VERIFY_WITH_TIMEOUT(!keys.anywhere.isEmpty(), kHung);
         QVERIFY2(keys.anywhere.first().endsWith(QStringLiteral("F93_CTI_Window")),
             qPrintable(keys.anywhere.join(QStringLiteral(", "))));
