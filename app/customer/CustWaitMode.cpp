@@ -5,7 +5,7 @@
 #include "common/AppSettings.h"
 #include "customer/F93_CTI_Window.h"
 #include "customer/ModalWatch.h"
-#include "ui/ModalRefusal.h"
+#include "ui/BoxOnItsOwn.h"
 #include "ui/Services.h"
 #include "ui/SettingsSave.h"
 
@@ -248,7 +248,7 @@ void CustWaitMode::leaveIfPortClosed()
 void CustWaitMode::ringa_OnCommError(std::int32_t CommErrCode)
 {
     leaveIfPortClosed();
-    onItsOwn([&] {
+    onItsOwn([this, CommErrCode] {
         Services::messages().critical(m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnCommError)"),
             QStringLiteral("回線エラー（CommErrCode=") + QString::number(CommErrCode) + QStringLiteral(")"));
     });
@@ -257,19 +257,17 @@ void CustWaitMode::ringa_OnCommError(std::int32_t CommErrCode)
 void CustWaitMode::ringa_OnError(const QString &Msg)
 {
     leaveIfPortClosed();
-    onItsOwn([&] {
+    onItsOwn([this, Msg] {
         Services::messages().critical(m_window, QStringLiteral("F01_CUST_MAIN(ringa_OnError)"),
             QStringLiteral("電話着信エラー: ") + Msg);
     });
 }
 
-void CustWaitMode::onItsOwn(const std::function<void()> &showBox)
+void CustWaitMode::onItsOwn(std::function<void()> showBox)
 {
     // The adapter's events come whenever the line has news, also while the user is typing into
     // a call or another window: the box must not take those keys.
-    ModalRefusal::setBoxesOnTheirOwn(true);
-    const auto done = qScopeGuard([] { ModalRefusal::setBoxesOnTheirOwn(false); });
-    showBox();
+    BoxOnItsOwn::open(this, std::move(showBox));
 }
 
 } // namespace tolva::customer

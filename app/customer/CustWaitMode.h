@@ -38,8 +38,9 @@ public:
     void ringa_OnError(const QString &Msg);
 
 private:
-    // Shows a box that comes on its own, not by an act of the user's.
-    static void onItsOwn(const std::function<void()> &showBox);
+    // Shows a box that comes on its own, not by an act of the user's (now or once the user's
+    // hands pause).
+    void onItsOwn(std::function<void()> showBox);
     class CtiLink;
     void cmd_CTI_Click();
     void cmd_CTI_STOP_Click();

@@ -346,6 +346,13 @@ void showAgainWithoutKeyboard(QWidget *window)
     window->setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
+void nextOfferGoesNowhere(QWidget *window)
+{
+    Offers *offers = Offers::instance();
+    offers->shownAgain.removeAll(window);
+    offers->shownAgain << window;
+}
+
 bool offerAnswersShowAgain(QWidget *window)
 {
     return Offers::instance()->takeShownAgain(window);

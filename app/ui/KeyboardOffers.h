@@ -33,6 +33,10 @@ bool keyboardComing(const QWidget *window);
 // another program). A window manager takes a minimised window shown again for one the user chose
 // and offers it the keyboard: that offer goes nowhere, not even to a box that blocks the window.
 void showAgainWithoutKeyboard(QWidget *window);
+// The window manager's next offer of the keyboard to `window` goes nowhere, as the one that
+// answers showAgainWithoutKeyboard: Qt asks the window manager to activate a modal window it
+// shows, and openbox offers it the keyboard for that request.
+void nextOfferGoesNowhere(QWidget *window);
 // The window manager's offer of the keyboard to `window` answers showAgainWithoutKeyboard: the
 // first offer to it since, with no press on it or taskbar's request for it between. True once;
 // the offer is then to go nowhere.

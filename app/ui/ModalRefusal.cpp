@@ -288,12 +288,6 @@ void ModalRefusal::pressedAnywhere()
     m_switched = !program;
 }
 
-void ModalRefusal::setBoxesOnTheirOwn(bool on)
-{
-    if (ModalRefusal *r = theRefusal())
-        r->m_onTheirOwn = on;
-}
-
 void ModalRefusal::refuse(QWidget *box, xcb_timestamp_t actTime)
 {
     // Held at once: the keys the user typed after the click may already wait behind it.
@@ -371,18 +365,6 @@ bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
             QApplication::beep();
         event->accept();
         return true;
-    }
-    // A box on its own while the user types or clicks: its show is the program's request for
-    // the keyboard, which the window manager's offers answer until the user's next act.
-    if (type == QEvent::Show && m_onTheirOwn) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->isWindow() && w->isModal()) {
-            m_onTheirOwn = false; // that box alone: the user may open others from it
-            if (UserHand::sinceLastAct() < kHoldMs) {
-                hold(w, UserHand::lastActTime());
-                comeForward(w);
-            }
-        }
     }
     // The user turned back to the box.
     if (type == QEvent::MouseButtonPress && m_box) {

@@ -41,12 +41,6 @@ public:
     // The box whose keys are held: the user clicked a window it blocks and has not turned back
     // to it, and it came forward less than `kHoldMs` ago; nullptr when none.
     static QWidget *holdingKeys();
-    // The boxes shown while `on` is set come on their own (an error the caller-ID adapter
-    // reports), not by an act of the user's: one that shows within `kHoldMs` of the user's last
-    // key or press holds its keys as a refused act does (the user was typing into the window
-    // chosen; the keys typed within `kHoldMs` of that last act too, however late they are seen),
-    // and comes forward blinking so that it is seen.
-    static void setBoxesOnTheirOwn(bool on);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,7 +74,6 @@ private:
     QPointer<QWidget> m_turnedFrom; // the box the user last turned back to, while no box holds keys
     xcb_timestamp_t m_turnedBackAt = 0; // and the X server's time of that act
     int m_keysBeforeTurn = 0; // keys the X server took in that act's millisecond, before it
-    bool m_onTheirOwn = false; // boxes shown now come on their own
     // The window a press was refused on: the window manager's offer of the keyboard that follows
     // is that press's. Only until the offer or the user's next act (a key, a press, a taskbar's
     // request, the switch), and set once per press: one told again after its offer is no new one.

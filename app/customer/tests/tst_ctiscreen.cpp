@@ -21,6 +21,7 @@
 #include "report/ReportWindow.h"
 #include "testsupport/StrayLine.h"
 #include "testsupport/XServerTest.h"
+#include "ui/BoxOnItsOwn.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
@@ -34,6 +35,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -1004,6 +1006,69 @@ void calm()
 
 } // namespace
 
+// Keys typed through the X server at a typist's pace, one every 150 ms, by a timer of its own: the
+// typing goes on whatever event loop the program runs (a box's own). `atKey` runs, in a turn of
+// its own, once that many keys are typed.
+class PacedTyping : public QObject
+{
+public:
+    PacedTyping(QList<quint32> keys, int at, std::function<void()> atKey)
+        : m_keys(std::move(keys)), m_at(at), m_atKey(std::move(atKey))
+    {
+        m_timer.setInterval(150);
+        connect(&m_timer, &QTimer::timeout, this, [this] { next(); });
+        m_timer.start();
+    }
+    bool done() const { return m_typed == m_keys.size(); }
+    bool failed = false; // a key the X server did not take
+    QElapsedTimer sinceLastKey;
+
+private:
+    void next()
+    {
+        if (done()) {
+            m_timer.stop();
+            return;
+        }
+        failed |= !tolva::test::keyOnScreen(m_keys.at(m_typed));
+        sinceLastKey.start();
+        if (++m_typed == m_at && m_atKey)
+            QTimer::singleShot(0, this, std::exchange(m_atKey, nullptr));
+    }
+
+    QList<quint32> m_keys;
+    int m_at;
+    std::function<void()> m_atKey;
+    qsizetype m_typed = 0;
+    QTimer m_timer;
+};
+
+// Closes every box after the first a moment after it shows, as a stray key may open boxes that
+// nobody would answer (the first is the one the test watches).
+class LaterBoxesClosed : public QObject
+{
+public:
+    LaterBoxesClosed() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *m = qobject_cast<QMessageBox *>(watched);
+        if (!m || m_seen.contains(m))
+            return false;
+        m_seen << m;
+        if (m_seen.size() > 1)
+            QTimer::singleShot(1000, m, [m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+        return false;
+    }
+
+private:
+    QList<QPointer<QMessageBox>> m_seen;
+};
+
 class TestCtiScreen : public QObject
 {
     Q_OBJECT
@@ -1168,6 +1233,9 @@ private slots:
                 break;
             case Box::LineError:
                 w->ringa_OnCommError(8);
+                // After the hands' pause.
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    answered != QMessageBox::NoButton || QTest::currentTestFailed(), kHung);
                 break;
             case Box::None:
                 break;
@@ -2085,7 +2153,7 @@ private slots:
                 &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")));
         else
             w->ringa_OnCommError(8);
-        QVERIFY(answered);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, kHung); // after the hands' pause
         CALL_RULES_HOLD(rules);
         owner->showNormal();
         QTRY_VERIFY_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(owner)), kHung);
@@ -2132,7 +2200,7 @@ private slots:
             answered = true;
         });
         w->ringa_OnCommError(8);
-        QVERIFY(answered);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, kHung); // after the hands' pause
         CALL_RULES_HOLD(rules);
     }
 
@@ -3153,29 +3221,19 @@ private slots:
             w->ringa_OnCommError(8);
         else
             click(w.get(), "cmd_cust_Del");
-        QVERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, kHung); // the line error box after the hands' pause
         QCOMPARE(liveCustomers(), 1);
     }
 
-    void lineErrorAfterAClickOnACallHoldsKeys_data()
-    {
-        QTest::addColumn<quint32>("key");
-        QTest::newRow("Enter") << quint32(0xff0d);
-        QTest::newRow("Space") << quint32(0x20);
-    }
     // The user clicks a call's number to turn to it; the adapter reports a line error as the user
-    // goes on, and its box opens. The key the user typed for the call answers nothing: the box
-    // holds it (a beep), stays open and shows, until the user clicks it; then its OK acts.
-    void lineErrorAfterAClickOnACallHoldsKeys()
+    // goes on. The key the user typed for the call reaches the call, not a box: the box opens
+    // once the hands pause, and its OK acts on a click.
+    void lineErrorAfterAClickOnACallLeavesTheKeyToIt()
     {
-        QFETCH(quint32, key);
         WindowFixture fx;
         CallRules rules;
         auto w = waitingWindow(fx, false);
         QVERIFY(w);
-        // The time stands still: the keys are held until the user turns to the box.
-        Services::setClock(&fx.services.clock);
-        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
         ring(w.get());
         QPointer<F93_CTI_Window> p = popup();
         QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
@@ -3183,22 +3241,15 @@ private slots:
             !p->clicksGuarded() && allShown({p->Lbl_Tel}), qPrintable(standing({p}, rules)), kHung);
         QVERIFY(tolva::test::clickOnScreen(centreOf(p->Lbl_Tel)));
         QTRY_VERIFY_WITH_TIMEOUT(p->isActiveWindow(), kHung);
+        // Past the pop-up's guard of the keys after the click that turned to it.
+        QTest::qWait(F93_CTI_Window::kKeyGuardMs + 50);
         bool done = false;
         whenShown<QMessageBox>([&](QMessageBox *m) {
             const auto closeAnyway = qScopeGuard([m] {
                 if (m->isVisible())
                     m->done(QMessageBox::Ok);
             });
-            QVERIFY(QTest::qWaitForWindowExposed(m, kHung));
-            QTRY_VERIFY_WITH_TIMEOUT(m->isActiveWindow(), kHung);
-            KeysSeen keys;
-            QVERIFY(tolva::test::keyOnScreen(key));
-            QTRY_VERIFY_WITH_TIMEOUT(keys.released > 0 || !m->isVisible(), kHung);
-            QCoreApplication::processEvents();
-            if (!m->isVisible()) // answered: the boxes that follow are answered off the screen
-                Services::setMessages(&fx.services.messages);
-            QVERIFY2(m->isVisible(), "the key answered the box");
-            QTRY_VERIFY2_WITH_TIMEOUT(allShown({m}), qPrintable(standing({m, p}, rules)), kHung);
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown({m}), qPrintable(standing({m}, rules)), kHung);
             QAbstractButton *ok = m->button(QMessageBox::Ok);
             QVERIFY(ok);
             calm(); // the box may still go where it leaves the call under the pointer in sight
@@ -3208,7 +3259,14 @@ private slots:
             done = true;
         });
         w->ringa_OnCommError(8);
-        QVERIFY(done);
+        QCOMPARE(BoxOnItsOwn::waiting(), 1);
+        KeysReaching keys(p);
+        QVERIFY(tolva::test::keyOnScreen('x')); // a letter: Enter would press the call's button
+
+        QTRY_VERIFY_WITH_TIMEOUT(!keys.anywhere.isEmpty(), kHung);
+        QVERIFY2(keys.anywhere.first().endsWith(QStringLiteral("F93_CTI_Window")),
+            qPrintable(keys.anywhere.join(QStringLiteral(", "))));
+        QTRY_VERIFY_WITH_TIMEOUT(done, kHung);
     }
 
     void titleBarTurnsBackToTheBox_data()
@@ -4136,6 +4194,123 @@ private slots:
         WindowOpener::instance().open(name, request);
         QVERIFY(done);
         CALL_RULES_HOLD(rules);
+    }
+
+    // A box the program opens on its own: the caller-ID port's line error box and the box of the
+    // adapter's error event.
+    void boxOnItsOwnWhileTypingInAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("lineError");
+        for (const bool onTop : {false, true})
+            for (const bool lineError : {true, false})
+                QTest::addRow(
+                    "%s, %s", onTop ? "on top" : "not on top", lineError ? "line error" : "error event")
+                    << onTop << lineError;
+    }
+    // The keyboard rests on 削除 of the customer window; the user types into another program, a
+    // key every 150 ms, and the box opens after the third. Every key reaches that program, the
+    // Enter, Space, Enter among them answer nothing and press nothing: nothing is deleted. The box
+    // shows in front without the keyboard, and takes keys once the user clicks it.
+    void boxOnItsOwnWhileTypingInAnotherProgram()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(bool, lineError);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        QWidget *del = child(w.get(), "cmd_cust_Del");
+        del->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(del->hasFocus(), kHung);
+        const QRect area = w->screen()->availableGeometry();
+        OtherProgram other(QRect(area.left() + 20, area.bottom() - 220, 360, 200));
+        const quint32 otherWindow = other.window();
+        QVERIFY(otherWindow);
+        QVERIFY(tolva::test::clickOnScreen(clearOfProgram(otherWindow)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tolva::test::activeManagedWindow() == otherWindow && !QGuiApplication::focusWindow(), kHung);
+        const LaterBoxesClosed laterBoxes;
+        const QList<quint32> keys {'a', 'b', 'c', 'd', 'e', 'f', 0xff0d, 0x20, 0xff0d, 'g', 'h'};
+        bool finished = false;
+        std::unique_ptr<PacedTyping> typing;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto end = qScopeGuard([&finished, m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::Ok);
+                finished = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(typing->done(), kHung);
+            QVERIFY(!typing->failed);
+            QTRY_COMPARE_WITH_TIMEOUT(other.typed(), QStringLiteral("abcdef<ff0d> <ff0d>gh"), kHung);
+            QCOMPARE(liveCustomers(), 1);
+            QVERIFY2(m->isVisible(), "the keys answered the box");
+            QVERIFY2(!QGuiApplication::focusWindow(), qPrintable(shown(shownWindows())));
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown({m}), qPrintable(standing({m}, rules)), kHung);
+            CALL_RULES_HOLD(rules);
+            // The user turns to it with a click on its text: the keys act in it.
+            auto *label = m->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label && tolva::test::clickOnScreen(centreOf(label)));
+            QTRY_VERIFY_WITH_TIMEOUT(m->isActiveWindow(), kHung);
+            QVERIFY(tolva::test::keyOnScreen(0xff0d));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+        });
+        typing = std::make_unique<PacedTyping>(keys, 3, [&] {
+            if (lineError)
+                w->ringa_OnCommError(8);
+            else
+                w->ringa_OnError(QStringLiteral("E1"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, kHung);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
+    void boxOnItsOwnWhileTypingInRemarks_data() { onTopRows(); }
+    // The user types a line into 備考 in edit mode, a key every 150 ms, and a line error comes
+    // after the eighth: every key reaches 備考, and the box opens once the hands pause.
+    void boxOnItsOwnWhileTypingInRemarks()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        click(w.get(), "cmd_cust_upd");
+        QWidget *remarks = child(w.get(), "txt_alart");
+        QVERIFY(tolva::test::clickOnScreen(centreOf(remarks)));
+        QTRY_VERIFY_WITH_TIMEOUT(remarks->hasFocus(), kHung);
+        const QString line = QStringLiteral("abcdefgh ijklm nopqr");
+        const auto typed = [remarks] { return remarks->property("plainText").toString(); };
+        QList<quint32> keys;
+        for (const QChar c : line)
+            keys << keysymOf(c);
+        const LaterBoxesClosed laterBoxes;
+        bool finished = false;
+        std::unique_ptr<PacedTyping> typing;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto end = qScopeGuard([&finished, m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::Ok);
+                finished = true;
+            });
+            QVERIFY2(typing->done(), "the box opened as the user typed");
+            QCOMPARE(typed(), line);
+            QVERIFY2(typing->sinceLastKey.elapsed() >= BoxOnItsOwn::kPauseMs - 100,
+                qPrintable(
+                    QStringLiteral("opened %1 ms after the last key").arg(typing->sinceLastKey.elapsed())));
+            QTRY_VERIFY2_WITH_TIMEOUT(allShown({m}), qPrintable(standing({m}, rules)), kHung);
+            QAbstractButton *ok = m->button(QMessageBox::Ok);
+            QVERIFY(ok && tolva::test::clickOnScreen(centreOf(ok)));
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), kHung);
+        });
+        typing = std::make_unique<PacedTyping>(keys, 8, [&] { w->ringa_OnCommError(8); });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, kHung);
+        QVERIFY(!typing->failed);
+        QCOMPARE(typed(), line);
     }
 
 private:
