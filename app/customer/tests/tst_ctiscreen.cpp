@@ -21,6 +21,7 @@
 #include "report/ReportWindow.h"
 #include "testsupport/StrayLine.h"
 #include "testsupport/XServerTest.h"
+#include "ui/ButtonEnter.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
@@ -4131,6 +4132,249 @@ private slots:
         WindowOpener::instance().open(name, request);
         QVERIFY(done);
         CALL_RULES_HOLD(rules);
+    }
+
+    // Keys the user aimed at something else answer no box and press no button: the key gate.
+
+    void titleBarOfABlockedWindowIsRefused_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Blocked>("blocked");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, the customer window under the delete question", top)
+                << onTop << Blocked::CustomerUnderDelete;
+            QTest::addRow("%s, the main menu under the exit question", top)
+                << onTop << Blocked::MenuUnderExit;
+        }
+    }
+    // A box open over a window of the program, a call showing; the user presses the blocked
+    // window's title bar (the window manager's, not the program's) and Enter 0.3 s later, meant
+    // for that window: refused as a press on its body is, the box comes forward and takes nothing.
+    void titleBarOfABlockedWindowIsRefused()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Blocked, blocked);
+        WindowFixture fx;
+        const auto pressTitleBarThenEnter = [&](QMessageBox *m, QWidget *window) {
+            QVERIFY(blockingModal(window) == m);
+            QTRY_VERIFY_WITH_TIMEOUT(m->isActiveWindow() && allShown({m}), kHung);
+            calm();
+            KeysSeen keys;
+            QVERIFY(tolva::test::clickOnScreen(titleBarOf(window)));
+            QThread::msleep(300); // by the X server's times, however late the program sees it
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 1 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the Enter answered the box");
+            QCOMPARE(ModalRefusal::holdingKeys(), m);
+        };
+        if (blocked == Blocked::CustomerUnderDelete) {
+            CallRules rules;
+            const bool done
+                = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *) {
+                      pressTitleBarThenEnter(m, m->parentWidget()->window());
+                  });
+            QVERIFY(done);
+            QCOMPARE(liveCustomers(), 1);
+            return;
+        }
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        QWidget menu;
+        menu.setWindowTitle(globals().appTitle);
+        menu.resize(720, 560);
+        centreOnScreen(&menu);
+        QVERIFY(activate(&menu, kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        calm();
+        // The time stands still: the keys are held until the user turns back to the box.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        bool done = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            pressTitleBarThenEnter(m, &menu);
+            done = !QTest::currentTestFailed();
+        });
+        QVERIFY2(!Services::messages().askYesNo(
+                     &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")),
+            "the program ended");
+        QVERIFY(done);
+    }
+
+    void restoringABlockedWindowIsRefused_data() { onTopRows(); }
+    // The delete question open, a call beside it; the user minimises the customer window (the
+    // question goes with it), later restores it from a taskbar and presses Enter 0.2 s after, meant
+    // for the window: it comes back with the question in front, which takes nothing.
+    void restoringABlockedWindowIsRefused()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *) {
+            QWidget *window = m->parentWidget()->window();
+            window->showMinimized(); // as the title bar's button asks the window manager
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !tolva::test::windowViewable(xWindowOf(window)) && !tolva::test::windowViewable(xWindowOf(m)),
+                kHung);
+            calm();
+            KeysSeen keys;
+            QVERIFY(tolva::test::activateOnScreen(xWindowOf(window)));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m->isActiveWindow() && tolva::test::windowViewable(xWindowOf(window)), kHung);
+            QTest::qWait(200);
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 1 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the Enter answered the box");
+            QCOMPARE(ModalRefusal::holdingKeys(), m);
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({m}), kHung);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
+    void bouncedOrHeldEnterAnswersNoBox_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<int>("strokes");
+        QTest::addColumn<int>("heldMs");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, twice 120 ms apart", top) << onTop << 2 << 30;
+            QTest::addRow("%s, held 1.2 s", top) << onTop << 1 << 1200;
+        }
+    }
+    // The keyboard on 削除; Enter bounces (twice 120 ms apart) or is held until the keyboard
+    // repeats it: the first opens the delete question, which takes neither the second nor a
+    // repeat. Sent before the program handles any, as a busy program sees them.
+    void bouncedOrHeldEnterAnswersNoBox()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(int, strokes);
+        QFETCH(int, heldMs);
+        installButtonEnter(); // as the start procedure does
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop, false);
+        QVERIFY(w);
+        w->m_STR_SR_SQL = allCustomers();
+        w->SR_List_View(w->m_STR_SR_SQL);
+        auto *del = child<QPushButton>(w.get(), "cmd_cust_Del");
+        del->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && del->hasFocus(), kHung);
+        calm();
+        const auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *c = x ? x->connection() : nullptr;
+        QVERIFY(c);
+        // The keyboard repeats a held key, as the X server's own setting says.
+        xcb_get_keyboard_control_reply_t *control
+            = xcb_get_keyboard_control_reply(c, xcb_get_keyboard_control(c), nullptr);
+        const bool repeats = control && control->global_auto_repeat;
+        free(control);
+        if (!repeats) {
+            const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
+            xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
+        }
+        const xcb_keycode_t enter = keycodeOn(c, 0xff0d);
+        QVERIFY(enter);
+        // Every stroke's release seen, the repeats' aside.
+        struct LastRelease : QObject
+        {
+            int released = 0;
+            int repeats = 0;
+            LastRelease() { qApp->installEventFilter(this); }
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                if (event->type() == QEvent::KeyPress && watched->isWindowType() && key->isAutoRepeat())
+                    ++repeats;
+                if (event->type() == QEvent::KeyRelease && watched->isWindowType() && !key->isAutoRepeat())
+                    ++released;
+                return false;
+            }
+        } keys;
+        bool asked = false;
+        bool answered = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            asked = true;
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released >= strokes || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            answered = !m->isVisible();
+            if (answered)
+                Services::setMessages(&fx.services.messages); // no box of its own if it was deleted
+        });
+        for (int i = 0; i < strokes; ++i) {
+            if (i > 0)
+                QThread::msleep(120 - 30);
+            xcb_test_fake_input(c, XCB_KEY_PRESS, enter, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(c);
+            QThread::msleep(ulong(heldMs));
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, enter, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(c);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(asked, kHung);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(!answered, "a second or repeated Enter answered the delete question");
+        if (heldMs > 1000)
+            QVERIFY2(keys.repeats > 0, "the keyboard did not repeat the held key");
+        QCOMPARE(liveCustomers(), 1);
+    }
+
+    void enterJustAfterACallKeepsWaiting_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("stops");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, Enter 1 s after the call: held", top) << onTop << 1000 << false;
+            QTest::addRow("%s, Enter 2.5 s after the call: stops", top) << onTop << 2500 << true;
+        }
+    }
+    // Wait mode on, the keyboard on CTI待機　停止 where it rests; a call comes and the user, who
+    // has not pressed or switched anything since, presses Enter 1 s later for the call: the key
+    // is held and wait mode goes on. 2.5 s after the call the key presses the button as ever.
+    void enterJustAfterACallKeepsWaiting()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(int, after);
+        QFETCH(bool, stops);
+        installButtonEnter(); // as the start procedure does
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        auto *stop = child<QPushButton>(w.get(), "cmd_CTI_STOP");
+        stop->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && stop->hasFocus(), kHung);
+        calm();
+        QElapsedTimer sinceCall;
+        sinceCall.start();
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        KeysSeen keys;
+        QTest::qWait(int(std::max<qint64>(0, after - sinceCall.elapsed())));
+        QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+        if (!stops) // a key within 2 s of the call
+            QVERIFY2(sinceCall.elapsed() < 2000 - 300, "the key went out too late to tell");
+        QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 1, kHung);
+        QCoreApplication::processEvents();
+        QCOMPARE(!stop->isVisible(), stops);
+        QVERIFY(p);
     }
 
 private:
