@@ -4160,8 +4160,21 @@ private slots:
             QVERIFY(blockingModal(window) == m);
             QTRY_VERIFY_WITH_TIMEOUT(m->isActiveWindow() && allShown({m}), kHung);
             calm();
+            // A place on its title bar that neither the box nor a call covers.
+            std::optional<QPoint> titleBar;
+            const QRect g = window->geometry();
+            for (int x = g.left() + 40; x < g.right() - 80 && !titleBar; x += 20) {
+                const QPoint at(x, g.top() - 8);
+                const QList<QWidget *> all = QApplication::topLevelWidgets();
+                if (std::none_of(all.begin(), all.end(), [&](const QWidget *t) {
+                        return (t == m || qobject_cast<const F93_CTI_Window *>(t)) && t->isVisible()
+                            && t->frameGeometry().contains(at);
+                    }))
+                    titleBar = at;
+            }
+            QVERIFY2(titleBar, "every place of the title bar is covered");
             KeysSeen keys;
-            QVERIFY(tolva::test::clickOnScreen(titleBarOf(window)));
+            QVERIFY(tolva::test::clickOnScreen(*titleBar));
             QThread::msleep(300); // by the X server's times, however late the program sees it
             QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
             QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 1 || !m->isVisible(), kHung);
