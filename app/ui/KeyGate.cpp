@@ -53,6 +53,7 @@ struct Gate
     // Case 4.
     QPointer<QWidget> call;
     xcb_timestamp_t callAt = 0;
+    int callHolds = 0;
     // The physical keys, by X key code.
     QHash<quint32, Key> keys;
     // The physical key last held with a beep (one beep for a key and its repeats).
@@ -219,6 +220,11 @@ void KeyGate::callArrived(QWidget *popup, xcb_timestamp_t time)
     gate().callAt = time ? time : x11::serverTimeNow();
 }
 
+int KeyGate::callHolds()
+{
+    return gate().callHolds;
+}
+
 xcb_timestamp_t KeyGate::wentDown(const QKeyEvent *key) const
 {
     const auto stamp = xcb_timestamp_t(key->timestamp());
@@ -261,8 +267,11 @@ KeyGate::Fate KeyGate::fateOf(QWidget *to, const QKeyEvent *key)
         const qint32 sinceCall = after(down, g.callAt);
         const bool actedSince
             = after(UserHand::lastPressTime(), g.callAt) > 0 || after(UserHand::lastTurnTime(), g.callAt) > 0;
-        if (sinceCall >= 0 && sinceCall < kCallMs && !actedSince)
+        if (sinceCall >= 0 && sinceCall < kCallMs && !actedSince) {
+            if (key->type() == QEvent::KeyPress)
+                ++gate().callHolds;
             return Fate::Hold;
+        }
     }
     return Fate::Deliver;
 }

@@ -63,6 +63,8 @@ public:
 
     // Case 4. A call arrived at the X server's time `time` (0: now), shown in `popup`.
     static void callArrived(QWidget *popup, xcb_timestamp_t time);
+    // How many key presses the gate held so far for a call's arrival (for the walk's rules).
+    static int callHolds();
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
