@@ -252,13 +252,15 @@ KeyGate::Fate KeyGate::fateOf(QWidget *to, const QKeyEvent *key)
     const xcb_timestamp_t down = wentDown(key);
     // 3. A box takes no key the user pressed before or just as it came: a bounced or held Enter
     // that opened it, a key meant for the window it covers.
-    if (window->isModal()) {
+    // Only the keys that answer it: letters typed into a dialog's box as it opens are kept.
+    const int k = key->key();
+    const bool answers
+        = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Escape;
+    if (window->isModal() && answers) {
         if (const xcb_timestamp_t shown = g.boxShown.value(window);
             shown && after(down, shown) < kBoxSettleMs)
             return Fate::Hold;
-        const int k = key->key();
-        if (key->isAutoRepeat()
-            && (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Escape))
+        if (key->isAutoRepeat())
             return Fate::Hold;
     }
     // 4. Enter or Space just after a call came, the user's hand still where it was: it may have

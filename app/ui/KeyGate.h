@@ -10,9 +10,10 @@
 //     by the X server's times too;
 //  2. a pop-up's guard (`guardAsPopup`): keys within `kGuardMs` of the act that turned the user
 //     to it, clicks within `kGuardMs` of it first showing under the pointer: dropped;
-//  3. a box's first moments: a modal window takes no key pressed within `kBoxSettleMs` of its
-//     showing, none whose press came before it showed (a held key's repeats included) and no
-//     auto-repeated Enter, Space or Esc: held (a bounced or held Enter answers nothing);
+//  3. a box's first moments: a modal window takes no Enter, Space or Esc pressed within
+//     `kBoxSettleMs` of its showing, none whose press came before it showed (a held key's repeats
+//     included) and no auto-repeated one: held (a bounced or held Enter answers nothing); other
+//     keys (letters typed into a dialog's box as it opens) go on;
 //  4. a call's arrival (`callArrived`): Enter or Space that would press a button, typed within
 //     `kCallMs` of a call's arrival while its pop-up is open, with no press or switch of the
 //     user's since: held (the user may have aimed it at the call);
