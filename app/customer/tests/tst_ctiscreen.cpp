@@ -3379,10 +3379,14 @@ private slots:
             w->showMinimized();
             QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(d)), kHung);
             calm();
+            // Restored by the user, the window comes back with the dialog in front, which holds
+            // the keys until the user turns to it.
             QVERIFY(tolva::test::activateOnScreen(xWindowOf(w.get())));
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                tolva::test::windowViewable(xWindowOf(d)) && allShown({d}) && !ModalRefusal::holdingKeys(),
+            QTRY_VERIFY2_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(d)) && allShown({d}),
                 qPrintable(standing({d, p}, rules)), kHung);
+            calm();
+            QVERIFY(tolva::test::clickOnScreen(titleBarOf(d)));
+            QTRY_VERIFY_WITH_TIMEOUT(!ModalRefusal::holdingKeys(), kHung);
             calm();
             QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
             QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
