@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,12 +40,6 @@ QWidget *widgetOf(const QWindow *window)
         if (w->windowHandle() == window)
             return w;
     return nullptr;
-}
-
-F93_CTI_Window *popupOf(QObject *watched)
-{
-    auto *w = qobject_cast<QWidget *>(watched);
-    return w ? qobject_cast<F93_CTI_Window *>(w->window()) : nullptr;
 }
 
 } // namespace
@@ -87,25 +80,6 @@ CallKeyboard::CallKeyboard() : QObject(qApp)
 bool CallKeyboard::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-        // A key that reaches a pop-up just after it took the keyboard was meant for the window
-        // that had it before: it neither closes nor answers the call.
-        F93_CTI_Window *p = popupOf(watched);
-        const auto stamp = xcb_timestamp_t(static_cast<QKeyEvent *>(event)->timestamp());
-        if (!p || !p->keysGuarded(stamp ? stamp : UserHand::keyTime()))
-            return false;
-        event->accept();
-        return true;
-    }
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-        || type == QEvent::MouseButtonDblClick) {
-        // A click on a pop-up that has just appeared was aimed at what stood there before.
-        F93_CTI_Window *p = popupOf(watched);
-        if (!p || !p->clicksGuarded())
-            return false;
-        event->accept();
-        return true;
-    }
     if (type == QEvent::Hide)
         keyboardBackFrom(qobject_cast<QWidget *>(watched));
     // The window manager raises the window it gives the keyboard to, and may do so only once it

@@ -10,9 +10,9 @@ namespace tolva::customer {
 
 // Where the keyboard goes around the calls' pop-ups, for the whole program: a pop-up closing with
 // it gives it back to the window it came from, a modal window closing with it to its own window,
-// and Esc in a customer window turns the user to the newest call; keys just after a pop-up took
-// the keyboard and clicks just after it appeared do nothing on it. The calls come in front of the
-// window handed the keyboard again (ModalWatch places and stacks them).
+// and Esc in a customer window turns the user to the newest call (keys just after a pop-up took
+// the keyboard and clicks just after it appeared are the key gate's, `ui/KeyGate.h`). The calls come in front
+// of the window handed the keyboard again (ModalWatch places and stacks them).
 class CallKeyboard : public QObject
 {
 public:

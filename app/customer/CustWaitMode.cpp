@@ -6,8 +6,10 @@
 #include "customer/F93_CTI_Window.h"
 #include "customer/ModalWatch.h"
 #include "ui/BoxOnItsOwn.h"
+#include "ui/KeyGate.h"
 #include "ui/Services.h"
 #include "ui/SettingsSave.h"
+#include "ui/XConnection.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -199,6 +201,8 @@ void CustWaitMode::ringa_OnPhoneDetect(ringscout::IPhoneNumber *PhoneNumber)
     const QString number = PhoneNumber->Number();
 
     auto *pop = new F93_CTI_Window; // its load starts the blinking
+    // Enter or Space the user types in the next moments may be meant for the call.
+    KeyGate::callArrived(pop, x11::serverTimeNow());
     pop->Cmd_CustView->hide();
     pop->Cmd_Close->show();
     pop->Lbl_Cust_No_T->hide();

@@ -130,6 +130,7 @@ F93_CTI_Window::F93_CTI_Window() : QWidget(nullptr, Qt::Window)
     // instead. Shown again after a minimise, it gives the keyboard to neither (ModalWatch).
     // A click it refuses (it has just appeared under the pointer) does not give it the keyboard.
     takesKeyboardOnlyByUserAct(this, [this] { return clicksGuarded(); });
+    KeyGate::guardAsPopup(this);
 
     BlinkTimer = new QTimer(this);
     BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
@@ -182,18 +183,6 @@ void F93_CTI_Window::applyLayer()
         window->setFlags(windowFlags());
 }
 
-bool F93_CTI_Window::keysGuarded(quint32 keyTime) const
-{
-    // By the X server's times of the act that turned the user to the call and of the key: a
-    // busy program sees both late. A key that tells no later time goes by the program's clock.
-    if (const std::optional<qint32> since = UserHand::sinceTurnTo(this, keyTime); since && *since >= 0)
-        return *since < kKeyGuardMs;
-    if (!m_keyboardTaken.isValid())
-        return false;
-    const qint64 since = m_keyboardTaken.msecsTo(Services::clock().now());
-    return since >= 0 && since < kKeyGuardMs;
-}
-
 QSize F93_CTI_Window::popupSize()
 {
     return {tw(kWidth), tw(3120)};
@@ -238,11 +227,6 @@ void F93_CTI_Window::bringToFront()
     QApplication::alert(this);
 }
 
-bool F93_CTI_Window::clicksGuarded() const
-{
-    return m_appeared.isValid() && !m_appeared.hasExpired(kClickGuardMs);
-}
-
 void F93_CTI_Window::showEvent(QShowEvent *event)
 {
     // Placed when first shown, after the centring, which is for a pop-up without a box open.
@@ -257,9 +241,6 @@ void F93_CTI_Window::showEvent(QShowEvent *event)
 bool F93_CTI_Window::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::WindowActivate:
-        m_keyboardTaken = Services::clock().now();
-        break;
     case QEvent::Close:
         // The keyboard goes back to the window it came from, unless a customer window opens; the
         // other calls stay in front of it.
@@ -385,13 +366,6 @@ void F93_CTI_Window::mousePressEvent(QMouseEvent *event)
 
 bool F93_CTI_Window::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()
-        && !m_shownOnScreen) {
-        m_shownOnScreen = true;
-        // Under the user's pointer: a click that follows at once was aimed at what stood there.
-        if (frameGeometry().contains(QCursor::pos()))
-            m_appeared.start();
-    }
     if (watched == windowHandle() && event->type() == QEvent::Expose && m_raiseWhenExposed) {
         m_raiseWhenExposed = false;
         // Stacked with the boxes only once the window manager has taken it on: told before, it

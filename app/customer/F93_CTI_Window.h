@@ -1,5 +1,6 @@
 #pragma once
 #include "customer/CallerLookup.h"
+#include "ui/KeyGate.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -35,14 +36,15 @@ public:
     // the window.
     void keepWithBoxes(bool withBoxes);
     // For a moment after the pop-up takes the keyboard, keys do nothing on it: they were meant
-    // for the window that had it before (a box just closed, an older pop-up).
-    static constexpr int kKeyGuardMs = 500;
+    // for the window that had it before (a box just closed, an older pop-up). The key gate
+    // decides (`KeyGate::guardAsPopup`).
+    static constexpr int kKeyGuardMs = KeyGate::kGuardMs;
     // For a key the X server saw at `keyTime` (0: unknown, the program's clock decides).
-    bool keysGuarded(quint32 keyTime = 0) const;
+    bool keysGuarded(quint32 keyTime = 0) const { return KeyGate::keysGuarded(this, keyTime); }
     // For a moment after the pop-up appears under the pointer, a click on it does nothing: it was
     // aimed at what stood there before.
-    static constexpr int kClickGuardMs = 500;
-    bool clicksGuarded() const;
+    static constexpr int kClickGuardMs = KeyGate::kGuardMs;
+    bool clicksGuarded() const { return KeyGate::clicksGuarded(this); }
     // The user turned to the pop-up from `before` (nullptr: another program): closing it gives
     // the keyboard back there.
     void tookKeyboardFrom(QWindow *before) { m_cameFrom = before; }
@@ -113,10 +115,7 @@ private:
     bool m_onTop = false; // the tick's choice
     bool m_withBoxes = false;
     bool m_opensWindow = false; // closed by opening a customer window, which takes the keyboard
-    QDateTime m_keyboardTaken; // when it last took the keyboard
     QPointer<QWindow> m_cameFrom; // the window that had the keyboard before
-    bool m_shownOnScreen = false;
-    QElapsedTimer m_appeared; // since it first showed on the screen under the pointer
     bool m_raiseWhenExposed = false; // shown beside a box: raised again once on the screen
 };
 

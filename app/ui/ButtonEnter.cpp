@@ -1,5 +1,7 @@
 #include "ui/ButtonEnter.h"
 
+#include "ui/KeyGate.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -40,6 +42,7 @@ void installButtonEnter()
     if (!filter) {
         filter = new ButtonEnter(qApp);
         qApp->installEventFilter(filter);
+        KeyGate::goFirst(); // a key Enter would press a button with passes the gate first
     }
 }
 

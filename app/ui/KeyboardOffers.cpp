@@ -1,5 +1,6 @@
 #include "ui/KeyboardOffers.h"
 
+#include "ui/KeyGate.h"
 #include "ui/ModalRefusal.h"
 #include "ui/UserHand.h"
 #include "ui/XConnection.h"
@@ -112,10 +113,6 @@ public:
         case XCB_KEY_PRESS:
             if (m_windowWent && x11::mayChooseWindow(event))
                 m_windowWent = false;
-            [[fallthrough]];
-        case XCB_KEY_RELEASE:
-            if (strayKey(static_cast<xcb_generic_event_t *>(message)))
-                return true;
             break;
         case XCB_BUTTON_PRESS:
             m_windowWent = false; // the user's hand
@@ -233,6 +230,9 @@ private:
             QCoreApplication::instance()->installNativeEventFilter(this);
             UserHand::watchXFocus();
         }
+        // Keys sent to a window of the kind marked that was never given the keyboard are the
+        // gate's to send on.
+        KeyGate::install();
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
             coming = nullptr;
             QWidget *w
@@ -257,27 +257,18 @@ private:
         return active;
     }
 
-    // The window of the program that had the keyboard last and still shows (not one that takes it
-    // only by the user's act).
-    // A key the X server sent a marked window that it never gave the keyboard: with no window
-    // holding it (the one that had it just went, the window manager not yet done handing it on),
-    // the X server sends keys to the window under the pointer. They go where the keyboard goes
-    // back to, else nowhere.
-    bool strayKey(xcb_generic_event_t *event)
+public:
+    // A window of the kind marked that the X server sends a key though it never gave it the
+    // keyboard: with no window holding it (the one that had it just went, the window manager not
+    // yet done handing it on), the X server sends keys to the window under the pointer.
+    bool neverGiven(xcb_window_t id) const
     {
-        auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
-        QWidget *w = x11::programWindow(key->event);
-        if (!marked(w) || key->event == UserHand::xFocus() || key->event == m_given || keyboardComing(w))
-            return false;
-        QWidget *back = lastWithKeyboard();
-        const xcb_window_t to = back ? x11::nativeWindow(back) : XCB_NONE;
-        if (to == XCB_NONE)
-            return true;
-        key->event = to;
-        key->child = XCB_NONE;
-        return false;
+        const QWidget *w = x11::programWindow(id);
+        return marked(w) && id != UserHand::xFocus() && id != m_given && !keyboardComing(w);
     }
 
+    // The window of the program that had the keyboard last and still shows (not one that takes it
+    // only by the user's act).
     QWidget *lastWithKeyboard()
     {
         for (auto it = m_history.crbegin(); it != m_history.crend(); ++it) {
@@ -288,6 +279,7 @@ private:
         return nullptr;
     }
 
+private:
     std::function<void(QWidget *)> m_handBack;
     QList<QPointer<QWidget>> m_marked;
     QHash<const QObject *, std::function<bool()>> m_clicksRefused;
@@ -351,6 +343,16 @@ void nextOfferGoesNowhere(QWidget *window)
     Offers *offers = Offers::instance();
     offers->shownAgain.removeAll(window);
     offers->shownAgain << window;
+}
+
+bool keyboardNeverGiven(xcb_window_t window)
+{
+    return Offers::instance()->neverGiven(window);
+}
+
+QWidget *keyboardGoesBackTo()
+{
+    return Offers::instance()->lastWithKeyboard();
 }
 
 bool offerAnswersShowAgain(QWidget *window)

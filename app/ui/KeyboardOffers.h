@@ -11,6 +11,8 @@
 // takes no focus from a click.
 #include <functional>
 
+#include <xcb/xcb.h>
+
 class QWidget;
 
 namespace tolva {
@@ -41,5 +43,10 @@ void nextOfferGoesNowhere(QWidget *window);
 // first offer to it since, with no press on it or taskbar's request for it between. True once;
 // the offer is then to go nowhere.
 bool offerAnswersShowAgain(QWidget *window);
+// For the key gate: the X server sends a key to `window`, one of the kind marked that it never
+// gave the keyboard (no window holds it, keys go to the window under the pointer) ...
+bool keyboardNeverGiven(xcb_window_t window);
+// ... and the window the keyboard goes back to, which the key goes to instead; nullptr: none.
+QWidget *keyboardGoesBackTo();
 
 } // namespace tolva

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -32,7 +33,7 @@ QWidget *ownerOf(const QWidget *w)
 // A box minimised with its window is off the screen, and a refusal pointing at it would show the
 // user nothing: the minimised windows come back first, the owner before the box, as a restore
 // from the taskbar brings them (the window manager restores a window with its dialogs).
-void bringIntoSight(QWidget *box)
+void bringIntoSight(QWidget *box, bool &restoring)
 {
     if (viewableOnScreen(box).value_or(true))
         return;
@@ -40,6 +41,7 @@ void bringIntoSight(QWidget *box)
     for (QWidget *w = box; w; w = ownerOf(w))
         if (w->isMinimized())
             down.prepend(w);
+    const QScopedValueRollback<bool> own(restoring, true);
     for (QWidget *w : down)
         w->showNormal();
 }
@@ -78,6 +80,7 @@ ModalRefusal::ModalRefusal() : QObject(qApp)
         UserHand::watchXFocus();
     }
     qApp->installEventFilter(this);
+    KeyGate::install();
     m_blink = new QTimer(this);
     m_blink->setInterval(kBlinkMs);
     connect(m_blink, &QTimer::timeout, this, [this] { blink(); });
@@ -99,34 +102,12 @@ void ModalRefusal::install()
 
 QWidget *ModalRefusal::holdingKeys()
 {
-    ModalRefusal *r = theRefusal();
-    return r && r->holds(0) ? r->m_box.data() : nullptr;
-}
-
-bool ModalRefusal::holds(xcb_timestamp_t keyTime) const
-{
-    // A key the user typed within `kHoldMs` of the act, seen late by a busy program. X times wrap
-    // after 49 days: their difference does not.
-    const qint32 typedAfter = qint32(keyTime - m_heldAt);
-    const bool typedWithin = keyTime && m_heldAt && typedAfter >= 0 && typedAfter < kHoldMs;
-    if (!m_box || !m_box->isVisible()) {
-        // Qt hands a key on only after it has seen the X events that came with it: the user's
-        // press on the box may be seen first. A key typed before it is still held.
-        // Of a key in the same millisecond as that press, the X server's order tells.
-        const qint32 before = qint32(m_turnedBackAt - keyTime);
-        return typedWithin && m_turnedFrom && m_turnedFrom->isVisible() && m_turnedBackAt
-            && (before > 0 || (before == 0 && m_keysBeforeTurn > 0));
-    }
-    const qint64 since = m_since.msecsTo(Services::clock().now());
-    return (since >= 0 && since < kHoldMs) || typedWithin;
+    return KeyGate::holdingKeys();
 }
 
 void ModalRefusal::turnedBack(xcb_timestamp_t time)
 {
-    m_turnedFrom = m_box;
-    m_turnedBackAt = time;
-    m_keysBeforeTurn = UserHand::keysAt(time);
-    m_box = nullptr;
+    KeyGate::turnedBack(time);
 }
 
 bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -213,7 +194,7 @@ bool ModalRefusal::nativeEventFilter(const QByteArray &eventType, void *message,
         m_refusedPress = box ? w : nullptr;
     if (w && m_pressTime)
         UserHand::turnedTo(w->window(), m_pressTime);
-    if (box)
+    if (box && (!m_pressTime || m_pressTime != m_frameRefusedAt))
         refuse(box, m_pressTime);
     return false; // Qt goes on with it as ever (and drops it)
 }
@@ -241,7 +222,7 @@ bool ModalRefusal::offered(QWidget *w, xcb_timestamp_t time)
         return true; // the refusal brings the box forward itself
     }
     // The user chose the box in the window manager's switch: turned back to it.
-    if (w == m_box && switched && !m_asked)
+    if (w && w == KeyGate::refusingBox() && switched && !m_asked)
         turnedBack(time ? time : UserHand::lastActTime());
     return false;
 }
@@ -258,11 +239,10 @@ void ModalRefusal::taskbarRequest(QWidget *w, xcb_timestamp_t time)
     m_refusedPress = nullptr;
     m_asked = false;
     // Asked for a window a box blocks: refused here, as openbox hands the keyboard straight to a
-    // blocked window's box without an offer to the window. A minimised one is being restored,
-    // which brings its box back in front: the user turns to the box. Its state as the events
-    // before the request told: the window manager may have restored it already.
+    // blocked window's box without an offer to the window. A minimised one too: restored, it
+    // comes back with its box in front, which the user has not read yet.
     QWidget *box = w->isWindow() ? blockingModal(w) : nullptr;
-    if (!box || w->isMinimized())
+    if (!box)
         return;
     refuse(box, time ? time : UserHand::lastActTime());
     // The offer to the window that may follow is this request's, refused with it.
@@ -274,18 +254,26 @@ void ModalRefusal::pressedAnywhere()
     m_refusedPress = nullptr; // a new act: the press on a window, if any, marks it again
     m_asked = false;
     const xcb_window_t under = x11::topLevelUnderPointer();
-    if (m_box && under && under == x11::topLevelOf(x11::nativeWindow(m_box))) {
+    QWidget *held = KeyGate::refusingBox();
+    if (held && under && under == x11::topLevelOf(x11::nativeWindow(held))) {
         turnedBack(UserHand::lastActTime()); // the box, its frame and title bar included
         m_switched = false;
         return;
     }
     // Outside the program (a taskbar, a pager): the window manager's offer that follows is the
     // user's choice. On a window of the program the press decides by itself.
-    bool program = false;
+    QWidget *pressed = nullptr;
     for (QWidget *t : QApplication::topLevelWidgets())
-        if (t->isVisible() && under == x11::topLevelOf(x11::nativeWindow(t)))
-            program = true;
-    m_switched = !program;
+        if (t->isVisible() && under && under == x11::topLevelOf(x11::nativeWindow(t)))
+            pressed = t;
+    m_switched = !pressed;
+    // On a window a box blocks, its frame and title bar included, which the window manager alone
+    // is told of: refused as a press on its body is (told again as one, then no new act).
+    if (QWidget *box = pressed ? blockingModal(pressed) : nullptr) {
+        m_frameRefusedAt = UserHand::lastActTime();
+        refuse(box, m_frameRefusedAt);
+        m_refusedPress = pressed; // the window manager's offer that follows is this press's
+    }
 }
 
 void ModalRefusal::refuse(QWidget *box, xcb_timestamp_t actTime)
@@ -295,7 +283,7 @@ void ModalRefusal::refuse(QWidget *box, xcb_timestamp_t actTime)
     QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(box)] {
         if (!box || !box->isVisible())
             return;
-        bringIntoSight(box);
+        bringIntoSight(box, m_restoring);
         box->raise();
         box->activateWindow();
         comeForward(box);
@@ -304,10 +292,7 @@ void ModalRefusal::refuse(QWidget *box, xcb_timestamp_t actTime)
 
 void ModalRefusal::hold(QWidget *box, xcb_timestamp_t actTime)
 {
-    m_box = box;
-    m_turnedFrom = nullptr;
-    m_since = Services::clock().now();
-    m_heldAt = actTime;
+    KeyGate::hold(box, actTime);
     m_switched = false;
     m_asked = true;
 }
@@ -351,25 +336,40 @@ void ModalRefusal::endBlink()
     m_blinking = nullptr;
 }
 
+void ModalRefusal::restored(QWidget *w, QWidget *box)
+{
+    // Once for an act: the window manager restores a window with its box, each told apart, and a
+    // taskbar's request for the window was refused already.
+    if (KeyGate::holdingKeys() == box && m_asked)
+        return;
+    refuse(box, UserHand::lastActTime());
+    m_refusedPress = w; // the offer of the keyboard that follows is this act's
+}
+
 bool ModalRefusal::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-        // The X server's time of the key (Qt's, else the event the program handles now).
-        const auto stamp = xcb_timestamp_t(static_cast<QKeyEvent *>(event)->timestamp());
-        if (stamp)
-            UserHand::keyHandled(stamp);
-        if (!holds(UserHand::keyTime()))
-            return false;
-        if (type == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            QApplication::beep();
-        event->accept();
-        return true;
+    // A minimised window a box blocks, or the box minimised with it, comes back by the user's
+    // act (a taskbar, the switch choosing the box in its place): the user turned to the window,
+    // not to the box it had not seen.
+    if (type == QEvent::WindowStateChange && !m_restoring && x11::connection()) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if (w && w->isWindow() && (change->oldState() & Qt::WindowMinimized) && !w->isMinimized()
+            && w->isVisible())
+            if (QWidget *modal = QApplication::activeModalWidget();
+                modal && (modal == w || blockingModal(w) == modal)) {
+                bool owns = modal == w; // the box, or a window it belongs to
+                for (QWidget *up = ownerOf(modal); up && !owns; up = ownerOf(up))
+                    owns = up == w;
+                if (owns)
+                    restored(w, modal);
+            }
     }
     // The user turned back to the box.
-    if (type == QEvent::MouseButtonPress && m_box) {
+    if (type == QEvent::MouseButtonPress && KeyGate::refusingBox()) {
         auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == m_box) {
+        if (w && w->window() == KeyGate::refusingBox()) {
             const auto time = xcb_timestamp_t(static_cast<QMouseEvent *>(event)->timestamp());
             turnedBack(time ? time : UserHand::lastActTime());
         }

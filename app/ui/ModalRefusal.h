@@ -1,6 +1,7 @@
 #pragma once
+#include "ui/KeyGate.h"
+
 #include <QAbstractNativeEventFilter>
-#include <QDateTime>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -19,12 +20,15 @@ namespace tolva {
 // word). A box minimised with its window comes back with it first. The user meant the keys that
 // follow for the window, not for the box (a Space or Enter would press its default button): they
 // do nothing, with a beep, until the user turns back to the box (a press on it, its frame and
-// title bar included, choosing it in the switch, or restoring its minimised window, which brings
-// it back in front) or `kHoldMs` have passed since it came forward. The keys the user typed within
-// `kHoldMs` of the refused act are held however late the program sees them (on a busy machine):
-// the X server's times of the two acts tell, not when the program handles them. Qt drops such
-// acts without a word, so they are seen as the X server sends them; without an X server
-// (offscreen) nothing is refused.
+// title bar included, or choosing it in the switch) or `kHoldMs` have passed since it came
+// forward: the key gate holds them (`KeyGate::hold`), this refuses the acts. The keys the user
+// typed within `kHoldMs` of the refused act are held however late the program sees them (on a
+// busy machine): the X server's times of the two acts tell, not when the program handles them.
+// A press on a blocked window's frame or title bar is an act on it as one on its body is, and so
+// is restoring a blocked window that was minimised (a taskbar's request, the switch choosing the
+// box in its place): it comes back with the box in front, refused. Qt drops such acts without a
+// word, so they are seen as the X server sends them; without an X server (offscreen) nothing is
+// refused.
 // The modal window that keeps the user's input from the top-level window `window`, as Qt decides;
 // nullptr when none does.
 QWidget *blockingModal(QWidget *window);
@@ -32,7 +36,7 @@ QWidget *blockingModal(QWidget *window);
 class ModalRefusal : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    static constexpr int kHoldMs = 2000;
+    static constexpr int kHoldMs = KeyGate::kHoldMs;
     static constexpr int kBlinkMs = 120;
     static constexpr int kBlinks = 6; // on and off three times
 
@@ -49,13 +53,13 @@ private:
     ModalRefusal();
     // `actTime`: the X server's time of the user's act refused, 0 when unknown.
     void refuse(QWidget *box, xcb_timestamp_t actTime);
-    // Holds the keys from `box` from now on, and those typed within `kHoldMs` of `actTime`;
-    // comeForward: it beeps and blinks.
+    // The gate holds the keys from `box` from now on, and those typed within `kHoldMs` of
+    // `actTime`; comeForward: it beeps and blinks.
     void hold(QWidget *box, xcb_timestamp_t actTime);
-    // Whether a key the X server saw at `keyTime` (0: unknown) is held from `m_box`.
-    bool holds(xcb_timestamp_t keyTime) const;
     // The user turned back to the held box by an act the X server saw at `time` (0: unknown).
     void turnedBack(xcb_timestamp_t time);
+    // The user restored the minimised window `w`, which `box` blocks (or the box itself).
+    void restored(QWidget *w, QWidget *box);
     void comeForward(QWidget *box);
     // The window manager offers the keyboard to `w`; true where the offer is the user's act on a
     // blocked window, refused.
@@ -68,12 +72,8 @@ private:
     void endBlink();
 
     quint8 m_xinput = 0; // the X Input extension's opcode, 0 when the server has none
-    QPointer<QWidget> m_box; // the box keys are held from
-    QDateTime m_since; // when it came forward
-    xcb_timestamp_t m_heldAt = 0; // the X server's time of the act it answers, 0 when unknown
-    QPointer<QWidget> m_turnedFrom; // the box the user last turned back to, while no box holds keys
-    xcb_timestamp_t m_turnedBackAt = 0; // and the X server's time of that act
-    int m_keysBeforeTurn = 0; // keys the X server took in that act's millisecond, before it
+    xcb_timestamp_t m_frameRefusedAt = 0; // the raw press on a blocked window's frame refused last
+    bool m_restoring = false; // the program itself shows minimised windows again
     // The window a press was refused on: the window manager's offer of the keyboard that follows
     // is that press's. Only until the offer or the user's next act (a key, a press, a taskbar's
     // request, the switch), and set once per press: one told again after its offer is no new one.

@@ -19,6 +19,7 @@ struct Hand
     xcb_timestamp_t keyTime = 0;
     QElapsedTimer lastAct; // the user's last key or press anywhere, when the program saw it
     xcb_timestamp_t lastActTime = 0; // and when the X server saw it
+    xcb_timestamp_t lastPressTime = 0; // the X server's time of the last button pressed anywhere
     xcb_timestamp_t lastKeyTime = 0; // the X server's time of the last key pressed anywhere
     int keysAtLastKeyTime = 0; // and how many keys it took in that millisecond
     bool keyLast = true; // the hand's last press was a key's, not a button's
@@ -147,6 +148,7 @@ void UserHand::pressed(xcb_timestamp_t time)
     Hand &h = hand();
     h.lastAct.start();
     h.lastActTime = time;
+    h.lastPressTime = time;
     h.keyLast = false;
 }
 
@@ -163,6 +165,11 @@ void UserHand::keyPressed(xcb_timestamp_t time)
 xcb_timestamp_t UserHand::lastActTime()
 {
     return hand().lastActTime;
+}
+
+xcb_timestamp_t UserHand::lastPressTime()
+{
+    return hand().lastPressTime;
 }
 
 qint64 UserHand::sinceLastAct()

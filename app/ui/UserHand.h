@@ -29,6 +29,8 @@ public:
     static void keyPressed(xcb_timestamp_t time);
     // The X time of the user's last key or press anywhere; 0 before any.
     static xcb_timestamp_t lastActTime();
+    // The X time of the user's last press of a button anywhere; 0 before any.
+    static xcb_timestamp_t lastPressTime();
     // Milliseconds since the program saw that act; very many before any.
     static qint64 sinceLastAct();
     // The last act was a key's, not a button's (true before any).

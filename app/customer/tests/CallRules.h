@@ -61,6 +61,7 @@
 #include "customer/F01_CUST_MAIN.h"
 #include "customer/F93_CTI_Window.h"
 #include "testsupport/XServerTest.h"
+#include "ui/KeyGate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1109,7 +1110,7 @@ private:
         if (const qint64 shown = m_modalShownAt.value(box, -1);
             m_keyGate && shown >= 0 && m_clock.elapsed() - shown < kBoxGuardMs + kCallSlackMs)
             return;
-        m_boxKey = BoxKey {box, key, after, false, {}};
+        m_boxKey = BoxKey {box, key, after, false, {}, KeyGate::callHolds()};
         m_boxWatched.clear();
         m_boxWatched << box;
         for (QWidget *c : box->findChildren<QWidget *>())
@@ -1157,7 +1158,8 @@ private:
         if (!m_boxKey)
             return;
         const BoxKey k = *std::exchange(m_boxKey, std::nullopt);
-        if (!k.arrived)
+        // A key held for a call that came meanwhile (the key gate's case 4) acts nowhere.
+        if (!k.arrived && KeyGate::callHolds() == k.callHolds)
             m_events << QStringLiteral("R12 %1 sent %2 ms after a click on %3 did not act in it (%4)")
                             .arg(keyName(k.key))
                             .arg(k.afterClick)
@@ -1710,6 +1712,7 @@ private:
         qint64 afterClick = 0;
         bool arrived = false;
         QString elsewhere;
+        int callHolds = 0; // the key gate's holds for a call as it was sent
     };
     std::optional<BoxKey> m_boxKey;
     QList<QPointer<QWidget>> m_boxWatched;

@@ -22,6 +22,7 @@
 #include "testsupport/StrayLine.h"
 #include "testsupport/XServerTest.h"
 #include "ui/BoxOnItsOwn.h"
+#include "ui/ButtonEnter.h"
 #include "ui/FittedMessageBox.h"
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
@@ -3436,10 +3437,14 @@ private slots:
             w->showMinimized();
             QTRY_VERIFY_WITH_TIMEOUT(!tolva::test::windowViewable(xWindowOf(d)), kHung);
             calm();
+            // Restored by the user, the window comes back with the dialog in front, which holds
+            // the keys until the user turns to it.
             QVERIFY(tolva::test::activateOnScreen(xWindowOf(w.get())));
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                tolva::test::windowViewable(xWindowOf(d)) && allShown({d}) && !ModalRefusal::holdingKeys(),
+            QTRY_VERIFY2_WITH_TIMEOUT(tolva::test::windowViewable(xWindowOf(d)) && allShown({d}),
                 qPrintable(standing({d, p}, rules)), kHung);
+            calm();
+            QVERIFY(tolva::test::clickOnScreen(titleBarOf(d)));
+            QTRY_VERIFY_WITH_TIMEOUT(!ModalRefusal::holdingKeys(), kHung);
             calm();
             QVERIFY(tolva::test::keyOnScreen(0xff1b)); // Esc
             QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kHung);
@@ -4311,6 +4316,172 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished, kHung);
         QVERIFY(!typing->failed);
         QCOMPARE(typed(), line);
+    }
+
+    // Keys the user aimed at something else answer no box and press no button: the key gate.
+
+    void titleBarOfABlockedWindowIsRefused_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<Blocked>("blocked");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, the customer window under the delete question", top)
+                << onTop << Blocked::CustomerUnderDelete;
+            QTest::addRow("%s, the main menu under the exit question", top)
+                << onTop << Blocked::MenuUnderExit;
+        }
+    }
+    // A box open over a window of the program, a call showing; the user presses the blocked
+    // window's title bar (the window manager's, not the program's) and Enter 0.3 s later, meant
+    // for that window: refused as a press on its body is, the box comes forward and takes nothing.
+    void titleBarOfABlockedWindowIsRefused()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(Blocked, blocked);
+        WindowFixture fx;
+        const auto pressTitleBarThenEnter = [&](QMessageBox *m, QWidget *window) {
+            QVERIFY(blockingModal(window) == m);
+            QTRY_VERIFY_WITH_TIMEOUT(m->isActiveWindow() && allShown({m}), kHung);
+            calm();
+            // A place on its title bar that neither the box nor a call covers.
+            std::optional<QPoint> titleBar;
+            const QRect g = window->geometry();
+            for (int x = g.left() + 40; x < g.right() - 80 && !titleBar; x += 20) {
+                const QPoint at(x, g.top() - 8);
+                const QList<QWidget *> all = QApplication::topLevelWidgets();
+                if (std::none_of(all.begin(), all.end(), [&](const QWidget *t) {
+                        return (t == m || qobject_cast<const F93_CTI_Window *>(t)) && t->isVisible()
+                            && t->frameGeometry().contains(at);
+                    }))
+                    titleBar = at;
+            }
+            QVERIFY2(titleBar, "every place of the title bar is covered");
+            KeysSeen keys;
+            QVERIFY(tolva::test::clickOnScreen(*titleBar));
+            QThread::msleep(300); // by the X server's times, however late the program sees it
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 1 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the Enter answered the box");
+            QCOMPARE(ModalRefusal::holdingKeys(), m);
+        };
+        if (blocked == Blocked::CustomerUnderDelete) {
+            CallRules rules;
+            const bool done
+                = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *) {
+                      pressTitleBarThenEnter(m, m->parentWidget()->window());
+                  });
+            QVERIFY(done);
+            QCOMPARE(liveCustomers(), 1);
+            return;
+        }
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        QWidget menu;
+        menu.setWindowTitle(globals().appTitle);
+        menu.resize(720, 560);
+        centreOnScreen(&menu);
+        QVERIFY(activate(&menu, kHung));
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        calm();
+        // The time stands still: the keys are held until the user turns back to the box.
+        Services::setClock(&fx.services.clock);
+        const auto realClock = qScopeGuard([] { Services::setClock(nullptr); });
+        bool done = false;
+        whenShown<QMessageBox>([&](QMessageBox *m) {
+            const auto closeAnyway = qScopeGuard([m] {
+                if (m->isVisible())
+                    m->done(QMessageBox::No);
+            });
+            pressTitleBarThenEnter(m, &menu);
+            done = !QTest::currentTestFailed();
+        });
+        QVERIFY2(!Services::messages().askYesNo(
+                     &menu, globals().appTitle, globals().appTitle + QStringLiteral("を終了しますか？")),
+            "the program ended");
+        QVERIFY(done);
+    }
+
+    void restoringABlockedWindowIsRefused_data() { onTopRows(); }
+    // The delete question open, a call beside it; the user minimises the customer window (the
+    // question goes with it), later restores it from a taskbar and presses Enter 0.2 s after, meant
+    // for the window: it comes back with the question in front, which takes nothing.
+    void restoringABlockedWindowIsRefused()
+    {
+        QFETCH(bool, onTop);
+        WindowFixture fx;
+        CallRules rules;
+        const bool done = withACallOverABox(fx, onTop, true, rules, [&](QMessageBox *m, F93_CTI_Window *) {
+            QWidget *window = m->parentWidget()->window();
+            window->showMinimized(); // as the title bar's button asks the window manager
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !tolva::test::windowViewable(xWindowOf(window)) && !tolva::test::windowViewable(xWindowOf(m)),
+                kHung);
+            calm();
+            KeysSeen keys;
+            QVERIFY(tolva::test::activateOnScreen(xWindowOf(window)));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m->isActiveWindow() && tolva::test::windowViewable(xWindowOf(window)), kHung);
+            QTest::qWait(200);
+            QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+            QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 1 || !m->isVisible(), kHung);
+            QCoreApplication::processEvents();
+            if (!m->isVisible())
+                Services::setMessages(&fx.services.messages);
+            QVERIFY2(m->isVisible(), "the Enter answered the box");
+            QCOMPARE(ModalRefusal::holdingKeys(), m);
+            QTRY_VERIFY_WITH_TIMEOUT(allShown({m}), kHung);
+        });
+        QVERIFY(done);
+        QCOMPARE(liveCustomers(), 1);
+    }
+
+    void enterJustAfterACallKeepsWaiting_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("stops");
+        for (const bool onTop : {false, true}) {
+            const char *top = onTop ? "on top" : "not on top";
+            QTest::addRow("%s, Enter 1 s after the call: held", top) << onTop << 1000 << false;
+            QTest::addRow("%s, Enter 2.5 s after the call: stops", top) << onTop << 2500 << true;
+        }
+    }
+    // Wait mode on, the keyboard on CTI待機　停止 where it rests; a call comes and the user, who
+    // has not pressed or switched anything since, presses Enter 1 s later for the call: the key
+    // is held and wait mode goes on. 2.5 s after the call the key presses the button as ever.
+    void enterJustAfterACallKeepsWaiting()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(int, after);
+        QFETCH(bool, stops);
+        installButtonEnter(); // as the start procedure does
+        WindowFixture fx;
+        auto w = waitingWindow(fx, onTop);
+        QVERIFY(w);
+        auto *stop = child<QPushButton>(w.get(), "cmd_CTI_STOP");
+        stop->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow() && stop->hasFocus(), kHung);
+        calm();
+        QElapsedTimer sinceCall;
+        sinceCall.start();
+        ring(w.get());
+        QPointer<F93_CTI_Window> p = popup();
+        QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
+        KeysSeen keys;
+        QTest::qWait(int(std::max<qint64>(0, after - sinceCall.elapsed())));
+        QVERIFY(tolva::test::keyOnScreen(0xff0d)); // Enter
+        if (!stops) // a key within 2 s of the call
+            QVERIFY2(sinceCall.elapsed() < 2000 - 300, "the key went out too late to tell");
+        QTRY_VERIFY_WITH_TIMEOUT(keys.released >= 1, kHung);
+        QCoreApplication::processEvents();
+        QCOMPARE(!stop->isVisible(), stops);
+        QVERIFY(p);
     }
 
 private:
