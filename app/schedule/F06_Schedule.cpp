@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,10 +104,27 @@ protected:
 
 } // namespace
 
+// The mark of the day cell that has the keyboard: its edges only, the labels stay free.
+class DayCell::FocusMark : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        constexpr int kWidth = 3;
+        p.setPen(QPen(vbColor(vbcolors::CaptionFocus), kWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+};
+
 DayCell::DayCell(int index, QWidget *parent) : QFrame(parent), m_index(index)
 {
     setObjectName(QStringLiteral("Pic_box1_%1").arg(index));
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches only the selected day (F06_Schedule::cellFocus).
+    setFocusPolicy(index == 1 ? Qt::StrongFocus : Qt::ClickFocus);
     setFrameShape(QFrame::Box);
     setBackground(this, Qt::white);
     lbl_day = new QLabel(this);
@@ -125,6 +143,30 @@ DayCell::DayCell(int index, QWidget *parent) : QFrame(parent), m_index(index)
     lbl_nomal->setFont(uiFont(8.25));
     for (QLabel *l : {lbl_day, lbl_holiday, lbl_nomal})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Above the labels: today's day number fills the top of its cell.
+    m_focusMark = new FocusMark(this);
+    m_focusMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_focusMark->hide();
+}
+
+void DayCell::keyPressEvent(QKeyEvent *e)
+{
+    const int days = e->key() == Qt::Key_Left ? -1
+        : e->key() == Qt::Key_Right           ? 1
+        : e->key() == Qt::Key_Up              ? -7
+        : e->key() == Qt::Key_Down            ? 7
+                                              : 0;
+    if (days == 0 || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QFrame::keyPressEvent(e);
+        return;
+    }
+    emit stepped(m_index, days);
+}
+
+void DayCell::focusOutEvent(QFocusEvent *e)
+{
+    QFrame::focusOutEvent(e);
+    m_focusMark->hide();
 }
 
 void DayCell::mousePressEvent(QMouseEvent *e)
@@ -137,6 +179,9 @@ void DayCell::mousePressEvent(QMouseEvent *e)
 void DayCell::focusInEvent(QFocusEvent *e)
 {
     QFrame::focusInEvent(e);
+    m_focusMark->setGeometry(rect());
+    m_focusMark->raise();
+    m_focusMark->show();
     emit focused(m_index);
 }
 
@@ -175,8 +220,7 @@ F06_Schedule::F06_Schedule(QWidget *parent) : QWidget(parent)
         for (int i = 1; i <= m_cells.size(); ++i) {
             if (m_cells[i - 1].DateText == t) {
                 cellClick(i);
-                setBackground(cell(i), vbColor(0x80FFFF));
-                m_selCellNo = i;
+                cellFocus(i);
                 break;
             }
         }
@@ -219,6 +263,10 @@ void F06_Schedule::buildCalendar(QWidget *panel)
         auto *c = new DayCell(i, panel);
         c->setGeometry(15 + ((i - 1) % 7) * kCellW, 120 + ((i - 1) / 7) * kCellH, kCellW, kCellH);
         connect(c, &DayCell::focused, this, [this](int index) { cellFocus(index); });
+        connect(c, &DayCell::stepped, this, [this](int index, int days) {
+            guarded(this, kWindow, QStringLiteral("Pic_box1_KeyDown"),
+                [this, index, days] { stepDay(index, days); });
+        });
         connect(c, &DayCell::clicked, this, [this](int index) {
             guarded(this, kWindow, QStringLiteral("Pic_box1_Click"), [this, index] { cellClick(index); });
         });
@@ -483,6 +531,28 @@ void F06_Schedule::cellFocus(int index)
         setBackground(cell(m_selCellNo), Qt::white);
     setBackground(cell(index), vbColor(0x80FFFF));
     m_selCellNo = index;
+    // One stop of the Tab order, on the selected day, as in Qt's own calendar: Tab moves on to the
+    // next control and never walks the days, which would move the mark off the day shown.
+    for (DayCell *c : std::as_const(m_cellWidgets))
+        c->setFocusPolicy(c->index() == index ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void F06_Schedule::stepDay(int index, int days)
+{
+    if (index < 1 || index > m_cells.size())
+        return;
+    const int to = index + days;
+    if (to >= 1 && to <= m_cells.size()) {
+        // A day of the grid, also of a neighbouring month: as a click on it.
+        cell(to)->setFocus(Qt::OtherFocusReason);
+        cellClick(to);
+        return;
+    }
+    // Off the grid: that day's month.
+    const QDate day = m_cells[index - 1].date().addDays(days);
+    Lbl_Month->setText(CalendarMonth::monthCaption(day));
+    Set_Calender(day.year(), day.month());
+    reselect(dayText(day), false);
 }
 
 void F06_Schedule::cellClick(int index)

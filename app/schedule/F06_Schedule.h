@@ -21,7 +21,9 @@ class FieldTable;
 class FormModeController;
 class WindowChrome;
 
-// One day cell of the month grid: takes the focus, and a click anywhere on it selects its day.
+// One day cell of the month grid: a click anywhere on it selects its day. The grid is one stop of
+// the Tab order (the selected day's cell): the arrow keys move the day within it, a frame shows
+// the cell that has the keyboard.
 class DayCell : public QFrame
 {
     Q_OBJECT
@@ -35,13 +37,18 @@ public:
 signals:
     void clicked(int index);
     void focused(int index);
+    void stepped(int index, int days); // an arrow key: a day either way, or a week
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    class FocusMark;
     int m_index;
+    FocusMark *m_focusMark;
 };
 
 // The staff schedule: a month calendar of one staff member and the entries of the chosen day.
@@ -62,6 +69,7 @@ public:
     void Nomal_Clear();
     void cellClick(int index);
     void cellFocus(int index);
+    void stepDay(int index, int days);
 
 private:
     void buildCalendar(QWidget *panel);

@@ -138,6 +138,49 @@ private slots:
         QCOMPARE(f.h.text("Lbl_SelDay"), QStringLiteral("2026/12/12"));
     }
 
+    // The arrow keys move the day shown, its mark and the keyboard together; off the grid's edge
+    // the calendar turns to that day's month, and a neighbouring month's day in the grid is taken
+    // as a click on it takes it.
+    void arrowsMoveTheDay_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("month");
+        QTest::newRow("right") << "2026/12/12" << int(Qt::Key_Right) << "2026/12/13"
+                               << "2026年12月";
+        QTest::newRow("up a week") << "2026/12/12" << int(Qt::Key_Up) << "2026/12/05"
+                                   << "2026年12月";
+        QTest::newRow("left off the first cell") << "2026/11/29" << int(Qt::Key_Left) << "2026/11/28"
+                                                 << "2026年11月";
+        QTest::newRow("down off the last row") << "2027/01/05" << int(Qt::Key_Down) << "2027/01/12"
+                                               << "2027年01月";
+        QTest::newRow("onto the next month's day in the grid")
+            << "2026/12/31" << int(Qt::Key_Right) << "2027/01/01"
+            << "2026年12月";
+    }
+    void arrowsMoveTheDay()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        QFETCH(QString, month);
+        Fixture f;
+        entry(1, 1, to);
+        F06_Schedule &w = f.open();
+        const int start = indexOf(w, from);
+        QVERIFY(start > 0);
+        QTest::mouseClick(w.cell(start), Qt::LeftButton);
+        QTRY_VERIFY(w.cell(start)->hasFocus());
+        QTest::keyClick(w.cell(start), Qt::Key(key));
+        QCOMPARE(f.h.text("Lbl_Month"), month);
+        QCOMPARE(f.h.text("Lbl_SelDay"), to);
+        QCOMPARE(w.cells()[w.SelCellNo() - 1].DateText, to);
+        QVERIFY(w.cell(w.SelCellNo())->hasFocus());
+        QCOMPARE(f.list()->topLevelItemCount(), 1);
+        QCOMPARE(f.list()->topLevelItem(0)->text(4), to);
+    }
+
     void addAndEdit()
     {
         Fixture f;

@@ -12,6 +12,7 @@
 #include "mail/F61_HC_MailEDIT.h"
 #include "mail/F61_HC_MailSET.h"
 #include "mail/F63_LW_IN.h"
+#include "schedule/F06_Schedule.h"
 #include "shell/WindowService.h"
 #include "testsupport/WindowHelpers.h"
 #include "testsupport/XServerTest.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -443,6 +445,69 @@ private slots:
         QVERIFY(tolva::test::keyOnScreen(0xff09)); // Tab
         QTRY_VERIFY(!memo->hasFocus());
         QCOMPARE(memo->toPlainText(), QStringLiteral("ab"));
+    }
+
+    // After an entry is saved the keyboard rests on the saved day, framed, and the calendar is one
+    // stop of the Tab order: Tab leaves it for the day's list without moving the day, Shift+Tab
+    // comes back to the same day, and the arrows move the day shown with the keyboard.
+    void scheduleCalendarAfterASave()
+    {
+        WindowFixture fx;
+        globals().compInitMode = 0;
+        fx.services.messages.takesFocus = true;
+        QPointer<QWidget> w
+            = shell::WindowService::instance().create(QStringLiteral("F06_Schedule"), nullptr);
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->move(0, 0);
+        QVERIFY(activate(w));
+        auto *schedule = qobject_cast<F06_Schedule *>(w.data());
+        QVERIFY(schedule);
+        const auto shownDay = [&w] { return w->findChild<QLabel *>(QStringLiteral("Lbl_SelDay"))->text(); };
+        const auto dayOfFocus = [schedule]() -> QString {
+            for (int i = 1; i <= schedule->cells().size(); ++i)
+                if (schedule->cell(i)->hasFocus())
+                    return schedule->cells()[i - 1].DateText;
+            return QStringLiteral("(not a day: %1)").arg(focusedName());
+        };
+        const auto highlighted = [schedule] { return schedule->cells()[schedule->SelCellNo() - 1].DateText; };
+
+        QVERIFY(
+            tolva::test::clickOnScreen(centreOf(w->findChild<QWidget *>(QStringLiteral("cmd_Nomal_Add")))));
+        auto *entry = w->findChild<QPlainTextEdit *>(QStringLiteral("Txt_Nomal_SC"));
+        QTRY_VERIFY(entry->hasFocus());
+        for (char c : {'a', 'b'})
+            QVERIFY(tolva::test::keyOnScreen(c));
+        QTRY_COMPARE(entry->toPlainText(), QStringLiteral("ab"));
+        for (int i = 0; i < 2; ++i)
+            fx.services.messages.answers.enqueue(QMessageBox::Yes);
+        auto *save = w->findChild<QWidget *>(QStringLiteral("cmd_Nomal_Set"));
+        QVERIFY(tolva::test::clickOnScreen(centreOf(save)));
+        QTRY_VERIFY(!live(save));
+        QTRY_COMPARE(QApplication::activeWindow(), w.data());
+        const QString saved = shownDay();
+        QCOMPARE(highlighted(), saved);
+        QTRY_COMPARE(dayOfFocus(), saved);
+        QTRY_VERIFY2(keyboardFault(w).isEmpty(), qPrintable(keyboardFault(w)));
+        QWidget *savedCell = schedule->cell(schedule->SelCellNo());
+        const QImage withKeyboard = savedCell->grab().toImage();
+
+        QVERIFY(tolva::test::keyOnScreen(0xff09)); // Tab
+        QTRY_COMPARE(focusedName(), QStringLiteral("Lsv_Nomal_List"));
+        QCOMPARE(shownDay(), saved);
+        QCOMPARE(highlighted(), saved);
+        // The day stays marked as the one shown; the mark of the keyboard has gone with it.
+        QVERIFY(savedCell->grab().toImage() != withKeyboard);
+        QVERIFY(tolva::test::chordOnScreen({0xffe1}, 0xff09)); // Shift+Tab
+        QTRY_COMPARE(dayOfFocus(), saved);
+
+        const QString next = QDate::fromString(saved, QStringLiteral("yyyy/MM/dd"))
+                                 .addDays(7)
+                                 .toString(QStringLiteral("yyyy/MM/dd"));
+        QVERIFY(tolva::test::keyOnScreen(0xff54)); // Down: a week on
+        QTRY_COMPARE(dayOfFocus(), next);
+        QCOMPARE(shownDay(), next);
+        QCOMPARE(highlighted(), next);
     }
 
     // The first-start information opens on O K: the user's Space starts the program and ticks
