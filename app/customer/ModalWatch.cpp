@@ -505,7 +505,7 @@ void ModalWatch::update()
             if (mayMoveModals && !clearPlace(framed, modals) && !clearPlace(p->numberPlace(), modals))
                 showMostOfNumber(p, modals);
         } else if (!restedAsItOpened || !appeared || !mayMoveModals || !clearPlace(framed, modals)) {
-            placePopup(p, modals, mayMoveModals);
+            placePopup(p, popups, modals, mayMoveModals);
         }
     }
     // Not on top while the program has the keyboard; with another program one kept on top by the
@@ -695,14 +695,14 @@ void ModalWatch::moveModals(const QList<QWidget *> &modals, const QPoint &by)
 // an edge of the screen with the modal windows moved together the shortest way that makes room;
 // else the place nearest to where it stands that shows its number and name, else its number,
 // else covers the least of them.
-void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals)
+void ModalWatch::placePopup(F93_CTI_Window *p, const QList<F93_CTI_Window *> &popups,
+    const QList<QWidget *> &modals, bool mayMoveModals)
 {
     const QRect own = p->geometry();
     const bool away = UserHand::inOtherProgram();
     const Fit here = fitAt(p, own, modals, away);
     if (here.rank == 0)
         return;
-    const QList<F93_CTI_Window *> popups = openPopups();
     if (const std::optional<QRect> clear = otherCallsClearPlace(p, popups, modals, away)) {
         p->setGeometry(*clear);
         return;
