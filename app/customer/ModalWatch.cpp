@@ -153,13 +153,13 @@ Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &mod
     const qint64 covered = coveredArea(framed, modals);
     if (covered == 0)
         return {};
-    const bool buttons = coversButtons(framed, modals);
     const QPoint by = own.topLeft() - p->geometry().topLeft();
     const QRect number = p->numberPlace().translated(by);
     const QRect name = p->namePlace().translated(by);
+    // The buttons read only where they count: of the places tried most hide the number.
     if (!coversAny(number, modals))
-        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, buttons, 0, 0};
-    return {3, away && buttons, coveredArea(number, modals), covered};
+        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, coversButtons(framed, modals), 0, 0};
+    return {3, away && coversButtons(framed, modals), coveredArea(number, modals), covered};
 }
 
 // The place of the newest other call that stands clear of the modal windows (calls stack at one
