@@ -153,13 +153,13 @@ Fit fitAt(const F93_CTI_Window *p, const QRect &own, const QList<QWidget *> &mod
     const qint64 covered = coveredArea(framed, modals);
     if (covered == 0)
         return {};
-    const bool buttons = coversButtons(framed, modals);
     const QPoint by = own.topLeft() - p->geometry().topLeft();
     const QRect number = p->numberPlace().translated(by);
     const QRect name = p->namePlace().translated(by);
+    // The buttons read only where they count: of the places tried most hide the number.
     if (!coversAny(number, modals))
-        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, buttons, 0, 0};
-    return {3, away && buttons, coveredArea(number, modals), covered};
+        return {name.isEmpty() || !coversAny(name, modals) ? 1 : 2, coversButtons(framed, modals), 0, 0};
+    return {3, away && coversButtons(framed, modals), coveredArea(number, modals), covered};
 }
 
 // The place of the newest other call that stands clear of the modal windows (calls stack at one
@@ -505,7 +505,7 @@ void ModalWatch::update()
             if (mayMoveModals && !clearPlace(framed, modals) && !clearPlace(p->numberPlace(), modals))
                 showMostOfNumber(p, modals);
         } else if (!restedAsItOpened || !appeared || !mayMoveModals || !clearPlace(framed, modals)) {
-            placePopup(p, modals, mayMoveModals);
+            placePopup(p, popups, modals, mayMoveModals);
         }
     }
     // Not on top while the program has the keyboard; with another program one kept on top by the
@@ -695,14 +695,14 @@ void ModalWatch::moveModals(const QList<QWidget *> &modals, const QPoint &by)
 // an edge of the screen with the modal windows moved together the shortest way that makes room;
 // else the place nearest to where it stands that shows its number and name, else its number,
 // else covers the least of them.
-void ModalWatch::placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals)
+void ModalWatch::placePopup(F93_CTI_Window *p, const QList<F93_CTI_Window *> &popups,
+    const QList<QWidget *> &modals, bool mayMoveModals)
 {
     const QRect own = p->geometry();
     const bool away = UserHand::inOtherProgram();
     const Fit here = fitAt(p, own, modals, away);
     if (here.rank == 0)
         return;
-    const QList<F93_CTI_Window *> popups = openPopups();
     if (const std::optional<QRect> clear = otherCallsClearPlace(p, popups, modals, away)) {
         p->setGeometry(*clear);
         return;

@@ -49,7 +49,9 @@ private:
     // The keyboard went to another program while modal windows are open: the pop-ups kept on top
     // by the tick stay over it.
     void keyboardLeft();
-    void placePopup(F93_CTI_Window *p, const QList<QWidget *> &modals, bool mayMoveModals);
+    // `popups`: the calls showing, in their order.
+    void placePopup(F93_CTI_Window *p, const QList<F93_CTI_Window *> &popups, const QList<QWidget *> &modals,
+        bool mayMoveModals);
     // A window of the program is waiting for calls.
     static bool callsAwaited();
     void clearCallPlace(const QList<QWidget *> &modals);

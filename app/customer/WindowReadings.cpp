@@ -4,16 +4,19 @@
 #include "ui/WindowStacking.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHash>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace tolva::customer {
 
 struct ReadOnce::Readings
 {
     QHash<const QWidget *, QMargins> frames;
+    bool framesAsked = false; // those of every shown window, at the first one asked for
     QHash<const QWidget *, QList<QRect>> buttons; // relative to the window
 };
 
@@ -53,9 +56,21 @@ ReadOnce::~ReadOnce()
 
 QMargins frameOf(const QWidget *w)
 {
-    if (g_readings)
+    if (g_readings) {
         if (const auto it = g_readings->frames.constFind(w); it != g_readings->frames.cend())
             return *it;
+        // A pass reads the frames of most shown windows: one question to the X server for all.
+        if (!std::exchange(g_readings->framesAsked, true)) {
+            QList<const QWidget *> shown;
+            for (const QWidget *t : QApplication::topLevelWidgets())
+                if (t->isVisible() || t == w)
+                    shown << t;
+            const QHash<const QWidget *, QMargins> read = windowManagerFrames(shown);
+            for (const QWidget *t : std::as_const(shown))
+                g_readings->frames.insert(t, read.value(t, FittedMessageBox::frameAllowance()));
+            return g_readings->frames.value(w);
+        }
+    }
     const QMargins frame = windowManagerFrame(w).value_or(FittedMessageBox::frameAllowance());
     if (g_readings)
         g_readings->frames.insert(w, frame);
@@ -78,7 +93,7 @@ bool coversButtons(const QRect &place, const QList<QWidget *> &modals)
     for (const QWidget *m : modals) {
         if (!framedPlace(m).intersects(place))
             continue;
-        const QPoint at = m->mapToGlobal(QPoint(0, 0));
+        const QPoint at = m->geometry().topLeft(); // a window's own place is its place on the screen
         for (const QRect &b : buttonsOf(m))
             if (b.translated(at).intersects(place))
                 return true;

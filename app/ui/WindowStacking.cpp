@@ -2,6 +2,8 @@
 
 #include "ui/XConnection.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -100,6 +102,28 @@ std::optional<QMargins> windowManagerFrame(const QWidget *window)
     }
     free(r);
     return frame;
+}
+
+QHash<const QWidget *, QMargins> windowManagerFrames(const QList<const QWidget *> &windows)
+{
+    QHash<const QWidget *, QMargins> frames;
+    xcb_connection_t *c = connection();
+    if (!c)
+        return frames;
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    std::vector<std::pair<const QWidget *, xcb_get_property_cookie_t>> asks;
+    for (const QWidget *w : windows)
+        if (const xcb_window_t id = nativeWindow(w))
+            asks.emplace_back(w, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4));
+    for (const auto &[w, cookie] : asks) {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(c, cookie, nullptr);
+        if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
+            frames.insert(w, QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])));
+        }
+        free(r);
+    }
+    return frames;
 }
 
 std::optional<bool> viewableOnScreen(const QWidget *window)
@@ -227,9 +251,14 @@ QList<QWidget *> windowsBottomToTop()
         stacking = QList<xcb_window_t>(ids, ids + xcb_get_property_value_length(r) / 4);
     }
     free(r);
+    // The program's windows by their ids once: finding each id among all widgets costs much.
+    QHash<xcb_window_t, QWidget *> ours;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (const xcb_window_t id = nativeWindow(w))
+            ours.insert(id, w);
     QList<QWidget *> out;
     for (const xcb_window_t id : std::as_const(stacking))
-        out << x11::programWindow(id);
+        out << ours.value(id);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // another program window's transients, the end of the attention drawn to a window, the frame the
 // window manager drew and whether the user's hand holds a mouse button or the pointer rests on a
 // window. On another platform (offscreen) each is a no-op or unknown.
+#include <QHash>
 #include <QList>
 #include <QMargins>
 
@@ -30,6 +31,9 @@ void endAttention(QWidget *window);
 // The frame the window manager put around the window (_NET_FRAME_EXTENTS), read afresh from
 // the X server; nothing when the window is not managed yet or there is no X server.
 std::optional<QMargins> windowManagerFrame(const QWidget *window);
+
+// The same for many windows, asked of the X server at once: the windows not managed have none.
+QHash<const QWidget *, QMargins> windowManagerFrames(const QList<const QWidget *> &windows);
 
 // Whether the X server shows the window (mapped and viewable), read afresh: a window the window
 // manager took off the screen is not, whatever Qt last heard of it. Nothing when there is no X
