@@ -24,6 +24,7 @@
 #include "ui/BoxOnItsOwn.h"
 #include "ui/ButtonEnter.h"
 #include "ui/FittedMessageBox.h"
+#include "ui/KeyGate.h"
 #include "ui/KeyboardOffers.h"
 #include "ui/LockWaitFeedback.h"
 #include "ui/Look.h"
@@ -3603,6 +3604,8 @@ private slots:
         }
         second->move(40, 40);
         QVERIFY(activate(second.get(), kHung));
+        QElapsedTimer sinceCall;
+        sinceCall.start();
         ring(w.get());
         QPointer<F93_CTI_Window> p = popup();
         QVERIFY(p && QTest::qWaitForWindowExposed(p, kHung));
@@ -3610,7 +3613,7 @@ private slots:
         QVERIFY(second->isActiveWindow());
         const KeyboardTrail withKeys; // every window of the program that had the keyboard from now on
         QString asked;
-        whenShown<QMessageBox>([&asked, byEnter](QMessageBox *box) {
+        whenShown<QMessageBox>([&asked, &sinceCall, byEnter](QMessageBox *box) {
             asked = box->text();
             QAbstractButton *yes = box->button(QMessageBox::Yes);
             if (!yes || box->defaultButton() != yes)
@@ -3619,6 +3622,11 @@ private slots:
             // placed it (it may make room for the call as it shows) before the user aims at it.
             if (byEnter && !QTest::qWaitFor([box] { return box->isActiveWindow(); }, kHung))
                 return box->reject();
+            // The user reads the question first; a key within its first moments, or just after
+            // a call with no click since, answers nothing.
+            if (byEnter)
+                QTest::qWait(int(std::max<qint64>(
+                    KeyGate::kBoxSettleMs + 200, KeyGate::kCallMs + 200 - sinceCall.elapsed())));
             if (!byEnter && !standsStill(box))
                 return box->reject();
             const bool sent = byEnter ? tolva::test::keyOnScreen(0xff0d)

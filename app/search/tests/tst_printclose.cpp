@@ -16,6 +16,7 @@
 #include "labels/F70_HC_DM.h"
 #include "labels/LabelWindows.h"
 #include "report/ReportWindow.h"
+#include "ui/KeyGate.h"
 #include "search/F13_CUST_SR_INFO.h"
 #include "search/HitListModel.h"
 #include "testsupport/TestMain.h"
@@ -238,6 +239,9 @@ class TestPrintClose : public QObject
                     QFile::remove(QDir(pdfFolder()).filePath(f));
                 auto *w = activeModal<report::ReportWindow>();
                 if (close == Close::Esc) {
+                    // The user reads the preview first: a modal window takes no Esc in its first
+                    // half second.
+                    QTest::qWait(KeyGate::kBoxSettleMs + 200);
                     QVERIFY(tolva::test::keyOnScreen(0xff1b));
                     return;
                 }
