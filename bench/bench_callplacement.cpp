@@ -10,6 +10,7 @@
 #include "common/ProcessSettings.h"
 #include "customer/F01_CUST_MAIN.h"
 #include "customer/F93_CTI_Window.h"
+#include "customer/tests/FakeNumber.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScriptedServices.h"
 #include "testsupport/XServerTest.h"
@@ -38,21 +39,6 @@ namespace {
 
 constexpr int kSettleMs = 150; // a place that holds this long stands
 constexpr int kGiveUpMs = 10000;
-
-class CallNumber final : public ::ringscout::IPhoneNumber
-{
-public:
-    ::ringscout::HResult queryInterface(const char *, void **) override { return ::ringscout::kENoInterface; }
-    std::uint32_t addRef() override { return 1; }
-    std::uint32_t release() override { return 1; }
-    std::int16_t Month() override { return 4; }
-    std::int16_t Day() override { return 1; }
-    std::int16_t DayOfWeek() override { return 3; }
-    std::int16_t Hour() override { return 9; }
-    std::int32_t Minute() override { return 30; }
-    ::ringscout::NumberType NumType() override { return ::ringscout::ntValidNumber; }
-    QString Number() override { return QStringLiteral("0312345678"); }
-};
 
 quint32 xOf(const QWidget *w)
 {
@@ -204,7 +190,7 @@ int main(int argc, char *argv[])
     }
     settle(300);
 
-    CallNumber number;
+    tolva::customer::test::FakeNumber number(::ringscout::ntValidNumber, QStringLiteral("0312345678"));
     const auto ring = [&]() -> double {
         const QList<QWidget *> older = popups();
         QElapsedTimer start;
